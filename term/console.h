@@ -1,0 +1,53 @@
+// Console layer: free functions over the global Screen and Keyboard, the
+// terminal guard installed at process start, and the pipe and MCI code writer.
+#pragma once
+
+#include <cstdint>
+
+#include "term/m_Input.h"
+#include "term/m_Output.h"
+#include "text/text_value.h"
+
+// The one output object and the one input object, created by the program's
+// main routine (Screen first) and destroyed at shutdown.
+extern TOutput* Screen;
+extern TInput* Keyboard;
+
+// Set once at process start.
+extern std::uint8_t TermCols;
+extern std::uint8_t TermRows;
+extern TConsoleImageRec SavedImage;
+extern TText PausePrompt;
+
+void ConWrite(const TText& s);
+void ConWriteLine(const TText& s);
+void ConNewLine();
+void ConClear();
+void ConClearEol();
+void ConGoto(std::uint8_t col, std::uint8_t row);
+void ConGotoCol(std::uint8_t col);
+void ConGotoRow(std::uint8_t row);
+std::uint8_t ConCol();
+std::uint8_t ConRow();
+unsigned char ConCharAt(std::uint8_t col, std::uint8_t row);
+std::uint8_t ConAttrAt(std::uint8_t col, std::uint8_t row);
+void ConSetAttr(std::uint8_t attr);
+std::uint8_t ConGetAttr();
+void ConSetFore(std::uint8_t colour);
+void ConWriteAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
+void ConSaveScreen(TConsoleImageRec& image);
+void ConRestoreScreen(const TConsoleImageRec& image);
+void ConFlush();
+std::uint8_t ConReadKey();
+void ConDelay(std::uint16_t ms);
+void ConReset();
+
+// Pipe colour codes and two-letter MCI codes.
+struct TClockStamp {
+    std::uint16_t Year, Month, Day, Hour, Minute, Second;
+};
+
+void ConWritePiped(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
+bool ConMciCode(const TText& code);
+TClockStamp ReadClock();
+TText StampText(const TClockStamp& stamp, const TText& mask);

@@ -1,0 +1,23 @@
+// Stateless string and path helpers on text values.
+#pragma once
+
+#include <cstdint>
+
+#include "text/text_value.h"
+
+TText UpperStr(const TText& s);
+TText LowerStr(const TText& s);
+unsigned char LowerChar(unsigned char c);
+TText RepeatChar(unsigned char fill, std::uint8_t count);
+TText PadRight(const TText& s, std::uint8_t width, unsigned char fill);
+TText PadLeft(const TText& s, std::uint8_t width, unsigned char fill);
+TText PadCenter(const TText& s, std::uint8_t width, unsigned char fill);
+std::int32_t PosNoCase(const TText& sought, const TText& s);
+TText ReplaceNoCase(const TText& s, const TText& sought, const TText& replacement);
+TText AddSlash(const TText& path);
+std::uint8_t VisibleLength(const TText& s);
+std::uint8_t PipeWidth(const TText& s, std::uint8_t width);
+std::int32_t TextToInt(const TText& s);
+TText IntToText(std::int32_t v);
+TText IntToTwo(std::int32_t v);
+bool FileExists(const TText& path);
