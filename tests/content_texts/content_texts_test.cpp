@@ -1,0 +1,250 @@
+// The issue's texts in resources/: format rules for every .txt file, and
+// the texts that the menus open, each with its title and category.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text_rules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ResourceDir() { return fs::path(VESK_SOURCE_DIR) / "resources"; }
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> TextFiles() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(ResourceDir(), ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---------------------------------------------------------------------
+// The checker itself, on small made-up lines.
+
+struct WidthCase {
+    const char* line;
+    std::size_t width;
+    bool badPipe;
+};
+
+TEST(TextRules, WidthAndPipeCodes) {
+    const WidthCase cases[] = {
+        {"", 0, false},
+        {"plain", 5, false},
+        {"|15Title|07", 5, false},
+        {"|00|01|09|10|15", 0, false},
+        {"|16bg", 5, true},        // background codes are not allowed
+        {"|99x", 4, true},
+        {"a|b", 3, true},          // a shell pipe
+        {"x || y", 6, true},       // a C "or"
+        {"|1", 2, true},           // cut-off code
+        {"end|", 4, true},
+        {"|CL", 3, true},          // screen codes are not allowed
+        {"||07", 1, true},         // first bar stands alone
+        {"|071|08", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(texts::VisibleWidth(c.line), c.width);
+        EXPECT_EQ(texts::HasBadPipe(c.line), c.badPipe);
+    }
+}
+
+TEST(TextRules, Utf8SequencesAreFoundAndCp437BytesAreNot) {
+    struct Case {
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"ascii only", false},
+        {"\xC4\xC4\xC4 rule of CP437 196", false},
+        {"\xB3 bar and \xDB block", false},
+        {"caf\xC3\xA9", true},                // e acute in UTF-8
+        {"\xE2\x94\x80 box line", true},      // U+2500 in UTF-8
+        {"\xF0\x9F\x98\x80", true},
+        {"\xC3 lone lead byte", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(texts::HasUtf8Sequence(c.bytes), c.utf8);
+    }
+}
+
+TEST(TextRules, CheckTextReportsEachFault) {
+    struct Case {
+        std::string bytes;
+        std::size_t line;  // 0: whole-file problem
+        std::string what;
+    };
+    const std::string wide(80, 'x');
+    const Case cases[] = {
+        {"one\r\ntwo\n", 1, "CR byte"},
+        {"a\tb\n", 1, "tab"},
+        {"ok\n" + wide + "\n", 2, "visible width 80"},
+        {"a | b\n", 1, "'|' that is no colour code 00-15"},
+        {"no end", 0, "last line has no LF"},
+        {"esc \x1b[0m\n", 1, "control byte 27"},
+        {"eof \x1a\n", 1, "control byte 26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto problems = texts::CheckText(c.bytes);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].line, c.line);
+        EXPECT_EQ(problems[0].what, c.what);
+    }
+    EXPECT_TRUE(texts::CheckText("|15" + std::string(79, 'x') + "|07\n")
+                    .empty());
+}
+
+// ---------------------------------------------------------------------
+// Every .txt resource obeys the format rules.
+
+class TextFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TextFile, FollowsTheFormatRules) {
+    std::string bytes = ReadBytes(ResourceDir() / GetParam());
+    for (const auto& p : texts::CheckText(bytes)) {
+        ADD_FAILURE() << GetParam() << ":" << p.line << ": " << p.what;
+    }
+}
+
+TEST_P(TextFile, OpensWithAColouredTitleAndAByline) {
+    auto lines = texts::SplitLines(ReadBytes(ResourceDir() / GetParam()));
+    ASSERT_GE(lines.size(), 3u);
+    const std::string& first = lines[0];
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_EQ(first[0], '|') << "title line starts without a colour code";
+    EXPECT_NE(Trim(texts::StripCodes(first)), "");
+    bool byline = false;
+    for (std::size_t n = 1; n < 4 && n < lines.size(); ++n) {
+        std::string plain = texts::StripCodes(lines[n]);
+        if (plain.rfind("by ", 0) == 0 && lines[n][0] == '|') byline = true;
+    }
+    EXPECT_TRUE(byline) << "no coloured \"by <handle>\" under the title";
+}
+
+std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char c : info.param) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, TextFile,
+                         ::testing::ValuesIn(TextFiles()), ParamName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextFile);
+
+// ---------------------------------------------------------------------
+// The texts the issue's pages and menus open.
+
+struct Entry {
+    const char* resource;
+    const char* title;     // header title; the text's first line
+    const char* category;  // shown under the title
+};
+
+const Entry kContent[] = {
+    {"bendian", "hex editor {2} :endianness: [basic]",
+     "cracking/programming"},
+    {"asmtut", "assembly x02 [basic]", "programming"},
+    {"bxc", "brixel switches", "programming"},
+    {"sbbs", "install synchronet on raspberry pi", "guide/bbs"},
+    {"spc2it", "convert snes music to it files", "retro/music"},
+    {"gccdos", "How to build DOS COM files with GCC", "programming/dos"},
+    {"news", "news from the scene", "info/gossip"},
+    {"nintendo", "ROMs? What ROMs?:(", "retro/gaming"},
+    {"ruxe", "Interview with Dravik/Ruxe", "Q&A"},
+    {"donts", "Want to be a Sysop?", "bbs/history"},
+    {"progr", "Programming is an Art", "opinion"},
+    {"scene", "A history of the Scene", "history"},
+    {"oldmag", "The old emag scene", "opinion"},
+    {"bbsevo", "BBS evolution?", "opinion"},
+};
+
+TEST(ContentTable, EveryPageTextExists) {
+    const char* pages[] = {"editorial", "abouttxt"};
+    for (const char* name : pages) {
+        EXPECT_TRUE(fs::is_regular_file(ResourceDir() /
+                                        (std::string(name) + ".txt")))
+            << name;
+    }
+    for (const auto& e : kContent) {
+        EXPECT_TRUE(fs::is_regular_file(ResourceDir() /
+                                        (std::string(e.resource) + ".txt")))
+            << e.resource;
+    }
+}
+
+TEST(ContentTable, EachTextCarriesItsTitleAndCategory) {
+    for (const auto& e : kContent) {
+        SCOPED_TRACE(e.resource);
+        fs::path path = ResourceDir() / (std::string(e.resource) + ".txt");
+        if (!fs::is_regular_file(path)) continue;  // reported above
+        auto lines = texts::SplitLines(ReadBytes(path));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(Lower(Trim(texts::StripCodes(lines[0]))), Lower(e.title));
+        bool found = false;
+        for (std::size_t n = 1; n < 4 && n < lines.size(); ++n) {
+            if (texts::StripCodes(lines[n]).find(e.category) !=
+                std::string::npos) {
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "category \"" << e.category
+                           << "\" not under the title";
+    }
+}
+
+TEST(ContentTable, ArticlesAreLongEnoughToRead) {
+    struct Size {
+        const char* resource;
+        std::size_t atLeast;
+    };
+    const Size sizes[] = {
+        {"news", 2000},   {"nintendo", 2000}, {"progr", 2000},
+        {"oldmag", 2000}, {"bbsevo", 2000},   {"editorial", 1500},
+        {"ruxe", 10000},  {"donts", 10000},   {"scene", 10000},
+    };
+    for (const auto& s : sizes) {
+        fs::path path = ResourceDir() / (std::string(s.resource) + ".txt");
+        if (!fs::is_regular_file(path)) continue;
+        EXPECT_GE(fs::file_size(path), s.atLeast) << s.resource;
+    }
+}
+
+}  // namespace

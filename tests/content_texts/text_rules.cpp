@@ -1,0 +1,124 @@
+#include "text_rules.h"
+
+namespace texts {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the colour code starting at pos (3), or 0 when there is none.
+std::size_t CodeAt(const std::string& s, std::size_t pos) {
+    if (pos + 2 >= s.size()) return 0;
+    if (s[pos] != '|' || !IsDigit(s[pos + 1]) || !IsDigit(s[pos + 2])) {
+        return 0;
+    }
+    int value = (s[pos + 1] - '0') * 10 + (s[pos + 2] - '0');
+    return value <= 15 ? 3 : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : bytes) {
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+std::size_t VisibleWidth(const std::string& line) {
+    return StripCodes(line).size();
+}
+
+std::string StripCodes(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t n = CodeAt(line, i);
+        if (n > 0) {
+            i += n;
+        } else {
+            out += line[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool HasBadPipe(const std::string& line) {
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t n = CodeAt(line, i);
+        if (n > 0) {
+            i += n;
+            continue;
+        }
+        if (line[i] == '|') return true;
+        ++i;
+    }
+    return false;
+}
+
+bool HasUtf8Sequence(const std::string& bytes) {
+    auto at = [&](std::size_t i) {
+        return static_cast<unsigned char>(bytes[i]);
+    };
+    auto cont = [&](std::size_t i) {
+        return i < bytes.size() && (at(i) & 0xC0) == 0x80;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char b = at(i);
+        if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) return true;
+        if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) return true;
+        if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) &&
+            cont(i + 3)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Problem> CheckText(const std::string& bytes) {
+    std::vector<Problem> problems;
+    if (bytes.empty()) {
+        problems.push_back({0, "empty text"});
+        return problems;
+    }
+    if (bytes.back() != '\n') {
+        problems.push_back({0, "last line has no LF"});
+    }
+    if (HasUtf8Sequence(bytes)) {
+        problems.push_back({0, "UTF-8 multi-byte sequence (not CP437)"});
+    }
+    std::vector<std::string> lines = SplitLines(bytes);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        for (char ch : line) {
+            unsigned char c = static_cast<unsigned char>(ch);
+            if (c == '\r') {
+                problems.push_back({n + 1, "CR byte"});
+            } else if (c == '\t') {
+                problems.push_back({n + 1, "tab"});
+            } else if (c < 0x20 || c == 0x7F) {
+                problems.push_back({n + 1, "control byte " +
+                                               std::to_string(c)});
+            }
+        }
+        if (HasBadPipe(line)) {
+            problems.push_back({n + 1, "'|' that is no colour code 00-15"});
+        }
+        std::size_t width = VisibleWidth(line);
+        if (width > kMaxVisible) {
+            problems.push_back({n + 1, "visible width " +
+                                           std::to_string(width)});
+        }
+    }
+    return problems;
+}
+
+}  // namespace texts

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Quick check of resources/*.txt while writing: the same format rules as
+tests/content_texts (LF only, no tab, colour codes |00-|15 only, at most 79
+visible columns, no UTF-8). Prints problems and each file's size."""
+import re
+import sys
+from pathlib import Path
+
+CODE = re.compile(rb"\|(0[0-9]|1[0-5])")
+root = Path(__file__).resolve().parents[2] / "resources"
+files = [Path(a) for a in sys.argv[1:]] or sorted(root.glob("*.txt"))
+bad = 0
+for f in files:
+    data = f.read_bytes()
+    probs = []
+    try:
+        data.decode("ascii")
+    except UnicodeDecodeError:
+        try:
+            data.decode("utf-8")
+            probs.append("decodes as UTF-8 with multi-byte sequences")
+        except UnicodeDecodeError:
+            pass
+    if not data.endswith(b"\n"):
+        probs.append("no final LF")
+    for n, line in enumerate(data.split(b"\n")[:-1], 1):
+        plain = CODE.sub(b"", line)
+        if b"|" in plain:
+            probs.append(f"{n}: stray '|'")
+        if len(plain) > 79:
+            probs.append(f"{n}: width {len(plain)}")
+        if any(c < 32 or c == 127 for c in line):
+            probs.append(f"{n}: control byte")
+    bad += len(probs)
+    print(f"{f.name:16} {len(data):6} bytes  {'ok' if not probs else ''}")
+    for p in probs:
+        print("    " + p)
+sys.exit(1 if bad else 0)
