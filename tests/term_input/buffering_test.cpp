@@ -1,0 +1,137 @@
+// Bytes that arrive in pieces, the two rings, and what an object keeps.
+#include <string>
+
+#include "pty_stdin.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+using Buffering = PtyStdin;
+
+// The second part is written only after GetKey has returned for the first,
+// so it always comes later than the 10 ms that a sequence may pause.
+TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys)
+{
+    const struct {
+        std::string_view First;
+        std::vector<int> FirstKeys;
+        std::string_view Second;
+        std::vector<int> SecondKeys;
+    } rows[] = {
+        {"\x1b"sv, {27}, "[A"sv, {'[', 'A'}},
+        {"\x1b["sv, {0}, "A"sv, {'A'}},
+        {"\x1b[1"sv, {0}, "~"sv, {'~'}},
+        {"\x1bO"sv, {0}, "P"sv, {'P'}},
+        {"\x1b"sv, {27}, "x"sv, {'x'}},
+        {"\x1b[4"sv, {0, 79}, "~"sv, {'~'}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.First.substr(1)) + " | " + std::string(row.Second));
+        TInput in;
+        Send(row.First);
+        EXPECT_EQ(Keys(in, row.FirstKeys.size()), row.FirstKeys);
+        Send(row.Second);
+        EXPECT_EQ(Keys(in, row.SecondKeys.size()), row.SecondKeys);
+        EXPECT_FALSE(in.KeyWaiting());
+    }
+}
+
+// The first read fills the ring up to its end, leaving ESC as the last byte
+// of it; the rest of the sequence comes from a second read within the gap.
+TEST_F(Buffering, SequenceAcrossTheEndOfTheRing)
+{
+    TInput in;
+    Send(std::string(255, 'x') + "\x1b[A" + "\x1b[B");
+    for (int i = 0; i < 255; ++i)
+        ASSERT_EQ(in.GetKey(), 'x') << i;
+    EXPECT_EQ(in.RawCount, 1);
+    EXPECT_EQ(Keys(in, 4), (std::vector<int>{0, 72, 0, 80}));
+    EXPECT_FALSE(in.KeyWaiting());
+}
+
+TEST_F(Buffering, LongBurstComesOutInOrder)
+{
+    std::string burst;
+    for (int i = 0; i < 700; ++i)
+        burst += static_cast<char>('!' + i % 90);
+    TInput in;
+    Send(burst);
+    std::string got;
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        got += static_cast<char>(in.GetKey());
+    EXPECT_EQ(got, burst);
+    EXPECT_FALSE(in.KeyWaiting());
+}
+
+// After 'ESC[A' the first GetKey has read everything; the second code must
+// come from the queue, so it arrives even with the input gone.
+TEST_F(Buffering, SecondCodeComesWithoutReading)
+{
+    static int lost = 0;
+    lost = 0;
+    InputLostHandler = [] { ++lost; };
+    TInput in;
+    Send("\x1b[A");
+    EXPECT_EQ(in.GetKey(), 0);
+    EXPECT_TRUE(in.KeyWaiting());
+    CloseMaster();
+    EXPECT_EQ(in.GetKey(), 72);
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(Buffering, ObjectsDoNotShareWhatTheyRead)
+{
+    {
+        TInput first;
+        Send("\x1b[Bz");
+        EXPECT_EQ(first.GetKey(), 0);
+    }
+    TInput second;
+    EXPECT_FALSE(second.KeyWaiting());
+    Send("q");
+    EXPECT_EQ(second.GetKey(), 'q');
+}
+
+TEST_F(Buffering, KeyWaitingNeverBlocks)
+{
+    TInput in;
+    EXPECT_FALSE(in.KeyWaiting());
+    Send("k");
+    AwaitInput();
+    EXPECT_TRUE(in.KeyWaiting());
+    EXPECT_EQ(in.GetKey(), 'k');
+    EXPECT_FALSE(in.KeyWaiting());
+    Send("ab");
+    AwaitInput();
+    EXPECT_EQ(in.GetKey(), 'a');
+    EXPECT_TRUE(in.KeyWaiting());  // 'b' is in the ring, nothing on the pty
+    EXPECT_EQ(in.GetKey(), 'b');
+    EXPECT_FALSE(in.KeyWaiting());
+}
+
+TEST(KeyQueue, HoldsNineteenCodesAndDropsTheRest)
+{
+    TInput in;
+    for (int code = 1; code <= 25; ++code)
+        in.QueueKey(static_cast<std::uint8_t>(code));
+    for (int code = 1; code <= 19; ++code)
+        EXPECT_EQ(in.TakeKey(), code);
+    EXPECT_EQ(in.TakeKey(), 0);
+    EXPECT_EQ(in.KeyIn, in.KeyOut);
+}
+
+TEST(KeyQueue, WrapsAroundItsEnd)
+{
+    TInput in;
+    for (int round = 0; round < 50; ++round) {
+        in.QueueExtended(static_cast<std::uint8_t>(round + 1));
+        in.QueueKey(static_cast<std::uint8_t>(round + 100));
+        ASSERT_EQ(in.TakeKey(), 0);
+        ASSERT_EQ(in.TakeKey(), round + 1);
+        ASSERT_EQ(in.TakeKey(), round + 100);
+        ASSERT_EQ(in.TakeKey(), 0) << "empty after round " << round;
+    }
+}
+
+}  // namespace
