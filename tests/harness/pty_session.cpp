@@ -1,0 +1,408 @@
+#include "tests/harness/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+// Code points of code page 437 bytes 128-255.
+constexpr char16_t HighHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The emulator reports colours in ANSI order; the program thinks in PC order.
+constexpr std::uint8_t AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// Colour index of an emulator colour in PC order, or -1 for the default.
+int PcColour(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -1;
+    const int idx = c.indexed.idx;
+    return AnsiToPc[idx & 7] + (idx & 8);
+}
+
+bool SetCloexec(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    return flags >= 0 && fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0;
+}
+
+// The environment for the child: ours with the extra entries added or replaced.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& x : extra) {
+            const auto eq = x.find('=');
+            if (eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1))
+                replaced = true;
+        }
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> PointerList(std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& s : strings) list.push_back(s.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(unsigned char c) {
+    return c < 128 ? static_cast<char32_t>(c) : static_cast<char32_t>(HighHalf[c - 128]);
+}
+
+unsigned char UnicodeToCp437(char32_t u) {
+    if (u < 128) return static_cast<unsigned char>(u);
+    for (int i = 0; i < 128; ++i)
+        if (HighHalf[i] == u) return static_cast<unsigned char>(128 + i);
+    return '?';
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(b)));
+    return out;
+}
+
+bool SameTermios(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+bool IsRawTermios(const termios& t) {
+    termios raw = t;
+    cfmakeraw(&raw);
+    return SameTermios(raw, t);
+}
+
+std::string DescribeTermios(const termios& t) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "iflag=%#o oflag=%#o cflag=%#o lflag=%#o vmin=%u vtime=%u",
+                  t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_cc[VMIN], t.c_cc[VTIME]);
+    return buf;
+}
+
+TPtySession::TPtySession(TPtyOptions options) : Options(std::move(options)) {
+    Term = vterm_new(Options.Rows, Options.Cols);
+    vterm_set_utf8(Term, 1);
+    Scr = vterm_obtain_screen(Term);
+    vterm_screen_reset(Scr, 1);
+}
+
+TPtySession::~TPtySession() {
+    if (Pid > 0 && !Finished) {
+        kill(Pid, SIGKILL);
+        Reap(true);
+    }
+    if (PidFd >= 0) close(PidFd);
+    if (InputFd >= 0) close(InputFd);
+    if (Master >= 0) close(Master);
+    vterm_free(Term);
+}
+
+bool TPtySession::Start(const std::string& path, const std::vector<std::string>& args) {
+    Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return false;
+    char name[128];
+    if (ptsname_r(Master, name, sizeof name) != 0) return false;
+    const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) return false;
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(Options.Cols);
+    ws.ws_row = static_cast<unsigned short>(Options.Rows);
+    ioctl(Master, TIOCSWINSZ, &ws);
+    tcgetattr(Master, &InitialTermios);
+
+    int pipeFds[2] = {-1, -1};
+    if (Options.InputPipe && pipe2(pipeFds, O_CLOEXEC) != 0) {
+        close(slave);
+        return false;
+    }
+
+    // Everything the child needs is built before the fork, so that the child
+    // only makes async-signal-safe calls.
+    std::vector<std::string> argStrings{path};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings = ChildEnvironment(Options.Env);
+    std::vector<char*> argv = PointerList(argStrings);
+    std::vector<char*> envp = PointerList(envStrings);
+
+    Pid = fork();
+    if (Pid < 0) {
+        close(slave);
+        return false;
+    }
+    if (Pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (Options.ControllingTty) {
+            if (login_tty(slave) != 0) _exit(126);
+        } else {
+            setsid();
+            dup2(slave, 0);
+            dup2(slave, 1);
+            dup2(slave, 2);
+            close(slave);
+        }
+        if (Options.InputPipe) dup2(pipeFds[0], 0);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(slave);
+    if (Options.InputPipe) {
+        close(pipeFds[0]);
+        InputFd = pipeFds[1];
+    }
+    PidFd = static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
+    if (PidFd >= 0) SetCloexec(PidFd);
+    return true;
+}
+
+int TPtySession::MsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+void TPtySession::Feed(const unsigned char* data, std::size_t len) {
+    Log.append(reinterpret_cast<const char*>(data), len);
+    if (Options.Feed == TFeedMode::Utf8) {
+        vterm_input_write(Term, reinterpret_cast<const char*>(data), len);
+    } else {
+        // Fed as UTF-8 so that bytes 128-159 are glyphs, not C1 controls.
+        const std::string utf8 = Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(data), len));
+        vterm_input_write(Term, utf8.data(), utf8.size());
+    }
+    AnswerTerminalQueries();
+}
+
+// Replies the emulator produces (cursor reports and the like) go back to the
+// child, as a real terminal would send them.
+void TPtySession::AnswerTerminalQueries() {
+    char buf[256];
+    std::size_t n;
+    while ((n = vterm_output_read(Term, buf, sizeof buf)) > 0) {
+        if (Master >= 0 && write(Master, buf, n) < 0) break;
+    }
+}
+
+bool TPtySession::Pump(int timeoutMs) {
+    if (Master < 0 || MasterGone) return false;
+    pollfd pfd{Master, POLLIN, 0};
+    int wait = timeoutMs;
+    for (;;) {
+        const int ready = poll(&pfd, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return true;
+        unsigned char buf[4096];
+        const ssize_t n = read(Master, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // EIO: every slave descriptor is closed, the child is gone.
+            MasterGone = true;
+            return false;
+        }
+        Feed(buf, static_cast<std::size_t>(n));
+        wait = 0;   // take what else is there now, then let the caller look
+        if (static_cast<std::size_t>(n) < sizeof buf) return true;
+    }
+}
+
+bool TPtySession::WaitForText(std::string_view utf8, int timeoutMs) {
+    return WaitUntil([utf8](const TPtySession& s) { return s.ScreenText().find(utf8) != std::string::npos; },
+                     timeoutMs);
+}
+
+bool TPtySession::WaitForRow(int row, std::string_view utf8, int timeoutMs) {
+    return WaitUntil([row, utf8](const TPtySession& s) { return s.RowText(row) == utf8; }, timeoutMs);
+}
+
+TScreenCell TPtySession::Cell(int col, int row) const {
+    TScreenCell cell;
+    VTermScreenCell vc{};
+    if (!vterm_screen_get_cell(Scr, VTermPos{row - 1, col - 1}, &vc)) return cell;
+    cell.Glyph = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
+    cell.Ch = UnicodeToCp437(cell.Glyph);
+    cell.Bold = vc.attrs.bold != 0;
+    cell.Blink = vc.attrs.blink != 0;
+    const int fg = PcColour(vc.fg);
+    const int bg = PcColour(vc.bg);
+    cell.Fg = static_cast<std::uint8_t>(fg < 0 ? 7 : fg);
+    if (cell.Bold) cell.Fg |= 8;
+    cell.Bg = static_cast<std::uint8_t>(bg < 0 ? 0 : bg);
+    return cell;
+}
+
+std::string TPtySession::RowText(int row) const {
+    std::string out;
+    for (int col = 1; col <= Options.Cols; ++col) AppendUtf8(out, Cell(col, row).Glyph);
+    const auto last = out.find_last_not_of(' ');
+    out.erase(last == std::string::npos ? 0 : last + 1);
+    return out;
+}
+
+std::string TPtySession::RowBytes(int row) const {
+    std::string out;
+    for (int col = 1; col <= Options.Cols; ++col) out += static_cast<char>(Cell(col, row).Ch);
+    return out;
+}
+
+std::string TPtySession::ScreenText() const {
+    std::string out;
+    for (int row = 1; row <= Options.Rows; ++row) out += RowText(row) + "\n";
+    return out;
+}
+
+int TPtySession::CursorCol() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+    return pos.col + 1;
+}
+
+int TPtySession::CursorRow() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+    return pos.row + 1;
+}
+
+bool TPtySession::Send(std::string_view bytes) {
+    const int fd = Options.InputPipe ? InputFd : Master;
+    if (fd < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void TPtySession::CloseInput() {
+    if (InputFd >= 0) close(InputFd);
+    InputFd = -1;
+}
+
+void TPtySession::CloseMaster() {
+    if (Master >= 0) close(Master);
+    Master = -1;
+    MasterGone = true;
+}
+
+bool TPtySession::ReadTermios(termios& out) const {
+    return Master >= 0 && tcgetattr(Master, &out) == 0;
+}
+
+bool TPtySession::Raw() const {
+    termios t{};
+    return ReadTermios(t) && IsRawTermios(t);
+}
+
+bool TPtySession::Signal(int sig) const {
+    return Pid > 0 && !Finished && kill(Pid, sig) == 0;
+}
+
+bool TPtySession::Reap(bool block) {
+    if (Finished) return true;
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(Pid, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r != Pid) return false;
+    Status = status;
+    Finished = true;
+    return true;
+}
+
+bool TPtySession::WaitExit(int timeoutMs) {
+    if (Pid <= 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!Reap(false)) {
+        const int left = MsUntil(deadline);
+        if (left <= 0) return false;
+        pollfd pfds[2];
+        nfds_t n = 0;
+        if (Master >= 0 && !MasterGone) pfds[n++] = pollfd{Master, POLLIN, 0};
+        if (PidFd >= 0) pfds[n++] = pollfd{PidFd, POLLIN, 0};
+        // Without a pidfd the exit can only be noticed by looking again.
+        const int wait = PidFd >= 0 ? left : (left < 5 ? left : 5);
+        if (poll(pfds, n, wait) > 0 && Master >= 0 && !MasterGone && (pfds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            Pump(0);
+    }
+    // Output written just before the end may still be waiting in the pty.
+    while (Pump(0)) {
+        pollfd pfd{Master, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0) break;
+    }
+    return true;
+}
+
+bool TPtySession::ExitedWith(int code) const {
+    return Finished && WIFEXITED(Status) && WEXITSTATUS(Status) == code;
+}
+
+bool TPtySession::KilledBy(int sig) const {
+    return Finished && WIFSIGNALED(Status) && WTERMSIG(Status) == sig;
+}
+
+std::string TPtySession::DescribeStatus() const {
+    if (!Finished) return "still running";
+    if (WIFEXITED(Status)) return "exit " + std::to_string(WEXITSTATUS(Status));
+    if (WIFSIGNALED(Status)) return std::string("signal ") + strsignal(WTERMSIG(Status));
+    return "status " + std::to_string(Status);
+}
