@@ -1,0 +1,30 @@
+#!/usr/bin/env python3
+"""Builds resources/<name>.txt from tools/texts/src/<name>.src.
+
+A source line "@@include <path>" is replaced by the lines of that file
+(relative to tools/texts/samples/), each shown in green and indented by two
+blanks, so the code printed in a tutorial is the code that was tested.
+Everything else is copied as it stands. Sources are ASCII or CP437 bytes."""
+import sys
+from pathlib import Path
+
+here = Path(__file__).resolve().parent
+res = here.parents[1] / "resources"
+
+
+def build(name):
+    out = []
+    for line in (here / "src" / f"{name}.src").read_bytes().split(b"\n"):
+        if line.startswith(b"@@include "):
+            path = here / "samples" / line[10:].decode().strip()
+            for code in path.read_bytes().rstrip(b"\n").split(b"\n"):
+                out.append((b"|10  " + code).rstrip() if code else b"")
+        else:
+            out.append(line.rstrip())
+    while out and out[-1] == b"":
+        out.pop()
+    (res / f"{name}.txt").write_bytes(b"\n".join(out) + b"\n")
+
+
+for n in sys.argv[1:] or [p.stem for p in (here / "src").glob("*.src")]:
+    build(n)
