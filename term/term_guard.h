@@ -5,9 +5,17 @@
 // which the signal takes its default effect.
 #pragma once
 
+// Arms the guard. It runs by itself from a static initializer before main in
+// every program that links the guard; a later call does nothing. A program
+// calls it first thing in its main routine: that reference is what makes the
+// linker take the guard out of the static library at all.
+void TermGuardStart();
+
 // Extra clean-up run at exit and from the signal handlers (so it must be
 // async-signal-safe), for instance removing the private temporary directory.
+// At most TermGuardMaxCleanups are kept; they run last-registered first.
 using TExitCleanup = void (*)();
+inline constexpr int TermGuardMaxCleanups = 8;
 void TermGuardAddCleanup(TExitCleanup fn);
 
 // Puts the recorded terminal settings back now.
