@@ -138,7 +138,8 @@ std::string DescribeTermios(const termios& t) {
 }
 
 TPtySession::TPtySession(TPtyOptions options) : Options(std::move(options)) {
-    Term = vterm_new(Options.Rows, Options.Cols);
+    // A pty may report a size of 0; the emulator needs at least one cell.
+    Term = vterm_new(Options.Rows > 0 ? Options.Rows : 1, Options.Cols > 0 ? Options.Cols : 1);
     vterm_set_utf8(Term, 1);
     Scr = vterm_obtain_screen(Term);
     vterm_screen_reset(Scr, 1);
