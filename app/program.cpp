@@ -1,0 +1,117 @@
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "term/console.h"
+#include "term/m_Input_Linux.h"
+#include "term/term_guard.h"
+#include "text/text_helpers.h"
+#include "widgets/prompts.h"
+
+TText ProgramDir;
+TText ArtSuffix;
+std::int32_t ArtSpeed = 30;
+bool Silent = false;
+bool MusicFailed = false;
+bool MusicPlaying = false;
+TText PlayerFile;
+TText MusicFile;
+TText CurrentScreen;
+bool TrackMenuOpen = false;
+
+namespace {
+
+// The terminal is gone (its input ended or failed): leave the way the exit
+// entry of the main menu does, wherever the program was waiting for a key.
+void OnInputLost() {
+    Shutdown();
+    std::exit(0);
+}
+
+TText ExecutableDir() {
+    char path[256];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    TText dir(std::string_view(path, n > 0 ? static_cast<std::size_t>(n) : 0));
+    std::size_t slash = dir.Length();
+    while (slash > 0 && dir.At(slash) != '/') --slash;
+    dir.Truncate(slash);
+    return AddSlash(dir);
+}
+
+void SetLineInputDefaults() {
+    EndKeys = TText::Of(13);
+    EndKeysExt.Clear();
+    InputChanged = false;
+}
+
+bool IsHelpSwitch(const TText& s) {
+    return s == "--help" || s == "/h" || s == "-h" || s == "help";
+}
+
+void ReadSwitches(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (s == "--ascii")
+            ArtSuffix = "_asc";
+        else if (s == "--silent")
+            Silent = true;
+        else if (IsHelpSwitch(s))
+            ShowHelpText();
+    }
+}
+
+}  // namespace
+
+void StartUp(int argc, char** argv) {
+    Screen = new TOutput(true);
+    Keyboard = new TInput();
+    InputLostHandler = OnInputLost;
+    ConClear();
+    ConReset();
+    ProgramDir = ExecutableDir();
+    SetLineInputDefaults();
+    ReadSwitches(argc, argv);
+}
+
+void ShowHelpText() {
+    ConWriteLine("[]  v e s k   m a g a z i n e");
+    ConNewLine();
+    ConWriteLine("  use the following switches if you are having problem with music");
+    ConWriteLine("  or ansi graphics display.");
+    ConNewLine();
+    ConWriteLine("  --help, /h, -h  : this screen... obviously.");
+    ConWriteLine("  --silent        : no music for you :p");
+    ConWriteLine("  --ascii         : no special chars for you, only ascii chars");
+    ConNewLine();
+    ConWriteLine("  Dark Lattice BBS - bbs.vesk.example.net:2323");
+    ConNewLine();
+    std::exit(0);
+}
+
+void ShowCredits() {
+    ConNewLine();
+    ConWriteLine(">  VESK emag.");
+    ConWriteLine("   http://vesk.example.net/");
+    ConNewLine();
+}
+
+void Shutdown() {
+    ConSetFore(7);
+    ConClear();
+    ShowCredits();
+    delete Screen;
+    Screen = nullptr;
+    delete Keyboard;
+    Keyboard = nullptr;
+}
+
+int ProgramMain(int argc, char** argv) {
+    TermGuardStart();
+    StartUp(argc, argv);
+    // A second's pause before the menu phase.
+    ConDelay(1000);
+    Shutdown();
+    return 0;
+}
