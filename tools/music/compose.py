@@ -90,3 +90,22 @@ def bars(*parts, steps=16):
         if n != steps:
             raise ValueError("bar has %d steps, not %d: %r" % (n, steps, p))
     return " ".join(parts)
+
+
+def barlines(p, ch, lines, ins=None, kit=None, start_bar=0, steps=16, vol=None, transpose=0):
+    """Place one token line per bar (each checked to have `steps` tokens)."""
+    if isinstance(lines, str):
+        lines = [lines]
+    bars(*lines, steps=steps)
+    for b, line in enumerate(lines):
+        p.line(ch, line, ins=ins, kit=kit, start=steps * (start_bar + b), vol=vol, transpose=transpose)
+
+
+def figure(tones, order, gap=1):
+    """A broken chord: tones (note names) picked by index in `order`,
+    each followed by `gap` empty steps."""
+    out = []
+    for i in order:
+        out.append(tones[i] if i is not None else ".")
+        out.extend(["."] * gap)
+    return " ".join(out)
