@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "text/text_value.h"
@@ -46,6 +47,8 @@ public:
     TOutputLinux& operator=(const TOutputLinux&) = delete;
 
     void SetTerminalRaw(bool on);
+    // The one place where bytes leave for standard output.
+    void WriteBytes(const std::uint8_t* bytes, std::size_t count) const;
     void SendRaw(const TText& s);
     void QueueText(const TText& s);
     void FlushOutput();
