@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs every benchmark program built by the target bench_all and prints its
+# figures. Usage: bench/run-all.sh BUILD_DIR
+set -euo pipefail
+build=${1:?usage: bench/run-all.sh BUILD_DIR}
+
+# One entry per program in $build/bench.
+benches=(
+  bench_getkey
+)
+
+status=0
+for bench in "${benches[@]}"; do
+  echo "== $bench"
+  "$build/bench/$bench" || { echo "$bench failed" >&2; status=1; }
+done
+exit "$status"
