@@ -33,7 +33,7 @@ void OnInputLost() {
 TText ExecutableDir() {
     char path[256];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    TText dir(std::string_view(path, n > 0 ? static_cast<std::size_t>(n) : 0));
+    TText dir{std::string_view(path, n > 0 ? static_cast<std::size_t>(n) : 0)};
     std::size_t slash = dir.Length();
     while (slash > 0 && dir.At(slash) != '/') --slash;
     dir.Truncate(slash);

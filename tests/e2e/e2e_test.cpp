@@ -1,0 +1,177 @@
+// The program on an 80 x 25 pty: the help text, the normal end with the
+// credits, the fatal signals and the lost terminal, each checked on the
+// emulated screen, in the exit status and in the pty's settings afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_session.h"
+
+namespace {
+
+const std::string Vesk = VESK_BINARY;
+const std::string Driver = SHELL_DRIVER;
+
+const std::vector<std::string> HelpLines = {
+    "[]  v e s k   m a g a z i n e",
+    "",
+    "  use the following switches if you are having problem with music",
+    "  or ansi graphics display.",
+    "",
+    "  --help, /h, -h  : this screen... obviously.",
+    "  --silent        : no music for you :p",
+    "  --ascii         : no special chars for you, only ascii chars",
+    "",
+    "  Dark Lattice BBS - bbs.vesk.example.net:2323",
+    "",
+};
+
+const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += (s.empty() ? "" : " ") + a;
+    return s.empty() ? "(none)" : s;
+}
+
+void ExpectSettingsBack(const TPtySession& s) {
+    termios after{};
+    ASSERT_TRUE(s.ReadTermios(after));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+}
+
+// The screen holds exactly these lines from the top, and nothing below.
+void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines) {
+    for (int row = 1; row <= 25; ++row) {
+        const std::string expected = row <= static_cast<int>(lines.size()) ? lines[row - 1] : "";
+        EXPECT_EQ(s.RowText(row), expected) << "row " << row;
+    }
+}
+
+// Start-up has cleared the screen, so the terminal is in raw mode by now.
+bool StartedUp(const TPtySession& s) {
+    return s.Log.find("\x1b[2J") != std::string::npos && s.Raw();
+}
+
+struct TArgs {
+    std::vector<std::string> Args;
+};
+
+void PrintTo(const TArgs& a, std::ostream* os) { *os << Joined(a.Args); }
+
+class VeskHelp : public ::testing::TestWithParam<TArgs> {};
+
+TEST_P(VeskHelp, PrintsEveryLineEndsWithZeroAndGivesTheTerminalBack) {
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Vesk, GetParam().Args));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    ExpectScreenIs(s, HelpLines);
+    EXPECT_EQ(s.CursorRow(), 12);
+    EXPECT_EQ(s.CursorCol(), 1);
+    EXPECT_EQ(s.Log.find("VESK emag."), std::string::npos) << "the help switch skips the shutdown sequence";
+    ExpectSettingsBack(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, VeskHelp,
+                         ::testing::Values(TArgs{{"--help"}}, TArgs{{"/h"}}, TArgs{{"-h"}}, TArgs{{"help"}},
+                                           TArgs{{"--HeLP"}}, TArgs{{"/H"}}, TArgs{{"--ascii", "--help"}},
+                                           TArgs{{"nonsense", "-h", "--silent"}}));
+
+class VeskNormalEnd : public ::testing::TestWithParam<TArgs> {};
+
+TEST_P(VeskNormalEnd, LeavesOnlyTheCreditsInGreyAndTheSettingsAsBefore) {
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Vesk, GetParam().Args));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    ExpectScreenIs(s, CreditLines);
+    for (int col = 1; col <= 13; ++col) EXPECT_EQ(s.Cell(col, 2).Attr(), 7) << "column " << col;
+    ExpectSettingsBack(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, VeskNormalEnd,
+                         ::testing::Values(TArgs{{}}, TArgs{{"--SILENT", "--Ascii"}}, TArgs{{"whatever", "--x"}}));
+
+class VeskSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(VeskSignal, EndsByTheSignalWithTheSettingsBack) {
+    const int sig = GetParam();
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Vesk));
+    ASSERT_TRUE(s.WaitUntil(StartedUp));
+    ASSERT_TRUE(s.Signal(sig));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.KilledBy(sig)) << s.DescribeStatus();
+    ExpectSettingsBack(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VeskSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+struct TSwitchCase {
+    std::vector<std::string> Args;
+    const char* Suffix;
+    const char* Silent;
+};
+
+void PrintTo(const TSwitchCase& c, std::ostream* os) { *os << Joined(c.Args); }
+
+class ShellStartUp : public ::testing::TestWithParam<TSwitchCase> {};
+
+TEST_P(ShellStartUp, SwitchesInAnyCaseAndTheStartUpState) {
+    const TSwitchCase c = GetParam();
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Driver, c.Args));
+    ASSERT_TRUE(s.WaitForText("ready"));
+    const std::string dir = Driver.substr(0, Driver.rfind('/') + 1);
+    EXPECT_EQ(s.RowText(1), "dir=" + dir);
+    EXPECT_EQ(s.RowText(2), std::string("suffix=") + c.Suffix);
+    EXPECT_EQ(s.RowText(3), std::string("silent=") + c.Silent);
+    EXPECT_EQ(s.RowText(4), "endkeys=13 ext=0 changed=0");
+    ASSERT_TRUE(s.Send("q"));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, ShellStartUp,
+                         ::testing::Values(TSwitchCase{{}, "", "0"}, TSwitchCase{{"--ascii"}, "_asc", "0"},
+                                           TSwitchCase{{"--SILENT"}, "", "1"},
+                                           TSwitchCase{{"--Ascii", "--silent", "--ASCII"}, "_asc", "1"},
+                                           TSwitchCase{{"silent", "-ascii", "--asciii"}, "", "0"},
+                                           TSwitchCase{{"bogus", "--sIlEnT"}, "", "1"}));
+
+// Standard input at its end while the terminal stays: the program leaves
+// through its normal shutdown instead of spinning on empty reads.
+TEST(ShellInputLost, EndOfInputRunsTheShutdownSequence) {
+    TPtyOptions o;
+    o.InputPipe = true;
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start(Driver));
+    ASSERT_TRUE(s.WaitForText("ready"));
+    s.CloseInput();
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    ExpectScreenIs(s, CreditLines);
+    ExpectSettingsBack(s);
+}
+
+// The terminal itself goes away. Not being its controlling process, the
+// program gets no SIGHUP and only sees its reads fail.
+TEST(ShellInputLost, ClosedTerminalEndsTheProgramWithStatusZero) {
+    TPtyOptions o;
+    o.ControllingTty = false;
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start(Driver));
+    ASSERT_TRUE(s.WaitForText("ready"));
+    s.CloseMaster();
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The shell's start-up followed by a key loop on the global keyboard, the
+// way the menus read keys: the tests reach the lost-input shutdown through it
+// and read the start-up state it prints. "q" ends it through Shutdown.
+#include "app/program.h"
+#include "term/console.h"
+#include "term/term_guard.h"
+#include "text/text_helpers.h"
+#include "widgets/prompts.h"
+
+namespace {
+
+TText Flag(bool b) { return b ? "1" : "0"; }
+
+void PrintState() {
+    ConWriteLine("dir=" + ProgramDir);
+    ConWriteLine("suffix=" + ArtSuffix);
+    ConWriteLine("silent=" + Flag(Silent));
+    TText keys = "endkeys=";
+    for (const unsigned char c : EndKeys) keys += IntToText(c) + " ";
+    ConWriteLine(keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
+                 " changed=" + Flag(InputChanged));
+    ConWriteLine("ready");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TermGuardStart();
+    StartUp(argc, argv);
+    PrintState();
+    while (ConReadKey() != 'q') {
+    }
+    Shutdown();
+    return 0;
+}
