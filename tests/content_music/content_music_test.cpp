@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ const Track kTracks[] = {
     {"music4.it", Kind::It, "earthbound (snes)", 960, 3 * 60 + 31},
     {"music5.it", Kind::It, "super mario world (snes)", 336, 1 * 60 + 20},
 };
+
+// Names the track in test output instead of dumping its bytes.
+void PrintTo(const Track& t, std::ostream* os) { *os << t.file; }
 
 std::vector<std::uint8_t> ReadFile(const std::string& name) {
   std::ifstream in(std::string(VESK_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
