@@ -4,9 +4,38 @@
 A source line "@@include <path>" is replaced by the lines of that file
 (relative to tools/texts/samples/), each shown in green and indented by two
 blanks, so the code printed in a tutorial is the code that was tested.
-Everything else is copied as it stands. Sources are ASCII or CP437 bytes."""
+A line starting with "~" is a paragraph: it is wrapped at 76 visible
+columns, and a colour that is still on at a break is repeated at the start
+of the next line. Everything else is copied as it stands. Sources are ASCII
+or CP437 bytes."""
+import re
 import sys
 from pathlib import Path
+
+CODE = re.compile(rb"\|(0[0-9]|1[0-5])")
+WIDTH = 76
+
+
+def visible(b):
+    return len(CODE.sub(b"", b))
+
+
+def wrap(text):
+    lines, cur, colour = [], b"", b"07"
+    start = colour
+    for word in text.split():
+        cand = cur + b" " + word if cur else word
+        if cur and visible(cand) > WIDTH:
+            lines.append((b"" if start == b"07" else b"|" + start) + cur)
+            start = colour
+            cur = word
+        else:
+            cur = cand
+        for m in CODE.finditer(word):
+            colour = m.group(1)
+    if cur:
+        lines.append((b"" if start == b"07" else b"|" + start) + cur)
+    return lines
 
 here = Path(__file__).resolve().parent
 res = here.parents[1] / "resources"
@@ -15,7 +44,9 @@ res = here.parents[1] / "resources"
 def build(name):
     out = []
     for line in (here / "src" / f"{name}.src").read_bytes().split(b"\n"):
-        if line.startswith(b"@@include "):
+        if line.startswith(b"~"):
+            out.extend(wrap(line[1:]))
+        elif line.startswith(b"@@include "):
             path = here / "samples" / line[10:].decode().strip()
             for code in path.read_bytes().rstrip(b"\n").split(b"\n"):
                 out.append((b"|10  " + code).rstrip() if code else b"")
