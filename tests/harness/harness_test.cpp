@@ -115,6 +115,16 @@ TEST(PtySessionInput, InputPipeGivesEndOfFileWhenClosed) {
     EXPECT_TRUE(s.ExitedWith(0));
 }
 
+TEST(PtySessionInput, WritingAfterTheReaderHasGoneFailsQuietly) {
+    TPtyOptions o;
+    o.InputPipe = true;
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start(Sh, {"-c", "read x; echo done"}));
+    ASSERT_TRUE(s.Send("line\n"));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_FALSE(s.Send("late\n"));
+}
+
 TEST(PtySessionTermios, SettingsAreReadBeforeAndAfterTheChild) {
     TPtySession s;
     // The flags cfmakeraw changes, one by one.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,8 +170,10 @@ bool TPtySession::Start(const std::string& path, const std::vector<std::string>&
     ioctl(Master, TIOCSWINSZ, &ws);
     tcgetattr(Master, &InitialTermios);
 
+    // A socket pair rather than a pipe: writing after the child has gone
+    // then fails instead of raising SIGPIPE in the test.
     int pipeFds[2] = {-1, -1};
-    if (Options.InputPipe && pipe2(pipeFds, O_CLOEXEC) != 0) {
+    if (Options.InputPipe && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0) {
         close(slave);
         return false;
     }
@@ -325,7 +328,8 @@ bool TPtySession::Send(std::string_view bytes) {
     const int fd = Options.InputPipe ? InputFd : Master;
     if (fd < 0) return false;
     while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        const ssize_t n = Options.InputPipe ? send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                            : write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -30,8 +30,8 @@ struct TPtyOptions {
     // session). Without it, closing the master sends no SIGHUP, so the child
     // only notices from its reads that the terminal is gone.
     bool ControllingTty = true;
-    // The child's standard input is a pipe held by the session instead of the
-    // pty; Send writes into it and CloseInput gives the child end of file.
+    // The child's standard input is a stream held by the session instead of
+    // the pty; Send writes into it and CloseInput gives the child end of file.
     bool InputPipe = false;
     // Extra or replaced environment entries, "NAME=value".
     std::vector<std::string> Env;
