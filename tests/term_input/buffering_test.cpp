@@ -1,5 +1,6 @@
 // Bytes that arrive in pieces, the two rings, and what an object keeps.
 #include <string>
+#include <thread>
 
 #include "pty_stdin.h"
 
@@ -37,16 +38,72 @@ TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys)
     }
 }
 
+// Each part is written about 1 ms after the previous one was read, well
+// inside the 10 ms a sequence may pause, so the parts make one key. On a
+// loaded machine a scheduling delay can still push a part past the gap; a
+// real fault splits the key on every attempt, so a row gets three.
+TEST_F(Buffering, PartsWithinTheGapMakeOneKey)
+{
+    const struct {
+        std::vector<std::string_view> Parts;
+        std::vector<int> Keys;
+    } rows[] = {
+        {{"\x1b"sv, "[A"sv}, {0, 72}},
+        {{"\x1b"sv, "["sv, "2"sv, "4"sv, "~"sv}, {0, 134}},
+        {{"\x1b"sv, "x"sv}, {0, 45}},
+        {{"\x1b["sv, "[B"sv}, {0, 60}},
+    };
+    for (const auto& row : rows) {
+        std::vector<int> keys;
+        for (int attempt = 0; attempt < 3 && keys != row.Keys; ++attempt) {
+            TInput in;
+            std::thread writer([this, &row] {
+                for (const std::string_view part : row.Parts) {
+                    for (int i = 0; i < 1000 && Unread() > 0; ++i)
+                        usleep(100);
+                    Send(part);
+                    usleep(1000);
+                }
+            });
+            keys = Keys(in, row.Keys.size());
+            writer.join();
+            // Whatever a split left behind belongs to this attempt.
+            while (in.KeyWaiting() || (usleep(20000), in.KeyWaiting()))
+                keys.push_back(in.GetKey());
+        }
+        EXPECT_EQ(keys, row.Keys) << row.Parts.size() << " parts";
+    }
+}
+
 // The first read fills the ring up to its end, leaving ESC as the last byte
 // of it; the rest of the sequence comes from a second read within the gap.
 TEST_F(Buffering, SequenceAcrossTheEndOfTheRing)
 {
     TInput in;
     Send(std::string(255, 'x') + "\x1b[A" + "\x1b[B");
+    AwaitUnread(261);
     for (int i = 0; i < 255; ++i)
         ASSERT_EQ(in.GetKey(), 'x') << i;
     EXPECT_EQ(in.RawCount, 1);
     EXPECT_EQ(Keys(in, 4), (std::vector<int>{0, 72, 0, 80}));
+    EXPECT_FALSE(in.KeyWaiting());
+}
+
+// A read asks only for the room left up to the end of the ring.
+TEST_F(Buffering, ReadStopsAtTheEndOfTheRing)
+{
+    TInput in;
+    Send(std::string(100, 'a'));
+    AwaitUnread(100);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(in.GetKey(), 'a');
+    Send(std::string(300, 'b'));
+    AwaitUnread(300);
+    EXPECT_EQ(in.GetKey(), 'b');
+    EXPECT_EQ(in.RawCount, 155);
+    EXPECT_EQ(in.RawHead, 0);
+    for (int i = 1; i < 300; ++i)
+        ASSERT_EQ(in.GetKey(), 'b') << i;
     EXPECT_FALSE(in.KeyWaiting());
 }
 

@@ -131,6 +131,17 @@ TEST_F(Interrupted, SignalsDoNotMakeKeys)
     EXPECT_FALSE(in.KeyWaiting());
 }
 
+// A signal that ends a blocked read is not the end of the input.
+TEST_F(Interrupted, BlockedReadIsNotLostInput)
+{
+    InputLostHandler = CountLoss;
+    TInput in;
+    std::thread writer = SendLater("z", 60);
+    EXPECT_EQ(in.NextByte(), 'z');
+    writer.join();
+    EXPECT_EQ(LostCalls, 0);
+}
+
 TEST_F(Interrupted, LoneEscapeStillDecodes)
 {
     TInput in;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -62,11 +63,28 @@ protected:
         Master = -1;
     }
 
-    // Waits until the bytes sent have reached the slave side.
+    // Waits until bytes sent have reached the slave side.
     static void AwaitInput()
     {
         pollfd p{0, POLLIN, 0};
         ASSERT_EQ(poll(&p, 1, 2000), 1);
+    }
+
+    // Bytes that have reached the slave side and are not yet read.
+    static int Unread()
+    {
+        int n = 0;
+        ioctl(0, FIONREAD, &n);
+        return n;
+    }
+
+    // Waits until at least count bytes are there, so that one read takes
+    // them all.
+    static void AwaitUnread(int count)
+    {
+        for (int i = 0; i < 2000 && Unread() < count; ++i)
+            usleep(1000);
+        ASSERT_GE(Unread(), count);
     }
 
     static std::vector<int> Keys(TInput& in, std::size_t count)
