@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "term/console.h"
+#include "tests/term_output/write_capture.h"
+
+namespace {
+
+std::string Esc(const std::string& s) { return "\x1b" + s; }
+
+std::string PendingBytes() {
+    return std::string(reinterpret_cast<const char*>(Screen->Pending), Screen->PendingLen);
+}
+
+// Creates the global Screen under capture and puts the layer's globals back
+// afterwards, so the cases do not depend on each other.
+class ConsoleTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TOutput> Owned;
+
+    void SetUp() override {
+        CaptureWrites([&] { Owned = std::make_unique<TOutput>(true); });
+        Screen = Owned.get();
+    }
+    void TearDown() override {
+        CaptureWrites([&] { Owned.reset(); });
+        Screen = nullptr;
+        TermCols = 80;
+        TermRows = 25;
+        std::memset(&SavedImage, 0, sizeof SavedImage);
+    }
+    template <class Body>
+    TWrites Run(Body body) {
+        return CaptureWrites(body);
+    }
+    const TCharInfo& Cell(int col, int row) const { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
+};
+
+TEST_F(ConsoleTest, LayerGlobalsStartAsStated) {
+    EXPECT_EQ(TermCols, 80);
+    EXPECT_EQ(TermRows, 25);
+    EXPECT_EQ(PausePrompt, TText("Press a Key to continue..."));
+    for (std::uint8_t b : SavedImage.Reserved) EXPECT_EQ(b, 0);
+    EXPECT_EQ(SavedImage.Rows.Rows[0].Cells[0].Attr, 0);
+}
+
+TEST_F(ConsoleTest, SetForeGoesThroughForegroundZero) {
+    const struct {
+        std::uint8_t Start, Colour;
+        std::string Queued;
+        std::uint8_t End;
+    } cases[] = {
+        {23, 14, Esc("[30m") + Esc("[0;1;33;44m"), 30},
+        {0, 0, "", 0},
+        {7, 7, Esc("[30m") + Esc("[0m"), 7},
+        {0x97, 2, Esc("[30m") + Esc("[0;5;32;44m"), 0x92},
+        {0x1E, 20, Esc("[0;30;44m") + Esc("[0;31;44m"), 0x14},  // only the low four bits count
+        {0x10, 9, Esc("[0;1;34;44m"), 0x19},
+    };
+    for (const auto& c : cases) {
+        Screen->CurAttr = c.Start;
+        const TWrites w = Run([&] { ConSetFore(c.Colour); });
+        EXPECT_TRUE(w.empty()) << int(c.Start) << "/" << int(c.Colour);
+        EXPECT_EQ(PendingBytes(), c.Queued) << int(c.Start) << "/" << int(c.Colour);
+        EXPECT_EQ(ConGetAttr(), c.End) << int(c.Start) << "/" << int(c.Colour);
+        Screen->PendingLen = 0;
+    }
+}
+
+TEST_F(ConsoleTest, CharAtOutsideTheScreenIsASpace) {
+    for (TConsoleLineRec& line : Screen->Cells.Rows)
+        for (TCharInfo& cell : line.Cells) cell = TCharInfo{0x1E, '#'};
+    const struct {
+        std::uint8_t Col, Row;
+        unsigned char Expected;
+    } cases[] = {{0, 5, ' '}, {81, 5, ' '}, {5, 26, ' '}, {5, 0, ' '}, {255, 255, ' '},
+                 {1, 1, '#'}, {80, 25, '#'}, {5, 5, '#'}};
+    for (const auto& c : cases) EXPECT_EQ(ConCharAt(c.Col, c.Row), c.Expected) << int(c.Col) << "," << int(c.Row);
+    EXPECT_EQ(Cell(5, 5).Ch, '#');
+    EXPECT_EQ(ConAttrAt(80, 25), 0x1E);
+}
+
+TEST_F(ConsoleTest, GotoKeepsTheOtherCoordinate) {
+    const TWrites w = Run([&] {
+        ConGoto(37, 3);
+        ConGotoRow(10);
+    });
+    EXPECT_EQ(w, (TWrites{Esc("[3;37H"), Esc("[10;37H")}));
+    EXPECT_EQ(ConCol(), 37);
+    EXPECT_EQ(ConRow(), 10);
+    EXPECT_EQ(Run([&] { ConGotoCol(5); }), TWrites{Esc("[10;5H")});
+    EXPECT_EQ(ConCol(), 5);
+    EXPECT_EQ(ConRow(), 10);
+    EXPECT_EQ(Run([&] { ConGoto(0, 99); }), TWrites{Esc("[25;1H")});
+    EXPECT_EQ(Run([&] { ConGotoCol(200); }), TWrites{Esc("[25;80H")});
+}
+
+TEST_F(ConsoleTest, ClearThenResetLeavesABlankScreen) {
+    Run([&] { ConWriteAt(3, 3, 0x1E, "dirt"); });
+    const TWrites w = Run([&] {
+        ConClear();
+        ConReset();
+    });
+    EXPECT_EQ(w, (TWrites{Esc("[2J") + Esc("[1;1H"), Esc("(U") + Esc("[0m")}));
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 1);
+    EXPECT_EQ(ConGetAttr(), 7);
+    EXPECT_EQ(ConCharAt(3, 3), ' ');
+    EXPECT_EQ(ConAttrAt(3, 3), 7);
+}
+
+TEST_F(ConsoleTest, LineWritersEndWithCarriageReturnAndLineFeed) {
+    EXPECT_EQ(Run([&] { ConWriteLine("ab"); }), TWrites{"ab\r\n"});
+    EXPECT_EQ(Run([&] { ConNewLine(); }), TWrites{"\r\n"});
+    EXPECT_EQ(ConRow(), 3);
+    EXPECT_EQ(Run([&] { ConWrite("xy"); }), TWrites{"xy"});
+    EXPECT_EQ(Cell(2, 3).Ch, 'y');
+}
+
+TEST_F(ConsoleTest, WritePipedSendsEachCharacterOnItsOwn) {
+    const TWrites w = Run([&] { ConWritePiped(10, 5, 7, "|14Hello|07"); });
+    EXPECT_EQ(w, (TWrites{Esc("[5;10H"), Esc("[1;33m") + "H", "e", "l", "l", "o", Esc("[0m") + Esc("[1;1H")}));
+    for (int col = 10; col <= 14; ++col) EXPECT_EQ(Cell(col, 5).Attr, 14);
+    EXPECT_EQ(Cell(14, 5).Ch, 'o');
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 1);
+    EXPECT_EQ(ConGetAttr(), 7);
+}
+
+struct PipedCase {
+    const char* Text;
+    std::uint8_t Col, Row;
+    std::uint8_t Cols;  // TermCols
+    std::string Body;   // bytes between the first positioning and the restore
+    int FirstCellAttr;  // attribute of the cell at (Col, Row); -1: not checked
+};
+
+TEST_F(ConsoleTest, WritePipedCodes) {
+    const PipedCase cases[] = {
+        {"|CX", 10, 5, 80, "", -1},
+        {"|QQ", 10, 5, 80, "|QQ", 7},
+        {"|cl", 10, 5, 80, "|cl", 7},
+        {"|PI", 10, 5, 80, "|", 7},
+        {"|XX", 10, 5, 80, " ", 7},
+        {"|OS", 10, 5, 80, "Unix", 7},
+        {"|24x", 10, 5, 80, Esc("[0;5m") + "x" + Esc("[0m"), 0x87},
+        {"|$1x", 10, 5, 80, Esc("[34m") + "x" + Esc("[0m"), 1},
+        {"|-1x", 10, 5, 80, Esc("[0;5;47m") + "x" + Esc("[0m"), 0xF7},
+        {"|32x", 10, 5, 80, "x", 7},
+        {"|+5x", 10, 5, 80, Esc("[35m") + "x" + Esc("[0m"), 5},
+        {"| 7x", 10, 5, 80, "x", 7},
+        {"|00x", 10, 5, 80, Esc("[30m") + "x" + Esc("[0m"), 0},
+        {"|19x", 10, 5, 80, Esc("[0;46m") + "x" + Esc("[0m"), 0x37},
+        {"x|1", 10, 5, 80, "x" + Esc("[34m") + Esc("[0m"), 7},
+        {"a|", 10, 5, 80, "a|", 7},
+        {"|Q", 10, 5, 80, "|Q", 7},
+        {"|[Cx", 10, 5, 80, Esc("[5;40H") + "x", -1},
+        {"|[Cx", 10, 5, 132, Esc("[5;66H") + "x", -1},
+        {"|[Cx", 10, 5, 200, Esc("[5;80H") + "x", -1},
+        {"|[Lx", 1, 5, 80, Esc("[5;1H") + "x", -1},
+        {"|[Lx", 10, 5, 80, Esc("[5;9H") + "x", -1},
+        {"|[Rx", 80, 5, 80, Esc("[5;80H") + "x", -1},
+        {"|[Dx", 10, 25, 80, Esc("[25;10H") + "x", -1},
+        {"|[Dx", 10, 5, 80, Esc("[6;10H") + "x", -1},
+        {"|[Ux", 10, 1, 80, Esc("[1;10H") + "x", -1},
+        {"|[Sx", 10, 5, 80, Esc("[5;1H") + "x", -1},
+        {"|[Zx", 10, 5, 80, "x", 7},
+        {"|CP", 10, 5, 80, Esc("[K"), -1},
+        {"|CR", 10, 5, 80, "\r\n", -1},
+        {"|BE", 10, 5, 80, "\a", 7},
+        {"|CLx", 10, 5, 80, Esc("[2J") + Esc("[1;1H") + "x", 7},
+    };
+    for (const PipedCase& c : cases) {
+        Run([&] {
+            ConClear();
+            ConGoto(1, 1);
+        });
+        TermCols = c.Cols;
+        const TWrites w = Run([&] { ConWritePiped(c.Col, c.Row, 7, c.Text); });
+        const std::string start = Esc("[" + std::to_string(c.Row) + ";" + std::to_string(c.Col) + "H");
+        EXPECT_EQ(Joined(w), start + c.Body + Esc("[1;1H")) << c.Text << " with " << int(c.Cols) << " columns";
+        EXPECT_EQ(ConCol(), 1) << c.Text;
+        EXPECT_EQ(ConRow(), 1) << c.Text;
+        EXPECT_EQ(ConGetAttr(), 7) << c.Text;
+        if (c.FirstCellAttr >= 0) {
+            EXPECT_EQ(Cell(c.Col, c.Row).Attr, c.FirstCellAttr) << c.Text;
+        }
+    }
+}
+
+TEST_F(ConsoleTest, CursorCodesLandTheNextCharacter) {
+    const struct {
+        const char* Text;
+        std::uint8_t Col, Row;
+        int LandCol, LandRow;
+    } cases[] = {
+        {"|[Lx", 1, 5, 1, 5},   {"|[Rx", 80, 5, 80, 5}, {"|[Dx", 10, 25, 10, 25},
+        {"|[Ux", 10, 1, 10, 1}, {"|[Dx", 10, 5, 10, 6}, {"|[Sx", 10, 5, 1, 5},
+    };
+    for (const auto& c : cases) {
+        Run([&] { ConClear(); });
+        Run([&] { ConWritePiped(c.Col, c.Row, 7, c.Text); });
+        EXPECT_EQ(Cell(c.LandCol, c.LandRow).Ch, 'x') << c.Text << " at " << int(c.Col) << "," << int(c.Row);
+    }
+}
+
+TEST_F(ConsoleTest, WritePipedRestoresTheCallersState) {
+    Run([&] {
+        ConGoto(33, 12);
+        ConSetAttr(0x1F);
+    });
+    Run([&] { ConWritePiped(1, 2, 0x4E, "|02ab|20|[D|[Rcd"); });
+    EXPECT_EQ(ConCol(), 33);
+    EXPECT_EQ(ConRow(), 12);
+    EXPECT_EQ(ConGetAttr(), 0x1F);
+    EXPECT_EQ(Cell(1, 2).Attr, 0x42);
+    EXPECT_EQ(Cell(4, 3).Ch, 'c');
+    EXPECT_EQ(Cell(4, 3).Attr, 0x42);
+}
+
+TEST_F(ConsoleTest, SaveClearRestoreBringsTheScreenBack) {
+    Run([&] {
+        ConWriteAt(1, 1, 0x1E, "top left");
+        ConWriteAt(73, 25, 0x4F, "bottom!");
+    });
+    TConsoleImageRec before;
+    ConSaveScreen(before);
+    Run([&] { ConWritePiped(5, 5, 7, "|SS|CL"); });
+    ASSERT_EQ(ConCharAt(1, 1), ' ');
+    Run([&] { ConWritePiped(5, 5, 7, "|RS"); });
+    EXPECT_EQ(std::memcmp(Screen->Cells.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
+    EXPECT_EQ(std::memcmp(SavedImage.Rows.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
+}
+
+TEST_F(ConsoleTest, RestoreWithoutSaveSendsZeroCells) {
+    const TWrites w = Run([&] { ConWritePiped(5, 5, 7, "|RS"); });
+    const std::string all = Joined(w);
+    std::string expected = Esc("[5;5H");
+    for (int row = 1; row <= 25; ++row) {
+        expected += Esc("[" + std::to_string(row) + ";1H");
+        if (row == 1) expected += Esc("[30m");
+        expected += std::string(80, '\0');
+    }
+    expected += Esc("[0m") + Esc("[1;1H");
+    EXPECT_EQ(all, expected);
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            ASSERT_EQ(Cell(col, row).Ch, 0);
+            ASSERT_EQ(Cell(col, row).Attr, 0);
+        }
+}
+
+TEST(StampText, Masks) {
+    const TClockStamp march{2024, 3, 5, 9, 7, 4};
+    const struct {
+        TClockStamp Stamp;
+        const char* Mask;
+        const char* Expected;
+    } cases[] = {
+        {march, "dd/mm/yyyy", "05/03/2024"},
+        {march, "hh:II", "09:07"},
+        {march, "DD NNN YYYY", "05 Mar 2024"},
+        {march, "nnn", "Mar"},
+        {march, "YY-MM-DD", "24-03-05"},
+        {march, "HH:II:SS", "09:07:04"},
+        {march, "YYYYYY", "202424"},
+        {march, "MMMM", "0303"},
+        {march, "plain text", "plain text"},
+        {march, "", ""},
+        {{1999, 12, 31, 23, 59, 58}, "NNN dd, yyyy hh:ii:ss", "Dec 31, 1999 23:59:58"},
+        {{2024, 1, 1, 0, 0, 0}, "NNN", "Jan"},
+        {{999, 1, 1, 0, 0, 0}, "YYYY|YY", "999|9"},
+        {{12345, 1, 1, 0, 0, 0}, "YYYY", "1234"},
+        {{2024, 13, 1, 0, 0, 0}, "[NNN]", "[]"},
+        {{2024, 0, 1, 0, 0, 0}, "[NNN]", "[]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StampText(c.Stamp, c.Mask), TText(c.Expected)) << c.Mask;
+}
+
+bool SameTime(const TClockStamp& s, std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return s.Year == tm.tm_year + 1900 && s.Month == tm.tm_mon + 1 && s.Day == tm.tm_mday &&
+           s.Hour == tm.tm_hour && s.Minute == tm.tm_min && s.Second == tm.tm_sec;
+}
+
+TEST(ReadClock, GivesTheLocalTimeNow) {
+    const std::time_t before = std::time(nullptr);
+    const TClockStamp now = ReadClock();
+    const std::time_t after = std::time(nullptr);
+    bool matched = false;
+    for (std::time_t t = before; t <= after; ++t) matched = matched || SameTime(now, t);
+    EXPECT_TRUE(matched);
+    EXPECT_GE(now.Year, 2000);
+    EXPECT_GE(now.Month, 1);
+    EXPECT_LE(now.Month, 12);
+    EXPECT_LE(now.Hour, 23);
+}
+
+TEST_F(ConsoleTest, DateAndTimeCodesWriteTheClock) {
+    const std::string td = Joined(Run([&] { ConWritePiped(1, 1, 7, "|TD"); }));
+    const std::string tt = Joined(Run([&] { ConWritePiped(1, 1, 7, "|TT"); }));
+    EXPECT_TRUE(std::regex_search(td, std::regex("H[0-3][0-9]/[01][0-9]/[0-9]{4}\x1b"))) << td;
+    EXPECT_TRUE(std::regex_search(tt, std::regex("H[0-2][0-9]:[0-5][0-9]\x1b"))) << tt;
+}
+
+}  // namespace
