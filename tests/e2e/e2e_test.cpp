@@ -114,6 +114,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, VeskSignal, ::testing::Values(SIGTERM, SIGHUP)
                              return std::string(sigabbrev_np(info.param));
                          });
 
+// The terminal goes away while the program runs; it is not the controlling
+// process, so no SIGHUP comes, and its writes to the gone terminal must not
+// stop it from ending normally.
+TEST(VeskClosedTerminal, EndsWithStatusZero) {
+    TPtyOptions o;
+    o.ControllingTty = false;
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start(Vesk));
+    ASSERT_TRUE(s.WaitUntil(StartedUp));
+    s.CloseMaster();
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+}
+
 struct TSwitchCase {
     std::vector<std::string> Args;
     const char* Suffix;
