@@ -6,7 +6,6 @@
 
 #include "term/console.h"
 #include "term/m_Input_Linux.h"
-#include "term/term_guard.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -108,7 +107,6 @@ void Shutdown() {
 }
 
 int ProgramMain(int argc, char** argv) {
-    TermGuardStart();
     StartUp(argc, argv);
     // A second's pause before the menu phase.
     ConDelay(1000);
