@@ -1,0 +1,37 @@
+// How the player asks libopenmpt to render, and what the MusicLoad flag bits
+// mean. The tests render their reference audio with the same values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace player {
+
+// Cubic interpolation: close to the 8-tap windowed sinc (libopenmpt's
+// default) in sound, at a clearly lower mixing cost per voice.
+constexpr std::int32_t kInterpolationTaps = 4;
+// libopenmpt's recommended ramp length: removes clicks at note starts, note
+// cuts and volume jumps for a few multiplications per sample.
+constexpr std::int32_t kRampingDefault = -1;
+constexpr std::int32_t kRampingOff = 0;
+// No dither on the 16-bit output: one noise generator less per sample, and
+// the output is the same on every run. Dither noise at 16 bits is lost under
+// the music anyway.
+constexpr const char* kDitherCtl = "dither";
+constexpr std::int64_t kDitherOff = 0;
+// Frames per read from libopenmpt: 23 ms at 44.1 kHz, small enough to look
+// at the stop request often, large enough to keep the per-call cost low.
+// With volume ramping on, libopenmpt's output depends on how the reads are
+// cut, so a reference render must read the same amounts.
+constexpr std::size_t kRenderFrames = 1024;
+
+// MusicLoad flag bits:
+//   2   ramp: soften volume changes with libopenmpt's default ramping;
+//       without it volume changes are immediate and may click.
+//   4   loop: when the song ends it starts again from its restart position,
+//       forever; without it the song plays once and the output goes quiet.
+//   256, 512 and every other bit: accepted and without effect.
+constexpr std::int32_t kFlagRamp = 2;
+constexpr std::int32_t kFlagLoop = 4;
+
+}  // namespace player
