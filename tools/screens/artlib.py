@@ -33,6 +33,7 @@ class Canvas:
         if isinstance(ch, str):
             ch = ord(ch)
         assert 0 <= bg <= 7 and 0 <= fg <= 15, (x, y, ch, fg, bg)
+        assert ch >= 32, (x, y, ch)
         self.cells[y - 1][x - 1] = (ch, fg, bg)
 
     def get(self, x, y):

@@ -205,7 +205,7 @@ def stars(cv, seed, count, area, colours=(8, 8, 1, 7)):
         x, y = rnd.randint(x1, x2), rnd.randint(y1, y2)
         if cv.is_blank(x, y) and cv.is_blank(x - 1, y) and \
                 cv.is_blank(x + 1, y) and cv.is_blank(x, y + 1):
-            cv.put(x, y, rnd.choice((250, 250, 249, 7)), rnd.choice(colours))
+            cv.put(x, y, rnd.choice((250, 250, 249, 248)), rnd.choice(colours))
 
 
 @screen('logo')
@@ -381,6 +381,303 @@ def help_screen():
     cv.ctext(23, 'press any key to return', 15)
     strip(cv, 25, GREY)
     return cv
+
+
+TINY = {
+    'v': ['#.#', '#.#', '#.#', '#.#', '#.#', '.#.'],
+    'e': ['###', '#..', '##.', '#..', '#..', '###'],
+    's': ['###', '#..', '###', '..#', '..#', '###'],
+    'k': ['#.#', '#.#', '##.', '#.#', '#.#', '#.#'],
+}
+
+
+@screen('article_hdr')
+def article_hdr():
+    cv = Canvas()
+    strip(cv, 1, GREY)
+    # the name in a tiny chrome face, top left
+    bm = layout('vesk', TINY, gap=1)
+    levels = [solid(15), shade(15, 7, 2), shade(7, 8, 1)]
+    draw_pixels(cv, 2, 2, bm, lambda cr, col: levels[cr],
+                lambda py: [15, 15, 7, 7, 7, 8][py])
+    cv.text(2, 5, 'emag  01', 8)
+    # labels left of the three fields
+    for y, label, fg in ((2, 'title', 7), (3, 'author', 8),
+                         (4, 'category', 8)):
+        cv.text(27 - len(label), y, label, fg)
+        cv.put(28, y, 175, 8 if y > 2 else 7)
+    cv.put(30, 2, '!', 15)
+    cv.put(30, 3, '!', 7)
+    cv.put(30, 4, '!', 8)
+    # a rule under the header and a rail right of the text window
+    fade_line(cv, 6, 1, 80, GREY, ch=LOWER)
+    for y in range(7, 23):
+        t = (y - 7) / 15.0
+        cv.put(80, y, LEFT, 7 if t < 0.3 else 8, 0)
+    cv.put(1, 7, '!', 7)
+    cv.put(79, 22, '!', 7)
+    fade_line(cv, 23, 1, 80, GREY, ch=UPPER)
+    cv.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
+                 'f1 help   esc back', 8)
+    strip(cv, 25, GREY)
+    return cv
+
+
+# ------------------------------------------------------------ ascii art --
+
+class Sheet:
+    """A plain-text screen: rows of 80 characters."""
+
+    def __init__(self, rows=25):
+        self.rows = [[' '] * COLS for _ in range(rows)]
+
+    def text(self, x, y, s):
+        for i, c in enumerate(s):
+            if 1 <= x + i <= COLS:
+                self.rows[y - 1][x + i - 1] = c
+
+    def block(self, x, y, lines, transparent=None):
+        for j, line in enumerate(lines):
+            for i, c in enumerate(line):
+                if c != transparent:
+                    self.text(x + i, y + j, c)
+
+    def ctext(self, y, s):
+        self.text(1 + (COLS - len(s)) // 2, y, s)
+
+    def lines(self):
+        return [''.join(r) for r in self.rows]
+
+
+# The name, hand drawn: '~' is the fill, shaded by row.
+ASC_BIG = {
+    'v': [".____.      .____.",
+          "|~~~~|      |~~~~|",
+          "|~~~~|      |~~~~|",
+          "|~~~~|      |~~~~|",
+          " \\~~~~\\    /~~~~/",
+          "  \\~~~~\\__/~~~~/",
+          "   \\~~~~~~~~~~/",
+          "    \\________/"],
+    'e': [".____________.",
+          "|~~~~~~~~~~~~|",
+          "|~~~~.-------'",
+          "|~~~~|___",
+          "|~~~~.___|",
+          "|~~~~|",
+          "|~~~~'-------.",
+          "|____________|"],
+    's': [".____________.",
+          "|~~~~~~~~~~~~|",
+          "|~~~~.-------'",
+          "|~~~~'-------.",
+          "'-------.~~~~|",
+          ".-------'~~~~|",
+          "|~~~~~~~~~~~~|",
+          "|____________|"],
+    'k': [".____.   .____.",
+          "|~~~~|  /~~~~/",
+          "|~~~~| /~~~~/",
+          "|~~~~|/~~~~/",
+          "|~~~~~~~~~<",
+          "|~~~~|\\~~~~\\",
+          "|~~~~| \\~~~~\\",
+          "|____|  \\____\\"],
+}
+
+ASC_SMALL = {
+    'v': [".__.    .__.",
+          "|~~|    |~~|",
+          "|~~|    |~~|",
+          " \\~~\\  /~~/",
+          "  \\~~\\/~~/",
+          "   \\____/"],
+    'e': ["._______.",
+          "|~~.____|",
+          "|~~|__",
+          "|~~.__|",
+          "|~~|____.",
+          "|_______|"],
+    's': ["._______.",
+          "|~~.____|",
+          "|~~'____.",
+          "|____.~~|",
+          ".____|~~|",
+          "|_______|"],
+    'k': [".__.  .__.",
+          "|~~| /~~/",
+          "|~~|/~~/",
+          "|~~~~~<",
+          "|~~|\\~~\\",
+          "|__| \\__\\"],
+}
+
+
+def asc_word(sheet, x, y, word, font, fills, gap=2):
+    for c in word:
+        g = font[c]
+        for j, line in enumerate(g):
+            f = fills[min(j, len(fills) - 1)]
+            sheet.block(x, y + j, [line.replace('~', f)], transparent=' ')
+        x += max(len(l) for l in g) + gap
+    return x - gap
+
+
+def asc_pixels(sheet, x, y, bitmap, full='#', top='"', bottom='_'):
+    """A pixel bitmap set in ASCII, two pixel rows to a character."""
+    for cr in range(len(bitmap) // 2):
+        for col in range(len(bitmap[0])):
+            t = bitmap[2 * cr][col] == '#'
+            b = bitmap[2 * cr + 1][col] == '#'
+            if t or b:
+                f = full[min(cr, len(full) - 1)]
+                sheet.text(x + col, y + cr, f if t and b else top if t
+                           else bottom)
+
+
+def asc_box(sheet, x1, y1, x2, y2, title=None):
+    """A frame drawn just outside the cells x1..x2, y1..y2."""
+    left, right, top, bot = x1 - 1, x2 + 1, y1 - 1, y2 + 1
+    sheet.text(left, top, '.' + '-' * (right - left - 1) + '.')
+    sheet.text(left, bot, "`" + '-' * (right - left - 1) + "'")
+    for y in range(top + 1, bot):
+        sheet.text(left, y, '|')
+        sheet.text(right, y, '|')
+    if title:
+        sheet.text(left + 2, top, '[ ' + title + ' ]')
+
+
+def asc_rule(sheet, y, x1, x2, ends='.', body='-'):
+    sheet.text(x1, y, ends + body * (x2 - x1 - 1) + ends)
+
+
+@screen('logo_asc')
+def logo_asc():
+    s = Sheet(20)
+    asc_rule(s, 1, 2, 79, '.', '_')
+    s.text(58, 2, 'issue 01 . dec 2026')
+    asc_word(s, 8, 4, 'vesk', ASC_BIG, [' ', ' ', '.', '.', ':', ':', ':'])
+    s.ctext(13, 'e l e c t r o n i c   m a g a z i n e')
+    s.ctext(14, 'art  .  texts  .  tunes  .  code')
+    s.block(1, 16, [
+        "      .           _.-'''-._             .          _.-'''''-._       .",
+        "          _.-'''-'         '-._   .          _.-''             '-._",
+        "   _.-'''-'                    '-.__.-''''''-'                     '-._",
+        "-''                                                                    '''-"],
+        transparent=' ')
+    asc_rule(s, 20, 1, 79, '_', '_')
+    return s.lines()
+
+
+@screen('menu_asc')
+def menu_asc():
+    s = Sheet()
+    asc_rule(s, 1, 2, 79, '.', '_')
+    asc_word(s, 3, 3, 'vesk', ASC_SMALL, [' ', '.', ':', ':', ':'], gap=2)
+    s.text(3, 10, 'e l e c t r o n i c   m a g a z i n e')
+    s.text(43, 10, 'issue 01')
+    asc_rule(s, 11, 2, 50, "'", '-')
+    lines = [
+        ('articles', "scene news, roms, a sysop's lot,"),
+        ('', "an interview, the scene's story"),
+        ('tutorials', 'endianness, assembly, gcc for'),
+        ('', 'dos, a bbs on a pi, snes tunes'),
+        ('tunes', 'five tracked modules to pick'),
+    ]
+    y = 14
+    for label, text in lines:
+        if label:
+            s.text(2, y, 'o ' + label)
+        s.text(15, y, text)
+        y += 1
+    asc_box(s, 52, 9, 70, 17, 'main')
+    s.text(52, 21, 'arrows move    h help')
+    s.text(52, 22, 'enter opens    x exit')
+    asc_rule(s, 23, 1, 79, '-', '-')
+    s.ctext(24, 't tracks   p music   a art   - + speed')
+    return s.lines()
+
+
+def list_asc(word, tag, title, legend):
+    s = Sheet()
+    asc_rule(s, 1, 2, 79, '.', '_')
+    bm = layout(word, SMALL, gap=1)
+    asc_pixels(s, 3, 3, bm, full='##%%%')
+    s.text(4, 9, tag)
+    s.text(65, 9, 'vesk issue 01')
+    asc_rule(s, 10, 1, 79, '-', '-')
+    asc_box(s, 17, 13, 62, 21, title)
+    for x1, x2 in ((3, 13), (67, 78)):
+        for y in range(12, 23):
+            pat = ':' if y < 15 else '.' if y < 19 else ' '
+            for x in range(x1, x2 + 1):
+                if (x + y) % 2 == 0:
+                    s.text(x, y, pat)
+    s.ctext(24, legend)
+    return s.lines()
+
+
+@screen('tutors_asc')
+def tutors_asc():
+    return list_asc('tutorials', 'learn . code . hack', 'pick a tutorial',
+                    '[bgn] beginner   [avg] average   [adv] advanced')
+
+
+@screen('articles_asc')
+def articles_asc():
+    return list_asc('articles', 'news . views . history', 'pick an article',
+                    'up down to move   enter to read   back returns')
+
+
+def page_asc(word, tag):
+    s = Sheet()
+    bm = layout(word, MINI, gap=1)
+    asc_pixels(s, 3, 1, bm, full='##%%')
+    x = 3 + len(bm[0]) + 3
+    s.text(x, 2, 'vesk issue 01')
+    s.text(x, 3, tag)
+    asc_rule(s, 4, x, 79, '-', '-')
+    asc_rule(s, 23, 1, 79, '-', '-')
+    s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
+                'f1 help   esc back')
+    return s.lines()
+
+
+@screen('about_asc')
+def about_asc():
+    return page_asc('about', 'who we are and how this was made')
+
+
+@screen('edit_asc')
+def edit_asc():
+    return page_asc('editorial', 'a word before you start')
+
+
+@screen('article_hdr_asc')
+def article_hdr_asc():
+    s = Sheet()
+    asc_word(s, 2, 1, 'vesk', {
+        'v': ['.  .', '|  |', ' \\/'],
+        'e': ['.__', '|_', '|__'],
+        's': ['.__', "'-.", '__|'],
+        'k': ['.  .', '|_/', '| \\'],
+    }, ['~'], gap=1)
+    s.text(2, 5, 'emag 01')
+    for y, label in ((2, 'title'), (3, 'author'), (4, 'category')):
+        s.text(31 - len(label), y, label)
+        s.text(32, y, ':')
+    s.text(34, 2, '!')
+    s.text(34, 3, '!')
+    s.text(34, 4, '!')
+    asc_rule(s, 6, 1, 79, '-', '-')
+    for y in range(7, 23):
+        s.text(80, y, ':' if y % 2 else '.')
+    s.text(1, 7, '!')
+    s.text(79, 22, '!')
+    asc_rule(s, 23, 1, 79, '-', '-')
+    s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
+                'f1 help   esc back')
+    return s.lines()
 
 
 # ---------------------------------------------------------------- driver --

@@ -1,0 +1,348 @@
+// The issue's art screens: format rules (what the display may meet in them,
+// nothing that scrolls the terminal, SAUCE records, plain ASCII variants)
+// and the geometry the program draws into (lists, text windows, header
+// fields).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen_model.h"
+
+namespace fs = std::filesystem;
+using screens::Cell;
+using screens::Field;
+using screens::Replay;
+using screens::ReplayArt;
+
+namespace {
+
+const fs::path kDir = VESK_RESOURCE_DIR;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> ArtFiles() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(kDir)) {
+    auto ext = e.path().extension();
+    if (ext == ".ans" || ext == ".asc") names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsAscii(const std::string& name) { return fs::path(name).extension() == ".asc"; }
+
+bool IsDark(const Cell& c) { return c.ch == ' ' && (c.attr & 0x70) == 0; }
+
+// Every cell of the rectangle that is not a dark blank, as "(x,y)'c'".
+std::string LitCells(const Replay& r, int x1, int y1, int x2, int y2,
+                     const std::vector<std::pair<int, int>>& except = {}) {
+  std::ostringstream out;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      if (std::find(except.begin(), except.end(), std::make_pair(x, y)) !=
+          except.end())
+        continue;
+      const Cell& c = r.at(x, y);
+      if (!IsDark(c))
+        out << "(" << x << "," << y << ")'" << c.ch << "'/" << int(c.attr)
+            << " ";
+    }
+  return out.str();
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& f : v) s += f + "\n";
+  return s;
+}
+
+// ------------------------------------------- the replay as a checker --
+
+std::string Row(char c, int n = 80) { return std::string(n, c); }
+
+TEST(ScreenReplay, FlagsWhatWouldBreakTheScreen) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool faulty;
+  };
+  std::string full24;  // 24 rows that fill 80 columns each
+  for (int i = 0; i < 24; ++i) full24 += Row('x');
+  const Case kCases[] = {
+      {"short rows with CR LF", "ab\r\ncd\r\n", false},
+      {"short rows with LF", "ab\ncd", false},
+      {"line end after a full row", Row('x') + "\r\nab", true},
+      {"LF after a full row", Row('x') + "\nab", true},
+      {"full rows that rely on the wrap", Row('x') + Row('y') + "ab", false},
+      {"last cell of row 25 written", full24 + Row('z'), false},
+      {"colour after the last cell", full24 + Row('z') + "\x1b[0m", false},
+      {"character after the last cell", full24 + Row('z') + "!", true},
+      {"line end on row 25", full24 + "ab\r\n", true},
+      {"cursor forward within the row", "\x1b[78Cab", false},
+      {"cursor forward past column 80", "\x1b[80Cab", true},
+      {"cursor position", "\x1b[5;5Hab", true},
+      {"clear screen", "\x1b[2Jab", true},
+      {"two-byte escape", "\x1b" "cab", true},
+      {"reverse video", "\x1b[7mab", true},
+      {"bell byte", "a\x07" "b", true},
+      {"tab", "a\tb", true},
+      {"lone CR", "ab\rcd", true},
+      {"bytes after 26 are not shown", std::string("ab\x1a") + "\x1b[2J\t",
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Replay r = ReplayArt(c.bytes);
+    EXPECT_EQ(!r.faults.empty(), c.faulty) << Joined(r.faults);
+  }
+}
+
+TEST(ScreenReplay, TracksCellsColoursAndPipeCodes) {
+  Replay r = ReplayArt("\x1b[0;1;33;44mA\x1b[2CB\n|04C|20D");
+  EXPECT_EQ(r.at(1, 1).ch, 'A');
+  EXPECT_EQ(int(r.at(1, 1).attr), 0x1E);  // bright yellow on blue
+  EXPECT_EQ(r.at(4, 1).ch, 'B');
+  EXPECT_TRUE(IsDark(r.at(2, 1)));  // skipped, never written
+  EXPECT_EQ(int(r.at(1, 2).attr), 0x14);  // |04: red, background kept
+  EXPECT_EQ(int(r.at(2, 2).attr), 0x44);  // |20: red background
+  EXPECT_EQ(r.pipe_codes, 2);
+  EXPECT_EQ(r.row, 2);
+}
+
+TEST(ScreenReplay, MarkerRunsContinueAcrossARowEnd) {
+  Replay r = ReplayArt(std::string(79, ' ') + "!!\x1b[3C!");
+  auto runs = screens::FindMarkerRuns(r, '!');
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].x, 80);
+  EXPECT_EQ(runs[0].width, 2);  // (80,1) and (1,2)
+  EXPECT_EQ(runs[1].x, 5);
+  EXPECT_EQ(runs[1].y, 2);
+}
+
+// ------------------------------------------------------------ the set --
+
+TEST(ScreenSet, EveryScreenOfTheIssueIsThere) {
+  for (const char* name :
+       {"logo.ans", "logo_asc.asc", "menu.ans", "menu_asc.asc", "tutors.ans",
+        "tutors_asc.asc", "articles.ans", "articles_asc.asc", "about.ans",
+        "about_asc.asc", "edit.ans", "edit_asc.asc", "article_hdr.ans",
+        "article_hdr_asc.asc", "help.ans"})
+    EXPECT_TRUE(fs::is_regular_file(kDir / name)) << name;
+  EXPECT_FALSE(fs::exists(kDir / "help_asc.asc"))
+      << "the help screen has no ASCII variant";
+}
+
+// ------------------------------------------------- rules for every file --
+
+class EveryScreen : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override { bytes_ = ReadFile(kDir / GetParam()); }
+  std::string bytes_;
+};
+
+TEST_P(EveryScreen, ReplaysWithinTheScreenAndNeverScrolls) {
+  Replay r = ReplayArt(bytes_);
+  EXPECT_TRUE(r.faults.empty()) << Joined(r.faults);
+  EXPECT_EQ(r.pipe_codes, 0) << "pipe colour codes in the art";
+}
+
+TEST_P(EveryScreen, CoversItsRows) {
+  Replay r = ReplayArt(bytes_);
+  if (GetParam() == "logo_asc.asc") {
+    EXPECT_EQ(r.row, 20);
+  } else {
+    EXPECT_GE(r.row, 24);
+    EXPECT_LE(r.row, 25);
+  }
+}
+
+TEST_P(EveryScreen, HoldsMarkersOnlyWhereAHeaderNeedsThem) {
+  Replay r = ReplayArt(bytes_);
+  auto visible = bytes_.substr(0, r.visible_end);
+  bool header = GetParam().rfind("article_hdr", 0) == 0;
+  EXPECT_EQ(std::count(visible.begin(), visible.end(), '!'), header ? 5 : 0);
+}
+
+TEST_P(EveryScreen, HasTheEncodingOfItsKind) {
+  if (IsAscii(GetParam())) {
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+      auto c = static_cast<unsigned char>(bytes_[i]);
+      ASSERT_TRUE(c == '\n' || (c >= 32 && c < 127))
+          << "byte " << int(c) << " at " << i;
+    }
+    return;
+  }
+  // ANSI: the picture, byte 26, then one SAUCE record and nothing else.
+  ASSERT_GE(bytes_.size(), 129u);
+  std::size_t end = bytes_.find('\x1a');
+  ASSERT_EQ(end, bytes_.size() - 129) << "byte 26 right before the record";
+  std::string rec = bytes_.substr(end + 1);
+  auto u8 = [&](int i) { return static_cast<unsigned char>(rec[i]); };
+  auto u16 = [&](int i) { return u8(i) | u8(i + 1) << 8; };
+  auto trimmed = [&](int i, int n) {
+    std::string s = rec.substr(i, n);
+    s.erase(s.find_last_not_of(std::string(" \0", 2)) + 1);
+    return s;
+  };
+  EXPECT_EQ(rec.substr(0, 7), "SAUCE00");
+  EXPECT_FALSE(trimmed(7, 35).empty()) << "title";
+  EXPECT_FALSE(trimmed(42, 20).empty()) << "author";
+  EXPECT_EQ(trimmed(62, 20), "vesk") << "group";
+  std::string date = rec.substr(82, 8);
+  ASSERT_TRUE(std::all_of(date.begin(), date.end(),
+                          [](char c) { return c >= '0' && c <= '9'; }))
+      << date;
+  int month = std::stoi(date.substr(4, 2)), day = std::stoi(date.substr(6, 2));
+  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << date;
+  std::uint32_t size = u16(90) | static_cast<std::uint32_t>(u16(92)) << 16;
+  EXPECT_EQ(size, end) << "file size field";
+  EXPECT_EQ(u8(94), 1) << "data type: character";
+  EXPECT_EQ(u8(95), 1) << "file type: ANSi";
+  EXPECT_EQ(u16(96), 80) << "columns";
+  EXPECT_EQ(u16(98), 25) << "rows";
+  EXPECT_EQ(u8(104), 0) << "no comment block";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, EveryScreen, testing::ValuesIn(ArtFiles()),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                           std::string n = i.param;
+                           std::replace(n.begin(), n.end(), '.', '_');
+                           return n;
+                         });
+
+// ----------------------------------------- areas the program draws into --
+
+struct Area {
+  const char* file;
+  const char* what;
+  int x1, y1, x2, y2;
+};
+
+const Area kAreas[] = {
+    {"menu.ans", "main menu list", 53, 10, 69, 16},
+    {"menu_asc.asc", "main menu list", 53, 10, 69, 16},
+    {"tutors.ans", "tutorials list", 18, 14, 61, 20},
+    {"tutors_asc.asc", "tutorials list", 18, 14, 61, 20},
+    {"articles.ans", "articles list", 18, 14, 61, 20},
+    {"articles_asc.asc", "articles list", 18, 14, 61, 20},
+    {"articles.ans", "scroll indicator", 45, 21, 46, 21},
+    {"articles_asc.asc", "scroll indicator", 45, 21, 46, 21},
+    {"about.ans", "text window", 1, 5, 80, 22},
+    {"about_asc.asc", "text window", 1, 5, 80, 22},
+    {"edit.ans", "text window", 1, 5, 80, 22},
+    {"edit_asc.asc", "text window", 1, 5, 80, 22},
+};
+
+TEST(ScreenAreas, ListsAndTextWindowsAreDarkAndEmpty) {
+  for (const Area& a : kAreas) {
+    SCOPED_TRACE(std::string(a.file) + ": " + a.what);
+    Replay r = ReplayArt(ReadFile(kDir / a.file));
+    EXPECT_EQ(LitCells(r, a.x1, a.y1, a.x2, a.y2), "");
+  }
+}
+
+TEST(ScreenAreas, PagesKeepTheirArtAboveAndBelowTheWindow) {
+  for (const char* file :
+       {"about.ans", "about_asc.asc", "edit.ans", "edit_asc.asc"}) {
+    SCOPED_TRACE(file);
+    Replay r = ReplayArt(ReadFile(kDir / file));
+    EXPECT_NE(LitCells(r, 1, 1, 80, 4), "") << "art on rows 1-4";
+    EXPECT_NE(LitCells(r, 1, 23, 80, 25), "") << "art on rows 23-25";
+  }
+}
+
+// --------------------------------------------------------- the headers --
+
+struct Header {
+  const char* file;
+  std::vector<Field> fields;
+};
+
+const Header kHeaders[] = {
+    {"article_hdr.ans",
+     {{30, 2, 15, 1}, {30, 3, 7, 1}, {30, 4, 8, 1}, {1, 7, 7, 1},
+      {79, 22, 7, 1}}},
+    {"article_hdr_asc.asc",
+     {{34, 2, 7, 1}, {34, 3, 7, 1}, {34, 4, 7, 1}, {1, 7, 7, 1},
+      {79, 22, 7, 1}}},
+};
+
+TEST(HeaderScreens, MarkersMakeExactlyTheFiveFields) {
+  for (const Header& h : kHeaders) {
+    SCOPED_TRACE(h.file);
+    Replay r = ReplayArt(ReadFile(kDir / h.file));
+    auto found = screens::FindMarkerRuns(r, '!');
+    ASSERT_EQ(found.size(), h.fields.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      SCOPED_TRACE("field " + std::to_string(i));
+      EXPECT_EQ(found[i].x, h.fields[i].x);
+      EXPECT_EQ(found[i].y, h.fields[i].y);
+      EXPECT_EQ(int(found[i].attr), int(h.fields[i].attr));
+      EXPECT_EQ(found[i].width, 1);
+    }
+  }
+}
+
+TEST(HeaderScreens, TextWindowAndFieldRowsAreClear) {
+  for (const Header& h : kHeaders) {
+    SCOPED_TRACE(h.file);
+    Replay r = ReplayArt(ReadFile(kDir / h.file));
+    EXPECT_EQ(LitCells(r, 1, 7, 79, 22, {{1, 7}, {79, 22}}), "")
+        << "text window";
+    for (int i = 0; i < 3; ++i) {
+      const Field& f = h.fields[i];
+      EXPECT_EQ(LitCells(r, f.x + 1, f.y, 80, f.y), "")
+          << "room for field " << i;
+      EXPECT_NE(LitCells(r, 1, f.y, f.x - 1, f.y), "")
+          << "a label left of field " << i;
+    }
+  }
+}
+
+// ------------------------------------------------------------ the help --
+
+TEST(HelpScreen, NamesEveryHotkey) {
+  Replay r = ReplayArt(ReadFile(kDir / "help.ans"));
+  std::vector<std::string> rows;
+  for (int y = 1; y <= screens::kRows; ++y) rows.push_back(r.RowText(y));
+  auto has_token = [](const std::string& row, const std::string& tok) {
+    std::istringstream in(row);
+    std::string w;
+    while (in >> w)
+      if (w == tok) return true;
+    return false;
+  };
+  struct Key {
+    std::vector<std::string> keys;
+    std::string word;
+  };
+  const Key kKeys[] = {{{"X"}, "exit"},    {{"T", "M"}, "tracks"},
+                       {{"P"}, "music"},   {{"H"}, "help"},
+                       {{"A"}, "ascii"},   {{"-", "+"}, "speed"}};
+  for (const Key& k : kKeys) {
+    SCOPED_TRACE(k.word);
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& s) {
+      return s.find(k.word) != std::string::npos &&
+             std::all_of(k.keys.begin(), k.keys.end(),
+                         [&](const std::string& t) { return has_token(s, t); });
+    });
+    EXPECT_NE(row, rows.end()) << "no row names the key with its action";
+  }
+  bool returns = std::any_of(rows.begin(), rows.end(), [](const std::string& s) {
+    return s.find("any key") != std::string::npos;
+  });
+  EXPECT_TRUE(returns) << "the help must say that a key returns";
+}
+
+}  // namespace
