@@ -1,5 +1,6 @@
 // Console layer: free functions over the global Screen and Keyboard, the
-// terminal guard installed at process start, and the pipe and MCI code writer.
+// layer's globals, and the pipe and MCI code writer. The terminal guard that
+// measures the terminal at process start is in term/term_guard.h.
 #pragma once
 
 #include <cstdint>

@@ -39,6 +39,7 @@ public:
     std::uint8_t CurRow = 1;
     unsigned char PipeMark = '|';
     TConsoleScreenRec Cells{};
+    // While false, nothing is written and flushed bytes are dropped.
     bool Enabled = false;
 
     explicit TOutputLinux(bool enabled);
@@ -62,6 +63,7 @@ public:
     void PutLine(const TText& s);
     void PutTextAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
     void PutPiped(const TText& s);
+    // Outside columns 1-80 and rows 1-50 there is no cell: the answer is 7.
     std::uint8_t CellAttr(std::uint8_t col, std::uint8_t row) const;
     void CaptureScreen(TConsoleImageRec& image) const;
     void RepaintScreen(TConsoleImageRec image);
