@@ -1,0 +1,68 @@
+#include "app/resource_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/fatal_error.h"
+#include "app/program.h"
+#include "app/work_dir.h"
+#include "render/art_display.h"
+#include "term/console.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+[[noreturn]] void FileFailure(const char* what, const TText& path) {
+    FatalError(TText(what) + path + TText(": ") + TText(std::strerror(errno)));
+}
+
+// Writes all of size bytes, going on after short writes and interruptions.
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+const TResource* FindResource(const TResourceStore& store, const TText& name) {
+    const TText sought = UpperStr(name);
+    for (std::size_t i = 0; i < store.Count; ++i) {
+        if (sought == TText(store.Items[i]->Name)) return store.Items[i];
+    }
+    return nullptr;
+}
+
+void WriteResource(const TResourceStore& store, const TText& name, const TText& path) {
+    const TResource* res = FindResource(store, name);
+    if (res == nullptr) FatalError(TText("resource ") + name + TText(" not found"));
+    const int fd = open(path.Str().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) FileFailure("cannot create file ", path);
+    if (!WriteAll(fd, res->Bytes, res->Size)) FileFailure("cannot write file ", path);
+    if (close(fd) != 0) FileFailure("cannot write file ", path);
+}
+
+void WriteResource(const TText& name, const TText& path) {
+    WriteResource(BuiltinResources, name, path);
+}
+
+void ShowResource(const TResourceStore& store, const TText& name) {
+    ConSetFore(7);
+    ConClear();
+    const TText path = TempDir() + TText("tmp.ans");
+    WriteResource(store, name, path);
+    ShowAnsiFile(path, ArtSpeed);
+    unlink(path.Str().c_str());
+}
+
+void ShowResource(const TText& name) {
+    ShowResource(BuiltinResources, name);
+}

@@ -1,0 +1,22 @@
+// The program's private working directory: every temporary file made from a
+// resource is written here rather than next to the executable or in the
+// current directory, where others could plant a file or link for the
+// program to overwrite, show or load.
+#pragma once
+
+#include "text/text_value.h"
+
+// Makes a fresh directory (mkdtemp, mode 0700) under $TMPDIR, or /tmp when
+// that is unset or too long for the program's 255-character paths, and
+// arranges that it is removed with whatever is left in it on every way out:
+// normal end, exit, fatal error and the terminal guard's signals. Failing to
+// make it is fatal. A second call does nothing.
+void CreateWorkDir();
+
+// The directory temporary files go to, ending in "/"; empty before
+// CreateWorkDir.
+TText TempDir();
+
+// Removes every file in the directory and the directory itself, using only
+// async-signal-safe calls; harmless when it is already gone.
+void RemoveWorkDir();

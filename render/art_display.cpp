@@ -1,0 +1,175 @@
+// ANSI art file display: the buffered reader, the step loop with its key
+// test and pauses, and the pipe colour codes.
+#include "render/art_display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "render/command_line.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+constexpr std::uint8_t EndOfText = 26;
+
+void NoteOrigin(TArtDisplay& d, TArtOrigin origin) {
+    d.Recent[0] = d.Recent[1];
+    d.Recent[1] = origin;
+}
+
+// Reads the next block. A failed read ends the file like its real end. The
+// end counts as a block of none whose 26 stands at position 1; the last
+// block's bytes stay in place.
+void ReadBlock(TArtDisplay& d) {
+    ssize_t n;
+    do {
+        n = read(d.File, d.Block, ArtBlockSize);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        d.AtEnd = true;
+        d.Count = 0;
+        d.Position = 1;
+        return;
+    }
+    d.Count = static_cast<std::uint16_t>(n);
+    d.Position = 0;
+}
+
+// A byte given back goes where it came from: a byte of the current block by
+// stepping back, any other into Held; the end of the file gives its 26 again
+// by itself.
+void PutBack(TArtDisplay& d, std::uint8_t b, TArtOrigin origin) {
+    if (origin == TArtOrigin::End) return;
+    if (origin == TArtOrigin::Block && !d.AtEnd && d.Position > 0) {
+        --d.Position;
+        return;
+    }
+    d.Held[d.HeldCount++] = b;
+}
+
+// The number of a pipe colour code "00" to "23", or -1.
+int PipeCodeNumber(std::uint8_t d1, std::uint8_t d2) {
+    if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9') return -1;
+    const int n = (d1 - '0') * 10 + (d2 - '0');
+    return n <= 23 ? n : -1;
+}
+
+// Takes at most one key of the display's own input.
+void TakeKey(TArtDisplay& d) {
+    if (!d.Keys.KeyWaiting()) return;
+    const std::uint8_t k = d.Keys.GetKey();
+    switch (k) {
+    case 27:
+        d.Stop = true;
+        break;
+    case '*':
+        d.Speed = 20;
+        break;
+    case '+':
+        d.Speed += 3;
+        break;
+    case '-':
+        d.Speed -= 3;
+        break;
+    case '/':
+        d.Speed = TextToInt(CommandLineArg(2));
+        break;
+    default:   // bytes below 27, the 0 of an extended key included, and all others
+        break;
+    }
+}
+
+// One step of the display; false when a byte 26 ends it.
+bool Step(TArtDisplay& d) {
+    const std::uint8_t c = ReadArtChar(d);
+    TakeKey(d);
+    if (d.Speed > 0 && d.Position % d.Speed == 0) d.Pause(ArtPauseMs);
+    if (c == EndOfText) return false;
+    if (c != '|') {
+        AnsiFeedChar(d.Ansi, c);
+        return true;
+    }
+    const std::uint8_t d1 = ReadArtChar(d);
+    const std::uint8_t d2 = ReadArtChar(d);
+    const int code = PipeCodeNumber(d1, d2);
+    if (code >= 0) {
+        AnsiFeedString(d.Ansi, PipeToAnsi(static_cast<std::uint8_t>(code)));
+    } else {
+        AnsiFeedChar(d.Ansi, '|');
+        GiveBackArtChars(d, d1, d2);
+    }
+    return true;
+}
+
+}  // namespace
+
+TArtDisplay::~TArtDisplay() {
+    if (File >= 0) close(File);
+}
+
+void ShowAnsiFile(const TText& name, std::int32_t speed) {
+    TArtDisplay d;
+    RunArtDisplay(d, name, speed);
+}
+
+void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
+    AnsiReset(d.Ansi);
+    d.Position = 0;
+    d.Count = 0;
+    d.Stop = false;
+    d.Speed = speed;
+    d.File = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
+    if (d.File < 0) {
+        ConWriteLine(TText("File ") + name + TText(" not found."));
+        return;
+    }
+    while (!d.Stop && Step(d)) {
+    }
+    close(d.File);
+    d.File = -1;
+}
+
+std::uint8_t ReadArtChar(TArtDisplay& d) {
+    if (d.HeldCount > 0) {
+        NoteOrigin(d, TArtOrigin::Held);
+        return d.Held[--d.HeldCount];
+    }
+    if (!d.AtEnd && d.Position == d.Count) ReadBlock(d);
+    if (d.AtEnd) {
+        d.Stop = true;
+        NoteOrigin(d, TArtOrigin::End);
+        return EndOfText;
+    }
+    NoteOrigin(d, TArtOrigin::Block);
+    return d.Block[d.Position++];
+}
+
+void GiveBackArtChars(TArtDisplay& d, std::uint8_t d1, std::uint8_t d2) {
+    const TArtOrigin o1 = d.Recent[0];
+    const TArtOrigin o2 = d.Recent[1];
+    PutBack(d, d2, o2);
+    PutBack(d, d1, o1);
+}
+
+TText PipeToAnsi(std::uint8_t n) {
+    static const char* const Fore[16] = {
+        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
+        "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+        "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+    };
+    static const char* const Back[8] = {"[40m", "[44m", "[42m", "[46m", "[41m", "[45m", "[43m", "[47m"};
+    TText t;
+    if (n <= 15) {
+        t = Fore[n];
+        // "0;" reset the background too: put the current one back.
+        if (n <= 7) n = static_cast<std::uint8_t>(16 + ((ConGetAttr() >> 4) & 7));
+    }
+    if (n >= 16 && n <= 23) {
+        t += TText("\x1b");
+        t += TText(Back[n - 16]);
+    }
+    return t;
+}

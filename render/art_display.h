@@ -1,0 +1,62 @@
+// ANSI art file display: draws a file byte by byte through the escape
+// interpreter, with 6 ms pauses the reader can speed up, slow down or stop,
+// and pipe colour codes turned into escape text.
+#pragma once
+
+#include <cstdint>
+
+#include "render/ansi_interp.h"
+#include "term/console.h"
+#include "term/m_Input.h"
+#include "text/text_value.h"
+
+inline constexpr std::uint16_t ArtBlockSize = 4096;
+inline constexpr std::uint16_t ArtPauseMs = 6;
+
+// Where a byte handed out by ReadArtChar came from, so that GiveBack can
+// return it to the same place.
+enum class TArtOrigin : std::uint8_t { Block, Held, End };
+
+using TArtPause = void (*)(std::uint16_t ms);
+
+// State of one display call; everything ends with it.
+class TArtDisplay {
+public:
+    TAnsiState Ansi;
+    int File = -1;
+    std::uint8_t Block[ArtBlockSize] = {};
+    std::uint16_t Count = 0;      // bytes in Block from the last read
+    std::uint16_t Position = 0;   // 1-based index of the byte last taken from Block (1 at the end)
+    bool Stop = false;
+    std::int32_t Speed = 0;
+    TInput Keys;                  // the display's own keys; Keyboard is not used
+    TArtPause Pause = ConDelay;
+    // The file has ended (or a read failed); every further read gives 26.
+    bool AtEnd = false;
+    // Bytes given back that lie before the current block; the last is read first.
+    std::uint8_t Held[2] = {};
+    std::uint8_t HeldCount = 0;
+    // Origins of the last two bytes handed out, the latest at index 1.
+    TArtOrigin Recent[2] = {TArtOrigin::End, TArtOrigin::End};
+
+    TArtDisplay() = default;
+    ~TArtDisplay();
+    TArtDisplay(const TArtDisplay&) = delete;
+    TArtDisplay& operator=(const TArtDisplay&) = delete;
+};
+
+// Draws the file at the cursor in the current attribute; speed is the number
+// of byte positions between pauses, 0 or less for none.
+void ShowAnsiFile(const TText& name, std::int32_t speed);
+// ShowAnsiFile on a display object the caller has set up.
+void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
+
+// The next byte of the file; 26 from the end of the file on.
+std::uint8_t ReadArtChar(TArtDisplay& d);
+// Makes the next two reads return d1 and then d2 again, also across a
+// block edge.
+void GiveBackArtChars(TArtDisplay& d, std::uint8_t d1, std::uint8_t d2);
+
+// The escape text of pipe colour code n (0 to 23); codes 0-7 keep the
+// current background.
+TText PipeToAnsi(std::uint8_t n);

@@ -1,0 +1,285 @@
+// The art display on files written by the tests: pipe codes (also across the
+// 4096-byte block edge), the end of the art, the pauses and the speed keys.
+// Pauses are counted through the display's Pause hook instead of timed.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "render/art_display.h"
+#include "render/command_line.h"
+#include "tests/render/screen_fixture.h"
+
+namespace {
+
+int Pauses = 0;
+int LastPauseMs = -1;
+
+void CountPause(std::uint16_t ms) {
+    ++Pauses;
+    LastPauseMs = ms;
+}
+
+class ArtDisplayTest : public ScreenTest {
+protected:
+    std::string Dir;
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        char tmpl[] = "/tmp/vesk-art-test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+        Pauses = 0;
+        LastPauseMs = -1;
+        SetCommandLine(0, nullptr);
+    }
+
+    void TearDown() override {
+        std::filesystem::remove_all(Dir);
+        ScreenTest::TearDown();
+    }
+
+    std::string Art(const std::string& bytes) const {
+        const std::string path = Dir + "/art.ans";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // Runs a display with counted pauses; the display object stays for
+    // inspection.
+    void Show(TArtDisplay& d, const std::string& path, std::int32_t speed) const {
+        d.Pause = CountPause;
+        RunArtDisplay(d, TText(path), speed);
+    }
+
+    int PausesFor(const std::string& bytes, std::int32_t speed) {
+        Pauses = 0;
+        TArtDisplay d;
+        Show(d, Art(bytes), speed);
+        return Pauses;
+    }
+};
+
+// Bytes that draw nothing, to move art to a block edge.
+std::string Filler(std::size_t n) {
+    return std::string(n, '\0');
+}
+
+struct TPipeCase {
+    const char* Art;
+    std::uint8_t StartAttr;
+    const char* Shows;       // row 1 from column 1
+    int Column;              // whose attribute is checked
+    std::uint8_t Attr;
+};
+
+const TPipeCase PipeCases[] = {
+    {"|07X", 0x1E, "X", 1, 0x17},       // light grey on the current background
+    {"|15X", 0x84, "X", 1, 0x8F},       // bright white, blink kept
+    {"|17X", 0x87, "X", 1, 0x17},       // blue background, blink cleared
+    {"|04X", 0xAE, "X", 1, 0x24},       // red, bright and blink off, background kept
+    {"|23X", 0x0C, "X", 1, 0x7C},
+    {"|24", 7, "|24", 1, 7},
+    {"|7x", 7, "|7x", 1, 7},
+    {"|a1", 7, "|a1", 1, 7},
+    {"||ab", 7, "||ab", 1, 7},
+    {"||07X", 0x1E, "|X", 2, 0x17},    // the first "|" shown, "|07" a code
+    {"|a|15X", 7, "|aX", 3, 0x0F},     // a "|" given back starts a code
+    {"|", 7, "|", 1, 7},                // the file ends within the code: "|" and no more
+    {"|1", 7, "|", 1, 7},
+    {"||", 7, "|", 1, 7},
+    {"|0\x1a" "7", 7, "|0", 1, 7},     // a 26 given back still ends the art
+    {"ab\x1a" "cd", 7, "ab", 1, 7},
+    {"\x1a" "ab", 7, "", 1, 7},
+    {"", 7, "", 1, 7},
+};
+
+TEST_F(ArtDisplayTest, PipeCodesAndTheEndOfTheArt) {
+    for (const TPipeCase& c : PipeCases) {
+        SCOPED_TRACE(std::string("art '") + c.Art + "'");
+        ConSetAttr(c.StartAttr);
+        ConClear();
+        ShowAnsiFile(TText(Art(c.Art)), 0);
+        const std::string shows = c.Shows;
+        EXPECT_EQ(CellText(1, 1, static_cast<int>(shows.size()) + 1), shows + " ");
+        EXPECT_EQ(ConCol(), shows.size() + 1);
+        EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(c.Column), 1), c.Attr);
+    }
+}
+
+// Offsets put the "|" at the last, second-last and third-last byte of the
+// first block, so that the code's bytes (or the bytes given back) straddle
+// the edge in every way.
+TEST_F(ArtDisplayTest, PipeCodesAcrossTheBlockEdge) {
+    const struct {
+        const char* Tail;
+        const char* Shows;
+    } tails[] = {{"|07X", "X"}, {"|ab", "|ab"}, {"|a|07X", "|aX"}, {"||07X", "|X"}, {"|7", "|"}};
+    for (const auto& t : tails) {
+        for (std::size_t pipeAt = ArtBlockSize - 2; pipeAt <= ArtBlockSize; ++pipeAt) {
+            SCOPED_TRACE(std::string(t.Tail) + " with the bar at byte " + std::to_string(pipeAt));
+            ConSetAttr(0x1E);
+            ConClear();
+            ShowAnsiFile(TText(Art(Filler(pipeAt - 1) + t.Tail)), 0);
+            const std::string shows = t.Shows;
+            EXPECT_EQ(CellText(1, 1, static_cast<int>(shows.size()) + 1), shows + " ");
+            if (shows.back() == 'X') {
+                EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(shows.size()), 1), 0x17);
+            }
+        }
+    }
+}
+
+TEST_F(ArtDisplayTest, PausesAtMultiplesOfSpeedInEachBlock) {
+    const struct {
+        std::size_t Size;
+        std::int32_t Speed;
+        int Pauses;
+    } cases[] = {
+        {ArtBlockSize, 20, 204}, {2 * ArtBlockSize, 20, 408}, {ArtBlockSize + 100, 20, 209},
+        {ArtBlockSize, 30, 136}, {ArtBlockSize, 1, 4097},     {ArtBlockSize, 0, 0},
+        {ArtBlockSize, -5, 0},   {ArtBlockSize, 4097, 0},     {ArtBlockSize, 4096, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.Size) + ", speed " + std::to_string(c.Speed));
+        EXPECT_EQ(PausesFor(Filler(c.Size), c.Speed), c.Pauses);
+    }
+    EXPECT_EQ(LastPauseMs, ArtPauseMs);
+}
+
+// The two bytes after a "|" advance the position without a pause of their
+// own; bytes given back are stepped on again at their own positions. The end
+// of the file is a step at position 1.
+TEST_F(ArtDisplayTest, PipeCodeBytesAdvanceThePosition) {
+    // Steps at 1-9, 10 (the bar) and 13-20.
+    EXPECT_EQ(PausesFor(Filler(9) + "|07" + Filler(8), 10), 2);
+    // Every bar but the last fails and is a step at its own position.
+    EXPECT_EQ(PausesFor(std::string(1024, '|') + "07", 2), 512);
+}
+
+TEST_F(ArtDisplayTest, SpeedKeys) {
+    const struct {
+        const char* What;
+        std::string Keys;
+        std::int32_t Speed;
+        int Pauses;
+    } cases[] = {
+        {"* sets 20", "*", 0, 204},
+        {"+ adds 3", "+", 30, 124},
+        {"ten - from 30 reach 0", "----------", 30, 1},
+        {"/ with no second argument: 0", "/", 30, 0},
+        {"bytes below 27 are ignored", "\x01\x1a\x0d", 30, 136},
+        {"other keys are ignored", "a", 30, 136},
+        {"the second code of an extended key acts: Alt+X is 0, '-'", "\x1bx", 30, 151},
+        {"an extended key whose second code is none of them", "\x1b[A", 30, 136},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        SendKeys(c.Keys);
+        EXPECT_EQ(PausesFor(Filler(ArtBlockSize), c.Speed), c.Pauses);
+    }
+}
+
+TEST_F(ArtDisplayTest, SlashTakesTheSecondCommandLineArgument) {
+    char prog[] = "vesk", first[] = "--silent", second[] = "100";
+    char* argv[] = {prog, first, second, nullptr};
+    SetCommandLine(3, argv);
+    SendKeys("/");
+    EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 0), 40);
+    second[0] = 'x';
+    SendKeys("/");
+    EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), 0);
+}
+
+TEST_F(ArtDisplayTest, EscapeStopsAfterTheCurrentByte) {
+    SendKeys("\x1b");
+    TArtDisplay d;
+    Show(d, Art(std::string(ArtBlockSize + 500, 'A')), 0);
+    EXPECT_EQ(CellText(1, 1, 3), "A  ");
+    EXPECT_EQ(d.Position, 1);
+    EXPECT_EQ(d.Count, ArtBlockSize);   // no second block was read
+    EXPECT_FALSE(d.AtEnd);
+}
+
+TEST_F(ArtDisplayTest, KeysComeFromTheDisplaysOwnInput) {
+    Keyboard->QueueKey(27);
+    Keyboard->QueueKey('*');
+    EXPECT_EQ(PausesFor(Filler(ArtBlockSize) + "Z", 0), 0);
+    EXPECT_EQ(CellText(1, 1, 1), "Z");
+    EXPECT_EQ(Keyboard->GetKey(), 27);
+    EXPECT_EQ(Keyboard->GetKey(), '*');
+}
+
+// Keys the display did not take are lost with its input object.
+TEST_F(ArtDisplayTest, UntakenKeysGoWithTheDisplay) {
+    SendKeys("\x1b" "ab");
+    PausesFor("xyz", 0);
+    EXPECT_FALSE(Keyboard->KeyWaiting());
+}
+
+TEST_F(ArtDisplayTest, MissingFileIsReported) {
+    ConGoto(3, 4);
+    const std::string missing = Dir + "/none.ans";
+    ShowAnsiFile(TText(missing), 30);
+    const std::string line = "File " + missing + " not found.";
+    EXPECT_EQ(CellText(3, 4, static_cast<int>(line.size())), line);
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 5);
+}
+
+// A directory opens but cannot be read: the display ends as at end of file.
+TEST_F(ArtDisplayTest, ReadFailureEndsLikeEndOfFile) {
+    FillScreen('.');
+    ConGoto(1, 1);
+    TArtDisplay d;
+    Show(d, Dir, 0);
+    EXPECT_TRUE(d.AtEnd);
+    EXPECT_EQ(CellText(1, 1, 2), "..");
+    EXPECT_EQ(ConCol(), 1);
+}
+
+TEST_F(ArtDisplayTest, DrawsFromTheCursorAndLeavesCursorAndAttribute) {
+    ConGoto(10, 5);
+    ConSetAttr(0x1E);
+    ShowAnsiFile(TText(Art("ab\x1b[31mc")), 0);
+    EXPECT_EQ(CellText(10, 5, 3), "abc");
+    EXPECT_EQ(ConAttrAt(10, 5), 0x1E);
+    EXPECT_EQ(ConGetAttr(), 0x1C);
+    EXPECT_EQ(ConCol(), 13);
+}
+
+// Each display starts with a fresh interpreter: an unfinished sequence and a
+// saved position are not carried over.
+TEST_F(ArtDisplayTest, InterpreterStateEndsWithTheDisplay) {
+    ConGoto(20, 10);
+    ShowAnsiFile(TText(Art("\x1b[s\x1b[5")), 0);
+    ConGoto(1, 1);
+    ShowAnsiFile(TText(Art("Cx\x1b[u")), 0);
+    EXPECT_EQ(CellText(1, 1, 2), "Cx");
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 1);
+}
+
+TEST(PipeToAnsi, EscapeTextOfEachCode) {
+    TOutput out(false);
+    Screen = &out;
+    ConSetAttr(0x1E);
+    EXPECT_EQ(PipeToAnsi(7).Str(), "\x1b[0;37m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(0).Str(), "\x1b[0;30m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(1).Str(), "\x1b[0;34m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(12).Str(), "\x1b[1;31m");
+    EXPECT_EQ(PipeToAnsi(15).Str(), "\x1b[1;37m");
+    EXPECT_EQ(PipeToAnsi(17).Str(), "\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(22).Str(), "\x1b[43m");
+    EXPECT_EQ(PipeToAnsi(24).Str(), "");
+    Screen = nullptr;
+}
+
+}  // namespace
