@@ -241,4 +241,4 @@ def patterns():
 
 def build():
     return itsong.build(TITLE, instruments(), make_samples(), patterns(), ORDERS, SPEED, TEMPO,
-                        CHANNELS, PANS, target=TARGET, elastic=wind, mvol=48)
+                        CHANNELS, PANS, target=TARGET, elastic=wind, mvol=60)
