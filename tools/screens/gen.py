@@ -432,6 +432,7 @@ class Sheet:
         self.rows = [[' '] * COLS for _ in range(rows)]
 
     def text(self, x, y, s):
+        assert 1 <= y <= len(self.rows), (y, s)
         for i, c in enumerate(s):
             if 1 <= x + i <= COLS:
                 self.rows[y - 1][x + i - 1] = c
@@ -551,6 +552,57 @@ def asc_rule(sheet, y, x1, x2, ends='.', body='-'):
     sheet.text(x1, y, ends + body * (x2 - x1 - 1) + ends)
 
 
+# Box letters for ASCII headings: cell masks whose outline is drawn with
+# '_' and '|' and whose inside is shaded by row.
+BOX = {k: v.split() for k, v in {
+    'a': "####### ###.### ####### ###.### ###.###",
+    'b': "######. ###.### ######. ###.### ######.",
+    'c': "####### ###.... ###.... ###.... #######",
+    'd': "######. ###.### ###.### ###.### ######.",
+    'e': "####### ###.... #####.. ###.... #######",
+    'i': "### ### ### ### ###",
+    'l': "###... ###... ###... ###... ######",
+    'o': "####### ###.### ###.### ###.### #######",
+    'r': "######. ###.### ######. ###.### ###.###",
+    's': "####### ###.... ####### ....### #######",
+    't': "####### ..###.. ..###.. ..###.. ..###..",
+    'u': "###.### ###.### ###.### ###.### #######",
+}.items()}
+
+
+def asc_box_word(sheet, x, y, word, fills, gap=1, rows=None):
+    """Box letters: one outline row above the mask, then its rows."""
+    mask = set()
+    cx = 0
+    for c in word:
+        g = BOX[c]
+        if rows is not None:
+            g = [g[i] for i in rows]
+        for j, line in enumerate(g):
+            for i, ch in enumerate(line):
+                if ch == '#':
+                    mask.add((cx + i, j))
+        cx += len(g[0]) + gap
+    height = max(j for _, j in mask) + 1
+    for j in range(-1, height):
+        for i in range(cx):
+            inside = (i, j) in mask
+            below = (i, j + 1) in mask
+            if inside:
+                if (i - 1, j) not in mask or (i + 1, j) not in mask:
+                    ch = '|'
+                elif not below:
+                    ch = '_'
+                else:
+                    ch = fills[min(j, len(fills) - 1)]
+            elif below and j + 1 < height:
+                ch = '_'
+            else:
+                continue
+            sheet.text(x + i, y + 1 + j, ch)
+    return cx - gap
+
+
 @screen('logo_asc')
 def logo_asc():
     s = Sheet(20)
@@ -601,8 +653,7 @@ def menu_asc():
 def list_asc(word, tag, title, legend):
     s = Sheet()
     asc_rule(s, 1, 2, 79, '.', '_')
-    bm = layout(word, SMALL, gap=1)
-    asc_pixels(s, 3, 3, bm, full='##%%%')
+    asc_box_word(s, 3, 2, word, [':', ':', '.', '.', ' '])
     s.text(4, 9, tag)
     s.text(65, 9, 'vesk issue 01')
     asc_rule(s, 10, 1, 79, '-', '-')
@@ -631,12 +682,16 @@ def articles_asc():
 
 def page_asc(word, tag):
     s = Sheet()
-    bm = layout(word, MINI, gap=1)
-    asc_pixels(s, 3, 1, bm, full='##%%')
-    x = 3 + len(bm[0]) + 3
-    s.text(x, 2, 'vesk issue 01')
-    s.text(x, 3, tag)
-    asc_rule(s, 4, x, 79, '-', '-')
+    w = asc_box_word(s, 3, 1, word, [':', '.', ' '], rows=[0, 2, 4])
+    x = 3 + w + 3
+    if x + len(tag) <= 79:
+        s.text(x, 2, 'vesk issue 01')
+        s.text(x, 3, tag)
+        asc_rule(s, 4, x, 79, '-', '-')
+    else:
+        s.text(x, 2, 'vesk')
+        s.text(x, 3, 'issue 01')
+        asc_rule(s, 4, x, 79, '-', '-')
     asc_rule(s, 23, 1, 79, '-', '-')
     s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
                 'f1 help   esc back')
