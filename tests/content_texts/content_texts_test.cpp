@@ -43,6 +43,8 @@ std::vector<std::string> TextFiles() {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(ResourceDir(), ec)) {
+        // The build description of the directory is no issue text.
+        if (entry.path().filename() == "CMakeLists.txt") continue;
         if (entry.is_regular_file() && entry.path().extension() == ".txt") {
             names.push_back(entry.path().filename().string());
         }

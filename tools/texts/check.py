@@ -8,7 +8,8 @@ from pathlib import Path
 
 CODE = re.compile(rb"\|(0[0-9]|1[0-5])")
 root = Path(__file__).resolve().parents[2] / "resources"
-files = [Path(a) for a in sys.argv[1:]] or sorted(root.glob("*.txt"))
+files = [Path(a) for a in sys.argv[1:]] or sorted(
+    p for p in root.glob("*.txt") if p.name != "CMakeLists.txt")
 bad = 0
 for f in files:
     data = f.read_bytes()
