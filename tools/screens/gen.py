@@ -208,6 +208,35 @@ def stars(cv, seed, count, area, colours=(8, 8, 1, 7)):
             cv.put(x, y, rnd.choice((250, 250, 249, 248)), rnd.choice(colours))
 
 
+def planet(cv, cx, cy, r, colours):
+    """A sphere lit from the upper left.  Cell (x, y) covers [x, x+1) by
+    [y, y+1); r is the radius in cell heights (a cell is half as wide as
+    it is tall).  colours run from the lit side to the dark side."""
+    steps = ramp(colours)
+
+    def at(fx, fy):
+        dx = (fx - cx) * 0.5 / r
+        dy = (fy - cy) / r
+        return dx, dy, dx * dx + dy * dy <= 1.0
+
+    for y in range(int(cy - r) - 1, int(cy + r) + 2):
+        for x in range(int(cx - 2 * r) - 1, int(cx + 2 * r) + 2):
+            top = at(x + 0.5, y + 0.25)[2]
+            bot = at(x + 0.5, y + 0.75)[2]
+            if not (top or bot):
+                continue
+            dx, dy, _ = at(x + 0.5, y + (0.5 if top and bot else
+                                          0.25 if top else 0.75))
+            dz = math.sqrt(max(0.0, 1 - dx * dx - dy * dy))
+            light = max(0.0, min(1.0, -0.55 * dx - 0.55 * dy + 0.65 * dz))
+            k = int((1 - light) * (len(steps) - 1) + 0.5)
+            if top and bot:
+                cv.put(x, y, *steps[k])
+            else:
+                c = cell_colour(steps[k]) or colours[-2]
+                cv.put(x, y, UPPER if top else LOWER, c, 0)
+
+
 @screen('logo')
 def logo():
     cv = Canvas()
@@ -248,6 +277,8 @@ def menu():
             cv.put(2, y, 254, 8)
         cv.text(15, y, text, 7 if label else 8)
         y += 1
+    planet(cv, 66, 5.0, 3.0, [15, 7, 8, 1])
+    stars(cv, 3, 12, (52, 2, 79, 7))
     # the frame that holds the menu list (53-69, 10-16)
     frame(cv, 52, 9, 70, 17, GREY, title='main')
     cv.text(52, 21, 'arrows', 7)
