@@ -80,11 +80,11 @@ def make_samples(bell_bytes=None):
     organ, ols, oll = chip.harmonic_voice(32, [1.0, 0.6, 0.45, 0.3, 0, 0.2, 0, 0.12])
     smps = [
         modfile.ModSample("kick", chip.pack(kick), 64),
-        modfile.ModSample("snare", chip.pack(snare), 52),
+        modfile.ModSample("snare", chip.pack(snare), 56),
         modfile.ModSample("hat", chip.pack(hat), 40),
         modfile.ModSample("bounce bass", chip.pack(bass), 62, bls, bll),
-        modfile.ModSample("square lead", chip.pack(lead), 42, lls, lll),
-        modfile.ModSample("organ", chip.pack(organ), 30, ols, oll),
+        modfile.ModSample("square lead", chip.pack(lead), 50, lls, lll),
+        modfile.ModSample("organ", chip.pack(organ), 36, ols, oll),
     ]
     if bell_bytes:
         smps.append(bell_sample(bell_bytes))
