@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "app/resource_store.h"
+#include "app/work_dir.h"
+#include "render/command_line.h"
 #include "term/console.h"
 #include "term/m_Input_Linux.h"
 #include "text/text_helpers.h"
@@ -64,6 +67,7 @@ void ReadSwitches(int argc, char** argv) {
 }  // namespace
 
 void StartUp(int argc, char** argv) {
+    SetCommandLine(argc, argv);
     Screen = new TOutput(true);
     Keyboard = new TInput();
     InputLostHandler = OnInputLost;
@@ -72,6 +76,7 @@ void StartUp(int argc, char** argv) {
     ProgramDir = ExecutableDir();
     SetLineInputDefaults();
     ReadSwitches(argc, argv);
+    CreateWorkDir();
 }
 
 void ShowHelpText() {
@@ -87,6 +92,10 @@ void ShowHelpText() {
     ConWriteLine("  Dark Lattice BBS - bbs.vesk.example.net:2323");
     ConNewLine();
     std::exit(0);
+}
+
+void ShowLogo() {
+    ShowResource(TText("logo") + ArtSuffix);
 }
 
 void ShowCredits() {
@@ -108,6 +117,7 @@ void Shutdown() {
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
+    ShowLogo();
     // A second's pause before the menu phase.
     ConDelay(1000);
     Shutdown();

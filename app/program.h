@@ -29,6 +29,9 @@ void StartUp(int argc, char** argv);
 
 void ShowCredits();
 
+// The logo ("logo" + ArtSuffix) at ArtSpeed, on a cleared screen.
+void ShowLogo();
+
 // Credits on a cleared screen, then Screen and Keyboard destroyed, which
 // gives the terminal back.
 void Shutdown();
