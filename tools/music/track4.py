@@ -33,7 +33,7 @@ def make_samples():
     s.append(itfile.ItSample("shaker", synth.to_int16(synth.shaker(SR, length=0.15)), SR))
     bass, fb, ls, le = itsong.periodic_pluck(SR, 65.4064, 1.0, [1.0, 0.55, 0.35, 0.2, 0.12, 0.06],
                                              [1.0, 0.18, 0.05, 0.0, 0.0, 0.0], 0.18)
-    s.append(itfile.ItSample("round bass", synth.to_int16(bass), itsong.c5speed_for(SR, fb * 4),
+    s.append(itfile.ItSample("round bass", synth.to_int16(bass), itsong.c5speed_for(SR, fb),
                              loop=(ls, le)))
     pad, fp = itsong.ensemble_loop(SR, 2.0, itsong.C4, [-2, -1, 0, 1, 2], synth.saw_amps, 2000.0,
                                    gains=[0.7, 1.0, 1.0, 1.0, 0.7])

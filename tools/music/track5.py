@@ -33,11 +33,11 @@ def make_samples():
     s.append(itfile.ItSample("tom", synth.to_int16(synth.tom(SR, f0=130, length=0.35)), SR))
     bass, fb, ls, le = itsong.periodic_pluck(SR, 65.4064, 0.7, [1.0, 0.8, 0.6, 0.45, 0.3, 0.2, 0.12, 0.08],
                                              [1.0, 0.3, 0.1, 0.04, 0, 0, 0, 0], 0.07)
-    s.append(itfile.ItSample("slap bass", synth.to_int16(bass), itsong.c5speed_for(SR, fb * 4), loop=(ls, le)))
+    s.append(itfile.ItSample("slap bass", synth.to_int16(bass), itsong.c5speed_for(SR, fb), loop=(ls, le)))
     nh = 20
     lead, fl, lls, lle = itsong.periodic_pluck(SR, 523.2511, 0.5, synth.pulse_amps(nh, 0.125),
                                                synth.pulse_amps(nh, 0.3), 0.15, loop_cycles=24)
-    s.append(itfile.ItSample("pulse lead", synth.to_int16(lead), itsong.c5speed_for(SR, fl / 2),
+    s.append(itfile.ItSample("pulse lead", synth.to_int16(lead), itsong.c5speed_for(SR, fl),
                              loop=(lls, lle), vib=(10, 4, 80, 0)))
     brass, fbr = itsong.ensemble_loop(SR, 1.0, itsong.C4, [-2, 0, 2], synth.saw_amps, 3800.0, q=1.1)
     s.append(itfile.ItSample("brass", synth.to_int16(brass), itsong.c5speed_for(SR, fbr), loop=(0, len(brass))))
