@@ -1,0 +1,230 @@
+// The resource store in-process: the embedded bytes against the files they
+// came from, case-blind lookup, writing into files, and ShowResource with
+// its temporary file. Failures that end the program run as death tests.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/program.h"
+#include "app/resource_store.h"
+#include "app/work_dir.h"
+#include "term/console.h"
+#include "text/text_helpers.h"
+
+extern const TResourceStore FixtureResources;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Bytes(const TResource& r) {
+    return {r.Bytes, r.Size};
+}
+
+std::string NameOf(const fs::path& p) {
+    std::string stem = p.filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return stem;
+}
+
+// Every file of dir (but skip) is in the store under its name, byte for
+// byte; returns how many there were.
+std::size_t ExpectFilesInStore(const TResourceStore& store, const fs::path& dir, const std::string& skip) {
+    std::size_t files = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().filename() == skip) continue;
+        ++files;
+        const TResource* r = FindResource(store, TText(NameOf(e.path())));
+        if (r == nullptr) {
+            ADD_FAILURE() << e.path() << " is not in the store";
+            continue;
+        }
+        const std::string file = ReadFile(e.path());
+        EXPECT_TRUE(Bytes(*r) == file) << e.path() << ": " << r->Size << " bytes embedded, " << file.size() << " in the file";
+    }
+    return files;
+}
+
+TEST(ResourceStore, FixtureFilesComeOutByteForByte) {
+    EXPECT_EQ(ExpectFilesInStore(FixtureResources, FIXTURE_DIR, ""), FixtureResources.Count);
+    const TResource* all = FindResource(FixtureResources, "allbytes");
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->Size, 768u);
+    for (std::size_t i = 0; i < all->Size; ++i) ASSERT_EQ(static_cast<unsigned char>(all->Bytes[i]), i % 256);
+    EXPECT_NE(Bytes(*FindResource(FixtureResources, "article_hdr_asc")).find("\r\n"), std::string::npos);
+    EXPECT_EQ(FindResource(FixtureResources, "empty")->Size, 0u);
+}
+
+TEST(ResourceStore, BuiltInResourcesAreTheFilesUnderResources) {
+    std::size_t expected = ExpectFilesInStore(BuiltinResources, RESOURCE_DIR, "CMakeLists.txt");
+#ifdef PLAYER_FILE
+    const TResource* player = FindResource(BuiltinResources, "bassmodl");
+    ASSERT_NE(player, nullptr);
+    const std::string file = ReadFile(PLAYER_FILE);
+    EXPECT_TRUE(Bytes(*player) == file) << player->Size << " bytes embedded, " << file.size() << " in " << PLAYER_FILE;
+    ++expected;
+#endif
+    EXPECT_EQ(BuiltinResources.Count, expected);
+}
+
+TEST(ResourceStore, LookupIgnoresLetterCase) {
+    for (const char* name : {"ARTICLE_HDR_ASC", "article_hdr_asc", "Article_Hdr_Asc", "aRTICLE_hDR_aSC"}) {
+        const TResource* r = FindResource(FixtureResources, name);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_STREQ(r->Name, "ARTICLE_HDR_ASC");
+    }
+    const TText suffix = "_asc";
+    EXPECT_EQ(FindResource(FixtureResources, TText("article_hdr") + suffix),
+              FindResource(FixtureResources, "ARTICLE_HDR_ASC"));
+    for (const char* name : {"article_hdr", "article_hdr_asc.asc", "", "logo_asc", "logo "}) {
+        EXPECT_EQ(FindResource(FixtureResources, name), nullptr) << "'" << name << "'";
+    }
+}
+
+class StoreFiles : public ::testing::Test {
+protected:
+    fs::path Dir;
+
+    void SetUp() override {
+        // Death tests start afresh: a forked child would inherit the
+        // clean-up of a working directory made earlier in this process.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        char tmpl[] = "/tmp/vesk-store-test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    TText PathOf(const char* name) const { return TText((Dir / name).string()); }
+};
+
+TEST_F(StoreFiles, WritingTwiceLeavesExactlyTheResource) {
+    const TText path = PathOf("a.asc");
+    WriteResource(FixtureResources, "article_hdr_asc", path);
+    WriteResource(FixtureResources, "article_hdr_asc", path);
+    EXPECT_EQ(ReadFile(path.Str()), Bytes(*FindResource(FixtureResources, "article_hdr_asc")));
+}
+
+TEST_F(StoreFiles, ALongerFileIsCutToTheResource) {
+    const TText path = PathOf("b.ans");
+    std::ofstream(path.Str(), std::ios::binary) << std::string(5000, 'z');
+    WriteResource(FixtureResources, "logo", path);
+    EXPECT_EQ(ReadFile(path.Str()), Bytes(*FindResource(FixtureResources, "logo")));
+    WriteResource(FixtureResources, "empty", path);
+    EXPECT_EQ(fs::file_size(path.Str()), 0u);
+}
+
+TEST_F(StoreFiles, NewFilesAreTheOwnersOnly) {
+    const TText path = PathOf("c.bin");
+    WriteResource(FixtureResources, "allbytes", path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.Str().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(StoreFiles, MissingResourceEndsTheProgramNamingIt) {
+    EXPECT_EXIT(WriteResource(FixtureResources, "nosuch", PathOf("d")), ::testing::ExitedWithCode(1),
+                "resource nosuch not found");
+    EXPECT_FALSE(fs::exists(Dir / "d"));
+}
+
+TEST_F(StoreFiles, UncreatableFileEndsTheProgramNamingIt) {
+    EXPECT_EXIT(WriteResource(FixtureResources, "logo", PathOf("no/such/dir/e.ans")), ::testing::ExitedWithCode(1),
+                "cannot create file /tmp/.*/no/such/dir/e.ans");
+}
+
+// A link planted at the path is not followed: its target stays as it was.
+TEST_F(StoreFiles, SymbolicLinkIsNotFollowed) {
+    const fs::path target = Dir / "target";
+    std::ofstream(target) << "keep";
+    fs::create_symlink(target, Dir / "link");
+    EXPECT_EXIT(WriteResource(FixtureResources, "logo", PathOf("link")), ::testing::ExitedWithCode(1),
+                "cannot create file .*link");
+    EXPECT_EQ(ReadFile(target), "keep");
+}
+
+// ShowResource on a Screen with its output off, keys from a pipe on fd 0.
+class ShowResourceTest : public ::testing::Test {
+protected:
+    int KeyWriter = -1;
+    int SavedStdin = -1;
+
+    static void SetUpTestSuite() { CreateWorkDir(); }
+
+    void SetUp() override {
+        Screen = new TOutput(false);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        SavedStdin = dup(0);
+        dup2(fds[0], 0);
+        close(fds[0]);
+        KeyWriter = fds[1];
+        ArtSpeed = 0;
+    }
+
+    void TearDown() override {
+        dup2(SavedStdin, 0);
+        close(SavedStdin);
+        close(KeyWriter);
+        delete Screen;
+        Screen = nullptr;
+        ArtSpeed = 30;
+    }
+
+    static std::size_t FilesInWorkDir() {
+        const auto it = fs::directory_iterator(TempDir().Str());
+        return static_cast<std::size_t>(std::distance(fs::begin(it), fs::end(it)));
+    }
+};
+
+TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
+    ConSetAttr(0x1C);
+    ConGoto(40, 20);
+    ConWrite("old");
+    ShowResource(FixtureResources, "logo");
+    EXPECT_EQ(ConCharAt(1, 1), 'L');
+    EXPECT_EQ(ConAttrAt(1, 1), 30);
+    EXPECT_EQ(ConCharAt(6, 1), 'h');         // "|12" drew "here" in light red
+    EXPECT_EQ(ConAttrAt(6, 1), 12);
+    EXPECT_EQ(ConCharAt(1, 2), 219);
+    EXPECT_EQ(ConCharAt(40, 20), ' ');        // cleared first,
+    EXPECT_EQ(ConAttrAt(40, 20), 0x17);      // in grey on the background kept
+    EXPECT_EQ(FilesInWorkDir(), 0u);
+    EXPECT_FALSE(fs::exists("tmp.ans"));
+}
+
+TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
+    const std::string key = "\x1b";
+    ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
+    ShowResource(FixtureResources, "article_hdr_asc");
+    EXPECT_EQ(ConCharAt(1, 1), 'T');         // only the first byte was handled
+    EXPECT_EQ(ConCharAt(2, 1), ' ');
+    EXPECT_EQ(FilesInWorkDir(), 0u);
+}
+
+TEST_F(ShowResourceTest, WorkDirIsPrivate) {
+    const std::string dir = TempDir().Str();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
+}
+
+}  // namespace
