@@ -7,6 +7,7 @@ build=${1:?usage: bench/run-all.sh BUILD_DIR}
 # One entry per program in $build/bench.
 benches=(
   bench_getkey
+  bench_player
 )
 
 status=0

@@ -27,7 +27,11 @@ snd_pcm_t* OpenDefault() {
   snd_pcm_t* pcm = nullptr;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kReopenDelay);
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0) return pcm;
+    int opened = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    // The parsed configuration is kept by alsa-lib for later opens, which
+    // this player never makes: give its memory back.
+    snd_config_update_free_global();
+    if (opened == 0) return pcm;
   }
   return nullptr;
 }
