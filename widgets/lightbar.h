@@ -56,6 +56,38 @@ public:
     ~TBar() = default;
 
     void Add(const std::string& text);
+    // Draws the list in columns x..x+width-1 and rows y..y+rows-1 and handles
+    // keys until one ends the choice. An empty list draws blank rows and
+    // ignores Enter; zero rows count as one; a negative start counts as 0.
     std::int32_t Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
                      std::int32_t start);
+
+private:
+    // What one Run keeps: the rectangle, Top, the result, the indicator last
+    // drawn, the wave and the input object.
+    struct TRunState;
+
+    TText ItemText(std::int32_t index) const;
+    void Place(TRunState& run, std::int32_t start);
+    void DrawItem(const TRunState& run, std::int32_t index, bool highlighted);
+    void FullRedraw(const TRunState& run);
+    void MoveBy(const TRunState& run, std::int32_t delta);
+    void DrawArrows(TRunState& run) const;
+    void DrawSearchEcho() const;
+    void DrawScrollBar(const TRunState& run) const;
+    void ResetWave(TRunState& run) const;
+    void WaveStep(TRunState& run) const;
+    void Idle(TRunState& run) const;
+    void HandleKey(TRunState& run);
+    void HandleExtended(TRunState& run, std::uint8_t scan);
+    void HandleOrdinary(TRunState& run, std::uint8_t key);
+    void StepUp(TRunState& run);
+    void StepDown(TRunState& run);
+    void PageUp(TRunState& run);
+    void PageDown(TRunState& run);
+    void PassCommand(const TRunState& run, std::uint8_t code);
+    void Choose(TRunState& run) const;
+    void CommandKey(TRunState& run, std::uint8_t key) const;
+    void SearchKey(TRunState& run, std::uint8_t key);
+    void Search(TRunState& run);
 };
