@@ -1,0 +1,134 @@
+// Framed, bevelled boxes: every piece is one ConWriteAt, so the cursor and
+// the current attribute are left as they were.
+#include "widgets/menu_box.h"
+
+#include "term/console.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+enum TFramePart : std::uint8_t { TopLeft, TopLine, TopRight, LeftSide, RightSide, BottomLeft, BottomLine, BottomRight };
+
+constexpr unsigned char FrameChars[8][8] = {
+    {218, 196, 191, 179, 179, 192, 196, 217},   // single line
+    {201, 205, 187, 186, 186, 200, 205, 188},   // double line
+    {214, 196, 183, 186, 186, 211, 196, 189},   // double sides, single top and bottom
+    {213, 205, 184, 179, 179, 212, 205, 190},   // single sides, double top and bottom
+    {219, 223, 219, 219, 219, 219, 220, 219},   // full blocks, half blocks along top and bottom
+    {219, 223, 220, 219, 219, 223, 220, 219},   // full blocks with half-block corners
+    {32, 32, 32, 32, 32, 32, 32, 32},           // blanks
+    {46, 45, 46, 124, 124, 96, 45, 39},         // plain ASCII
+};
+
+// Attribute of each part of the frame: the light and dark sides swap when sunken.
+struct TFrameAttrs {
+    std::uint8_t TopLeftAndTop, TopRight, LeftAndInside, Right, BottomLeft, BottomAndRight;
+};
+
+TFrameAttrs FrameAttrs(const TMenuBox& box) {
+    if (box.Sunken)
+        return {box.DarkAttr2, box.LightAttr, box.DarkAttr, box.LightAttr, box.DarkAttr, box.LightAttr2};
+    return {box.LightAttr, box.DarkAttr2, box.LightAttr, box.DarkAttr, box.LightAttr2, box.DarkAttr};
+}
+
+TText Piece(unsigned char first, unsigned char fill, std::uint8_t count) {
+    return TText::Of(first) + RepeatChar(fill, count);
+}
+
+void DrawHeader(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2) {
+    const int n = static_cast<int>(box.Header.Length());
+    const int w = x2 - x1 - 1;
+    const auto across = static_cast<std::uint8_t>(x2 - x1 + 1);
+    const auto at = [&](int col, const TText& s) {
+        ConWriteAt(static_cast<std::uint8_t>(col), y1, box.HeaderAttr, s);
+    };
+    switch (box.HeaderAlign) {
+    case 0: at(x1 + 1 + (w - n) / 2, box.Header); break;   // C++ division rounds toward zero
+    case 1: at(x1 + 1, box.Header); break;
+    case 2: at(x2 - n, box.Header); break;
+    case 4: at(x1, PadCenter(box.Header, across, ' ')); break;
+    case 5: at(x1, PadRight(box.Header, across, ' ')); break;
+    case 6: at(x1, PadLeft(box.Header, across, ' ')); break;
+    default: break;   // 3 and 7 upwards: no title
+    }
+}
+
+// Rewrites a cell with its own character, so the shadow only darkens it.
+void Darken(int col, int row, std::uint8_t attr) {
+    const auto c = static_cast<std::uint8_t>(col);
+    const auto r = static_cast<std::uint8_t>(row);
+    ConWriteAt(c, r, attr, TText::Of(ConCharAt(c, r)));
+}
+
+void DrawShadow(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
+    for (int row = y1 + 1; row <= y2 + 1; ++row) {
+        Darken(x2 + 1, row, box.ShadowAttr);
+        Darken(x2 + 2, row, box.ShadowAttr);
+    }
+    for (int col = x1 + 2; col <= x2 + 2; ++col) Darken(col, y2 + 1, box.ShadowAttr);
+}
+
+}  // namespace
+
+void TMenuBox::Draw(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
+    // A style outside the table has no characters to draw with.
+    if (FrameStyle < 1 || FrameStyle > 8) return;
+    if (!ThreeD) {
+        DarkAttr = LightAttr;
+        LightAttr2 = LightAttr;
+        DarkAttr2 = LightAttr;
+    }
+    const unsigned char* f = FrameChars[FrameStyle - 1];
+    const TFrameAttrs a = FrameAttrs(*this);
+    const auto w = static_cast<std::uint8_t>(x2 - x1 - 1);
+
+    ConWriteAt(x1, y1, a.TopLeftAndTop, Piece(f[TopLeft], f[TopLine], w));
+    ConWriteAt(x2, y1, a.TopRight, TText::Of(f[TopRight]));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) {
+        const auto row = static_cast<std::uint8_t>(y);
+        ConWriteAt(x1, row, a.LeftAndInside, Piece(f[LeftSide], ' ', w));
+        ConWriteAt(x2, row, a.Right, TText::Of(f[RightSide]));
+    }
+    ConWriteAt(x1, y2, a.BottomLeft, TText::Of(f[BottomLeft]));
+    ConWriteAt(static_cast<std::uint8_t>(x1 + 1), y2, a.BottomAndRight,
+               RepeatChar(f[BottomLine], w) + TText::Of(f[BottomRight]));
+
+    if (!Header.Empty()) DrawHeader(*this, x1, y1, x2);
+    if (Shadow) DrawShadow(*this, x1, y1, x2, y2);
+}
+
+namespace {
+
+void PanelRun(std::uint8_t attr, int col, int row, const TText& s) {
+    ConSetAttr(attr);
+    ConGoto(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row));
+    ConWrite(s);
+}
+
+}  // namespace
+
+void DrawPanel(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
+    const auto across = static_cast<std::uint8_t>(x2 - x1 + 1);
+    const auto inner = static_cast<std::uint8_t>(x2 - x1 - 1);
+    const auto on = [colour](int fg) { return static_cast<std::uint8_t>(colour * 16 + fg); };
+
+    PanelRun(on(15), x1, y1, RepeatChar(220, across));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(127, x1, y, TText::Of(221));
+    PanelRun(on(8), x1, y2, RepeatChar(223, across));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(120, x2, y, TText::Of(222));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(112, x1 + 1, y, RepeatChar(' ', inner));
+    PanelRun(31, x1, y1 + 1, TText::Of(221));
+    PanelRun(24, x2, y1 + 1, TText::Of(222));
+    PanelRun(24, x1 + 1, y1 + 1, RepeatChar(' ', inner));
+    ConSetAttr(7);
+}
+
+void DrawWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
+    DrawPanel(x1, y1, x2, y2, colour);
+    TMenuBox frame;
+    frame.Shadow = false;
+    frame.FrameStyle = 1;
+    frame.Sunken = true;
+    frame.Draw(static_cast<std::uint8_t>(x1 + 1), static_cast<std::uint8_t>(y1 + 2),
+               static_cast<std::uint8_t>(x2 - 1), static_cast<std::uint8_t>(y2 - 1));
+}
