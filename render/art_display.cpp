@@ -50,6 +50,15 @@ void PutBack(TArtDisplay& d, std::uint8_t b, TArtOrigin origin) {
     d.Held[d.HeldCount++] = b;
 }
 
+// Makes the next two reads return d1 and then d2 again, also across a block
+// edge. d1 and d2 are the last two bytes read.
+void GiveBack(TArtDisplay& d, std::uint8_t d1, std::uint8_t d2) {
+    const TArtOrigin o1 = d.Recent[0];
+    const TArtOrigin o2 = d.Recent[1];
+    PutBack(d, d2, o2);
+    PutBack(d, d1, o1);
+}
+
 // The number of a pipe colour code "00" to "23", or -1.
 int PipeCodeNumber(std::uint8_t d1, std::uint8_t d2) {
     if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9') return -1;
@@ -99,7 +108,7 @@ bool Step(TArtDisplay& d) {
         AnsiFeedString(d.Ansi, PipeToAnsi(static_cast<std::uint8_t>(code)));
     } else {
         AnsiFeedChar(d.Ansi, '|');
-        GiveBackArtChars(d, d1, d2);
+        GiveBack(d, d1, d2);
     }
     return true;
 }
@@ -120,6 +129,8 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
     d.Position = 0;
     d.Count = 0;
     d.Stop = false;
+    d.AtEnd = false;
+    d.HeldCount = 0;
     d.Speed = speed;
     d.File = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
     if (d.File < 0) {
@@ -145,13 +156,6 @@ std::uint8_t ReadArtChar(TArtDisplay& d) {
     }
     NoteOrigin(d, TArtOrigin::Block);
     return d.Block[d.Position++];
-}
-
-void GiveBackArtChars(TArtDisplay& d, std::uint8_t d1, std::uint8_t d2) {
-    const TArtOrigin o1 = d.Recent[0];
-    const TArtOrigin o2 = d.Recent[1];
-    PutBack(d, d2, o2);
-    PutBack(d, d1, o1);
 }
 
 TText PipeToAnsi(std::uint8_t n) {

@@ -53,9 +53,6 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
 
 // The next byte of the file; 26 from the end of the file on.
 std::uint8_t ReadArtChar(TArtDisplay& d);
-// Makes the next two reads return d1 and then d2 again, also across a
-// block edge.
-void GiveBackArtChars(TArtDisplay& d, std::uint8_t d1, std::uint8_t d2);
 
 // The escape text of pipe colour code n (0 to 23); codes 0-7 keep the
 // current background.
