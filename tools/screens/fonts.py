@@ -316,3 +316,48 @@ SMALL = {k: glyph_rows(v) for k, v in {
 # Page titles, 8 pixel rows (4 cells): the heading font without the top
 # of its ascenders.
 MINI = {k: v[2:] for k, v in SMALL.items()}
+
+
+# ------------------------------------------------------------ ASCII fonts --
+# Hand-drawn letters for the plain-text screens.  '~' marks the fill inside
+# a stroke; the drawing code swaps it for a shade character by row, so the
+# letters get darker (':') at the top and lighter ('.') at the bottom.
+
+# Six rows: list screen headings.  Outlines with round corners ('.', "'",
+# '`'), strokes one fill wide.
+ASC6 = {
+    't': [".-----.", "`-.~.-'", "  |~|", "  |~|", "  |~|", "  `-'"],
+    'u': [".-. .-.", "|~| |~|", "|~| |~|", "|~| |~|", "|~'-'~|", "`-----'"],
+    'o': [".-----.", "|~.-.~|", "|~| |~|", "|~| |~|", "|~'-'~|", "`-----'"],
+    'r': [".-----.", "|~.-.~|", "|~| `-'", "|~|", "|~|", "`-'"],
+    'i': [".-.", "`-'", ".-.", "|~|", "|~|", "`-'"],
+    'a': [".-----.", "|~.-.~|", "|~'-'~|", "|~.-.~|", "|~| |~|", "`-' `-'"],
+    'l': [".-.", "|~|", "|~|", "|~|", "|~'---.", "`-----'"],
+    's': [".-----.", "|~.---'", "|~'---.", "`---.~|", ".---'~|", "`-----'"],
+    'c': [".-----.", "|~.---'", "|~|", "|~|", "|~'---.", "`-----'"],
+    'e': [".-----.", "|~.---'", "|~'-.", "|~.-'", "|~'---.", "`-----'"],
+}
+
+# Four rows: page headings (the pages keep their art on rows 1-4).  Flat
+# tops drawn with '_' on the row above the strokes.
+ASC4 = {
+    'a': [" _____", "|~ _ ~|", "|~   ~|", "|_| |_|"],
+    'b': [" _____", "|~ _ ~\\", "|~  _ <", "|_____/"],
+    'd': [" ____", "|~   \\", "|~ |~ |", "|~___/"],
+    'e': [" _____", "|~  __|", "|~ __|", "|_____|"],
+    'i': [" __", "|~~|", "|~~|", "|__|"],
+    'l': [" __", "|~~|", "|~~|__", "|_____|"],
+    'o': [" _____", "|~ _ ~|", "|~|_|~|", "|_____|"],
+    'r': [" _____", "|~ _ ~|", "|~   _|", "|_|\\_\\"],
+    't': [" _____", "|_ ~ _|", "  |~|", "  |_|"],
+    'u': [" __ __", "|~ |~ |", "|~_|~ |", "|_____|"],
+}
+
+# The name as a small four-row mark for the article header; neighbouring
+# letters share their outline.
+ASC_MARK = [
+    "__ __ ____ ____ __ __",
+    "\\~V~/|~.__|~.__|~|/~/",
+    " \\~/ |~.__|__.~|~.~<",
+    "  V  |____|____|_|\\_\\",
+]

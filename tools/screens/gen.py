@@ -17,7 +17,7 @@ from artlib import (Canvas, COLS, FULL, LOWER, UPPER, LEFT, RIGHT, LIGHT,
                     MEDIUM, DARK, ramp, shade, solid, layout, draw_pixels,
                     encode_ans, encode_asc, cell_colour,
                     two_colour_cell)
-from fonts import BIG, SMALL, MINI
+from fonts import BIG, SMALL, MINI, ASC6, ASC4, ASC_MARK
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'resources')
@@ -681,51 +681,118 @@ def menu_asc():
     return s.lines()
 
 
-def list_asc(word, tag, title, legend):
+def asc_band(sheet, y, x1=1, x2=COLS, title=None):
+    """A row of shade characters, dense in the middle and thinning out to
+    both ends, like the shaded strips of the ANSI screens."""
+    ramp_chars = ':::.:. . .  '
+    mid = (x1 + x2) / 2.0
+    half = (x2 - x1) / 2.0
+    for x in range(x1, x2 + 1):
+        t = abs(x - mid) / half
+        c = ramp_chars[min(len(ramp_chars) - 1, int(t * len(ramp_chars)))]
+        if c != ' ':
+            sheet.text(x, y, c)
+    if title:
+        sheet.ctext(y, ' ' + title + ' ')
+
+
+def asc_drips(sheet, x1, x2, y1, y2, seed):
+    """Streaks of ':' and '.' running down from y1 and fading out."""
+    rnd = random.Random(seed)
+    for x in range(x1, x2 + 1):
+        if rnd.random() < 0.3:
+            continue
+        n = rnd.randint(2, y2 - y1 + 1)
+        for i in range(n):
+            t = i / float(n)
+            sheet.text(x, y1 + i, ':' if t < 0.45 else '.' if t < 0.8 else "'"
+                       if i == n - 1 else '.')
+
+
+def asc_frame(sheet, x1, y1, x2, y2, title=None, shadow=True):
+    """A frame drawn just outside the cells x1..x2, y1..y2, with a title
+    tab on its top edge and a ':' shadow to the lower right."""
+    left, right, top, bot = x1 - 1, x2 + 1, y1 - 1, y2 + 1
+    sheet.text(left, top, '.' + '-' * (right - left - 1) + '.')
+    sheet.text(left, bot, '`' + '-' * (right - left - 1) + "'")
+    for y in range(top + 1, bot):
+        sheet.text(left, y, '|')
+        sheet.text(right, y, '|')
+    if title:
+        sheet.text(left + 2, top, ':[ ' + title + ' ]:')
+    if shadow:
+        for y in range(top + 1, bot + 1):
+            sheet.text(right + 1, y, ':')
+        sheet.text(left + 1, bot + 1, ':' * (right - left + 1))
+
+
+def asc_font_word(sheet, x, y, word, font, fills, gap=1):
+    """A word in one of the hand-drawn ASCII fonts; '~' takes the fill of
+    its row."""
+    for c in word:
+        g = font[c]
+        for j, line in enumerate(g):
+            f = fills[min(j, len(fills) - 1)]
+            sheet.block(x, y + j, [line.replace('~', f)], transparent=' ')
+        x += max(len(l) for l in g) + gap
+    return x - gap
+
+
+def asc_font_width(word, font, gap=1):
+    return sum(max(len(l) for l in font[c]) for c in word) + gap * (len(word) - 1)
+
+
+def list_asc(word, tag, title, legend, seed):
     s = Sheet()
-    asc_rule(s, 1, 2, 79, '.', '_')
-    asc_box_word(s, 3, 2, word, [':', ':', '.', '.', ' '])
-    s.text(4, 9, tag)
-    s.text(65, 9, 'vesk issue 01')
-    asc_rule(s, 10, 1, 79, '-', '-')
-    asc_box(s, 17, 13, 62, 21, title)
-    for x1, x2 in ((3, 13), (67, 78)):
-        for y in range(12, 23):
-            pat = ':' if y < 15 else '.' if y < 19 else ' '
-            for x in range(x1, x2 + 1):
-                if (x + y) % 2 == 0:
-                    s.text(x, y, pat)
+    asc_band(s, 1, 1, 79)
+    w = asc_font_width(word, ASC6)
+    x = 1 + (COLS - w) // 2
+    asc_font_word(s, x, 2, word, ASC6, [':', ':', ':', ':', '.', '.'])
+    s.text(4, 9, '.: ' + tag + ' :.')
+    s.text(61, 9, '.: vesk issue 01 :.')
+    asc_rule(s, 10, 1, 79, '=', '=')
+    s.text(2, 10, '[')
+    s.text(78, 10, ']')
+    asc_drips(s, 2, 13, 11, 23, seed)
+    asc_drips(s, 67, 78, 11, 23, seed + 1)
+    asc_frame(s, 17, 13, 62, 21, title)
     s.ctext(24, legend)
+    asc_band(s, 25, 1, 79)
     return s.lines()
 
 
 @screen('tutors_asc')
 def tutors_asc():
     return list_asc('tutorials', 'learn . code . hack', 'pick a tutorial',
-                    '[bgn] beginner   [avg] average   [adv] advanced')
+                    '[bgn] beginner   [avg] average   [adv] advanced', 9)
 
 
 @screen('articles_asc')
 def articles_asc():
     return list_asc('articles', 'news . views . history', 'pick an article',
-                    'up down to move   enter to read   back returns')
+                    'up down to move   enter to read   back returns', 8)
 
 
 def page_asc(word, tag):
     s = Sheet()
-    w = asc_box_word(s, 3, 1, word, [':', '.', ' '], rows=[0, 2, 4])
-    x = 3 + w + 3
+    w = asc_font_word(s, 2, 1, word, ASC4, [':', ':', ':', '.'])
+    x = w + 3
     if x + len(tag) <= 79:
         s.text(x, 2, 'vesk issue 01')
         s.text(x, 3, tag)
-        asc_rule(s, 4, x, 79, '-', '-')
     else:
         s.text(x, 2, 'vesk')
         s.text(x, 3, 'issue 01')
-        asc_rule(s, 4, x, 79, '-', '-')
+    # the rule that closes the heading: shade dots towards the right end
+    for xx in range(x, 80):
+        t = (xx - x) / float(80 - x)
+        s.text(xx, 4, '_' if t < 0.55 else ':' if t < 0.8 else '.')
     asc_rule(s, 23, 1, 79, '-', '-')
+    if x + len(tag) > 79:
+        s.text(4, 23, '[ ' + tag + ' ]')
     s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
                 'f1 help   esc back')
+    asc_band(s, 25, 1, 79)
     return s.lines()
 
 
@@ -742,27 +809,32 @@ def edit_asc():
 @screen('article_hdr_asc')
 def article_hdr_asc():
     s = Sheet()
-    asc_word(s, 2, 1, 'vesk', {
-        'v': ['.  .', '|  |', ' \\/'],
-        'e': ['.__', '|_', '|__'],
-        's': ['.__', "'-.", '__|'],
-        'k': ['.  .', '|_/', '| \\'],
-    }, ['~'], gap=1)
-    s.text(2, 5, 'emag 01')
+    for j, line in enumerate(ASC_MARK):
+        f = [':', ':', ':', '.'][j]
+        s.block(1, 1 + j, [line.replace('~', f)], transparent=' ')
+    s.text(2, 5, '.:: emag 01 ::.')
     for y, label in ((2, 'title'), (3, 'author'), (4, 'category')):
-        s.text(31 - len(label), y, label)
-        s.text(32, y, ':')
+        s.text(32 - len(label), y, label + ':')
     s.text(34, 2, '!')
     s.text(34, 3, '!')
     s.text(34, 4, '!')
-    asc_rule(s, 6, 1, 79, '-', '-')
+    # a rule along the top, closing over the fields, and a shaded plate
+    # under them that names the reader
+    s.text(23, 1, '.' + '_' * 56 + '.')
+    s.text(19, 5, '.')
+    for xx in range(20, 80):
+        t = (xx - 20) / 59.0
+        s.text(xx, 5, '_' if t < 0.5 else ':' if t < 0.8 else '.')
+    s.text(56, 5, ' vesk . article reader ')
+    asc_rule(s, 6, 1, 79, '=', '=')
     for y in range(7, 23):
         s.text(80, y, ':' if y % 2 else '.')
     s.text(1, 7, '!')
     s.text(79, 22, '!')
-    asc_rule(s, 23, 1, 79, '-', '-')
+    asc_rule(s, 23, 1, 79, '=', '=')
     s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
                 'f1 help   esc back')
+    asc_band(s, 25, 1, 79)
     return s.lines()
 
 
