@@ -209,32 +209,67 @@ def stars(cv, seed, count, area, colours=(8, 8, 1, 7)):
 
 
 def planet(cv, cx, cy, r, colours):
-    """A sphere lit from the upper left.  Cell (x, y) covers [x, x+1) by
-    [y, y+1); r is the radius in cell heights (a cell is half as wide as
-    it is tall).  colours run from the lit side to the dark side."""
+    """A sphere lit from the upper left.  (cx, cy) is its centre in cell
+    units (a cell spans [x, x+1) by [y, y+1)), r its radius in cell heights;
+    a cell is half as wide as it is tall, so pixels of half a cell are
+    square.  colours run from the lit side to the dark side."""
     steps = ramp(colours)
+    n = len(steps)
+    lx, ly, lz = -0.55, -0.6, 0.58
+    ln = math.sqrt(lx * lx + ly * ly + lz * lz)
+    lx, ly, lz = lx / ln, ly / ln, lz / ln
 
-    def at(fx, fy):
+    def light(fx, fy):
+        """Light at a point, or None outside the disc (4 x 4 samples
+        decide the silhouette of each pixel)."""
         dx = (fx - cx) * 0.5 / r
         dy = (fy - cy) / r
-        return dx, dy, dx * dx + dy * dy <= 1.0
+        d2 = dx * dx + dy * dy
+        if d2 > 1.0:
+            return None
+        dz = math.sqrt(1.0 - d2)
+        diffuse = max(0.0, dx * lx + dy * ly + dz * lz)
+        # a soft highlight and a faint rim on the dark side
+        spec = max(0.0, diffuse) ** 12
+        return min(1.0, 0.04 + 0.74 * diffuse + 0.3 * spec)
+
+    def pixel(x, y, half):
+        inside = 0
+        for i in range(4):
+            for j in range(4):
+                if light(x + (i + 0.5) / 4,
+                         y + half * 0.5 + (j + 0.5) / 8) is not None:
+                    inside += 1
+        if inside < 8:
+            return None
+        d = (x + 0.5 - cx) * 0.5 / r, (y + half * 0.5 + 0.25 - cy) / r
+        fx, fy = x + 0.5, y + half * 0.5 + 0.25
+        lt = light(fx, fy)
+        if lt is None:  # a pixel mostly inside whose centre is not
+            k = math.hypot(*d)
+            lt = light(cx + (fx - cx) / k * 0.999, cy + (fy - cy) / k * 0.999)
+        return lt
+
+    def level(lt):
+        return int((1 - lt) * (n - 1) + 0.5)
+
+    def edge_colour(lt):
+        # the solid colour nearest to the light, for half blocks
+        k = (1 - lt) * (len(colours) - 1)
+        return colours[int(k + 0.5)]
 
     for y in range(int(cy - r) - 1, int(cy + r) + 2):
         for x in range(int(cx - 2 * r) - 1, int(cx + 2 * r) + 2):
-            top = at(x + 0.5, y + 0.25)[2]
-            bot = at(x + 0.5, y + 0.75)[2]
-            if not (top or bot):
+            t = pixel(x, y, 0)
+            b = pixel(x, y, 1)
+            if t is None and b is None:
                 continue
-            dx, dy, _ = at(x + 0.5, y + (0.5 if top and bot else
-                                          0.25 if top else 0.75))
-            dz = math.sqrt(max(0.0, 1 - dx * dx - dy * dy))
-            light = max(0.0, min(1.0, -0.55 * dx - 0.55 * dy + 0.65 * dz))
-            k = int((1 - light) * (len(steps) - 1) + 0.5)
-            if top and bot:
-                cv.put(x, y, *steps[k])
+            if t is not None and b is not None:
+                cv.put(x, y, *steps[level((t + b) / 2)])
+            elif t is not None:
+                cv.put(x, y, UPPER, edge_colour(t), 0)
             else:
-                c = cell_colour(steps[k]) or colours[-2]
-                cv.put(x, y, UPPER if top else LOWER, c, 0)
+                cv.put(x, y, LOWER, edge_colour(b), 0)
 
 
 @screen('logo')
@@ -445,6 +480,18 @@ def article_hdr():
     for y in range(7, 23):
         t = (y - 7) / 15.0
         cv.put(80, y, LEFT, 7 if t < 0.3 else 8, 0)
+    # the right of the header: a shaded plate under the field rows, with
+    # the reader's name in it, and a ramp that brightens to the edge
+    steps = ramp([0, 8, 7, 15])
+    for x in range(31, 81):
+        t = (x - 31) / 49.0
+        cv.put(x, 5, *steps[min(len(steps) - 1, int(t * len(steps)))])
+    cv.text(33, 5, ' vesk ', 15)
+    cv.text(39, 5, 'article reader ', 7)
+    cv.text(54, 5, 'issue 01 ', 8)
+    for x in range(2, 30):
+        if cv.is_blank(x, 5):
+            cv.put(x, 5, LIGHT, 8, 0)
     cv.put(1, 7, '!', 7)
     cv.put(79, 22, '!', 7)
     fade_line(cv, 23, 1, 80, GREY, ch=UPPER)
@@ -655,7 +702,7 @@ def logo_asc():
 @screen('menu_asc')
 def menu_asc():
     s = Sheet()
-    asc_rule(s, 1, 2, 79, '.', '_')
+    asc_band(s, 1, 1, 79)
     asc_word(s, 3, 3, 'vesk', ASC_SMALL, [' ', '.', ':', ':', ':'], gap=2)
     s.text(3, 10, 'e l e c t r o n i c   m a g a z i n e')
     s.text(43, 10, 'issue 01')
@@ -673,11 +720,12 @@ def menu_asc():
             s.text(2, y, 'o ' + label)
         s.text(15, y, text)
         y += 1
-    asc_box(s, 52, 9, 70, 17, 'main')
+    asc_frame(s, 52, 9, 70, 17, 'main')
     s.text(52, 21, 'arrows move    h help')
     s.text(52, 22, 'enter opens    x exit')
     asc_rule(s, 23, 1, 79, '-', '-')
     s.ctext(24, 't tracks   p music   a art   - + speed')
+    asc_band(s, 25, 1, 79)
     return s.lines()
 
 
