@@ -83,14 +83,19 @@ std::uint8_t TInputLinux::GetKey()
 {
     if (KeyIn != KeyOut)
         return TakeKey();
-    if (!InputReady())
-        WaitInput(-1);
-    const std::uint8_t c = NextByte();
-    if (c == Esc)
-        DecodeEscape();
-    else
-        QueueKey(c == 127 ? 8 : c);
-    return TakeKey();
+    // A dropped UTF-8 sequence counts as no key at all: wait for the next.
+    for (;;) {
+        if (!InputReady())
+            WaitInput(-1);
+        const std::uint8_t c = NextByte();
+        if (c == Esc)
+            DecodeEscape();
+        else if (c < 128 || Encoding == TTermEncoding::Cp437)
+            QueueKey(c == 127 ? 8 : c);
+        else if (!DecodeUtf8(c))
+            continue;
+        return TakeKey();
+    }
 }
 
 bool TInputLinux::InputReady()
@@ -113,6 +118,18 @@ std::uint8_t TInputLinux::NextByte()
     --RawCount;
     RawTail = (RawTail + 1) % RawSize;
     return b;
+}
+
+bool TInputLinux::PeekByte(int timeoutMs, std::uint8_t& b)
+{
+    if (!WaitInput(timeoutMs))
+        return false;
+    if (RawCount == 0)
+        FillRaw();
+    if (RawCount == 0)
+        return false;
+    b = RawBuf[RawTail];
+    return true;
 }
 
 // One read into the ring, up to its end. Called only when the ring is empty,
@@ -323,4 +340,40 @@ TEscState TInputLinux::OnSs3(std::uint8_t b)
     default: break;
     }
     return TEscState::Done;
+}
+
+// The further bytes must each follow within SequenceGapMs, as in an escape
+// sequence. A byte that cannot continue the sequence ends it and is left for
+// the next key, so a key typed after a broken sequence is not lost.
+bool TInputLinux::DecodeUtf8(std::uint8_t lead)
+{
+    int more = 0;
+    char32_t least = 0;   // smallest code point of this length; below is overlong
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        least = 0x10000;
+    } else {
+        return false;   // a stray continuation byte or a byte UTF-8 never uses
+    }
+    char32_t u = lead & (0x3F >> more);
+    for (; more > 0; --more) {
+        std::uint8_t b = 0;
+        if (!PeekByte(SequenceGapMs, b) || (b & 0xC0) != 0x80)
+            return false;
+        NextByte();
+        u = (u << 6) | (b & 0x3F);
+    }
+    if (u < least)
+        return false;
+    const std::optional<std::uint8_t> byte = Cp437FromUnicode(u);
+    if (!byte)
+        return false;
+    QueueKey(*byte);
+    return true;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "term/cp437.h"
+
 // Called when standard input has reached its end or failed (terminal gone),
 // on every read that finds it so. The shell installs its shutdown here. If
 // no handler is installed, or it returns, the read pauses 10 ms and GetKey
@@ -34,6 +36,9 @@ public:
     std::uint8_t KeyQueue[20] = {};
     std::int32_t KeyIn = 0;
     std::int32_t KeyOut = 0;
+    // In UTF-8 mode typed bytes 128-255 are UTF-8 and are decoded into code
+    // page 437 bytes; the start-up choice at the time of creation.
+    TTermEncoding Encoding = TermEncoding;
 
     TInputLinux() = default;
     ~TInputLinux() = default;
@@ -48,6 +53,8 @@ public:
     // timeoutMs (negative: no limit). Returns as soon as input is there.
     bool WaitInput(int timeoutMs);
     std::uint8_t NextByte();
+    // The next byte without taking it, waiting up to timeoutMs for one.
+    bool PeekByte(int timeoutMs, std::uint8_t& b);
     void FillRaw();
     void QueueKey(std::uint8_t code);
     void QueueExtended(std::uint8_t code);
@@ -67,4 +74,9 @@ public:
     TEscState OnCsi2(std::uint8_t b);
     TEscState OnCsi3(std::uint8_t b);
     TEscState OnSs3(std::uint8_t b);
+
+    // Decodes the UTF-8 sequence that starts with lead (already taken) into
+    // the code page 437 byte with its glyph. False when nothing was queued:
+    // the sequence was malformed or its glyph is not in code page 437.
+    bool DecodeUtf8(std::uint8_t lead);
 };

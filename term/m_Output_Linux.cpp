@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/text_helpers.h"
@@ -13,6 +14,13 @@ namespace {
 constexpr std::uint8_t ScreenCols = 80;
 constexpr std::uint8_t ScreenRows = 25;
 constexpr std::size_t PendingSize = sizeof(TOutputLinux::Pending);
+
+// Sends count bytes in one write. A short or failed write is not retried:
+// the object carries on regardless.
+void WriteOut(const std::uint8_t* bytes, std::size_t count) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+    static_cast<void>(written);
+}
 
 // ANSI colour digit for each PC colour number 0-7.
 constexpr char AnsiDigits[] = "04261537";
@@ -32,7 +40,9 @@ TText ColourParam(char kind, std::uint8_t colour) {
 
 TOutputLinux::TOutputLinux(bool enabled) : Enabled(enabled) {
     SetTerminalRaw(true);
-    SendRaw("\x1b(U\x1b[0m");
+    // "\e(U" asks the Linux console in 8-bit mode to show bytes as code page
+    // 437; a UTF-8 terminal gets the glyphs themselves and needs no charset.
+    SendRaw(Encoding == TTermEncoding::Cp437 ? "\x1b(U\x1b[0m" : "\x1b[0m");
     ClearAll();
 }
 
@@ -56,9 +66,21 @@ void TOutputLinux::SetTerminalRaw(bool on) {
 
 void TOutputLinux::WriteBytes(const std::uint8_t* bytes, std::size_t count) const {
     if (!Enabled || count == 0) return;
-    // A short or failed write is not retried: the object carries on regardless.
-    const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
-    static_cast<void>(written);
+    if (Encoding == TTermEncoding::Cp437) {
+        WriteOut(bytes, count);
+        return;
+    }
+    // Room for a full pending buffer in its longest UTF-8 form, so a flush
+    // stays one write; longer raw texts go out in chunks of that size.
+    std::uint8_t utf8[PendingSize * Cp437Utf8Max];
+    while (count > 0) {
+        const std::size_t take = std::min(count, PendingSize);
+        std::size_t len = 0;
+        for (std::size_t i = 0; i < take; ++i) len += Cp437ToUtf8Char(bytes[i], utf8 + len);
+        WriteOut(utf8, len);
+        bytes += take;
+        count -= take;
+    }
 }
 
 void TOutputLinux::SendRaw(const TText& s) { WriteBytes(s.Chars, s.Length()); }

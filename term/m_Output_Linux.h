@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "term/cp437.h"
 #include "text/text_value.h"
 
 struct TCharInfo {
@@ -41,6 +42,8 @@ public:
     TConsoleScreenRec Cells{};
     // While false, nothing is written and flushed bytes are dropped.
     bool Enabled = false;
+    // How bytes 128-255 leave: the start-up choice at the time of creation.
+    TTermEncoding Encoding = TermEncoding;
 
     explicit TOutputLinux(bool enabled);
     ~TOutputLinux();
@@ -48,7 +51,9 @@ public:
     TOutputLinux& operator=(const TOutputLinux&) = delete;
 
     void SetTerminalRaw(bool on);
-    // The one place where bytes leave for standard output.
+    // The one place where bytes leave for standard output. Everything before
+    // it (cells, Pending) holds code page 437 bytes; in UTF-8 mode each byte
+    // 128-255 leaves here as the UTF-8 form of its glyph.
     void WriteBytes(const std::uint8_t* bytes, std::size_t count) const;
     void SendRaw(const TText& s);
     void QueueText(const TText& s);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "term/cp437.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -158,8 +160,8 @@ inline constexpr std::string_view F9 = "\x1b[20~";
 inline constexpr std::string_view F10 = "\x1b[21~";
 }  // namespace Keys
 
-// Code page 437 conversions used by the emulator feed and by tests.
-char32_t Cp437ToUnicode(unsigned char c);
+// Code page 437 conversions used by the emulator feed and by tests; the
+// table itself, and Cp437ToUnicode, come from the program's own term/cp437.
 unsigned char UnicodeToCp437(char32_t u);   // '?' when the glyph has no byte
 std::string Cp437ToUtf8(std::string_view bytes);
 

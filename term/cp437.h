@@ -1,0 +1,29 @@
+// Code page 437 and Unicode: the glyph of every byte, the byte of every glyph,
+// the UTF-8 form the output sends for bytes 128-255, and the encoding the
+// terminal is driven in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// How bytes 128-255 reach the terminal: as they are (code page 437, for the
+// Linux console in 8-bit mode) or as the UTF-8 form of their glyphs.
+enum class TTermEncoding : std::uint8_t { Cp437, Utf8 };
+
+// Chosen once at start-up, before Screen exists; every output and input object
+// takes it at construction.
+extern TTermEncoding TermEncoding;
+
+// Longest UTF-8 form of a code page 437 glyph.
+inline constexpr std::size_t Cp437Utf8Max = 3;
+
+// The glyph of byte c; bytes below 128 are ASCII and stand for themselves.
+char32_t Cp437ToUnicode(unsigned char c);
+
+// The byte whose glyph is u, or none when code page 437 has no such glyph.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t u);
+
+// Writes the UTF-8 form of byte c's glyph to out (room for Cp437Utf8Max
+// bytes) and returns its length; bytes below 128 are copied as they are.
+std::size_t Cp437ToUtf8Char(unsigned char c, std::uint8_t* out);
