@@ -1,7 +1,6 @@
 #include "tests/player/harness.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
