@@ -1,0 +1,730 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/widgets_viewer/widget_fixture.h"
+#include "text/text_helpers.h"
+#include "widgets/prompts.h"
+#include "widgets/text_viewer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Up = "\x1b[A";
+const std::string Down = "\x1b[B";
+const std::string Right = "\x1b[C";
+const std::string Left = "\x1b[D";
+const std::string Home = "\x1b[1~";
+const std::string End = "\x1b[4~";
+const std::string PgUp = "\x1b[5~";
+const std::string PgDn = "\x1b[6~";
+const std::string F1 = "\x1b[[A";
+const std::string F10 = "\x1b[21~";
+
+std::string Times(const std::string& key, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += key;
+    return s;
+}
+
+std::vector<std::string> Numbered(int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back("Line " + std::to_string(i));
+    return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+// A fresh directory that is also the current one while the object lives,
+// since saved names are taken relative to the current directory.
+class TWorkDir {
+public:
+    std::string Path;
+
+    TWorkDir() {
+        char tmpl[] = "/tmp/vesk-viewer-XXXXXX";
+        Path = mkdtemp(tmpl);
+        chmod(Path.c_str(), 0755);   // others may search it, for the cases run without privileges
+        Previous = fs::current_path();
+        fs::current_path(Path);
+    }
+    ~TWorkDir() {
+        fs::current_path(Previous);
+        fs::remove_all(Path);
+    }
+
+    // Every entry below the directory, relative to it.
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(Path))
+            names.insert(fs::relative(e.path(), Path).string());
+        return names;
+    }
+
+private:
+    fs::path Previous;
+};
+
+// Root passes every permission check; a real "permission denied" needs the
+// effective user of nobody for a while.
+class TWithoutPrivileges {
+public:
+    TWithoutPrivileges() : Dropped(geteuid() == 0 && seteuid(65534) == 0) {}
+    ~TWithoutPrivileges() {
+        if (Dropped) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+
+private:
+    bool Dropped;
+};
+
+// A file-size limit makes writes fail for real (EFBIG) once it is reached.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = Saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    void (*OldHandler)(int) = nullptr;
+};
+
+// A viewer set up as the content pages do, with the default bar colours so
+// that track and thumb differ from the text.
+class ViewerTest : public WidgetTest {
+protected:
+    TTextViewer V;
+
+    void SetUp() override {
+        WidgetTest::SetUp();
+        V.TextFg = 7;
+        V.TextBg = 16;
+        V.WinX = 1;
+        V.WinY = 3;
+        V.WinWidth = 79;
+        V.WinHeight = 15;
+        EndKeys = TText::Of(13);
+        EndKeysExt.Clear();
+    }
+
+    // Runs the viewer on one chunk of keys per input object (see TKeyFeeder).
+    void Run(std::vector<std::string> chunks) {
+        WithKeys(std::move(chunks), [&] { V.Run(); });
+    }
+
+    std::string Row(int k) const { return CellText(V.WinX, V.WinY + k, V.WinWidth - 1); }
+    static std::string Shown(const std::string& s, int width = 78) { return s + Repeat(' ', width - static_cast<int>(s.size())); }
+};
+
+struct TScrollCase {
+    const char* Name;
+    int Count;
+    std::string Keys;
+    int TopLine;
+};
+
+void PrintTo(const TScrollCase& c, std::ostream* os) { *os << c.Name; }
+
+class Scrolling : public ViewerTest, public ::testing::WithParamInterface<TScrollCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Scrolling,
+    ::testing::Values(TScrollCase{"FewerLinesThanRows", 5, PgDn + Down + Down + PgDn, 0},
+                      TScrollCase{"ExactlyWinHeightLines", 15, Down + PgDn, 0},
+                      TScrollCase{"PageDown", 100, PgDn, 15}, TScrollCase{"PageDownToTheEnd", 100, Times(PgDn, 7), 84},
+                      TScrollCase{"DownToTheEnd", 100, Times(Down, 90), 84},
+                      TScrollCase{"UpFromTheEnd", 100, Times(PgDn, 7) + Up, 83},
+                      TScrollCase{"PageUpFromTheEnd", 100, Times(PgDn, 7) + PgUp, 69},
+                      TScrollCase{"UpAndPageUpStopAtTheTop", 100, Down + PgUp + Up, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(Scrolling, MovesTopLineWithinTheText) {
+    V.Lines = Numbered(GetParam().Count);
+    Run({GetParam().Keys + "\t"});
+    EXPECT_EQ(V.TopLine, GetParam().TopLine);
+    EXPECT_EQ(Row(0), Shown("Line " + std::to_string(GetParam().TopLine)));
+}
+
+TEST_F(ViewerTest, PageDownShowsLines15To30) {
+    V.Lines = Numbered(100);
+    Run({PgDn + "\t"});
+    for (int k = 0; k <= 15; ++k) EXPECT_EQ(Row(k), Shown("Line " + std::to_string(15 + k)));
+}
+
+TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
+    FillScreen('x');
+    V.Lines = {"one", "two"};
+    Run({"\t"});
+    EXPECT_EQ(Row(1), Shown("two"));
+    EXPECT_EQ(Row(2), Repeat(' ', 78));
+    EXPECT_EQ(CellAt(1, V.WinY + 2).Attr, 0);
+    EXPECT_EQ(CellAt(1, V.WinY + 16).Ch, 'x');   // below the window
+}
+
+TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
+    V.Lines = {"|14Hi|07 there"};
+    Run({"\t"});
+    EXPECT_EQ(Row(0), Shown("Hi there"));
+    EXPECT_EQ(CellAt(1, V.WinY).Attr, 14);
+    EXPECT_EQ(CellAt(3, V.WinY).Attr, 7);
+}
+
+TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
+    std::string longLine;
+    for (int i = 0; i < 100; ++i) longLine += static_cast<char>('A' + i % 26);
+    V.Lines = {"short", longLine};
+    Run({End + "\t"});
+    EXPECT_EQ(V.LeftCol, 20);
+    EXPECT_EQ(Row(1), longLine.substr(20, 78));   // positions 21 to 98
+    EXPECT_EQ(Row(0), Repeat(' ', 78));
+}
+
+TEST_F(ViewerTest, EndOnShortLinesGoesNegativeAndRightMustCatchUp) {
+    V.Lines = {"0123456789"};
+    Run({End + Times(Right, 5) + "\t"});
+    EXPECT_EQ(V.LeftCol, 10 - 79 - 1 + 5);
+    EXPECT_EQ(Row(0), Shown("0123456789"));
+
+    V.LeftCol = -1;
+    Run({Right + Right + "\t"});
+    EXPECT_EQ(V.LeftCol, 1);
+    EXPECT_EQ(Row(0), Shown("123456789"));
+
+    Run({Home + "\t"});
+    EXPECT_EQ(V.LeftCol, 0);
+    Run({Left + "\t"});
+    EXPECT_EQ(V.LeftCol, 0);
+}
+
+struct TColourCase {
+    const char* Name;
+    int Fg, Bg;
+    std::string Keys;
+    int WantFg, WantBg;
+};
+
+void PrintTo(const TColourCase& c, std::ostream* os) { *os << c.Name; }
+
+class ColourKeys : public ViewerTest, public ::testing::WithParamInterface<TColourCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColourKeys,
+    ::testing::Values(TColourCase{"MinusFrom1", 1, 16, "-", 0, 16}, TColourCase{"MinusTwiceFrom1", 1, 16, "--", 255, 16},
+                      TColourCase{"MinusThriceFrom1", 1, 16, "---", 1, 16},
+                      TColourCase{"MinusFrom202", 202, 16, "-", 1, 16},
+                      TColourCase{"MinusFrom201", 201, 16, "-", 200, 16},
+                      TColourCase{"PlusStopsAt15", 14, 16, "+++", 15, 16},
+                      TColourCase{"PlusFrom255", 255, 16, "+", 15, 16},
+                      TColourCase{"SlashFrom16", 7, 16, "/", 7, 15}, TColourCase{"SlashFrom14", 7, 14, "//", 7, 15},
+                      TColourCase{"StarFrom16To9", 7, 16, "*******", 7, 9},
+                      TColourCase{"StarStaysAt9", 7, 16, "**********", 7, 9},
+                      TColourCase{"StarFrom0", 7, 0, "*", 7, 255}, TColourCase{"CtrlR", 3, 5, "\x12", 15, 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(ColourKeys, ChangeTheTextColours) {
+    const TColourCase& c = GetParam();
+    V.TextFg = static_cast<std::uint8_t>(c.Fg);
+    V.TextBg = static_cast<std::uint8_t>(c.Bg);
+    V.Lines = {"text"};
+    Run({c.Keys + "\t"});
+    EXPECT_EQ(V.TextFg, c.WantFg);
+    EXPECT_EQ(V.TextBg, c.WantBg);
+    EXPECT_EQ(CellAt(1, V.WinY).Attr, static_cast<std::uint8_t>(c.WantBg * 16 + c.WantFg));
+}
+
+TEST_F(ViewerTest, CtrlRAlsoGoesBackToTheStart) {
+    V.Lines = Numbered(100);
+    Run({PgDn + Right + "\x12\t"});
+    EXPECT_EQ(V.TopLine, 0);
+    EXPECT_EQ(V.LeftCol, 0);
+}
+
+struct TBarCase {
+    const char* Name;
+    int Count;
+    std::string Keys;
+    int ThumbFrom, ThumbTo;   // rows relative to WinY
+};
+
+void PrintTo(const TBarCase& c, std::ostream* os) { *os << c.Name; }
+
+class ScrollBar : public ViewerTest, public ::testing::WithParamInterface<TBarCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScrollBar,
+    ::testing::Values(TBarCase{"OneLine", 1, "", 0, 15},
+                      TBarCase{"HundredLinesAtTheTop", 100, "", 0, 2},            // size 2.25 -> 2
+                      TBarCase{"HundredLinesAtTheEnd", 100, Times(PgDn, 7), 13, 15},  // pos 12.6 -> 13
+                      TBarCase{"HalvesGoToEven", 50, PgDn, 4, 8},                 // size 4.5 -> 4, pos 4.5 -> 4
+                      TBarCase{"HalfRoundsUpToEven", 30, Down, 0, 8}),            // size 7.5 -> 8, pos 0.5 -> 0
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(ScrollBar, ThumbAndTrackInTheLastColumn) {
+    const TBarCase& c = GetParam();
+    V.Lines = Numbered(c.Count);
+    Run({c.Keys + "\t"});
+    for (int r = 0; r <= 15; ++r) {
+        const TCharInfo cell = CellAt(79, V.WinY + r);
+        const bool thumb = r >= c.ThumbFrom && r <= c.ThumbTo;
+        const int want = thumb ? 14 * 16 + 4 : (r < 15 ? 4 * 16 + 14 : 7);
+        EXPECT_EQ(cell.Attr, want) << "row " << r;
+        EXPECT_EQ(cell.Ch, ' ') << "row " << r;
+    }
+}
+
+TEST_F(ViewerTest, NoBarWhenShowBarIsOff) {
+    V.ShowBar = false;
+    V.Lines = Numbered(100);
+    Run({"\t"});
+    EXPECT_EQ(CellAt(79, V.WinY).Attr, 7);
+}
+
+// The viewer's own key chunk, then the search prompt's text and its answer.
+std::vector<std::string> Search(const std::string& before, const std::string& word, const std::string& answer,
+                                const std::string& after) {
+    return {before + "\x06", "\x19" + word + "\r", answer, after + "\t"};
+}
+
+class SearchTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        V.Lines = Numbered(100);
+        V.Lines[40] = "Then we Say Hello to all";
+    }
+
+    // The highlight's cells: the word as typed on red, where the match is.
+    void ExpectHighlight(int col, const std::string& word) const {
+        EXPECT_EQ(CellText(col, V.WinY, static_cast<int>(word.size())), word);
+        EXPECT_EQ(CellAttrs(col, V.WinY, static_cast<int>(word.size())),
+                  std::vector<int>(word.size(), 64 + 7));
+    }
+    void ExpectNoHighlight() const {
+        for (int col = 1; col <= 78; ++col) EXPECT_EQ(CellAt(col, V.WinY).Attr, 7) << "column " << col;
+    }
+};
+
+TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
+    Run(Search("", "hello", "y", ""));
+    EXPECT_EQ(V.TopLine, 40);
+    EXPECT_EQ(CellText(1, V.WinY, 24), "Then we Say hello to all");
+    ExpectHighlight(13, "hello");
+    EXPECT_EQ(CellAt(12, V.WinY).Attr, 7);
+    EXPECT_EQ(CellAt(18, V.WinY).Attr, 7);
+}
+
+TEST_F(SearchTest, NoMeansNoSearchButKeepsTheWordForCtrlG) {
+    Run(Search("", "hello", "\r", ""));
+    EXPECT_EQ(V.TopLine, 0);
+    ExpectNoHighlight();
+
+    Run(Search("", "hello", "\r", "\x07"));
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(13, "hello");
+}
+
+TEST_F(SearchTest, WithoutAMatchNothingMoves) {
+    Run(Search(PgDn, "absent", "y", ""));
+    EXPECT_EQ(V.TopLine, 15);
+    ExpectNoHighlight();
+}
+
+TEST_F(SearchTest, SearchStartsAtTheFirstRow) {
+    V.Lines[10] = "hello early";
+    Run(Search(PgDn, "hello", "y", ""));   // from line 15: the match at 10 is above
+    EXPECT_EQ(V.TopLine, 40);
+}
+
+TEST_F(SearchTest, MatchBeyondTheWindowWidthScrollsToIt) {
+    V.Lines[40] = std::string(100, '.') + "hello";
+    Run(Search("", "HELLO", "y", ""));
+    EXPECT_EQ(V.LeftCol, 100);
+    ExpectHighlight(1, "HELLO");
+}
+
+TEST_F(SearchTest, MovesDropTheHighlightAndColourKeysKeepIt) {
+    Run(Search("", "hello", "y", "+"));
+    EXPECT_EQ(CellText(13, V.WinY, 5), "hello");
+    EXPECT_EQ(CellAt(13, V.WinY).Attr, 64 + 8);
+
+    Run(Search("", "hello", "y", Down + Up));
+    EXPECT_EQ(V.TopLine, 40);
+    EXPECT_EQ(CellText(13, V.WinY, 5), "Hello");
+    EXPECT_EQ(CellAt(13, V.WinY).Attr, 8);
+}
+
+TEST_F(SearchTest, CtrlGWithNoMatchBelowTurnsTheHighlightOff) {
+    Run(Search("", "hello", "y", "\x07"));
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectNoHighlight();
+}
+
+TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
+    V.Lines[40] = "Line 40";
+    V.Lines[99] = "the needle";
+    Run(Search("", "needle", "y", ""));
+    EXPECT_EQ(V.TopLine, 84);   // the clamp moves the match down
+
+    Run(Search("", "needle", "y", "\x07\x07\x07"));
+    EXPECT_EQ(V.TopLine, 84);
+    ExpectHighlight(5, "needle");   // still on: drawn on the first row
+}
+
+TEST_F(SearchTest, CtrlYForgetsTheWord) {
+    Run(Search("", "hello", "y", "\x19" + Up + "\x07"));
+    EXPECT_EQ(V.TopLine, 39);
+}
+
+struct TOutsideCase {
+    const char* Name;
+    int WinX;
+    std::string Line;
+    std::string Keys;           // before the search
+    int DrawnFrom, DrawnTo;     // columns that get the highlight; 0, 0 for none
+};
+
+void PrintTo(const TOutsideCase& c, std::ostream* os) { *os << c.Name; }
+
+class HighlightOutside : public ViewerTest, public ::testing::WithParamInterface<TOutsideCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HighlightOutside,
+    ::testing::Values(
+        // Match at 26 in a 30-column window: its last letter would fall on the bar.
+        TOutsideCase{"OverTheBar", 1, std::string(25, '-') + "hello", "", 26, 29},
+        // End gives LeftCol -8, shifting the columns to 27-31: past the bar and the window.
+        TOutsideCase{"RightOfTheWindow", 1, std::string(18, '-') + "hello", End, 27, 29},
+        // LeftCol 10 and a match at 3: columns 12-16, left of the window at 20.
+        TOutsideCase{"LeftOfTheWindow", 20, "--hello", Times(Right, 10), 0, 0},
+        // The same at WinX 1: columns -7 to -3, which must not wrap to the screen's edge.
+        TOutsideCase{"LeftOfTheScreen", 1, "--hello", Times(Right, 10), 0, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(HighlightOutside, CellsOutsideTheWindowAreNotDrawn) {
+    const TOutsideCase& c = GetParam();
+    FillScreen('x');
+    V.WinX = static_cast<std::uint8_t>(c.WinX);
+    V.WinWidth = 30;
+    V.WinHeight = 4;
+    V.Lines = {c.Line};
+    Run(Search(c.Keys, "hello", "y", ""));
+
+    const int bar = c.WinX + 29;
+    for (int col = 1; col <= 80; ++col) {
+        const TCharInfo cell = CellAt(col, V.WinY);
+        if (col < c.WinX || col > bar) {
+            EXPECT_EQ(cell.Ch, 'x') << "column " << col;
+            EXPECT_EQ(cell.Attr, 7) << "column " << col;
+        } else if (col == bar) {
+            EXPECT_EQ(cell.Ch, ' ') << "bar column";
+            EXPECT_NE(cell.Attr, 71) << "bar column";
+        } else if (col >= c.DrawnFrom && col <= c.DrawnTo) {
+            EXPECT_EQ(cell.Attr, 71) << "column " << col;
+        } else {
+            EXPECT_NE(cell.Attr, 71) << "column " << col;
+        }
+    }
+}
+
+class SaveTest : public ViewerTest {
+protected:
+    TWorkDir Dir;
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        V.WinHeight = 4;   // the prompt area (rows 12-16) stays clear of the text
+        V.Lines = {"|14first", "second line", "", "last"};
+    }
+
+    // Ctrl+S, the name, the answer, then "+" and Tab for the viewer.
+    void Save(const std::string& name, const std::string& answer) {
+        Run({"\x13", name + "\r", answer, "+\t"});
+    }
+};
+
+TEST_F(SaveTest, NoSavesNothing) {
+    Save("out.txt", "\r");
+    EXPECT_TRUE(Dir.Entries().empty());
+    EXPECT_EQ(V.TextFg, 8);
+}
+
+TEST_F(SaveTest, EmptyNameSavesNothing) {
+    Save("", "y");
+    EXPECT_TRUE(Dir.Entries().empty());
+    EXPECT_EQ(V.TextFg, 8);
+}
+
+TEST_F(SaveTest, YesWritesTheLoadedLinesEachEndedByLineFeed) {
+    WriteFile("in.txt", "|14first\r\nsecond line\r\rlast\r\n");
+    V.Load("in.txt");
+    Save("out.txt", "y");
+    EXPECT_EQ(ReadFile("out.txt"), "|14first\nsecond line\n\nlast\n");
+    EXPECT_EQ(Dir.Entries(), (std::set<std::string>{"in.txt", "out.txt"}));   // no file left beside it
+    EXPECT_EQ(V.TextFg, 8);   // no message waited for a key
+    struct stat st{};
+    ASSERT_EQ(stat("out.txt", &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+}
+
+TEST_F(SaveTest, ReplacingAFileKeepsItsMode) {
+    WriteFile("out.txt", std::string(500, 'o'));
+    chmod("out.txt", 0640);
+    Save("out.txt", "y");
+    EXPECT_EQ(ReadFile("out.txt"), "|14first\nsecond line\n\nlast\n");
+    struct stat st{};
+    ASSERT_EQ(stat("out.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640);
+}
+
+TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
+    fs::create_directory("sub");
+    Save("sub/out.txt", "y");
+    EXPECT_EQ(ReadFile(Dir.Path + "/sub/out.txt"), "|14first\nsecond line\n\nlast\n");
+}
+
+enum class TBreak { FileOnTheWay, MissingDirectory, TargetIsADirectory, ReadOnlyDirectory, FileTooLarge };
+
+struct TFailCase {
+    const char* Name;
+    TBreak How;
+    std::string Typed;
+    int Errno;
+};
+
+void PrintTo(const TFailCase& c, std::ostream* os) { *os << c.Name; }
+
+class SaveFailure : public SaveTest, public ::testing::WithParamInterface<TFailCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFailure,
+    ::testing::Values(TFailCase{"FileOnTheWay", TBreak::FileOnTheWay, "plain/out.txt", ENOTDIR},
+                      TFailCase{"MissingDirectory", TBreak::MissingDirectory, "missing/out.txt", ENOENT},
+                      TFailCase{"TargetIsADirectory", TBreak::TargetIsADirectory, "sub", EISDIR},
+                      TFailCase{"ReadOnlyDirectory", TBreak::ReadOnlyDirectory, "locked/out.txt", EACCES},
+                      TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", EFBIG}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
+    const TFailCase& c = GetParam();
+    switch (c.How) {
+    case TBreak::FileOnTheWay: WriteFile("plain", "keep\n"); break;
+    case TBreak::MissingDirectory: break;
+    case TBreak::TargetIsADirectory: fs::create_directory("sub"); break;
+    case TBreak::ReadOnlyDirectory:
+        fs::create_directory("locked");
+        WriteFile("locked/out.txt", "keep\n");
+        chmod("locked", 0555);
+        break;
+    case TBreak::FileTooLarge: WriteFile("out.txt", "keep\n"); break;
+    }
+    V.Lines.assign(100, "a line long enough to pass the limit");
+    const std::set<std::string> before = Dir.Entries();
+    {
+        std::optional<TWithoutPrivileges> user;
+        if (c.How == TBreak::ReadOnlyDirectory) user.emplace();
+        std::optional<TFileSizeLimit> limit;
+        if (c.How == TBreak::FileTooLarge) limit.emplace(10);
+        Save(c.Typed, "y");
+    }
+
+    EXPECT_EQ(Dir.Entries(), before);
+    for (const char* kept : {"plain", "locked/out.txt", "out.txt"})
+        if (fs::exists(kept)) {
+            EXPECT_EQ(ReadFile(kept), "keep\n") << kept;
+        }
+    const std::string message = "Could not save " + c.Typed + ": " + std::strerror(c.Errno);
+    const int shown = std::max(49, static_cast<int>(message.size()));
+    EXPECT_EQ(CellText(18, 14, shown), message + Repeat(' ', shown - static_cast<int>(message.size())));
+    EXPECT_EQ(CellAt(18, 14).Attr, 112);
+    EXPECT_EQ(V.TextFg, 7);   // the "+" went to the message's key wait
+    chmod("locked", 0755);
+}
+
+TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
+    FillScreen('x');
+    V.WinY = 1;
+    V.WinWidth = 80;
+    V.WinHeight = 20;
+    V.Lines = {"only line"};   // rows below it are not redrawn, so the window stays
+    Run({F1 + "+\t"});
+
+    EXPECT_EQ(V.TextFg, 7);   // the "+" closed the help window
+    EXPECT_EQ(CellText(6, 3, 66), Repeat(220, 66));   // DrawWindow (6, 3, 70, 15, 0)
+    EXPECT_EQ(CellText(6, 15, 66), Repeat(223, 66));
+    EXPECT_EQ(CellText(8, 4, 4), "Help");
+    EXPECT_EQ(CellAt(8, 4).Attr, 31);
+    const char* lines[] = {"+-       : Change Font Color", "/*       : Change Background Color",
+                           "CTRL + R : Resets Viewer",     "CTRL + F : Search",
+                           "CTRL + G : Repeat Search",     "CTRL + S : Save file to disk"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(CellText(10, 6 + i, static_cast<int>(std::strlen(lines[i]))), lines[i]);
+        EXPECT_EQ(CellAt(10, 6 + i).Attr, 112);
+    }
+    EXPECT_EQ(CellText(10, 13, 16), "Press any key...");
+}
+
+TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
+    V.WinX = 5;
+    V.WinWidth = 40;
+    V.WinHeight = 10;
+    V.Lines = Numbered(100);
+    Run({F10 + "\t"});
+    EXPECT_TRUE(V.FullScreen);
+    EXPECT_EQ(V.WinX, 1);
+    EXPECT_EQ(V.WinY, 1);
+    EXPECT_EQ(V.WinWidth, TermCols);
+    EXPECT_EQ(V.WinHeight, TermRows);
+    EXPECT_EQ(CellText(1, 1, 79), Shown("Line 0", 79));
+    EXPECT_EQ(CellText(1, 24, 79), Shown("Line 23", 79));
+    EXPECT_EQ(CellText(1, 25, 79), Shown("Line 25", 79));   // row 26 of the window lands on row 25
+    EXPECT_EQ(V.SavedScreen, nullptr);
+
+    Run({F10 + "\t"});
+    EXPECT_FALSE(V.FullScreen);
+    EXPECT_EQ(V.WinX, 5);
+    EXPECT_EQ(V.WinY, 3);
+    EXPECT_EQ(V.WinWidth, 40);
+    EXPECT_EQ(V.WinHeight, 10);
+}
+
+struct TExitCase {
+    const char* Name;
+    std::string Key;
+};
+
+void PrintTo(const TExitCase& c, std::ostream* os) { *os << c.Name; }
+
+class ExitKeys : public ViewerTest, public ::testing::WithParamInterface<TExitCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExitKeys,
+                         ::testing::Values(TExitCase{"Tab", "\t"}, TExitCase{"Enter", "\r"}, TExitCase{"Escape", "\x1b"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(ExitKeys, LeaveTheViewer) {
+    V.Lines = {"text"};
+    SendKeys("+" + GetParam().Key);
+    V.Run();
+    EXPECT_EQ(V.TextFg, 8);
+}
+
+TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {
+    FillScreen('x');
+    V.Lines.clear();
+    V.Run();   // no keys: it must not wait for one
+    EXPECT_EQ(CellText(1, 3, 79), Repeat(' ', 79));
+    EXPECT_EQ(CellAt(1, 3).Attr, 0);
+    EXPECT_EQ(CellAt(1, 18).Attr, 0);
+    EXPECT_EQ(CellAt(80, 3).Ch, 'x');
+    EXPECT_EQ(CellAt(1, 19).Ch, 'x');
+}
+
+struct TLoadCase {
+    const char* Name;
+    std::string Data;
+    std::vector<std::string> Lines;
+};
+
+void PrintTo(const TLoadCase& c, std::ostream* os) { *os << c.Name; }
+
+class LoadLines : public ::testing::TestWithParam<TLoadCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadLines,
+    ::testing::Values(TLoadCase{"LF", "a\nb\nc", {"a", "b", "c"}}, TLoadCase{"CR", "a\rb\rc", {"a", "b", "c"}},
+                      TLoadCase{"CRLF", "a\r\nb\r\nc", {"a", "b", "c"}},
+                      TLoadCase{"Mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+                      TLoadCase{"TrailingLF", "a\n", {"a"}}, TLoadCase{"TrailingCR", "a\r", {"a"}},
+                      TLoadCase{"TrailingCRLF", "a\r\n", {"a"}}, TLoadCase{"EmptyLines", "a\n\nb\r\rc", {"a", "", "b", "", "c"}},
+                      TLoadCase{"LFThenCR", "a\n\rb", {"a", "", "b"}}, TLoadCase{"OnlyALineEnd", "\r\n", {""}},
+                      TLoadCase{"EmptyFile", "", {}}, TLoadCase{"PipeCodesKept", "|14Hi|07\n", {"|14Hi|07"}},
+                      TLoadCase{"LongLineWhole", std::string(300, 'z'), {std::string(300, 'z')}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(LoadLines, SplitsAtEveryKindOfLineEnd) {
+    TWorkDir dir;
+    WriteFile("in.txt", GetParam().Data);
+    TTextViewer v;
+    v.TopLine = 5;
+    v.LeftCol = 7;
+    v.Load("in.txt");
+    EXPECT_EQ(v.Lines, GetParam().Lines);
+    EXPECT_EQ(v.TopLine, 0);
+    EXPECT_EQ(v.LeftCol, 0);
+}
+
+enum class TUnreadable { Missing, Directory, NoReadPermission, ReadError };
+
+struct TUnreadableCase {
+    const char* Name;
+    TUnreadable Kind;
+};
+
+void PrintTo(const TUnreadableCase& c, std::ostream* os) { *os << c.Name; }
+
+class LoadUnreadable : public ::testing::TestWithParam<TUnreadableCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadUnreadable,
+                         ::testing::Values(TUnreadableCase{"Missing", TUnreadable::Missing},
+                                           TUnreadableCase{"Directory", TUnreadable::Directory},
+                                           TUnreadableCase{"NoReadPermission", TUnreadable::NoReadPermission},
+                                           TUnreadableCase{"ReadError", TUnreadable::ReadError}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(LoadUnreadable, GivesOneBlankLine) {
+    TWorkDir dir;
+    std::string path = "in.txt";
+    switch (GetParam().Kind) {
+    case TUnreadable::Missing: break;
+    case TUnreadable::Directory: fs::create_directory(path); break;
+    case TUnreadable::NoReadPermission:
+        WriteFile(path, "secret\n");
+        chmod(path.c_str(), 0);
+        break;
+    case TUnreadable::ReadError: path = "/proc/self/mem"; break;   // opens, but reading address 0 fails
+    }
+    TTextViewer v;
+    v.Lines = {"old"};
+    {
+        std::optional<TWithoutPrivileges> user;
+        if (GetParam().Kind == TUnreadable::NoReadPermission) user.emplace();
+        v.Load(path);
+    }
+    EXPECT_EQ(v.Lines, std::vector<std::string>{" "});
+}
+
+}  // namespace

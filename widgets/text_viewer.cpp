@@ -1,0 +1,363 @@
+// Text viewer: loads a text file into lines and shows them in a window with
+// scrolling, colour keys, search, save, a help window and full-screen mode.
+#include "widgets/text_viewer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "term/console.h"
+#include "term/m_Input.h"
+#include "text/text_helpers.h"
+#include "widgets/menu_box.h"
+#include "widgets/prompts.h"
+
+namespace {
+
+enum : std::uint8_t {
+    KeyCtrlF = 6, KeyCtrlG = 7, KeyTab = 9, KeyEnter = 13, KeyCtrlR = 18, KeyCtrlS = 19,
+    KeyCtrlY = 25, KeyEscape = 27,
+    KeyF1 = 59, KeyF10 = 68, KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75,
+    KeyRight = 77, KeyEnd = 79, KeyDown = 80, KeyPgDn = 81,
+};
+
+// The whole file, or false when it cannot be opened or read to its end.
+bool ReadWholeFile(const char* path, std::string& out) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    ssize_t n;
+    for (;;) {
+        n = read(fd, buf, sizeof buf);
+        if (n > 0) out.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    close(fd);
+    return n == 0;
+}
+
+// Lines end at CR, LF or CR LF; a line end at the very end starts no line.
+std::vector<std::string> SplitLines(const std::string& data) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '\r' && data[i] != '\n') continue;
+        lines.emplace_back(data, start, i - start);
+        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < data.size()) lines.emplace_back(data, start);
+    return lines;
+}
+
+// num / den to the nearest integer, halves to the even neighbour (num >= 0, den > 0).
+std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
+    const std::int64_t q = num / den;
+    const std::int64_t twice = 2 * (num % den);
+    if (twice > den || (twice == den && q % 2 != 0)) return q + 1;
+    return q;
+}
+
+// 1-based position of word in line, ASCII case ignored; 0 when absent or empty.
+std::int32_t FindNoCase(const std::string& line, const TText& word) {
+    if (word.Empty()) return 0;
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    const auto it = std::search(line.begin(), line.end(), word.begin(), word.end(),
+                                [&](char a, unsigned char b) {
+                                    return upper(static_cast<unsigned char>(a)) == upper(b);
+                                });
+    if (it == line.end()) return 0;
+    return static_cast<std::int32_t>(it - line.begin()) + 1;
+}
+
+// The directory part of a path as typed ("." when it has none).
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Mode the saved file gets: that of the file it replaces, or what a newly
+// created file would get under the umask.
+mode_t SaveMode(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;   // nothing written and no reason given
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the lines to a new file beside the target and renames it over the
+// target only when all of it reached the disk, so a failure never leaves a
+// cut or emptied file behind. On failure errno tells why.
+bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
+    std::string data;
+    for (const std::string& line : lines) data.append(line).append(1, '\n');
+
+    std::string temp = DirectoryOf(path) + "/." + BaseOf(path) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, SaveMode(path)) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (ok) err = errno;
+    unlink(temp.c_str());
+    errno = err;
+    return false;
+}
+
+// The state of one Run besides the viewer's own fields.
+struct TViewerRun {
+    TTextViewer& V;
+    TInput Input;
+    TText SearchWord;
+    bool Highlight = false;
+    std::int32_t MatchPos = 0;
+
+    explicit TViewerRun(TTextViewer& viewer) : V(viewer) {}
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
+    std::uint8_t TextAttr() const { return static_cast<std::uint8_t>(V.TextBg * 16 + V.TextFg); }
+
+    void BottomRule() {
+        if (V.TopLine + V.WinHeight > Count() - 1) V.TopLine = Count() - 1 - V.WinHeight;
+    }
+    void Clamp() {
+        BottomRule();
+        if (V.TopLine < 0) V.TopLine = 0;
+    }
+
+    void DrawRows() const {
+        const std::size_t from = V.LeftCol + 1 < 1 ? 0 : static_cast<std::size_t>(V.LeftCol);
+        const std::size_t most = V.WinWidth > 0 ? V.WinWidth - 1u : 0u;
+        for (std::int32_t k = 0; k <= V.WinHeight && k <= Count() - 1; ++k) {
+            const std::string& line = V.Lines[static_cast<std::size_t>(V.TopLine + k)];
+            const TText part = from < line.size() ? TText(std::string_view(line).substr(from, most)) : TText();
+            ConWritePiped(V.WinX, static_cast<std::uint8_t>(V.WinY + k), TextAttr(),
+                          PadRight(part, PipeWidth(part, V.WinWidth), ' '));
+        }
+    }
+
+    void DrawBar() const {
+        const std::int64_t h = V.WinHeight;
+        std::int64_t size = RoundHalfEven(h * h, Count()) % 256;
+        if (size == 0) size = 1;
+        if (size >= h) size = h;
+        std::int64_t pos = RoundHalfEven(V.TopLine * h, Count()) % 256;
+        if (pos > h) pos = h - 1;
+        const auto col = static_cast<std::uint8_t>(V.WinX + V.WinWidth - 1);
+        const auto track = static_cast<std::uint8_t>(V.BarBg * 16 + V.BarFg);
+        const auto thumb = static_cast<std::uint8_t>(V.BarFg * 16 + V.BarBg);
+        for (std::int64_t r = 0; r < h; ++r) ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + r), track, " ");
+        for (std::int64_t r = pos; r <= pos + size; ++r)
+            ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + r), thumb, " ");
+    }
+
+    // The word as typed over the match, on a red background. Cells that fall
+    // outside the window's text columns are left alone.
+    void DrawHighlight() const {
+        const int first = V.WinX;
+        const int last = V.WinX + V.WinWidth - 2;
+        for (std::size_t i = 1; i <= SearchWord.Length(); ++i) {
+            const int c = V.WinX + MatchPos - V.LeftCol + static_cast<int>(i) - 2;
+            if (c < first || c > last || c > 80) continue;
+            const auto col = static_cast<std::uint8_t>(c);
+            const std::uint8_t a = ConAttrAt(col, V.WinY);
+            ConWriteAt(col, V.WinY, static_cast<std::uint8_t>(a - V.TextBg * 16 + 64), TText::Of(SearchWord.At(i)));
+        }
+    }
+
+    void Draw() const {
+        DrawRows();
+        if (V.ShowBar) DrawBar();
+        if (Highlight) DrawHighlight();
+    }
+
+    void FindFrom(std::int32_t start) {
+        for (std::int32_t i = std::max(start, 0); i < Count(); ++i) {
+            const std::int32_t p = FindNoCase(V.Lines[static_cast<std::size_t>(i)], SearchWord);
+            if (p == 0) continue;
+            V.TopLine = i;
+            Highlight = true;
+            MatchPos = p;
+            if (p > V.WinWidth) V.LeftCol = p - 1;
+            return;
+        }
+        Highlight = false;
+    }
+
+    void Search() {
+        const std::int32_t answer = PromptBox(15, 12, 67, 17, "Enter word to find:", SearchWord);
+        if (answer == 1) FindFrom(V.TopLine);
+        else Highlight = false;
+    }
+
+    void SearchAgain() {
+        if (!SearchWord.Empty()) FindFrom(V.TopLine + 1);
+    }
+
+    void Save() {
+        TText name;
+        if (PromptBox(15, 12, 67, 17, "Enter Filename:", name) != 1 || name.Empty()) return;
+        if (SaveLines(V.Lines, name.Str())) return;
+        // The reader must not take a failed save for a saved file.
+        TText message = TText("Could not save ") + name + TText(": ") + TText(std::strerror(errno));
+        message = message.Length() < 49 ? PadRight(message, 49, ' ') : message.Sub(1, 63);
+        PromptFrame(15, 12);
+        ConWriteAt(18, 14, 112, message);
+        Input.GetKey();
+    }
+
+    void Help() {
+        DrawWindow(static_cast<std::uint8_t>(V.WinX + 5), static_cast<std::uint8_t>(V.WinY + 2),
+                   static_cast<std::uint8_t>(V.WinX + V.WinWidth - 10), static_cast<std::uint8_t>(V.WinY + 14), 0);
+        ConWriteAt(static_cast<std::uint8_t>(V.WinX + 7), static_cast<std::uint8_t>(V.WinY + 3), 31, "Help");
+        struct THelpLine {
+            std::uint8_t Row;
+            const char* Text;
+        };
+        static constexpr THelpLine HelpLines[] = {
+            {5, "+-       : Change Font Color"},
+            {6, "/*       : Change Background Color"},
+            {7, "CTRL + R : Resets Viewer"},
+            {8, "CTRL + F : Search"},
+            {9, "CTRL + G : Repeat Search"},
+            {10, "CTRL + S : Save file to disk"},
+            {12, "Press any key..."},
+        };
+        const auto col = static_cast<std::uint8_t>(V.WinX + 9);
+        for (const THelpLine& line : HelpLines)
+            ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + line.Row), 112, line.Text);
+        Input.GetKey();
+    }
+
+    void ToggleFullScreen() {
+        V.FullScreen = !V.FullScreen;
+        V.SavedScreen = std::make_unique<TConsoleImageRec>();
+        ConSaveScreen(*V.SavedScreen);
+        if (V.FullScreen) {
+            V.SavedWin[0] = V.WinX;
+            V.SavedWin[1] = V.WinY;
+            V.SavedWin[2] = V.WinWidth;
+            V.SavedWin[3] = V.WinHeight;
+            V.WinX = 1;
+            V.WinY = 1;
+            V.WinWidth = TermCols;
+            V.WinHeight = TermRows;
+        } else {
+            V.WinX = V.SavedWin[0];
+            V.WinY = V.SavedWin[1];
+            V.WinWidth = V.SavedWin[2];
+            V.WinHeight = V.SavedWin[3];
+        }
+        ConRestoreScreen(*V.SavedScreen);
+        V.SavedScreen.reset();
+    }
+
+    std::int32_t LongestLine() const {
+        std::size_t longest = 0;
+        for (const std::string& line : V.Lines) longest = std::max(longest, line.size());
+        return static_cast<std::int32_t>(longest);
+    }
+
+    // The second code of an extended key.
+    void ExtendedKey(std::uint8_t code) {
+        switch (code) {
+        case KeyF1: Help(); return;
+        case KeyF10: ToggleFullScreen(); return;
+        case KeyHome: V.LeftCol = 0; break;
+        case KeyEnd: V.LeftCol = LongestLine() - V.WinWidth - 1; break;
+        case KeyLeft: V.LeftCol = std::max(V.LeftCol - 1, 0); break;
+        case KeyRight: ++V.LeftCol; break;
+        case KeyUp: V.TopLine = std::max(V.TopLine - 1, 0); break;
+        case KeyDown: ++V.TopLine; BottomRule(); break;
+        case KeyPgUp: V.TopLine = std::max(V.TopLine - V.WinHeight, 0); break;
+        case KeyPgDn: V.TopLine += V.WinHeight; BottomRule(); break;
+        default: return;
+        }
+        Highlight = false;   // every move drops the highlight
+    }
+
+    // Acts on one key; false when it leaves the viewer.
+    bool Key(std::uint8_t key) {
+        switch (key) {
+        case 0: ExtendedKey(Input.GetKey()); break;
+        case KeyCtrlF: Search(); break;
+        case KeyCtrlG: SearchAgain(); break;
+        case KeyTab: case KeyEnter: case KeyEscape: return false;
+        case KeyCtrlR:
+            V.TextFg = 15;
+            V.TextBg = 1;
+            V.TopLine = 0;
+            V.LeftCol = 0;
+            break;
+        case KeyCtrlS: Save(); break;
+        case KeyCtrlY:
+            SearchWord.Clear();
+            Highlight = false;
+            break;
+        case '+': V.TextFg = static_cast<std::uint8_t>(std::min(V.TextFg + 1, 15)); break;
+        case '-':
+            --V.TextFg;
+            if (V.TextFg >= 201 && V.TextFg <= 254) V.TextFg = 1;
+            break;
+        case '/': V.TextBg = static_cast<std::uint8_t>(std::min(V.TextBg + 1, 15)); break;
+        case '*':
+            --V.TextBg;
+            if (V.TextBg < 9) V.TextBg = 9;
+            break;
+        default: break;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void TTextViewer::Load(const TText& path) {
+    Lines.clear();
+    std::string data;
+    // A path that is missing, or there but unreadable, shows one blank line.
+    if (ReadWholeFile(path.Str().c_str(), data)) Lines = SplitLines(data);
+    else Lines.assign(1, " ");
+    TopLine = 0;
+    LeftCol = 0;
+}
+
+void TTextViewer::Run() {
+    for (int k = 0; k <= WinHeight; ++k)
+        ConWriteAt(WinX, static_cast<std::uint8_t>(WinY + k), 0, RepeatChar(' ', WinWidth));
+    TViewerRun run(*this);
+    if (Lines.empty()) return;
+    for (;;) {
+        run.Clamp();
+        run.Draw();
+        if (!run.Key(run.Input.GetKey())) return;
+    }
+}
