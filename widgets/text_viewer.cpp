@@ -109,9 +109,20 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+// Fills a newly made file and closes it; the errno of the first step that
+// failed, or 0. fsync makes a full disk show here rather than after rename.
+int FillAndClose(int fd, const std::string& data, mode_t mode) {
+    if (fchmod(fd, mode) != 0 || !WriteAll(fd, data) || fsync(fd) != 0) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    return close(fd) == 0 ? 0 : errno;
+}
+
 // Writes the lines to a new file beside the target and renames it over the
-// target only when all of it reached the disk, so a failure never leaves a
-// cut or emptied file behind. On failure errno tells why.
+// target only when all of it was written, so a failure never leaves a cut or
+// emptied file behind. On failure errno tells why.
 bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
     std::string data;
     for (const std::string& line : lines) data.append(line).append(1, '\n');
@@ -119,14 +130,9 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
     std::string temp = DirectoryOf(path) + "/." + BaseOf(path) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fchmod(fd, SaveMode(path)) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-    int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
-    if (ok) err = errno;
+    int err = FillAndClose(fd, data, SaveMode(path));
+    if (err == 0 && rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (err == 0) err = errno;
     unlink(temp.c_str());
     errno = err;
     return false;
