@@ -114,7 +114,8 @@ function(vesk_embed_resources target)
   endif()
   string(CONCAT content
     "// Generated index of the resources built into the program; do not edit.\n"
-    "#include \"app/resource_store.h\"\n\n${declarations}\n${table}")
+    "#include \"app/resource_store.h\"\n\n${declarations}\n"
+    "extern const TResourceStore ${ARG_SYMBOL};\n${table}")
   set(index_source "${gen_dir}/index.cpp")
   file(CONFIGURE OUTPUT "${index_source}" CONTENT "${content}" @ONLY)
 
