@@ -1,8 +1,8 @@
 // Every screen under resources/ (and the fixtures here) drawn through
 // ShowAnsiFile onto a real pty, with what the pty receives fed into a
 // terminal emulator: the emulator's screen must be Screen's cell model, cell
-// for cell, in character and colour. A screen added later is checked the
-// same way.
+// for cell, in character and colour, with the terminal driven in code page
+// 437 and in UTF-8. A screen added later is checked the same way.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +56,23 @@ std::string Differences(const TPtySession& s, const std::string& model) {
     return out.str();
 }
 
+// Draws the file on a fresh pty in the given encoding and compares.
+void ExpectSameScreen(const fs::path& file, TFeedMode mode, const std::string& dump) {
+    const bool utf8 = mode == TFeedMode::Utf8;
+    SCOPED_TRACE(file.string() + (utf8 ? " in UTF-8" : " in code page 437"));
+    TPtyOptions options;
+    options.Feed = mode;
+    TPtySession s(options);
+    ASSERT_TRUE(s.Start(ART_SCREEN_PROBE, {file.string(), dump, utf8 ? "utf8" : "cp437"}));
+    ASSERT_TRUE(s.WaitExit(20000));
+    ASSERT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    std::ifstream in(dump, std::ios::binary);
+    const std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(model.size(), 25u * 80u * 2u);
+    const std::string diff = Differences(s, model);
+    EXPECT_TRUE(diff.empty()) << "cells that differ:\n" << diff;
+}
+
 TEST(ArtOnTerminal, EmulatorShowsScreensCellModel) {
     const std::vector<fs::path> files = ArtFiles();
     ASSERT_FALSE(files.empty());
@@ -63,16 +80,8 @@ TEST(ArtOnTerminal, EmulatorShowsScreensCellModel) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dump = std::string(tmpl) + "/cells";
     for (const fs::path& file : files) {
-        SCOPED_TRACE(file.string());
-        TPtySession s;
-        ASSERT_TRUE(s.Start(ART_SCREEN_PROBE, {file.string(), dump}));
-        ASSERT_TRUE(s.WaitExit(20000));
-        ASSERT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
-        std::ifstream in(dump, std::ios::binary);
-        const std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        ASSERT_EQ(model.size(), 25u * 80u * 2u);
-        const std::string diff = Differences(s, model);
-        EXPECT_TRUE(diff.empty()) << "cells that differ:\n" << diff;
+        ExpectSameScreen(file, TFeedMode::Cp437, dump);
+        ExpectSameScreen(file, TFeedMode::Utf8, dump);
     }
     fs::remove_all(tmpl);
 }

@@ -1,13 +1,16 @@
 // Draws one art file through ShowAnsiFile on the terminal it is given as
-// standard output, then writes Screen's cell model for rows 1-25 (attribute
-// and character of each cell) to the dump file, for art_pty_test.
+// standard output, in code page 437 or (third argument "utf8") in UTF-8,
+// then writes Screen's cell model for rows 1-25 (attribute and character of
+// each cell) to the dump file, for art_pty_test.
 #include <fstream>
+#include <string>
 
 #include "render/art_display.h"
 #include "term/console.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 4) return 2;
+    TermEncoding = std::string(argv[3]) == "utf8" ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     Screen = new TOutput(true);
     Keyboard = new TInput();
     ShowAnsiFile(TText(argv[1]), 0);
