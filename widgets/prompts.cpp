@@ -184,37 +184,20 @@ constexpr TFrameRow FrameRows[] = {
     {FrameRow4, std::size(FrameRow4)},
 };
 
-// The SGR sequence that sets attr from any state: reset, then bold for the
-// bright half, blink, foreground and background.
-TText SgrFor(std::uint8_t attr) {
-    static constexpr char AnsiDigits[] = "04261537";
-    TText s = "\x1b[0";
-    if (attr & 8) s += ";1";
-    if (attr & 128) s += ";5";
-    s += ";3";
-    s += static_cast<unsigned char>(AnsiDigits[attr & 7]);
-    s += ";4";
-    s += static_cast<unsigned char>(AnsiDigits[(attr >> 4) & 7]);
-    s += 'm';
-    return s;
-}
-
-// The ANSI text of one frame row; colours are sent only where they change.
-TText FrameRowText(const TFrameRow& row) {
-    TText s;
-    std::int16_t current = Reset;
+// One frame row, run by run. Each run goes through ConWriteAt so that the
+// screen model records the frame's cells exactly as the terminal shows them
+// (raw art text would store its escape bytes as cells), and the current
+// attribute and cursor are left as they were.
+void DrawFrameRow(const TFrameRow& row, std::uint8_t x, std::uint8_t y) {
+    std::uint8_t col = x;
     for (std::size_t i = 0; i < row.Count; ++i) {
         const TFrameRun& run = row.Runs[i];
-        if (run.Attr == Skip) {
-            s += TText("\x1b[") + IntToText(run.Count) + TText("C");
-            continue;
+        if (run.Attr != Skip) {
+            const auto attr = static_cast<std::uint8_t>(run.Attr == Reset ? 7 : run.Attr);
+            ConWriteAt(col, y, attr, RepeatChar(run.Ch, run.Count));
         }
-        if (run.Attr != Reset && run.Attr != current) s += SgrFor(static_cast<std::uint8_t>(run.Attr));
-        current = run.Attr;
-        s += RepeatChar(run.Ch, run.Count);
+        col = static_cast<std::uint8_t>(col + run.Count);
     }
-    s += "\x1b[0m";
-    return s;
 }
 
 void DrawButtons(std::uint8_t mid, std::uint8_t row, std::int32_t sel) {
@@ -253,10 +236,8 @@ std::int32_t ChooseYesNo(std::uint8_t mid, std::uint8_t row) {
 }  // namespace
 
 void PromptFrame(std::uint8_t x, std::uint8_t y) {
-    for (std::size_t r = 0; r < std::size(FrameRows); ++r) {
-        ConGoto(x, static_cast<std::uint8_t>(y + r));
-        ConWrite(FrameRowText(FrameRows[r]));
-    }
+    for (std::size_t r = 0; r < std::size(FrameRows); ++r)
+        DrawFrameRow(FrameRows[r], x, static_cast<std::uint8_t>(y + r));
 }
 
 std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,

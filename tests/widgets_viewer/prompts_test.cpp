@@ -140,29 +140,38 @@ const std::vector<std::vector<TRun>> FrameRuns = {
      {2, 220, 15}, {1, 176, 112}, {1, 223, 15}},
 };
 
-// The frame is art text with its own colour sequences, so it is checked on
-// a terminal emulator: the bytes written are replayed on a pty with cat.
+// The frame is checked twice: on a terminal emulator fed the bytes written
+// (replayed on a pty with cat), and in Screen's cell model, which must hold
+// the same cells so that a later repaint of the screen shows the frame again.
 TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
     std::unique_ptr<TOutput> owned;
     const TWrites writes = CaptureWrites([&] {
         owned = std::make_unique<TOutput>(true);
         Screen = owned.get();
         for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(1, row, 7, RepeatChar('x', 80));
+        ConGoto(3, 4);
         PromptFrame(15, 12);
     });
     EXPECT_EQ(Screen->CurAttr, 7);
+    EXPECT_EQ(ConCol(), 3);
+    EXPECT_EQ(ConRow(), 4);
+    for (int r = 0; r < 5; ++r) {
+        int col = 15;
+        for (const TRun& run : FrameRuns[static_cast<std::size_t>(r)])
+            for (int k = 0; k < run.Count; ++k, ++col) {
+                const auto c = static_cast<std::uint8_t>(col);
+                const auto y = static_cast<std::uint8_t>(12 + r);
+                const bool skip = run.Attr == Skip;
+                EXPECT_EQ(ConCharAt(c, y), skip ? 'x' : run.Ch) << "model row " << r << " column " << col;
+                EXPECT_EQ(ConAttrAt(c, y), skip || run.Attr == Reset ? 7 : run.Attr)
+                    << "model row " << r << " column " << col;
+            }
+        EXPECT_EQ(ConCharAt(70, static_cast<std::uint8_t>(12 + r)), 'x');
+    }
     CaptureWrites([&] { owned.reset(); });
     Screen = nullptr;
 
     const std::string bytes = Joined(writes);
-    for (int r = 0; r < 5; ++r) {
-        const std::string here = "\x1b[" + std::to_string(12 + r) + ";15H";
-        const std::size_t start = bytes.find(here);
-        ASSERT_NE(start, std::string::npos);
-        const std::size_t next = r < 4 ? bytes.find("\x1b[" + std::to_string(13 + r) + ";15H", start) : bytes.size();
-        EXPECT_EQ(bytes.substr(next - 4, 4), "\x1b[0m") << "row " << r;
-    }
-
     char path[] = "/tmp/vesk-frame-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
