@@ -123,11 +123,16 @@ protected:
     }
 };
 
+// The program ends normally (exit status 0) when its input ends; that way
+// out does not depend on which screen it has reached.
 TEST_F(ProgramWorkDir, LogoFileIsPrivateAndGoneAtTheEnd) {
-    TPtySession s(Options());
+    TPtyOptions o = Options();
+    o.InputPipe = true;
+    TPtySession s(o);
     ASSERT_TRUE(s.Start(VESK_BINARY, {"--silent"}));
     ASSERT_TRUE(s.WaitUntil([this](const TPtySession&) { return LogoFileThere(); }));
     EXPECT_EQ(Mode(WorkDir() / "tmp.ans"), 0600u);
+    s.CloseInput();
     ASSERT_TRUE(s.WaitExit(10000));
     EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
     ExpectNoFileOutside();
