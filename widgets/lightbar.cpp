@@ -152,9 +152,12 @@ void TBar::DrawScrollBar(const TRunState& run) const {
     const auto col = static_cast<std::uint8_t>(run.X + run.Width - 1);
     for (std::int32_t r = 0; r < run.Rows; ++r)
         ConWriteAt(col, static_cast<std::uint8_t>(run.Y + r), BarAttr, TText::Of(BarChar));
+    // A one-item list counts as being at its first item.
     std::int32_t thumb = Current * run.Rows / Count;
-    if (Current == 0) thumb = 0;
-    if (Current == Count - 1) thumb = run.Rows - 1;
+    if (Current == 0)
+        thumb = 0;
+    else if (Current == Count - 1)
+        thumb = run.Rows - 1;
     ConWriteAt(col, static_cast<std::uint8_t>(run.Y + thumb), ThumbAttr, TText::Of(ThumbChar));
 }
 

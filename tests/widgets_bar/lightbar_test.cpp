@@ -1,0 +1,514 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_session.h"
+#include "tests/widgets_bar/bar_fixture.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+constexpr std::uint8_t HiAttr = 112;   // "|23|00": black on light grey
+constexpr std::uint8_t LoAttr = 7;     // "|07|16"
+
+const std::string CtrlA = "\x01";
+const std::string CtrlY = "\x19";
+const std::string Esc(Keys::Escape);
+const std::string Enter(Keys::Enter);
+const std::string Down(Keys::Down);
+const std::string Up(Keys::Up);
+const std::string PgUp(Keys::PageUp);
+const std::string PgDn(Keys::PageDown);
+
+// What the callbacks saw, in order.
+std::vector<std::string> Calls;
+
+void RecordKey(std::uint8_t key, std::int32_t index) {
+    Calls.push_back("key " + std::to_string(key) + " " + std::to_string(index));
+}
+void RecordSelect(std::int32_t index) { Calls.push_back("select " + std::to_string(index)); }
+void MarkHighlight(std::int32_t) { static_cast<void>(write(STDOUT_FILENO, &HighlightMark, 1)); }
+// A hotkey handler that draws over the list.
+void ScribbleKey(std::uint8_t, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
+
+const std::vector<std::string> MainMenuItems = {
+    "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
+};
+
+TBar MainMenuBar() {
+    TBar bar;
+    for (const std::string& item : MainMenuItems) bar.Add(item);
+    return bar;
+}
+
+class LightbarTest : public BarTest {
+protected:
+    static constexpr int X = 10;
+    static constexpr int Y = 5;
+    static constexpr int Width = 12;
+
+    void SetUp() override {
+        BarTest::SetUp();
+        Calls.clear();
+    }
+
+    std::int32_t RunWith(TBar& bar, const std::string& keys, int rows, std::int32_t start) {
+        Type(keys);
+        std::int32_t result = 0;
+        Drawing([&] { result = bar.Run(X, Y, Width, static_cast<std::uint8_t>(rows), start); });
+        return result;
+    }
+
+    // Run without keys of its own: the output triggers send them.
+    std::int32_t RunDrawing(TBar& bar, int width, int rows) {
+        std::int32_t result = 0;
+        Drawing([&] { result = bar.Run(X, Y, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(rows), 0); });
+        return result;
+    }
+
+    // Rows show items top.. padded to the width, the current one in the
+    // highlight attribute; rows past the last item are blank in attribute 7.
+    void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr,
+                      std::uint8_t lo = LoAttr) const {
+        for (int r = 0; r < rows; ++r) {
+            const int index = top + r;
+            const bool item = index < bar.Count;
+            const std::string want =
+                item ? PadRight(TText(bar.Items[index].Text), Width, ' ').Str() : std::string(Width, ' ');
+            EXPECT_EQ(Text(X, Y + r, Width), want) << "row " << r;
+            const std::uint8_t attr = !item ? 7 : index == bar.Current ? hi : lo;
+            for (int c = 0; c < Width; ++c) EXPECT_EQ(Cell(X + c, Y + r).Attr, attr) << "row " << r << " col " << c;
+        }
+    }
+};
+
+TEST_F(LightbarTest, AddKeepsCountAndOrderAndDefaultsAreAsDocumented) {
+    TBar bar;
+    EXPECT_EQ(bar.HiColor, TText("|23|00"));
+    EXPECT_EQ(bar.LoColor, TText("|07|16"));
+    bar.Add("one");
+    bar.Add(std::string(300, 'x'));
+    EXPECT_EQ(bar.Count, 2);
+    EXPECT_EQ(bar.Items[0].Text, "one");
+    EXPECT_EQ(bar.Items[1].Text.size(), 300u);
+}
+
+struct TStartCase {
+    int Count, Rows, Start, Top, Current;
+};
+
+class StartPosition : public LightbarTest, public ::testing::WithParamInterface<TStartCase> {};
+
+TEST_P(StartPosition, PutsTheStartItemFirstUnlessRowsWouldStayEmpty) {
+    const TStartCase c = GetParam();
+    TBar bar = NumberedBar(c.Count);
+    EXPECT_EQ(RunWith(bar, Esc, c.Rows, c.Start), BarEscape);
+    EXPECT_EQ(bar.Current, c.Current);
+    ExpectWindow(bar, c.Rows, c.Top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartPosition,
+                         ::testing::Values(TStartCase{9, 7, 1, 1, 1},     // item 0 scrolled away
+                                           TStartCase{9, 7, 5, 2, 5},     // last page, item 5 lit
+                                           TStartCase{9, 7, 2, 2, 2},     // exactly the last page
+                                           TStartCase{9, 7, 9, 0, 0},     // beyond the end
+                                           TStartCase{9, 7, 1000, 0, 0},
+                                           TStartCase{5, 7, 4, 0, 4},     // fewer items than rows
+                                           TStartCase{5, 7, 0, 0, 0},
+                                           TStartCase{9, 7, -3, 0, 0}));  // negative: the first item
+
+struct TKeyCase {
+    const char* Name;
+    int Count, Rows, Start;
+    std::string Keys;
+    std::int32_t Result;
+    int Top, Current;
+};
+
+class KeyTable : public LightbarTest, public ::testing::WithParamInterface<TKeyCase> {};
+
+TEST_P(KeyTable, MovesTheWindowAndTheHighlight) {
+    const TKeyCase c = GetParam();
+    TBar bar = NumberedBar(c.Count);
+    EXPECT_EQ(RunWith(bar, c.Keys, c.Rows, c.Start), c.Result);
+    EXPECT_EQ(bar.Current, c.Current);
+    ExpectWindow(bar, c.Rows, c.Top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyTable,
+    ::testing::Values(
+        TKeyCase{"FivePgDnDoesNothing", 5, 7, 0, PgDn + Esc, BarEscape, 0, 0},
+        TKeyCase{"FiveEndWithoutScrolling", 5, 7, 0, std::string(Keys::End) + Esc, BarEscape, 0, 4},
+        TKeyCase{"NinePgDnLeavesRowsEmpty", 9, 7, 0, PgDn + Esc, BarEscape, 7, 7},
+        TKeyCase{"NinePgDnTwiceShowsLastPage", 9, 7, 0, PgDn + PgDn + Esc, BarEscape, 2, 8},
+        TKeyCase{"PgUpKeepsTheHighlightRow", 20, 7, 10, Down + PgUp + Esc, BarEscape, 3, 4},
+        TKeyCase{"PgUpNearTheTopGoesToFirst", 9, 7, 0, PgDn + PgUp + Esc, BarEscape, 0, 0},
+        TKeyCase{"UpOnFirstNoWrap", 9, 7, 0, Up + Esc, BarEscape, 0, 0},
+        TKeyCase{"DownOnLastNoWrap", 9, 7, 8, Down + Esc, BarEscape, 2, 8},
+        TKeyCase{"DownPastTheWindowScrolls", 9, 7, 0, std::string() + Down + Down + Down + Down + Down + Down + Down + Esc,
+                 BarEscape, 1, 7},
+        TKeyCase{"UpAtTheTopRowScrolls", 9, 7, 2, Up + Esc, BarEscape, 1, 1},
+        TKeyCase{"Home", 9, 7, 5, std::string(Keys::Home) + Esc, BarEscape, 0, 0},
+        TKeyCase{"EndScrolls", 9, 7, 0, std::string(Keys::End) + Esc, BarEscape, 2, 8},
+        TKeyCase{"UnknownExtendedIgnored", 9, 7, 0, std::string(Keys::F1) + Esc, BarEscape, 0, 0},
+        TKeyCase{"EscKeepsCurrent", 9, 7, 5, Down + Esc, BarEscape, 2, 6},
+        TKeyCase{"LeftCode", 9, 7, 3, std::string(Keys::Left), BarLeft, 2, 3},
+        TKeyCase{"RightCode", 9, 7, 3, std::string(Keys::Right), BarRight, 2, 3},
+        TKeyCase{"EnterGivesIndex", 9, 7, 0, Down + Down + Enter, 2, 0, 2}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(LightbarTest, MoveInsideTheWindowWritesOnlyTheTwoRowsConcerned) {
+    const struct {
+        std::int32_t Start;
+        int Downs;            // Down presses before the key that is looked at
+        std::string Key;
+        std::set<int> Rows;   // screen rows that key wrote to
+    } cases[] = {
+        {0, 0, Down, {Y, Y + 1}},
+        {15, 0, Up, {Y + 1, Y + 2}},   // window from item 13
+        {0, 6, Down, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},   // from the last row: a scroll
+    };
+    for (const auto& c : cases) {
+        TBar bar = NumberedBar(20);
+        bar.OnHighlight = MarkHighlight;
+        // The part the next Run opens with ends at its first full redraw's highlight.
+        const std::size_t first = Segments(Output()).size();
+        std::string keys;
+        for (int i = 0; i < c.Downs; ++i) keys += Down;
+        RunWith(bar, keys + c.Key + Esc, 7, c.Start);
+        const std::vector<std::string> parts = Segments(Output());
+        const std::size_t part = first + static_cast<std::size_t>(c.Downs);
+        ASSERT_GT(parts.size(), part + 1);
+        std::set<int> rows;
+        for (const TDrawn& d : DrawnChars(parts[part])) rows.insert(d.Row);
+        EXPECT_EQ(rows, c.Rows) << "start " << c.Start << ", " << c.Downs << " downs";
+    }
+}
+
+TEST_F(LightbarTest, EnterCallsOnSelectBeforeOnKeyWithTheHighlightedIndex) {
+    TBar bar = NumberedBar(9);
+    bar.OnSelect = RecordSelect;
+    bar.OnKey = RecordKey;
+    EXPECT_EQ(RunWith(bar, Down + Enter, 7, 3), 4);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"select 4", "key 13 4"}));
+}
+
+TEST_F(LightbarTest, OnKeyGetsEveryOrdinaryKeyButNoCursorKey) {
+    TBar bar = NumberedBar(9);
+    bar.OnKey = RecordKey;
+    RunWith(bar, "q" + Down + CtrlA + std::string(Keys::Backspace) + Esc, 7, 0);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"key 113 0", "key 1 1", "key 8 1", "key 27 1"}));
+}
+
+TEST_F(LightbarTest, ListIsDrawnAgainAfterAHandlerDrewOverIt) {
+    TBar bar = NumberedBar(9);
+    bar.OnKey = ScribbleKey;
+    RunWith(bar, "z" + Esc, 7, 0);
+    ExpectWindow(bar, 7, 0);
+}
+
+TEST_F(LightbarTest, QuickSearchOverTheMainMenu) {
+    const struct {
+        std::string Keys;
+        std::string Text;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        // "t u t o r s", the first item holding a 'u', goes on the first row.
+        {"u", "U", {"key 117 0", "key 27 2"}},
+        // 'UB' occurs in no item: the list stays where it is. The shell's
+        // hotkeys see the letters first.
+        {"ub", "UB", {"key 117 0", "key 98 2", "key 27 2"}},
+    };
+    for (const auto& c : cases) {
+        Calls.clear();
+        TBar bar = MainMenuBar();
+        bar.OnKey = RecordKey;
+        RunWith(bar, c.Keys + Esc, 7, 0);
+        EXPECT_EQ(bar.Current, 2) << c.Keys;
+        EXPECT_EQ(bar.SearchText, TText(c.Text));
+        EXPECT_EQ(Calls, c.Calls);
+        ExpectWindow(bar, 7, 2);   // two items after it, four blank rows
+    }
+}
+
+TEST_F(LightbarTest, CtrlAWalksTheMatchesAndWrapsToTheFirst) {
+    const struct {
+        std::vector<std::string> Items;
+        int Presses;
+        int Current;
+    } cases[] = {
+        {{"apple", "berry", "apricot", "cherry", "grape"}, 0, 0},
+        {{"apple", "berry", "apricot", "cherry", "grape"}, 1, 2},
+        {{"apple", "berry", "apricot", "cherry", "grape"}, 2, 4},
+        {{"apple", "berry", "apricot", "cherry", "grape"}, 3, 0},   // wrapped
+        {{"apple", "berry", "apricot", "cherry", "grape"}, 4, 2},
+        // Past the last match the search finds nothing until SearchFrom wraps.
+        {{"apple", "apricot", "berry"}, 2, 1},
+        {{"apple", "apricot", "berry"}, 3, 0},
+    };
+    for (const auto& c : cases) {
+        TBar bar;
+        for (const std::string& item : c.Items) bar.Add(item);
+        std::string keys = "a";
+        for (int i = 0; i < c.Presses; ++i) keys += CtrlA;
+        RunWith(bar, keys + Esc, 3, 0);
+        EXPECT_EQ(bar.Current, c.Current) << c.Items.size() << " items, " << c.Presses << " presses";
+        EXPECT_EQ(Text(X, Y, 5), c.Items[c.Current].substr(0, 5));   // the match on the first row
+    }
+}
+
+TEST_F(LightbarTest, SearchEchoFollowsTypingBackspaceAndCtrlY) {
+    const struct {
+        std::string Keys;
+        std::string Text;   // SearchText afterwards
+        std::string Echo;   // the four cells from SearchX
+    } cases[] = {
+        {"it", "IT", "IT  "},
+        {"ite" + std::string(Keys::Backspace), "IT", "IT  "},   // the removed cell is cleared
+        {std::string(Keys::Backspace), "", "    "},
+        {"item" + CtrlY, "", "    "},
+    };
+    for (const auto& c : cases) {
+        TBar bar = NumberedBar(3);
+        bar.SearchX = 60;
+        bar.SearchY = 20;
+        bar.SearchAttr = 14;
+        Put(60, 20, "    ");
+        RunWith(bar, c.Keys + Esc, 3, 0);
+        EXPECT_EQ(bar.SearchText, TText(c.Text)) << c.Keys;
+        EXPECT_EQ(Text(60, 20, 4), c.Echo) << c.Keys;
+        if (!c.Text.empty()) {
+            EXPECT_EQ(Cell(60, 20).Attr, 14);
+        }
+    }
+}
+
+TEST_F(LightbarTest, SearchTextIsKeptFromOneRunToTheNext) {
+    TBar bar = MainMenuBar();
+    RunWith(bar, "x" + Esc, 7, 0);
+    RunWith(bar, " " + Esc, 7, 0);
+    EXPECT_EQ(bar.SearchText, TText("X "));
+    EXPECT_EQ(bar.Current, 4);   // "e x i t"
+}
+
+TEST_F(LightbarTest, ColouredItemFillsExactlyTheWidth) {
+    const struct {
+        std::int32_t Start;   // 1: the coloured item is highlighted
+        std::uint8_t New, Items, Padding;
+    } cases[] = {
+        {0, 14, 7, 7},
+        {1, 126, 119, 119},   // yellow, then light grey, on the grey highlight
+    };
+    for (const auto& c : cases) {
+        TBar bar;
+        bar.Add("first");
+        bar.Add("|14new|07 items");
+        Put(X + Width, Y + 1, "@");
+        RunWith(bar, Esc, 2, c.Start);
+        EXPECT_EQ(Text(X, Y + 1, Width + 1), "new items   @");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Cell(X + i, Y + 1).Attr, c.New);
+        for (int i = 3; i < 9; ++i) EXPECT_EQ(Cell(X + i, Y + 1).Attr, c.Items);
+        for (int i = 9; i < Width; ++i) EXPECT_EQ(Cell(X + i, Y + 1).Attr, c.Padding);
+    }
+}
+
+TEST_F(LightbarTest, LongItemIsCutToTheWidth) {
+    TBar bar;
+    bar.Add(std::string(300, 'y'));
+    Put(X + Width, Y, "@");
+    RunWith(bar, Esc, 1, 0);
+    EXPECT_EQ(Text(X, Y, Width + 1), std::string(Width, 'y') + "@");
+}
+
+TEST_F(LightbarTest, ScrollBarThumbRow) {
+    const struct {
+        int Count, Rows, Current, Thumb;
+    } cases[] = {
+        {9, 7, 0, 0}, {9, 7, 8, 6}, {9, 7, 1, 0}, {9, 7, 4, 3}, {9, 7, 7, 5}, {20, 5, 10, 2}, {1, 4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TBar bar = NumberedBar(c.Count);
+        bar.ShowScrollBar = true;
+        RunWith(bar, Esc, c.Rows, c.Current);
+        ASSERT_EQ(bar.Current, c.Current);
+        const int col = X + Width - 1;
+        for (int r = 0; r < c.Rows; ++r) {
+            const bool thumb = r == c.Thumb;
+            EXPECT_EQ(Cell(col, Y + r).Ch, thumb ? 178 : 176) << c.Count << "/" << c.Current << " row " << r;
+            EXPECT_EQ(Cell(col, Y + r).Attr, thumb ? 15 : 8);
+        }
+    }
+}
+
+TEST_F(LightbarTest, ScrollBarFollowsTheHighlightAfterEachKey) {
+    TBar bar = NumberedBar(9);
+    bar.ShowScrollBar = true;
+    // The pass after End draws the bar again before Esc is read.
+    RunWith(bar, std::string(Keys::End) + Esc, 7, 0);
+    EXPECT_EQ(Cell(X + Width - 1, Y + 6).Ch, 178);
+    EXPECT_EQ(Cell(X + Width - 1, Y).Ch, 176);
+}
+
+TEST_F(LightbarTest, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
+    const struct {
+        int Count, Start;
+        std::string Pair;
+    } cases[] = {
+        {9, 0, " >"}, {9, 1, "<>"}, {9, 2, "< "}, {5, 0, "##"},   // nothing beyond: not written
+    };
+    for (const auto& c : cases) {
+        TBar bar = NumberedBar(c.Count);
+        bar.ShowArrows = true;
+        bar.ArrowX = 45;
+        bar.ArrowY = 21;
+        bar.ArrowAttr = 2;
+        Put(45, 21, "##");
+        RunWith(bar, Esc, 7, c.Start);
+        EXPECT_EQ(Text(45, 21, 2), c.Pair) << c.Count << " items from " << c.Start;
+        if (c.Pair != "##") {
+            EXPECT_EQ(Cell(45, 21).Attr, 2);
+        }
+    }
+}
+
+TEST_F(LightbarTest, ScrollIndicatorIsWrittenOnlyWhenItChanges) {
+    TBar bar = NumberedBar(9);
+    bar.ShowArrows = true;
+    bar.ArrowX = 45;
+    bar.ArrowY = 21;
+    RunWith(bar, Down + Down + Down + std::string(Keys::End) + Esc, 7, 0);
+    const std::string out = Output();
+    std::size_t writes = 0;
+    for (std::size_t at = out.find("\x1b[21;45H"); at != std::string::npos; at = out.find("\x1b[21;45H", at + 1))
+        ++writes;
+    EXPECT_EQ(writes, 2u);   // " >" once, then "< " after End
+    EXPECT_EQ(Text(45, 21, 2), "< ");
+}
+
+TEST_F(LightbarTest, CommandKeysEndRunWithTheirCodes) {
+    const struct {
+        std::string Keys;
+        std::int32_t Result;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {"+", BarPlus, {"key 43 3"}},
+        {"-", BarMinus, {"key 45 3"}},
+        {"*", BarStar, {"key 42 3"}},
+        {"/", BarSlash, {"key 47 3"}},
+        {std::string(Keys::Backspace), BarBackspace, {"key 8 3"}},
+        {"a" + Esc, BarEscape, {"key 97 3", "key 27 3"}},   // no quick search
+        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},   // handed on, no move
+        {PgDn + Esc, BarEscape, {"key 93 3", "key 27 3"}},
+        {Enter, 3, {"key 13 3"}},
+    };
+    for (const auto& c : cases) {
+        Calls.clear();
+        TBar bar = NumberedBar(20);
+        bar.CommandKeys = true;
+        bar.OnKey = RecordKey;
+        EXPECT_EQ(RunWith(bar, c.Keys, 7, 3), c.Result) << c.Keys;
+        EXPECT_EQ(Calls, c.Calls) << c.Keys;
+        EXPECT_EQ(bar.Current, 3);
+        EXPECT_TRUE(bar.SearchText.Empty());
+        ExpectWindow(bar, 7, 3);
+    }
+}
+
+TEST_F(LightbarTest, CommandKeysWithoutOnKeyStillRedrawOnPageKeys) {
+    TBar bar = NumberedBar(20);
+    bar.CommandKeys = true;
+    EXPECT_EQ(RunWith(bar, PgDn + "+", 7, 0), BarPlus);
+    ExpectWindow(bar, 7, 0);
+}
+
+// Cases the magazine never produces: each must end normally on Esc.
+TEST_F(LightbarTest, EmptyListDrawsBlankRowsAndIgnoresEnter) {
+    TBar bar;
+    bar.OnSelect = RecordSelect;
+    bar.ShowScrollBar = true;
+    const std::string keys = Enter + Down + Up + std::string(Keys::End) + PgDn + PgUp + "a" + CtrlA + Esc;
+    EXPECT_EQ(RunWith(bar, keys, 4, 0), BarEscape);
+    EXPECT_EQ(bar.Current, 0);
+    EXPECT_TRUE(Calls.empty());
+    ExpectWindow(bar, 4, 0);
+}
+
+TEST_F(LightbarTest, EmptyItemTextIsABlankRow) {
+    TBar bar;
+    bar.Add("");
+    bar.Add("b");
+    EXPECT_EQ(RunWith(bar, Enter, 3, 0), 0);
+    EXPECT_EQ(Text(X, Y, Width), std::string(Width, ' '));
+    EXPECT_EQ(Cell(X, Y).Attr, HiAttr);
+}
+
+TEST_F(LightbarTest, ZeroRowsShowOneRow) {
+    TBar bar = NumberedBar(3);
+    Put(X, Y + 1, "@");
+    EXPECT_EQ(RunWith(bar, Down + Esc, 0, 0), BarEscape);
+    EXPECT_EQ(bar.Current, 1);
+    ExpectWindow(bar, 1, 1);
+    EXPECT_EQ(Cell(X, Y + 1).Ch, '@');
+}
+
+// The wave: the output is watched and keys are sent when it has got so far.
+TEST_F(LightbarTest, IdleWaveRunsLowerThenUpperOverTheHighlightedItem) {
+    TBar bar;
+    bar.Add("xYz");
+    bar.HiColor = "|15|16";
+    bar.WaveAttrLow = 10;
+    bar.WaveAttrHigh = 12;
+    bar.OnHighlight = MarkHighlight;
+    When("Z", Esc);
+    EXPECT_EQ(RunDrawing(bar, Width, 1), BarEscape);
+    const std::vector<std::string> parts = Segments(Output());
+    ASSERT_GE(parts.size(), 2u);
+    const std::vector<TDrawn> wave = DrawnChars(parts[1]);
+    ASSERT_GE(wave.size(), 6u);
+    EXPECT_EQ(Spelled(wave).substr(0, 6), "xyzXYZ");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(wave[i].Col, X + i % 3);
+        EXPECT_EQ(wave[i].Row, Y);
+    }
+    // Middle and last columns keep the capitals until the next pass reaches them.
+    EXPECT_EQ(Cell(X + 2, Y).Ch, 'Z');
+    EXPECT_EQ(Cell(X + 2, Y).Attr, 12);
+    EXPECT_EQ(Cell(X + 1, Y).Attr, 12);
+}
+
+TEST_F(LightbarTest, IdleWaveStartsAgainOnTheNewItemAfterAKey) {
+    TBar bar;
+    bar.Add("xyz");
+    bar.Add("UVW");
+    bar.WaveAttrLow = 10;
+    bar.WaveAttrHigh = 12;
+    bar.OnHighlight = MarkHighlight;
+    When("Y", Down);   // half way through the capitals of item 0
+    When("v", Esc);    // second small letter on item 1
+    EXPECT_EQ(RunDrawing(bar, Width, 2), BarEscape);
+    const std::vector<std::string> parts = Segments(Output());
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_EQ(Spelled(DrawnChars(parts[2])).substr(0, 2), "uv");
+    EXPECT_EQ(Cell(X, Y + 1).Ch, 'u');
+    EXPECT_EQ(Cell(X, Y + 1).Attr, 10);
+}
+
+TEST_F(LightbarTest, IdleWaveStaysInsideTheRectangle) {
+    TBar bar;
+    bar.Add("abcdefghijklmnopqrstuvwxyz");
+    bar.OnHighlight = MarkHighlight;
+    When("E", Esc);
+    EXPECT_EQ(RunDrawing(bar, 5, 1), BarEscape);
+    const std::vector<std::string> parts = Segments(Output());
+    ASSERT_GE(parts.size(), 2u);
+    const std::vector<TDrawn> wave = DrawnChars(parts[1]);
+    EXPECT_EQ(Spelled(wave).substr(0, 10), "abcdeABCDE");
+    for (const TDrawn& d : wave) EXPECT_LT(d.Col, X + 5);
+}
+
+}  // namespace
