@@ -1,0 +1,172 @@
+#include "app/main_menu.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <random>
+
+#include "app/content_pages.h"
+#include "app/music.h"
+#include "app/program.h"
+#include "app/resource_store.h"
+#include "app/work_dir.h"
+#include "render/art_display.h"
+#include "term/console.h"
+#include "term/m_Input.h"
+#include "text/text_helpers.h"
+#include "widgets/lightbar.h"
+
+namespace {
+
+// A main menu entry and the page or submenu it opens; null leaves the menu.
+struct TMainEntry {
+    const char* Text;
+    void (*Open)();
+};
+
+constexpr TMainEntry MainEntries[] = {
+    {"e d i t o r i a l", EditorialPage},
+    {"a r t i c l e s", ArticlesMenu},
+    {"t u t o r s     ", TutorsMenu},
+    {"a b o u t", AboutPage},
+    {"e x i t", nullptr},
+};
+
+constexpr std::uint8_t MenuX = 53;
+constexpr std::uint8_t MenuY = 10;
+constexpr std::uint8_t MenuWidth = 17;
+constexpr std::uint8_t MenuRows = 7;
+constexpr std::int32_t MenuScreenSpeed = 1000;
+
+void ExitProgram() {
+    Shutdown();
+    std::exit(0);
+}
+
+void FlipArtVariant() {
+    ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText();
+}
+
+void SlowerArt() {
+    ArtSpeed -= 20;
+    if (ArtSpeed < 0) ArtSpeed = 0;
+}
+
+void FasterArt() {
+    ArtSpeed += 20;
+}
+
+struct THotKey {
+    unsigned char Key;         // upper case
+    bool NeedsTrackMenuClosed;
+    void (*Action)();
+};
+
+// "T", "M" and "H" would stack a second track menu or help over an open one.
+constexpr THotKey HotKeys[] = {
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},      {'M', true, TrackMenu},
+    {'P', false, ToggleMusic}, {'H', true, HelpScreen},     {'A', false, FlipArtVariant},
+    {'-', false, SlowerArt},   {'+', false, FasterArt},
+};
+
+void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) {
+    ConWriteAt(col, row, 0, RepeatChar(' ', count));
+}
+
+void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
+    for (std::uint8_t y = fromRow; y <= toRow; ++y) Blank(col, y, 40);
+}
+
+void SetUpMainBar(TBar& bar) {
+    for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
+    const bool ascii = !ArtSuffix.Empty();
+    bar.HiColor = "|15|16";
+    bar.LoColor = ascii ? "|07|16" : "|08|16";
+    bar.WaveAttrLow = 15;
+    bar.WaveAttrHigh = 15;
+    bar.BarAttr = 0;
+    bar.ThumbAttr = ascii ? 7 : 8;
+    bar.OnKey = HotKey;
+}
+
+}  // namespace
+
+void ColumnWipe() {
+    for (const std::uint8_t shift : {0, 1}) {
+        for (std::uint8_t c = 1; c <= 40; ++c) {
+            for (std::uint8_t y = 1; y <= 25; ++y) {
+                Blank(static_cast<std::uint8_t>(2 * c - shift), y, 1);
+                ConDelay(1);
+            }
+        }
+    }
+}
+
+void RowWipe() {
+    for (std::uint8_t y = 1; y <= 25; ++y) {
+        if (y % 2 == 1) Blank(1, y, 80);
+        ConDelay(30);
+    }
+    ConClear();
+}
+
+// The right-hand blocks start at column 40, not 41.
+void QuarterWipe() {
+    BlankBlock(1, 1, 12);
+    ConDelay(200);
+    BlankBlock(40, 13, 25);
+    ConDelay(200);
+    BlankBlock(40, 1, 12);
+    ConDelay(200);
+    BlankBlock(1, 13, 25);
+}
+
+void MainMenu() {
+    TBar bar;
+    SetUpMainBar(bar);
+    const TText screen = TempDir() + TText("menu1.ans");
+    WriteResource(TText("menu") + ArtSuffix, screen);
+    for (;;) {
+        // A page or submenu opened from here has put its own screen there.
+        CurrentScreen = screen;
+        Transition();
+        ShowAnsiFile(CurrentScreen, MenuScreenSpeed);
+        if (bar.Run(MenuX, MenuY, MenuWidth, MenuRows, bar.Current) == BarEscape) break;
+        const TMainEntry& entry = MainEntries[bar.Current];
+        if (entry.Open == nullptr) break;
+        entry.Open();
+    }
+    unlink(screen.Str().c_str());
+}
+
+void HotKey(std::uint8_t key, std::int32_t) {
+    const unsigned char upper = UpperStr(TText::Of(key)).At(1);
+    for (const THotKey& h : HotKeys) {
+        if (h.Key != upper) continue;
+        if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
+        return;
+    }
+}
+
+void HelpScreen() {
+    ShowResource("help");
+    WaitKey();
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(CurrentScreen, ArtSpeed);
+}
+
+void Transition() {
+    constexpr void (*wipes[])() = {ColumnWipe, RowWipe, QuarterWipe};
+    // Seeded from the clock's whole seconds on every call.
+    std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
+    std::uniform_int_distribution<int> pick(0, 2);
+    wipes[pick(random)]();
+    ConGoto(1, 1);
+}
+
+std::uint8_t WaitKey() {
+    TInput keys;
+    return keys.GetKey();
+}

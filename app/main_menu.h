@@ -1,0 +1,29 @@
+// The main menu and what every menu list of the shell shares: the global
+// hotkeys, the help screen, the screen transition and the wait for a key.
+#pragma once
+
+#include <cstdint>
+
+// Runs the main menu until "e x i t" or ESC.
+void MainMenu();
+
+// The OnKey handler of every menu list; index is not used.
+void HotKey(std::uint8_t key, std::int32_t index);
+
+// The help art, a key, then the current menu screen again.
+void HelpScreen();
+
+// Clears the screen with one of three wipes chosen at random and leaves the
+// cursor at the top-left cell, where the next menu screen starts drawing.
+void Transition();
+
+// The three wipes Transition chooses from. Column wipe: the even columns,
+// then the odd ones, one cell per millisecond. Row wipe: the odd rows one
+// by one, 30 ms apart, then a cleared screen. Quarter wipe: four blocks of
+// 40 columns, 200 ms apart; column 80 keeps what it showed.
+void ColumnWipe();
+void RowWipe();
+void QuarterWipe();
+
+// Waits for one key on an input object of its own and returns it.
+std::uint8_t WaitKey();
