@@ -1,0 +1,591 @@
+// The magazine end to end: the program on an 80 x 25 pty with its own
+// TMPDIR, driven by keys, checked on the emulated screen against replays of
+// the issue's art, in the private working directory, in the exit status and
+// in the pty's settings afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/content_table.h"
+#include "tests/content_screens/screen_model.h"
+#include "tests/harness/pty_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Vesk = VESK_BINARY;
+const std::string PageDriver = PAGE_DRIVER;
+const std::string ResourceDir = VESK_RESOURCE_DIR;
+
+// Transitions take their real time (the column wipe alone over two seconds).
+constexpr int ScreenWait = 20000;
+
+const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
+const char* const MainEntries[] = {"e d i t o r i a l", "a r t i c l e s", "t u t o r s", "a b o u t", "e x i t"};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ArtFile(const std::string& base, bool ascii) {
+    return ResourceDir + "/" + base + (ascii ? "_asc.asc" : ".ans");
+}
+
+screens::Replay Art(const std::string& base, bool ascii) {
+    return screens::ReplayArt(ReadFile(ArtFile(base, ascii)));
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string TrimRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// count cells of row from col on, as code page 437 bytes.
+std::string Cells(const TPtySession& s, int col, int row, int count) {
+    return s.RowBytes(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
+}
+
+// A text line without its pipe colour codes.
+std::string Plain(std::string_view line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '|' && i + 2 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[i + 2]))) {
+            i += 2;
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+std::vector<std::string> FirstLines(const std::string& path, std::size_t count) {
+    std::istringstream in(ReadFile(path));
+    std::vector<std::string> lines;
+    for (std::string line; lines.size() < count && std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The text viewer shows each line's first width - 1 characters, colour
+// codes acting, from column x of the window's rows on.
+bool ShowsText(const TPtySession& s, const std::string& path, int x, int y, int width) {
+    const std::vector<std::string> lines = FirstLines(path, 3);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string visible = TrimRight(Plain(lines[k].substr(0, static_cast<std::size_t>(width - 1))));
+        if (Cells(s, x, y + static_cast<int>(k), static_cast<int>(visible.size())) != visible) return false;
+    }
+    return true;
+}
+
+struct TRect {
+    int X1, Y1, X2, Y2;
+    bool Holds(int x, int y) const { return x >= X1 && x <= X2 && y >= Y1 && y <= Y2; }
+};
+
+// The characters of rows y1 to y2 are those of the art, apart from column
+// 80 (a wipe may leave it as it was) and the rectangle where a list or a
+// text window is drawn over the art.
+bool ShowsArt(const TPtySession& s, const screens::Replay& art, int y1, int y2, TRect over = {0, 0, -1, -1}) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = 1; x < 80; ++x)
+            if (!over.Holds(x, y) && s.Cell(x, y).Ch != art.at(x, y).ch) return false;
+    return true;
+}
+
+const TRect MainList = {53, 10, 69, 16};
+const TRect SubList = {18, 14, 61, 20};
+
+// The entries of a list at column x from row y, ignoring the letter case
+// that the highlight animation changes.
+bool ShowsEntries(const TPtySession& s, int x, int y, int width, const std::vector<std::string>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (Lower(TrimRight(Cells(s, x, y + static_cast<int>(i), width))) != Lower(TrimRight(entries[i])))
+            return false;
+    return true;
+}
+
+// Index of the one main menu entry drawn in the highlight colour, or -1.
+int MainHighlight(const TPtySession& s) {
+    int found = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (s.Cell(53, 10 + i).Fg != 15) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
+
+// The list draws every entry plain, then the highlighted one.
+bool MainMenuShown(const TPtySession& s) {
+    return ShowsEntries(s, 53, 10, 17, {std::begin(MainEntries), std::end(MainEntries)}) && MainHighlight(s) >= 0;
+}
+
+std::vector<std::string> EntryTexts(const TContentMenu& m, std::size_t from, std::size_t count) {
+    std::vector<std::string> texts;
+    for (std::size_t i = from; i < from + count && i < m.Entries.size(); ++i) texts.push_back(m.Entries[i].Text);
+    return texts;
+}
+
+// The submenu list with entry index drawn highlighted on one of its rows.
+bool SubmenuShows(const TPtySession& s, const TContentMenu& m, std::size_t index, int hiFg) {
+    // The list puts the entry it starts on at the top, unless that would
+    // leave rows empty below the last entry.
+    const std::size_t rows = 7;
+    const std::size_t top = std::min(index, m.Entries.size() > rows ? m.Entries.size() - rows : 0);
+    if (!ShowsEntries(s, 18, 14, 44, EntryTexts(m, top, rows))) return false;
+    return s.Cell(18, 14 + static_cast<int>(index - top)).Fg == hiFg;
+}
+
+struct THeaderPlace {
+    int Col;
+    std::uint8_t TitleAttr, AuthorAttr, CategoryAttr;
+};
+
+constexpr THeaderPlace AnsiHeader = {30, 15, 7, 8};
+constexpr THeaderPlace AsciiHeader = {34, 7, 7, 7};
+
+bool ShowsField(const TPtySession& s, int col, int row, std::uint8_t attr, const std::string& text) {
+    if (Cells(s, col, row, static_cast<int>(text.size())) != text) return false;
+    for (int i = 0; i < static_cast<int>(text.size()); ++i)
+        if (s.Cell(col + i, row).Attr() != attr) return false;
+    return true;
+}
+
+class Shell : public ::testing::Test {
+protected:
+    std::string TmpDir;
+    std::unique_ptr<TPtySession> S;
+
+    void SetUp() override {
+        char name[] = "/tmp/vesk-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        TmpDir = name;
+    }
+
+    void TearDown() override {
+        if (S && !S->Finished) {
+            S->Signal(SIGKILL);
+            S->WaitExit();
+        }
+        fs::remove_all(TmpDir);
+    }
+
+    // Under a locale without UTF-8 the program asks the terminal, and the
+    // emulator, fed code page 437, answers as such a terminal does.
+    void Start(const std::string& path, std::vector<std::string> args, TPtyOptions o = {}) {
+        o.Env.insert(o.Env.end(), {"TMPDIR=" + TmpDir, "LC_ALL=C", "LC_CTYPE=C", "LANG=C"});
+        S = std::make_unique<TPtySession>(o);
+        ASSERT_TRUE(S->Start(path, args));
+    }
+
+    // The logo is cut short with ESC once it is drawing, then the main menu.
+    void StartToMenu(std::vector<std::string> args = {}, TPtyOptions o = {}) {
+        args.push_back("--silent");
+        ASSERT_NO_FATAL_FAILURE(Start(Vesk, args, o));
+        const screens::Replay logo = Art("logo", std::find(args.begin(), args.end(), "--ascii") != args.end());
+        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, logo, 1, 1); }, ScreenWait))
+            << S->ScreenText();
+        ASSERT_TRUE(S->Send(Keys::Escape));
+        ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
+    }
+
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& dir : fs::directory_iterator(TmpDir))
+            for (const auto& f : fs::directory_iterator(dir.path())) names.insert(f.path().filename().string());
+        return names;
+    }
+
+    bool TmpDirEmpty() const { return fs::is_empty(TmpDir); }
+
+    void Keys(std::string_view k, int times = 1) {
+        for (int i = 0; i < times; ++i) ASSERT_TRUE(S->Send(k));
+    }
+
+    // The wait for a key shows nothing to tell when it has begun, and a key
+    // sent while the art before it is still drawing is taken by the display:
+    // the key goes again every half second until pred holds.
+    template <class Pred>
+    bool SendUntil(std::string_view key, Pred pred) {
+        for (int waited = 0; waited < ScreenWait; waited += 500) {
+            if (!S->Send(key)) return false;
+            if (S->WaitUntil(pred, 500)) return true;
+        }
+        return false;
+    }
+
+    // From the main menu into a submenu (entry 1 or 2).
+    void OpenSubmenu(int mainIndex, const TContentMenu& m, int hiFg) {
+        Keys(Keys::Down, mainIndex);
+        Keys(Keys::Enter);
+        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, m, 0, hiFg); }, ScreenWait))
+            << S->ScreenText();
+    }
+
+    void WaitArticle(const TContentEntry& e) {
+        const std::string text = ResourceDir + "/" + e.Resource + ".txt";
+        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsText(s, text, 1, 7, 79); }, ScreenWait))
+            << e.Resource << "\n" << S->ScreenText();
+    }
+
+    // The program has ended normally: status 0, only the credits on the
+    // screen, the terminal as before and no working directory left.
+    void ExpectCleanEnd() {
+        ASSERT_TRUE(S->WaitExit(ScreenWait));
+        EXPECT_TRUE(S->ExitedWith(0)) << S->DescribeStatus();
+        for (int row = 1; row <= 25; ++row) {
+            const std::string expected = row <= 4 ? CreditLines[static_cast<std::size_t>(row - 1)] : "";
+            EXPECT_EQ(S->RowText(row), expected) << "row " << row;
+        }
+        termios after{};
+        ASSERT_TRUE(S->ReadTermios(after));
+        EXPECT_TRUE(SameTermios(S->InitialTermios, after)) << DescribeTermios(after);
+        EXPECT_TRUE(TmpDirEmpty()) << "the working directory is left";
+    }
+};
+
+// ---- start-up, main menu and the ways out -----------------------------
+
+TEST_F(Shell, LogoInFullThenTheMainMenuOverItsArt) {
+    ASSERT_NO_FATAL_FAILURE(Start(Vesk, {"--silent"}));
+    const screens::Replay logo = Art("logo", false);
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, logo, 1, 25); }, ScreenWait))
+        << S->ScreenText();
+    const screens::Replay menu = Art("menu", false);
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
+        << S->ScreenText();
+    EXPECT_EQ(MainHighlight(*S), 0);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(S->Cell(53, 10 + i).Attr(), 8) << "entry " << i;
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans"}));
+    Keys(Keys::Escape);
+    ExpectCleanEnd();
+}
+
+struct TExitCase {
+    const char* Name;
+    int Downs;
+    std::string_view Key;
+};
+
+class ShellExit : public Shell, public ::testing::WithParamInterface<TExitCase> {};
+
+TEST_P(ShellExit, EndsWithStatusZeroAndOnlyTheCredits) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    Keys(Keys::Down, GetParam().Downs);
+    Keys(GetParam().Key);
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShellExit,
+                         ::testing::Values(TExitCase{"Escape", 0, Keys::Escape}, TExitCase{"ExitEntry", 4, Keys::Enter},
+                                           TExitCase{"EscapeOnExitEntry", 4, Keys::Escape},
+                                           TExitCase{"HotkeyLower", 2, "x"}, TExitCase{"HotkeyUpper", 0, "X"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+class ShellAboutByArrow : public Shell, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(ShellAboutByArrow, OpensTheAboutPageAndComesBackToIt) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    Keys(Keys::Down, 3);
+    Keys(GetParam());
+    const screens::Replay about = Art("about", false);
+    const std::string text = ResourceDir + "/abouttxt.txt";
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) {
+            return ShowsText(s, text, 1, 5, 80) && ShowsArt(s, about, 1, 4) && ShowsArt(s, about, 23, 25);
+        },
+        ScreenWait))
+        << S->ScreenText();
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "about.ans", "about.txt"}));
+    Keys(Keys::Tab);
+    ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
+    EXPECT_EQ(MainHighlight(*S), 3);
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans"}));
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrows, ShellAboutByArrow, ::testing::Values(Keys::Left, Keys::Right),
+                         [](const auto& info) { return std::string(info.param == Keys::Left ? "Left" : "Right"); });
+
+TEST_F(Shell, EditorialPageOpensWithItsTextAndLeavesNoFile) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu({"--ascii"}));
+    Keys(Keys::Enter);
+    const screens::Replay edit = Art("edit", true);
+    const std::string text = ResourceDir + "/editorial.txt";
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) { return ShowsText(s, text, 1, 5, 80) && ShowsArt(s, edit, 1, 4); }, ScreenWait))
+        << S->ScreenText();
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "edit.ans", "editorial.txt"}));
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans"}));
+    Keys("X");
+    ExpectCleanEnd();
+}
+
+// ESC in the articles menu acts on the highlighted entry: on "da news" it
+// opens the article, on "[ b a c k ]" it goes back to the main menu.
+TEST_F(Shell, ReturningFromTheArticlesMenuHighlightsArticles) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
+    Keys(Keys::Escape);
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait));
+    Keys(Keys::End);
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
+    EXPECT_EQ(MainHighlight(*S), 1);
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "articles.ans"})) << "the submenu screen stays";
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+TEST_F(Shell, HelpScreenThenTheMenuScreenAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    Keys("h");
+    const screens::Replay help = screens::ReplayArt(ReadFile(ResourceDir + "/help.ans"));
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, help, 1, 25); }, ScreenWait))
+        << S->ScreenText();
+    const screens::Replay menu = Art("menu", false);
+    ASSERT_TRUE(SendUntil(" ", [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }))
+        << S->ScreenText();
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans"}));
+    Keys(Keys::Escape);
+    ExpectCleanEnd();
+}
+
+// "A" changes the art of what opens next; the main menu keeps the screen
+// it wrote when it started.
+class ShellArtVariant : public Shell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShellArtVariant, NextPageSwitchesWhileTheMainMenuKeepsItsOwn) {
+    const bool startAscii = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartToMenu(startAscii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
+    const screens::Replay menu = Art("menu", startAscii);
+    ASSERT_TRUE(ShowsArt(*S, menu, 1, 25, MainList));
+    // The letter also goes into the list's quick search, which stays on "e d i t o r i a l".
+    Keys("a");
+    Keys(Keys::Down, 3);
+    Keys(Keys::Enter);
+    const screens::Replay about = Art("about", !startAscii);
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) {
+            return ShowsText(s, ResourceDir + "/abouttxt.txt", 1, 5, 80) && ShowsArt(s, about, 1, 4);
+        },
+        ScreenWait))
+        << S->ScreenText();
+    Keys(Keys::Enter);
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
+        << S->ScreenText();
+    Keys(Keys::Escape);
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, ShellArtVariant, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "FromAscii" : "FromAnsi"); });
+
+TEST_F(Shell, LowerCaseXExitsFromASubmenu) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenSubmenu(2, TutorsTable, 12));
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "tutors.ans"}));
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+TEST_F(Shell, LowerCaseXExitsFromTheTrackMenu) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    Keys("t");
+    ASSERT_TRUE(S->WaitForText("Tracks...", ScreenWait)) << S->ScreenText();
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return Cells(s, 6, 2, 14) == "22k_quon_remix"; },
+                             ScreenWait))
+        << S->ScreenText();
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+// ---- article pages ----------------------------------------------------
+
+class ShellFirstTutorial : public Shell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShellFirstTutorial, HeaderShowsTheTitleInTheMarkersColourAndAnEmptyAuthor) {
+    const bool ascii = GetParam();
+    const THeaderPlace place = ascii ? AsciiHeader : AnsiHeader;
+    ASSERT_NO_FATAL_FAILURE(StartToMenu(ascii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
+    ASSERT_NO_FATAL_FAILURE(OpenSubmenu(2, TutorsTable, ascii ? 15 : 12));
+    Keys(Keys::Enter);
+    const TContentEntry& e = TutorsTable.Entries[0];
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(e));
+    EXPECT_TRUE(ShowsField(*S, place.Col, 2, place.TitleAttr, "hex editor {2} :endianness: [basic]"))
+        << S->RowText(2);
+    EXPECT_TRUE(ShowsField(*S, place.Col, 4, place.CategoryAttr, "cracking/programming")) << S->RowText(4);
+    // Nothing is written over the author's row: it is the art with its marker blanked.
+    const screens::Replay header = Art("article_hdr", ascii);
+    ASSERT_EQ(header.at(place.Col, 3).ch, '!');
+    EXPECT_EQ(S->Cell(place.Col, 3).Ch, ' ');
+    EXPECT_EQ(S->Cell(place.Col, 3).Attr(), place.AuthorAttr);
+    for (int x = place.Col + 1; x < 80; ++x) EXPECT_EQ(S->Cell(x, 3).Ch, header.at(x, 3).ch) << "column " << x;
+    EXPECT_TRUE(ShowsArt(*S, header, 1, 6, {place.Col, 2, 79, 4}));
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "tutors.ans", "bendian.txt", "bendian_hdr.ans"}));
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, TutorsTable, 0, ascii ? 15 : 12); },
+                             ScreenWait));
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "tutors.ans"}));
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Art, ShellFirstTutorial, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Ascii" : "Ansi"); });
+
+struct TEntryCase {
+    const TContentMenu* Menu;
+    int MainIndex;
+    int HiFg;
+    std::size_t Index;
+};
+
+std::vector<TEntryCase> EveryEntry() {
+    std::vector<TEntryCase> cases;
+    for (std::size_t i = 0; i + 1 < TutorsTable.Entries.size(); ++i) cases.push_back({&TutorsTable, 2, 12, i});
+    for (std::size_t i = 0; i + 1 < ArticlesTable.Entries.size(); ++i) cases.push_back({&ArticlesTable, 1, 10, i});
+    return cases;
+}
+
+void PrintTo(const TEntryCase& c, std::ostream* os) {
+    *os << c.Menu->Screen << " entry " << c.Index << " (" << c.Menu->Entries[c.Index].Resource << ")";
+}
+
+class ShellEveryEntry : public Shell, public ::testing::WithParamInterface<TEntryCase> {};
+
+// Opened three times, closed with Tab, Enter and Escape; each time the
+// header carries the table's values and the page's two files go with it.
+TEST_P(ShellEveryEntry, OpensShowsItsTextAndClosesWithoutLeavingFiles) {
+    const TEntryCase c = GetParam();
+    const TContentEntry& e = c.Menu->Entries[c.Index];
+    const std::string screenFile = c.Menu->ScreenFile;
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenSubmenu(c.MainIndex, *c.Menu, c.HiFg));
+    Keys(Keys::Down, static_cast<int>(c.Index));
+    for (const std::string_view close : {Keys::Tab, Keys::Enter, Keys::Escape}) {
+        Keys(Keys::Enter);
+        ASSERT_NO_FATAL_FAILURE(WaitArticle(e));
+        EXPECT_TRUE(ShowsField(*S, 30, 2, 15, e.Title)) << S->RowText(2);
+        EXPECT_TRUE(ShowsField(*S, 30, 3, 7, e.Author)) << S->RowText(3);
+        EXPECT_TRUE(ShowsField(*S, 30, 4, 8, e.Category)) << S->RowText(4);
+        const std::string name = e.Resource;
+        EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", screenFile, name + ".txt", name + "_hdr.ans"}));
+        Keys(close);
+        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, *c.Menu, c.Index, c.HiFg); },
+                                 ScreenWait))
+            << S->ScreenText();
+        EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", screenFile}));
+    }
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShellEveryEntry, ::testing::ValuesIn(EveryEntry()), [](const auto& info) {
+    return std::string(info.param.Menu->Screen) + "_" + info.param.Menu->Entries[info.param.Index].Resource;
+});
+
+// ---- ways out of an open article --------------------------------------
+
+class ShellArticleOpen : public Shell {
+protected:
+    void OpenFirstArticle(TPtyOptions o = {}) {
+        ASSERT_NO_FATAL_FAILURE(StartToMenu({}, o));
+        ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
+        Keys(Keys::Enter);
+        ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
+        ASSERT_EQ(Files(), (std::set<std::string>{"menu1.ans", "articles.ans", "news.txt", "news_hdr.ans"}));
+    }
+};
+
+// The hotkeys belong to the menu lists; in the viewer "x" is no key, and
+// the exit hotkey works again once the article is closed.
+TEST_F(ShellArticleOpen, ExitHotkeyAfterClosingLeavesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle());
+    Keys("x");
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("X");
+    ExpectCleanEnd();
+}
+
+TEST_F(ShellArticleOpen, SignalLeavesNoWorkingDirectory) {
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle());
+    ASSERT_TRUE(S->Signal(SIGTERM));
+    ASSERT_TRUE(S->WaitExit(ScreenWait));
+    EXPECT_TRUE(S->KilledBy(SIGTERM)) << S->DescribeStatus();
+    EXPECT_TRUE(TmpDirEmpty());
+}
+
+TEST_F(ShellArticleOpen, LostTerminalEndsWithStatusZeroAndNoWorkingDirectory) {
+    TPtyOptions o;
+    o.ControllingTty = false;
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle(o));
+    S->CloseMaster();
+    ASSERT_TRUE(S->WaitExit(ScreenWait));
+    EXPECT_TRUE(S->ExitedWith(0)) << S->DescribeStatus();
+    EXPECT_TRUE(TmpDirEmpty());
+}
+
+// ---- a header with fewer than five marker runs ------------------------
+
+TEST_F(Shell, HeaderWithTwoRunsFillsThemAndFallsBackToTheIssuesWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start(PageDriver, {}));
+    ASSERT_TRUE(S->WaitUntil(
+        [](const TPtySession& s) {
+            return s.RowText(7) == "first line of the fixture" && Cells(s, 1, 22, 8) == "line 16 ";
+        },
+        ScreenWait))
+        << S->ScreenText();
+    EXPECT_EQ(S->RowText(1), "fixture header");
+    EXPECT_TRUE(ShowsField(*S, 10, 2, 14, "Tit")) << S->RowText(2);
+    EXPECT_EQ(S->RowText(2), "         Tit");
+    EXPECT_TRUE(ShowsField(*S, 10, 3, 7, "handle")) << S->RowText(3);
+    EXPECT_EQ(S->RowText(4), "") << "the category has no field";
+    EXPECT_EQ(Cells(*S, 1, 8, 12), "second line ");
+    EXPECT_EQ(S->Cell(8, 8).Attr(), 14);
+    // The window is 79 columns wide: 78 of text and the scroll bar.
+    EXPECT_EQ(Cells(*S, 1, 9, 79), std::string(78, 'x') + Cells(*S, 79, 9, 1));
+    EXPECT_NE(S->Cell(79, 9).Ch, 'x');
+    EXPECT_EQ(Cells(*S, 80, 9, 1), " ");
+    // Rows 7 to 22: sixteen lines of text, nothing below.
+    EXPECT_EQ(S->RowText(23), "");
+    EXPECT_EQ(Files(), (std::set<std::string>{"fix.txt", "fix_hdr.ans"}));
+    Keys(Keys::Tab);
+    ASSERT_TRUE(S->WaitForRow(1, "closed files=0", ScreenWait)) << S->ScreenText();
+    Keys(" ");
+    ExpectCleanEnd();
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The shell in-process: the hotkeys on the shell's state, the header scan
+// and field writer on Screen's cell model, the three wipes, and the content
+// table against the texts it opens.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/content_pages.h"
+#include "app/content_table.h"
+#include "app/main_menu.h"
+#include "app/program.h"
+#include "app/resource_store.h"
+#include "term/console.h"
+
+// Found by argument-dependent lookup, so beside THeaderField.
+bool operator==(const THeaderField& a, const THeaderField& b) {
+    return a.X == b.X && a.Y == b.Y && a.Attr == b.Attr && a.Width == b.Width;
+}
+
+void PrintTo(const THeaderField& f, std::ostream* os) {
+    *os << "(" << int(f.X) << "," << int(f.Y) << " attr " << int(f.Attr) << " width " << int(f.Width) << ")";
+}
+
+namespace {
+
+// A Screen with its output off, whose cell model the tests read, and a pipe
+// standing in for standard input.
+class ShellScreen : public ::testing::Test {
+protected:
+    int KeyWriter = -1;
+    int KeyReader = -1;
+    int SavedStdin = -1;
+
+    void SetUp() override {
+        Screen = new TOutput(false);
+        Keyboard = new TInput();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        SavedStdin = dup(0);
+        ASSERT_GE(dup2(fds[0], 0), 0);
+        KeyReader = fds[0];
+        KeyWriter = fds[1];
+    }
+
+    void TearDown() override {
+        dup2(SavedStdin, 0);
+        close(SavedStdin);
+        close(KeyReader);
+        close(KeyWriter);
+        delete Screen;
+        Screen = nullptr;
+        delete Keyboard;
+        Keyboard = nullptr;
+        HeaderFields.clear();
+    }
+
+    static void FillScreen(unsigned char ch, std::uint8_t attr) {
+        for (auto& row : Screen->Cells.Rows)
+            for (TCharInfo& cell : row.Cells) cell = {attr, ch};
+    }
+
+    static std::string CellText(int col, int row, int count) {
+        std::string s;
+        for (int c = col; c < col + count; ++c) s += static_cast<char>(ConCharAt(c, row));
+        return s;
+    }
+};
+
+// ---- hotkeys on the shell's state -------------------------------------
+
+class HotKeyState : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ArtSpeed = 30;
+        ArtSuffix.Clear();
+        TrackMenuOpen = false;
+    }
+};
+
+struct TSpeedCase {
+    std::int32_t Start;
+    std::string_view Keys;
+    std::int32_t Expected;
+};
+
+TEST_F(HotKeyState, SpeedKeysStepByTwentyAndStopAtZero) {
+    const TSpeedCase cases[] = {
+        {30, "-", 10}, {30, "--", 0}, {30, "--+", 20}, {0, "-", 0}, {30, "+++", 90}, {4000, "+", 4020}, {15, "-+", 20},
+    };
+    for (const TSpeedCase& c : cases) {
+        ArtSpeed = c.Start;
+        for (const char k : c.Keys) HotKey(static_cast<std::uint8_t>(k), 0);
+        EXPECT_EQ(ArtSpeed, c.Expected) << "from " << c.Start << " keys " << c.Keys;
+    }
+}
+
+TEST_F(HotKeyState, ArtVariantKeyFlipsInEitherLetterCase) {
+    HotKey('a', 0);
+    EXPECT_EQ(ArtSuffix, TText("_asc"));
+    HotKey('A', 3);
+    EXPECT_TRUE(ArtSuffix.Empty());
+    ArtSuffix = "_asc";
+    HotKey('a', 0);
+    EXPECT_TRUE(ArtSuffix.Empty());
+}
+
+TEST_F(HotKeyState, KeysWithoutAMeaningChangeNothing) {
+    const std::uint8_t keys[] = {'z', '*', '/', ' ', 13, 27, 0, 200};
+    for (const std::uint8_t k : keys) {
+        HotKey(k, 0);
+        EXPECT_EQ(ArtSpeed, 30) << int(k);
+        EXPECT_TRUE(ArtSuffix.Empty()) << int(k);
+    }
+}
+
+// With the track menu open, "T", "M" and "H" neither draw nor read a key.
+TEST_F(ShellScreen, TrackMenuOpenBlocksTheKeysThatWouldOpenItOrHelp) {
+    TrackMenuOpen = true;
+    FillScreen('#', 7);
+    ASSERT_EQ(write(KeyWriter, "q", 1), 1);
+    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(k, 0);
+    TrackMenuOpen = false;
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '#')) << "row " << row;
+    pollfd p{KeyReader, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 1) << "the waiting key was taken";
+}
+
+// ---- header fields ----------------------------------------------------
+
+struct TMark {
+    std::uint8_t X, Y, Attr;
+    std::string_view Text;
+};
+
+struct TFieldCase {
+    const char* Name;
+    std::vector<TMark> Marks;
+    std::vector<THeaderField> Expected;
+};
+
+const TFieldCase FieldCases[] = {
+    {"the issue's five single markers",
+     {{30, 2, 15, "!"}, {30, 3, 7, "!"}, {30, 4, 8, "!"}, {1, 7, 7, "!"}, {79, 22, 7, "!"}},
+     {{30, 2, 15, 1}, {30, 3, 7, 1}, {30, 4, 8, 1}, {1, 7, 7, 1}, {79, 22, 7, 1}}},
+    {"a run takes the first cell's attribute",
+     {{10, 5, 14, "!"}, {11, 5, 3, "!!"}},
+     {{10, 5, 14, 3}}},
+    {"a run reaching column 80 goes on in the next row",
+     {{78, 4, 12, "!!!"}, {1, 5, 9, "!!"}, {4, 5, 7, "!"}},
+     {{78, 4, 12, 5}, {4, 5, 7, 1}}},
+    {"a run ending in column 80 is not continued by a later marker",
+     {{79, 4, 12, "!!"}, {2, 5, 9, "!"}},
+     {{79, 4, 12, 2}, {2, 5, 9, 1}}},
+    {"a break inside a row starts a new field",
+     {{5, 1, 7, "!!"}, {8, 1, 7, "!"}, {1, 25, 10, "!"}, {80, 25, 11, "!"}},
+     {{5, 1, 7, 2}, {8, 1, 7, 1}, {1, 25, 10, 1}, {80, 25, 11, 1}}},
+    {"no marker at all", {}, {}},
+};
+
+TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
+    for (const TFieldCase& c : FieldCases) {
+        FillScreen('.', 7);
+        for (const TMark& m : c.Marks) ConWriteAt(m.X, m.Y, m.Attr, TText(m.Text));
+        HeaderFields.push_back({1, 1, 1, 1});   // left over from an earlier header
+        FindHeaderFields('!', ' ');
+        EXPECT_EQ(HeaderFields, c.Expected) << c.Name;
+        for (const THeaderField& f : c.Expected) {
+            for (int i = 0; i < f.Width; ++i) {
+                const int col = (f.X - 1 + i) % 80 + 1;
+                const int row = f.Y + (f.X - 1 + i) / 80;
+                EXPECT_EQ(ConCharAt(col, row), ' ') << c.Name << " at " << col << "," << row;
+                EXPECT_EQ(ConAttrAt(col, row), f.Attr) << c.Name << " at " << col << "," << row;
+            }
+        }
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(CellText(1, row, 80).find('!'), std::string::npos) << c.Name << " row " << row;
+    }
+}
+
+TEST_F(ShellScreen, FindHeaderFieldsUsesTheMarkerAndBlankItIsGiven) {
+    FillScreen('.', 7);
+    ConWriteAt(3, 3, 5, "!##!");
+    FindHeaderFields('#', '_');
+    ASSERT_EQ(HeaderFields.size(), 1u);
+    EXPECT_EQ(HeaderFields[0], (THeaderField{4, 3, 5, 2}));
+    EXPECT_EQ(CellText(3, 3, 4), "!__!");
+}
+
+struct TWriteCase {
+    THeaderField Field;
+    std::string_view Text;
+    std::string_view Shown;   // the cells from the field's column on
+};
+
+TEST_F(ShellScreen, WriteHeaderFieldCutsOrPadsWideFieldsAndRunsOnFromSingleCells) {
+    const TWriteCase cases[] = {
+        {{10, 2, 14, 3}, "abcdef", "abc...."},
+        {{10, 2, 14, 3}, "a", "a  ...."},
+        {{10, 2, 14, 3}, "", "   ...."},
+        {{10, 2, 14, 1}, "a long title", "a long title...."},
+        {{10, 2, 14, 1}, "", "......."},
+        {{10, 2, 14, 6}, "|15x", "|15x  ...."},
+    };
+    for (const TWriteCase& c : cases) {
+        FillScreen('.', 7);
+        HeaderFields = {c.Field};
+        WriteHeaderField(0, TText(c.Text));
+        EXPECT_EQ(CellText(10, 2, static_cast<int>(c.Shown.size())), c.Shown) << c.Text;
+        const std::size_t written = c.Field.Width == 1 ? c.Text.size() : c.Field.Width;
+        for (std::size_t i = 0; i < written; ++i)
+            EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(10 + i), 2), 14) << c.Text << " cell " << i;
+        EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(10 + written), 2), 7) << c.Text;
+    }
+}
+
+// A header with fewer than five runs: the fields it lacks are skipped.
+TEST_F(ShellScreen, WriteHeaderFieldSkipsFieldsTheHeaderLacks) {
+    FillScreen('.', 7);
+    HeaderFields = {{5, 2, 14, 1}, {5, 3, 7, 1}};
+    for (std::size_t i = 2; i < 6; ++i) WriteHeaderField(i, "category");
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '.')) << "row " << row;
+    HeaderFields.clear();
+    WriteHeaderField(0, "title");
+    EXPECT_EQ(CellText(1, 1, 80), std::string(80, '.'));
+}
+
+// ---- wipes ------------------------------------------------------------
+
+struct TWipeCase {
+    const char* Name;
+    void (*Wipe)();
+    bool KeepsColumn80;
+    std::uint8_t BlankAttr;
+};
+
+TEST_F(ShellScreen, WipesBlankTheScreen) {
+    const TWipeCase cases[] = {
+        {"column wipe", ColumnWipe, false, 0},
+        // The row wipe ends with a clear in the current attribute.
+        {"row wipe", RowWipe, false, 0x1E},
+        {"quarter wipe", QuarterWipe, true, 0},
+    };
+    for (const TWipeCase& c : cases) {
+        FillScreen('X', 0x4F);
+        ConSetAttr(0x1E);
+        ConGoto(33, 17);
+        c.Wipe();
+        for (int row = 1; row <= 25; ++row) {
+            for (int col = 1; col <= 80; ++col) {
+                const bool kept = c.KeepsColumn80 && col == 80;
+                EXPECT_EQ(ConCharAt(col, row), kept ? 'X' : ' ') << c.Name << " at " << col << "," << row;
+                EXPECT_EQ(ConAttrAt(col, row), kept ? 0x4F : c.BlankAttr) << c.Name << " at " << col << "," << row;
+            }
+        }
+        EXPECT_EQ(ConGetAttr(), 0x1E) << c.Name;
+    }
+}
+
+TEST_F(ShellScreen, TransitionLeavesTheCursorWhereTheNextScreenStarts) {
+    FillScreen('X', 7);
+    ConGoto(40, 24);
+    Transition();
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 1);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 79), std::string(79, ' ')) << "row " << row;
+}
+
+// ---- the content table against the texts -----------------------------
+
+// A text's line without its pipe colour codes.
+std::string Plain(std::string_view line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '|' && i + 2 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[i + 2]))) {
+            i += 2;
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+std::vector<std::string> TextLines(const TResource& r, std::size_t count) {
+    std::vector<std::string> lines;
+    std::string_view rest(r.Bytes, r.Size);
+    while (lines.size() < count && !rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string line(rest.substr(0, end));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return lines;
+}
+
+struct TMenuCase {
+    const char* Name;
+    const TContentMenu* Menu;
+    std::size_t Entries;
+};
+
+const TMenuCase MenuCases[] = {{"tutors", &TutorsTable, 7}, {"articles", &ArticlesTable, 9}};
+
+// Each text opens with its title and a byline "by <author> :: <category>";
+// a text without a name on it says "anonymous" and the header stays empty.
+TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
+    for (const TMenuCase& m : MenuCases) {
+        ASSERT_EQ(m.Menu->Entries.size(), m.Entries) << m.Name;
+        for (const TContentEntry& e : m.Menu->Entries.first(m.Entries - 1)) {
+            ASSERT_NE(e.Resource, nullptr) << e.Text;
+            const TResource* r = FindResource(BuiltinResources, e.Resource);
+            ASSERT_NE(r, nullptr) << e.Resource;
+            const std::vector<std::string> lines = TextLines(*r, 2);
+            ASSERT_EQ(lines.size(), 2u) << e.Resource;
+            EXPECT_EQ(Plain(lines[0]), e.Title) << e.Resource;
+            const std::string author = *e.Author == '\0' ? "anonymous" : e.Author;
+            EXPECT_EQ(Plain(lines[1]), "by " + author + " :: " + e.Category) << e.Resource;
+        }
+        const TContentEntry& back = m.Menu->Entries.back();
+        EXPECT_STREQ(back.Text, "[ b a c k ]") << m.Name;
+        EXPECT_EQ(back.Resource, nullptr) << m.Name;
+    }
+}
+
+TEST(ContentTable, MenuScreensExistInBothVariants) {
+    for (const TMenuCase& m : MenuCases) {
+        for (const char* suffix : {"", "_asc"})
+            EXPECT_NE(FindResource(BuiltinResources, TText(m.Menu->Screen) + TText(suffix)), nullptr)
+                << m.Menu->Screen << suffix;
+    }
+}
+
+}  // namespace
