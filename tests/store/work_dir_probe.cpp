@@ -1,5 +1,6 @@
 // The working directory's life in a process of its own, for work_dir_test:
-// makes it, writes two files into it, says "ready", waits for a key and then
+// makes it, writes two files into it, says "ready" and the directory's path,
+// waits for a key and then
 // ends the way argv[1] names (the test may also end it with a signal).
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     CreateWorkDir();
     WriteResource(FixtureResources, "logo", TempDir() + TText("menu1.ans"));
     WriteResource(FixtureResources, "allbytes", TempDir() + TText("music.mod"));
-    ConWriteLine("ready");
+    ConWriteLine(TText("ready ") + TempDir());
     ConReadKey();
     const std::string how = argc > 1 ? argv[1] : "";
     if (how == "exit") std::exit(0);

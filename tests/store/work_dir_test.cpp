@@ -53,6 +53,14 @@ protected:
     }
 };
 
+// The printed path of the probe's directory.
+std::string ProbeDir(const TPtySession& s) {
+    const std::size_t at = s.Log.find("ready ");
+    if (at == std::string::npos) return "";
+    const std::size_t end = s.Log.find('\r', at);
+    return s.Log.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
+}
+
 struct TWayOut {
     const char* Name;
     const char* ProbeArg;
@@ -73,6 +81,7 @@ TEST_P(WorkDirWayOut, DirectoryIsPrivateAndGoneAfterwards) {
 
     const fs::path dir = WorkDir();
     ASSERT_FALSE(dir.empty()) << "expected one directory under " << Tmp;
+    EXPECT_EQ(ProbeDir(s), dir.string() + "/");
     EXPECT_EQ(dir.filename().string().rfind("vesk.", 0), 0u) << dir;
     EXPECT_EQ(Mode(dir), 0700u);
     EXPECT_EQ(Entries(dir).size(), 2u);
@@ -106,6 +115,38 @@ INSTANTIATE_TEST_SUITE_P(
                       TWayOut{"Sigterm", "end", SIGTERM, 0, ""}, TWayOut{"Sighup", "end", SIGHUP, 0, ""},
                       TWayOut{"Sigint", "end", SIGINT, 0, ""}),
     [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
+
+// A TMPDIR too long for the program's paths gives way to /tmp.
+TEST_F(WorkDirTest, LongTmpdirFallsBackToTmp) {
+    const fs::path deep = Tmp / std::string(200, 'd');
+    fs::create_directory(deep);
+    TPtyOptions o;
+    o.Env = {"TMPDIR=" + deep.string()};
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start(WORK_DIR_PROBE, {"end"}));
+    ASSERT_TRUE(s.WaitForText("ready")) << s.Log;
+    const std::string dir = ProbeDir(s);
+    EXPECT_EQ(dir.rfind("/tmp/vesk.", 0), 0u) << dir;
+    EXPECT_EQ(Mode(dir), 0700u);
+    ASSERT_TRUE(s.Send("k"));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+// A TMPDIR where no directory can be made is a fatal error that names it.
+TEST_F(WorkDirTest, UnusableTmpdirIsFatal) {
+    TPtyOptions o;
+    o.Env = {"TMPDIR=" + (Tmp / "missing").string()};
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start(WORK_DIR_PROBE, {"end"}));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(1)) << s.DescribeStatus();
+    EXPECT_NE(s.ScreenText().find("cannot create a working directory in " + (Tmp / "missing").string()),
+              std::string::npos)
+        << s.ScreenText();
+    EXPECT_TRUE(Entries(Tmp).empty());
+}
 
 // The program writes its logo's "tmp.ans" into the private directory, not
 // into the current one or its own, and nothing stays behind.
