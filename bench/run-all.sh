@@ -8,6 +8,7 @@ build=${1:?usage: bench/run-all.sh BUILD_DIR}
 benches=(
   bench_getkey
   bench_player
+  bench_bar
 )
 
 status=0
