@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "app/content_pages.h"
+#include "app/main_menu.h"
+#include "app/music.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/command_line.h"
@@ -105,10 +108,24 @@ void ShowCredits() {
     ConNewLine();
 }
 
+namespace {
+
+// A failed delete is ignored: the working directory goes at exit anyway.
+void DeleteIfPresent(const TText& path) {
+    if (FileExists(path)) unlink(path.Str().c_str());
+}
+
+}  // namespace
+
 void Shutdown() {
     ConSetFore(7);
     ConClear();
+    ReleasePlayer();
     ShowCredits();
+    HeaderFields.clear();
+    DeleteIfPresent(PlayerFile);
+    for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
+        DeleteIfPresent(TempDir() + TText(name));
     delete Screen;
     Screen = nullptr;
     delete Keyboard;
@@ -120,6 +137,7 @@ int ProgramMain(int argc, char** argv) {
     ShowLogo();
     // A second's pause before the menu phase.
     ConDelay(1000);
+    MainMenu();
     Shutdown();
     return 0;
 }
