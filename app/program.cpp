@@ -134,6 +134,7 @@ void Shutdown() {
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
+    LoadPlayer();
     ShowLogo();
     // A second's pause before the menu phase.
     ConDelay(1000);
