@@ -1,0 +1,384 @@
+// The music side of the program on an 80 x 25 pty: the real player library
+// plays through real ALSA into a capture file (ALSA_CONFIG_PATH), and the
+// private working directory lands under a directory of the test (TMPDIR),
+// so every test sees what is played and what is written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_session.h"
+#include "tests/music/track_audio.h"
+
+namespace music_test {
+namespace {
+
+const std::string Vesk = VESK_BINARY;
+const std::string JunkPlayerVesk = JUNK_PLAYER_VESK;
+const std::string ResourceDir = RESOURCE_DIR;
+
+// Half a second of sound: long enough that no other stretch of a song
+// matches it by chance.
+constexpr std::size_t OpeningBytes = 44100 * 4 / 2;
+
+const std::vector<std::string> TrackEntries = {
+    "22k_quon_remix           - 22kb  - 1:08", "lady lucifer             - 54kb  - 3:04",
+    "bicycle race             - 28kb  - 1:24", "earthbound (snes)        - 960kb - 3:31",
+    "super mario world (snes) - 336kb - 1:20", "[ c l o s e ]",
+};
+constexpr int CloseIndex = 5;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Pumps the program's output in short slices, so that a condition on
+// something besides the screen (the capture file) is seen soon after it
+// holds, also while the program writes nothing.
+template <class Pred>
+bool PollUntil(TPtySession& s, Pred pred, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        s.Pump(20);
+    }
+    return true;
+}
+
+// A list's Run that has ended takes the keys it read ahead with it: after a
+// key that ends a Run and leaves no visible trace, let the next Run start.
+void Settle(TPtySession& s) {
+    PollUntil(s, [] { return false; }, 300);
+}
+
+// The main menu's list (column 53, row 10) is on screen; its highlighted
+// entry changes letter case as it is animated.
+bool AtMainMenu(const TPtySession& s) {
+    return Lower(s.RowText(10)).find("e d i t o r i a l") != std::string::npos;
+}
+
+bool TrackMenuShown(const TPtySession& s) {
+    return s.RowBytes(1).substr(10, 9) == "Tracks...";
+}
+
+// The entry shown whole in the highlight colour (yellow on red), found by
+// its text since the quick search scrolls the list; -1 while a redraw is
+// under way.
+int Highlighted(const TPtySession& s) {
+    for (int row = 2; row <= 7; ++row) {
+        if (s.Cell(6, row).Fg != 14 || s.Cell(6, row).Bg != 4) continue;
+        const std::string text = Lower(s.RowBytes(row).substr(5, 45));
+        for (int i = 0; i <= CloseIndex; ++i)
+            if (text.rfind(TrackEntries[i], 0) == 0) return i;
+    }
+    return -1;
+}
+
+// As the menu opens: the first entry highlighted, the list from the top.
+void ExpectTrackMenuDrawn(const TPtySession& s) {
+    EXPECT_EQ(s.Cell(11, 1).Fg, 12) << "the title is bright red";
+    for (int i = 0; i <= CloseIndex; ++i) {
+        const int row = 2 + i;
+        std::string padded = TrackEntries[i];
+        padded.resize(45, ' ');
+        EXPECT_EQ(Lower(s.RowBytes(row).substr(5, 45)), padded) << "row " << row;
+        EXPECT_EQ(s.Cell(6, row).Fg, i == 0 ? 14 : 12) << "row " << row;
+        for (int col : {6, 50}) EXPECT_EQ(s.Cell(col, row).Bg, 4) << "column " << col << " row " << row;
+    }
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    std::string Dir;
+    std::string TmpDir;          // TMPDIR of the program
+    std::string Capture;         // what ALSA's default PCM receives
+    std::string CaptureConfig;   // default PCM: the capture file over a null PCM
+    std::string NoCardConfig;    // default PCM: a sound card that is not there
+    std::unique_ptr<TPtySession> Session;
+
+    void SetUp() override {
+        char name[] = "/tmp/vesk-music-test-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        Dir = name;
+        TmpDir = Dir + "/tmp";
+        ASSERT_EQ(mkdir(TmpDir.c_str(), 0700), 0);
+        Capture = Dir + "/out.raw";
+        CaptureConfig = Dir + "/capture.conf";
+        NoCardConfig = Dir + "/nocard.conf";
+        std::ofstream(CaptureConfig) << "pcm.default { type file slave { pcm { type null } } file \""
+                                     << Capture << "\" format \"raw\" }\n";
+        std::ofstream(NoCardConfig) << "pcm.default { type hw card 9 }\n";
+    }
+
+    void TearDown() override {
+        Session.reset();
+        std::filesystem::remove_all(Dir);
+    }
+
+    TPtySession& Start(const std::string& config, const std::string& path,
+                       const std::vector<std::string>& args = {}) {
+        TPtyOptions options;
+        // No UTF-8 locale: the program writes code page 437, as the emulator reads it.
+        options.Env = {"TMPDIR=" + TmpDir, "ALSA_CONFIG_PATH=" + config, "LC_ALL=C", "LANG=C"};
+        Session = std::make_unique<TPtySession>(options);
+        EXPECT_TRUE(Session->Start(path, args));
+        return *Session;
+    }
+
+    // The program's private working directory under TmpDir, ending in "/".
+    std::string WorkDir() const {
+        for (const auto& entry : std::filesystem::directory_iterator(TmpDir))
+            if (entry.path().filename().string().rfind("vesk.", 0) == 0) return entry.path().string() + "/";
+        return {};
+    }
+
+    std::string Opening(int track) const {
+        const char* names[] = {"music1.mod", "music2.mod", "music3.mod", "music4.it", "music5.it"};
+        return TrackOpening(ResourceDir + "/" + names[track], OpeningBytes);
+    }
+
+    // The track's opening turns up in the capture after byte `from`: the
+    // track was started from its beginning after that point. Its offset.
+    std::size_t HeardAfter(int track, std::size_t from) {
+        const std::string opening = Opening(track);
+        EXPECT_FALSE(opening.empty());
+        std::optional<std::size_t> at;
+        const bool heard = !opening.empty() && PollUntil(*Session, [&] {
+            at = FindInFile(Capture, opening, from);
+            return at.has_value();
+        }, 15000);
+        EXPECT_TRUE(heard) << "track " << track + 1 << " is not heard after byte " << from;
+        return at.value_or(0);
+    }
+
+    // ... and it is the first sound from there on.
+    void ExpectStartsInSilence(int track, std::size_t from) {
+        const std::size_t at = HeardAfter(track, from);
+        EXPECT_EQ(std::optional<std::size_t>(at), FirstSound(Capture, from))
+            << "something else plays before track " << track + 1;
+    }
+
+    // The capture stops growing: nothing more is played.
+    bool WaitForQuiet() {
+        std::size_t size = FileSize(Capture);
+        auto since = std::chrono::steady_clock::now();
+        return PollUntil(*Session, [&] {
+            const std::size_t now = FileSize(Capture);
+            if (now != size) {
+                size = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1000);
+        });
+    }
+
+    void Press(std::string_view key, bool (*done)(const TPtySession&)) {
+        ASSERT_TRUE(Session->Send(key));
+        ASSERT_TRUE(Session->WaitUntil(done)) << "after key " << ::testing::PrintToString(std::string(key));
+    }
+
+    void MoveTo(int entry) {
+        TPtySession& s = *Session;
+        const std::string_view key = entry > Highlighted(s) ? Keys::Down : Keys::Up;
+        while (Highlighted(s) != entry) {
+            const int from = Highlighted(s);
+            ASSERT_NE(from, -1) << s.ScreenText();
+            ASSERT_TRUE(s.Send(key));
+            ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) {
+                const int now = Highlighted(t);
+                return now != from && now != -1;
+            }));
+        }
+    }
+
+    void ExitThroughHotkey() {
+        TPtySession& s = *Session;
+        ASSERT_TRUE(s.Send("x"));
+        ASSERT_TRUE(s.WaitExit(10000));
+        EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+        EXPECT_NE(s.ScreenText().find(">  VESK emag."), std::string::npos) << s.ScreenText();
+    }
+};
+
+TEST_F(MusicTest, StartUpPlaysTrackOneAndPStopsItAndStartsItAgainFromItsBeginning) {
+    TPtySession& s = Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    ExpectStartsInSilence(0, 0);
+    const std::string work = WorkDir();
+    EXPECT_TRUE(Exists(work + "bassmod.so"));
+    EXPECT_TRUE(Exists(work + "music.mod"));
+
+    ASSERT_TRUE(s.Send("P"));
+    ASSERT_TRUE(WaitForQuiet()) << "the music goes on after P";
+    const std::size_t stopped = FileSize(Capture);
+    ASSERT_TRUE(s.Send("p"));
+    ExpectStartsInSilence(0, stopped);
+    ExitThroughHotkey();
+}
+
+TEST_F(MusicTest, TrackMenuPlaysTheChosenTracksAndClosesOnlyOnClose) {
+    TPtySession& s = Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    ExpectStartsInSilence(0, 0);
+
+    Press("T", [](const TPtySession& t) { return TrackMenuShown(t) && Highlighted(t) == 0; });
+    ExpectTrackMenuDrawn(s);
+    EXPECT_EQ(s.Cell(1, 1).Ch, 220) << "the frame starts at the top-left cell";
+
+    // Enter on the track that plays starts it again from its beginning.
+    std::size_t before = FileSize(Capture);
+    ASSERT_TRUE(s.Send(Keys::Enter));
+    HeardAfter(0, before);
+
+    Settle(s);
+    MoveTo(1);
+    before = FileSize(Capture);
+    ASSERT_TRUE(s.Send(Keys::Enter));
+    HeardAfter(1, before);
+    Settle(s);
+    EXPECT_TRUE(TrackMenuShown(s));
+    EXPECT_EQ(Highlighted(s), 1);
+
+    // ESC on a track entry plays it too, and the menu stays.
+    MoveTo(2);
+    before = FileSize(Capture);
+    ASSERT_TRUE(s.Send(Keys::Escape));
+    HeardAfter(2, before);
+    Settle(s);
+    EXPECT_TRUE(TrackMenuShown(s));
+
+    // "T" and "H" neither open the menu again nor show help: only the
+    // list's quick search acts on them ("T", then "TH", find "earthbound").
+    const std::size_t boxes = Count(s.Log, "Tracks...");
+    Press("T", [](const TPtySession& t) { return Highlighted(t) == 3; });
+    MoveTo(2);
+    Press("H", [](const TPtySession& t) { return Highlighted(t) == 3; });
+    EXPECT_TRUE(TrackMenuShown(s));
+    EXPECT_EQ(Count(s.Log, "Tracks..."), boxes);
+
+    // ESC on "[ c l o s e ]" closes the menu and brings the main menu back.
+    MoveTo(CloseIndex);
+    Press(Keys::Escape, [](const TPtySession& t) { return !TrackMenuShown(t) && AtMainMenu(t); });
+
+    Press("M", [](const TPtySession& t) { return TrackMenuShown(t) && Highlighted(t) == 0; });
+    MoveTo(CloseIndex);
+    Press(Keys::Enter, [](const TPtySession& t) { return !TrackMenuShown(t) && AtMainMenu(t); });
+    ExitThroughHotkey();
+}
+
+// Music is off: by the switch, or because the player cannot be loaded or
+// started. The program runs on, "P" and the track menu play nothing, and
+// no track file is ever written.
+// Stands for the program's working directory in an expected message.
+const std::string WorkDirMark = "<work>/";
+
+struct TMusicOff {
+    const char* Name;
+    const std::string* Binary;
+    std::vector<std::string> Args;
+    bool NoCard;                         // ALSA's default device cannot open
+    std::vector<std::string> Messages;   // lines written before the logo, in order
+    bool PlayerWritten;
+};
+
+void PrintTo(const TMusicOff& c, std::ostream* os) { *os << c.Name; }
+
+class MusicOffTest : public MusicTest, public ::testing::WithParamInterface<TMusicOff> {};
+
+TEST_P(MusicOffTest, RunsOnWithoutPlayingOrWritingTracks) {
+    const TMusicOff& c = GetParam();
+    TPtySession& s = Start(c.NoCard ? NoCardConfig : CaptureConfig, *c.Binary, c.Args);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    const std::string work = WorkDir();
+    ASSERT_FALSE(work.empty());
+
+    std::string lines;
+    for (std::string m : c.Messages) {
+        if (m.rfind(WorkDirMark, 0) == 0) m.replace(0, WorkDirMark.size(), work);
+        lines += m + "\r\n";
+    }
+    if (lines.empty()) {
+        EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos);
+        EXPECT_EQ(s.Log.find("Init failed"), std::string::npos);
+    } else {
+        EXPECT_NE(s.Log.find(lines), std::string::npos) << "no " << ::testing::PrintToString(lines);
+    }
+    EXPECT_EQ(Exists(work + "bassmod.so"), c.PlayerWritten);
+
+    ASSERT_TRUE(s.Send("P"));
+    Settle(s);
+    Press("T", [](const TPtySession& t) { return TrackMenuShown(t) && Highlighted(t) == 0; });
+    ASSERT_TRUE(s.Send(Keys::Enter));
+    Settle(s);
+    MoveTo(4);
+    ASSERT_TRUE(s.Send(Keys::Escape));
+    Settle(s);
+    MoveTo(CloseIndex);
+    Press(Keys::Enter, [](const TPtySession& t) { return !TrackMenuShown(t) && AtMainMenu(t); });
+    ASSERT_TRUE(s.Send("P"));
+    Settle(s);
+
+    EXPECT_FALSE(Exists(work + "music.mod"));
+    EXPECT_FALSE(Exists(Capture)) << "sound was played";
+    ExitThroughHotkey();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MusicOffTest,
+    ::testing::Values(TMusicOff{"SilentSwitch", &Vesk, {"--silent"}, false, {}, false},
+                      TMusicOff{"NoSoundDevice", &Vesk, {}, true, {"Init failed"}, true},
+                      TMusicOff{"LibraryRefused", &JunkPlayerVesk, {}, false,
+                                {"Error loading DLL", WorkDirMark + "bassmod.so: invalid ELF header"}, true}),
+    [](const ::testing::TestParamInfo<TMusicOff>& info) { return std::string(info.param.Name); });
+
+bool CanMountNoExecPrivately(const std::string& dir) {
+    const std::string probe = "unshare -m --propagation private sh -c 'mount -t tmpfs -o noexec vesk-probe \"" +
+                              dir + "\"' >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+std::string MountOptions(pid_t pid, const std::string& dir) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/mountinfo");
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" " + dir + " ") != std::string::npos) return line;
+    return {};
+}
+
+// On a noexec mount the loader may not map the written file for execution;
+// the player still loads and track 1 plays.
+TEST_F(MusicTest, PlayerLoadsFromAWorkingDirectoryOnANoexecMount) {
+    if (!CanMountNoExecPrivately(TmpDir)) GTEST_SKIP() << "no private mount namespace here";
+    TPtySession& s = Start(CaptureConfig, "/usr/bin/unshare",
+                           {"-m", "--propagation", "private", "sh", "-c",
+                            "mount -t tmpfs -o noexec,mode=0700 vesk-noexec \"$0\" && exec \"$1\"", TmpDir,
+                            Vesk});
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    EXPECT_NE(MountOptions(s.Pid, TmpDir).find("noexec"), std::string::npos) << MountOptions(s.Pid, TmpDir);
+    EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos);
+    ExpectStartsInSilence(0, 0);
+    ExitThroughHotkey();
+}
+
+}  // namespace
+}  // namespace music_test
