@@ -1,0 +1,131 @@
+// Typed characters: in UTF-8 mode a UTF-8 sequence from the keyboard becomes
+// the one code page 437 byte with its glyph, or nothing when code page 437
+// has none, without disturbing the keys around it; in code page 437 mode the
+// bytes pass as they are. Read through a pty standing in for standard input.
+#include <cstdio>
+#include <string>
+
+#include "term/console.h"
+#include "tests/term_input/pty_stdin.h"
+#include "widgets/prompts.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+struct TTypedRow {
+    const char* Name;
+    std::string_view Bytes;
+    std::vector<int> Keys;   // what successive GetKey calls return
+};
+
+class Typed : public PtyStdin {
+protected:
+    // Each row gets a fresh object; after the expected keys nothing is left.
+    void ExpectRows(TTermEncoding encoding, const std::vector<TTypedRow>& rows) {
+        for (const TTypedRow& row : rows) {
+            SCOPED_TRACE(row.Name);
+            TInput in;
+            in.Encoding = encoding;
+            Send(row.Bytes);
+            AwaitUnread(static_cast<int>(row.Bytes.size()));
+            EXPECT_EQ(Keys(in, row.Keys.size()), row.Keys);
+            std::vector<int> rest;
+            while (in.KeyWaiting()) rest.push_back(in.GetKey());
+            EXPECT_EQ(rest, std::vector<int>{});
+        }
+    }
+};
+
+TEST_F(Typed, Utf8SequencesBecomeTheirCodePage437Bytes) {
+    ExpectRows(TTermEncoding::Utf8, {
+        {"e acute", "\xc3\xa9"sv, {130}},
+        {"inside a word", "caf\xc3\xa9!"sv, {'c', 'a', 'f', 130, '!'}},
+        {"C cedilla, the first high byte", "\xc3\x87"sv, {128}},
+        {"no-break space, the last", "\xc2\xa0"sv, {255}},
+        {"three-byte full block", "\xe2\x96\x88"sv, {219}},
+        {"Greek alpha and pi", "\xce\xb1\xcf\x80"sv, {224, 227}},
+        {"sterling then ASCII", "\xc2\xa3" "5"sv, {156, '5'}},
+    });
+}
+
+TEST_F(Typed, SequencesWithoutAGlyphOrMalformedAreDropped) {
+    ExpectRows(TTermEncoding::Utf8, {
+        {"euro sign: not in code page 437", "\xe2\x82\xac" "a"sv, {'a'}},
+        {"four-byte emoji", "\xf0\x9f\x98\x80" "b"sv, {'b'}},
+        {"C1 control U+009B", "\xc2\x9b" "c"sv, {'c'}},
+        {"stray continuation byte", "\xa9" "d"sv, {'d'}},
+        {"overlong two-byte form of e acute", "\xc1\xa9" "e"sv, {'e'}},
+        {"overlong three-byte form of e acute", "\xe0\x83\xa9" "f"sv, {'f'}},
+        {"bytes UTF-8 never uses", "\xff\xfe" "g"sv, {'g'}},
+    });
+}
+
+TEST_F(Typed, ABrokenSequenceLeavesTheNextKeyIntact) {
+    ExpectRows(TTermEncoding::Utf8, {
+        {"lead then an arrow key", "\xc3\x1b[A"sv, {0, 72}},
+        {"lead then a complete character", "\xc3\xc3\xa9"sv, {130}},
+        {"three-byte lead cut short by a letter", "\xe2\x96" "h"sv, {'h'}},
+        {"escape decoding unchanged", "\x1b[A\x1bx\x7f"sv, {0, 72, 0, 45, 8}},
+    });
+}
+
+TEST_F(Typed, Cp437ModePassesBytesUnchanged) {
+    ExpectRows(TTermEncoding::Cp437, {
+        {"UTF-8 e acute arrives as two bytes", "\xc3\xa9"sv, {195, 169}},
+        {"code page 437 e acute", "\x82"sv, {130}},
+        {"last byte", "\xff"sv, {255}},
+    });
+}
+
+TEST_F(Typed, ASequenceSplitAcrossReadsIsJoined) {
+    TInput in;
+    in.Encoding = TTermEncoding::Utf8;
+    Send("\xc3");
+    AwaitUnread(1);
+    in.FillRaw();
+    Send("\xa9");
+    AwaitUnread(1);
+    EXPECT_EQ(in.GetKey(), 130);
+}
+
+TEST_F(Typed, NewInputObjectsTakeTheStartUpChoice) {
+    TermEncoding = TTermEncoding::Utf8;
+    const TInput utf8;
+    TermEncoding = TTermEncoding::Cp437;
+    const TInput cp437;
+    EXPECT_EQ(utf8.Encoding, TTermEncoding::Utf8);
+    EXPECT_EQ(cp437.Encoding, TTermEncoding::Cp437);
+}
+
+// The line editor creates its own input object from the start-up choice.
+class TypedLine : public PtyStdin {
+protected:
+    void SetUp() override {
+        PtyStdin::SetUp();
+        TermEncoding = TTermEncoding::Utf8;
+        Screen = new TOutput(false);
+        Keyboard = new TInput();
+    }
+    void TearDown() override {
+        delete Screen;
+        Screen = nullptr;
+        delete Keyboard;
+        Keyboard = nullptr;
+        TermEncoding = TTermEncoding::Cp437;
+        PtyStdin::TearDown();
+    }
+};
+
+TEST_F(TypedLine, AccentedLettersReachTheLineAsCodePage437) {
+    EndKeys = TText::Of(13);
+    EndKeysExt.Clear();
+    Send("caf\xc3\xa9 \xe2\x82\xac\xc3\xa8\r");
+    const TText line = LineInput(5, 3, 20, 20, 7, 7, ' ', TText());
+    EXPECT_EQ(line, TText("caf\x82 \x8a")) << "the euro sign has no byte and is dropped";
+    EXPECT_EQ(ConCharAt(8, 3), 130);
+    EXPECT_EQ(ConCharAt(10, 3), 138);
+    EXPECT_TRUE(InputChanged);
+}
+
+}  // namespace
