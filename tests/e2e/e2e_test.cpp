@@ -83,10 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Switches, VeskHelp,
 
 class VeskNormalEnd : public ::testing::TestWithParam<TArgs> {};
 
+// Escape in the main menu ends the program the ordinary way.
 TEST_P(VeskNormalEnd, LeavesOnlyTheCreditsInGreyAndTheSettingsAsBefore) {
     TPtySession s;
     ASSERT_TRUE(s.Start(Vesk, GetParam().Args));
-    ASSERT_TRUE(s.WaitExit());
+    ASSERT_TRUE(s.WaitForText("e x i t", 15000)) << s.ScreenText();
+    s.Send("\x1b");
+    ASSERT_TRUE(s.WaitExit(10000));
     EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
     ExpectScreenIs(s, CreditLines);
     for (int col = 1; col <= 13; ++col) EXPECT_EQ(s.Cell(col, 2).Attr(), 7) << "column " << col;
