@@ -72,6 +72,18 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     return env;
 }
 
+// The test's extra entries, plus a locale that matches the emulated terminal
+// unless the test names LC_ALL itself: the program chooses its output
+// encoding from the locale first, so an inherited UTF-8 locale must not meet
+// a terminal fed as code page 437.
+std::vector<std::string> ChildLocale(const TPtyOptions& options) {
+    std::vector<std::string> extra = options.Env;
+    for (const std::string& e : extra)
+        if (e.rfind("LC_ALL=", 0) == 0) return extra;
+    extra.emplace_back(options.Feed == TFeedMode::Utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
+    return extra;
+}
+
 std::vector<char*> PointerList(std::vector<std::string>& strings) {
     std::vector<char*> list;
     for (std::string& s : strings) list.push_back(s.data());
@@ -159,7 +171,7 @@ bool TPtySession::Start(const std::string& path, const std::vector<std::string>&
     // only makes async-signal-safe calls.
     std::vector<std::string> argStrings{path};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = ChildEnvironment(Options.Env);
+    std::vector<std::string> envStrings = ChildEnvironment(ChildLocale(Options));
     std::vector<char*> argv = PointerList(argStrings);
     std::vector<char*> envp = PointerList(envStrings);
 

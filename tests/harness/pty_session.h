@@ -35,7 +35,9 @@ struct TPtyOptions {
     // The child's standard input is a stream held by the session instead of
     // the pty; Send writes into it and CloseInput gives the child end of file.
     bool InputPipe = false;
-    // Extra or replaced environment entries, "NAME=value".
+    // Extra or replaced environment entries, "NAME=value". Without an
+    // LC_ALL entry the child gets LC_ALL=C for a code page 437 feed and
+    // LC_ALL=C.UTF-8 for a UTF-8 feed, so its locale matches the terminal.
     std::vector<std::string> Env;
 };
 
