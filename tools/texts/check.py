@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Quick check of resources/*.txt while writing: the same format rules as
-tests/content_texts (LF only, no tab, colour codes |00-|15 only, at most 79
-visible columns, no UTF-8). Prints problems and each file's size."""
+tests/content_texts (LF only, no tab, colour codes |00-|15 only, lines of at
+most 78 bytes with the colour codes counted, because the reader cuts a line
+before it interprets the codes; no UTF-8). Prints problems and each file's
+size."""
 import re
 import sys
 from pathlib import Path
@@ -28,8 +30,8 @@ for f in files:
         plain = CODE.sub(b"", line)
         if b"|" in plain:
             probs.append(f"{n}: stray '|'")
-        if len(plain) > 79:
-            probs.append(f"{n}: width {len(plain)}")
+        if len(line) > 78:
+            probs.append(f"{n}: length {len(line)} with colour codes")
         if any(c < 32 or c == 127 for c in line):
             probs.append(f"{n}: control byte")
     bad += len(probs)

@@ -4,20 +4,22 @@
 A source line "@@include <path>" is replaced by the lines of that file
 (relative to tools/texts/samples/), each shown in green and indented by two
 blanks, so the code printed in a tutorial is the code that was tested.
-A line starting with "~" is a paragraph: it is wrapped at 76 visible
-columns, and a colour that is still on at a break is repeated at the start
-of the next line. Everything else is copied as it stands. Sources are ASCII
-or CP437 bytes."""
+A line starting with "~" is a paragraph: it is wrapped so that no line is
+longer than 76 bytes, colour codes included, and a colour that is still on
+at a break is repeated at the start of the next line. Everything else is
+copied as it stands. Sources are ASCII or CP437 bytes.
+
+The reader cuts every line to the width of its text window (78 columns in
+an article, whose last column is the scroll bar) before it interprets the
+colour codes, so a line's limit is on its raw length: the build stops when
+any line of a text is longer than 78 bytes, codes counted."""
 import re
 import sys
 from pathlib import Path
 
 CODE = re.compile(rb"\|(0[0-9]|1[0-5])")
-WIDTH = 76
-
-
-def visible(b):
-    return len(CODE.sub(b"", b))
+WIDTH = 76  # wrap width of paragraphs, raw bytes
+LIMIT = 78  # longest line the reader shows whole, raw bytes
 
 
 def wrap(text):
@@ -25,8 +27,9 @@ def wrap(text):
     start = colour
     for word in text.split():
         cand = cur + b" " + word if cur else word
-        if cur and visible(cand) > WIDTH:
-            lines.append((b"" if start == b"07" else b"|" + start) + cur)
+        lead = b"" if start == b"07" else b"|" + start
+        if cur and len(lead + cand) > WIDTH:
+            lines.append(lead + cur)
             start = colour
             cur = word
         else:
@@ -54,6 +57,10 @@ def build(name):
             out.append(line.rstrip())
     while out and out[-1] == b"":
         out.pop()
+    long = [n for n, line in enumerate(out, 1) if len(line) > LIMIT]
+    if long:
+        sys.exit(f"{name}: lines longer than {LIMIT} bytes: "
+                 + ", ".join(map(str, long)))
     (res / f"{name}.txt").write_bytes(b"\n".join(out) + b"\n")
 
 

@@ -5,11 +5,11 @@ ENTRY(_start)
 
 SECTIONS
 {
-    _psp = 0;                    /* the Program Segment Prefix */
-    . = 0x100;                   /* DOS loads us after the 256-byte PSP */
+    _psp = 0;                /* the Program Segment Prefix */
+    . = 0x100;               /* DOS loads us after the 256-byte PSP */
 
     .text : {
-        *(.startup)              /* crt0 first: it is the entry */
+        *(.startup)          /* crt0 first: it is the entry */
         *(.text .text.*)
     }
     .rodata : { *(.rodata .rodata.*) }
