@@ -115,7 +115,7 @@ TEST(TextRules, CheckTextReportsEachFault) {
     const Case cases[] = {
         {"one\r\ntwo\n", 1, "CR byte"},
         {"a\tb\n", 1, "tab"},
-        {"ok\n" + wide + "\n", 2, "visible width 80"},
+        {"ok\n" + wide + "\n", 2, "length 80 with colour codes"},
         {"a | b\n", 1, "'|' that is no colour code 00-15"},
         {"no end", 0, "last line has no LF"},
         {"esc \x1b[0m\n", 1, "control byte 27"},
@@ -128,8 +128,45 @@ TEST(TextRules, CheckTextReportsEachFault) {
         EXPECT_EQ(problems[0].line, c.line);
         EXPECT_EQ(problems[0].what, c.what);
     }
-    EXPECT_TRUE(texts::CheckText("|15" + std::string(79, 'x') + "|07\n")
-                    .empty());
+}
+
+// The limit is on the raw line: the reader cuts a line to the window width
+// less the scroll bar (78 columns in an article) before it interprets the
+// colour codes, so every "|NN" takes three of those columns from the text.
+TEST(TextRules, LineLengthCountsColourCodes) {
+    struct Case {
+        std::string line;
+        bool fits;
+    };
+    auto xs = [](std::size_t n) { return std::string(n, 'x'); };
+    const Case cases[] = {
+        {xs(78), true},
+        {xs(79), false},
+        {"|15" + xs(75), true},
+        {"|15" + xs(76), false},  // 76 visible, 79 raw
+        {"|14" + xs(30) + "|07" + xs(42), true},
+        {"|14" + xs(30) + "|07" + xs(43), false},  // 73 visible, 79 raw
+        {"|15" + xs(72) + "|07", true},
+        {"|15" + xs(73) + "|07", false},  // a code at the end counts too
+        {"|10  " + xs(73), true},          // a line of a code listing
+        {"|10  " + xs(74), false},
+        {"|08" + std::string(75, '-'), true},  // the rule under a heading
+        {"|08" + std::string(76, '-'), false},
+        {"\xC4" + xs(77), true},  // a CP437 byte is one column
+        {"\xC4" + xs(78), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto problems = texts::CheckText(c.line + "\n");
+        EXPECT_EQ(problems.empty(), c.fits);
+        if (!c.fits) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0].line, 1u);
+            EXPECT_EQ(problems[0].what,
+                      "length " + std::to_string(c.line.size()) +
+                          " with colour codes");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------

@@ -112,10 +112,11 @@ std::vector<Problem> CheckText(const std::string& bytes) {
         if (HasBadPipe(line)) {
             problems.push_back({n + 1, "'|' that is no colour code 00-15"});
         }
-        std::size_t width = VisibleWidth(line);
-        if (width > kMaxVisible) {
-            problems.push_back({n + 1, "visible width " +
-                                           std::to_string(width)});
+        // Raw length, not visible width: the reader cuts before it
+        // interprets the colour codes (see kMaxLength).
+        if (line.size() > kMaxLength) {
+            problems.push_back({n + 1, "length " + std::to_string(line.size()) +
+                                           " with colour codes"});
         }
     }
     return problems;

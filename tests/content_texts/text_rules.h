@@ -1,6 +1,6 @@
 // Checks for the format of the texts: code page 437 plain text,
 // LF line ends, no tabs, colour changes only as pipe codes |00 to |15,
-// at most 79 visible columns per line.
+// at most 78 bytes per line with the colour codes counted.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,14 @@
 
 namespace texts {
 
-inline constexpr std::size_t kMaxVisible = 79;
+// Longest line, in bytes, colour codes included. The reader cuts every line
+// to its window's width less the scroll bar column (78 in an article
+// window, 79 in the editorial and about windows) before it interprets the
+// colour codes, so the three bytes of each "|NN" take room from the text:
+// a longer line loses its last visible characters on screen, however
+// narrow it looks once the codes are gone. The smaller window sets the
+// limit for every text.
+inline constexpr std::size_t kMaxLength = 78;
 
 // One problem found in a text: 1-based line number and a description.
 struct Problem {
