@@ -40,9 +40,9 @@ TText ColourParam(char kind, std::uint8_t colour) {
 
 TOutputLinux::TOutputLinux(bool enabled) : Enabled(enabled) {
     SetTerminalRaw(true);
-    // "\e(U" asks the Linux console in 8-bit mode to show bytes as code page
-    // 437; a UTF-8 terminal gets the glyphs themselves and needs no charset.
-    SendRaw(Encoding == TTermEncoding::Cp437 ? "\x1b(U\x1b[0m" : "\x1b[0m");
+    // "\e(U" makes the Linux console in 8-bit mode show bytes as code page
+    // 437; UTF-8 terminals, which get the glyphs themselves, ignore it.
+    SendRaw("\x1b(U\x1b[0m");
     ClearAll();
 }
 

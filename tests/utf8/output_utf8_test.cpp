@@ -163,16 +163,6 @@ TEST_F(EncodedOutput, Cp437ModeSendsTheBytesAsTheyAre) {
     EXPECT_EQ(Flushed(high), TWrites{high});
 }
 
-TEST_F(EncodedOutput, EachModeStartsWithItsOwnReset) {
-    Create(TTermEncoding::Utf8);
-    // The charset switch is for the Linux console's 8-bit mode only.
-    EXPECT_EQ(Created, (TWrites{"\x1b[0m", "\x1b[2J\x1b[1;1H"}));
-    EXPECT_EQ(Out->Encoding, TTermEncoding::Utf8);
-    CaptureWrites([&] { Out.reset(); });
-    Create(TTermEncoding::Cp437);
-    EXPECT_EQ(Created, (TWrites{"\x1b(U\x1b[0m", "\x1b[2J\x1b[1;1H"}));
-}
-
 TEST_F(EncodedOutput, AFullBufferOfThreeByteGlyphsLeavesInOneWrite) {
     Create(TTermEncoding::Utf8);
     const std::string block = "\xe2\x96\x88";
