@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/content_pages.h"
 #include "app/main_menu.h"
@@ -11,6 +12,7 @@
 #include "app/work_dir.h"
 #include "render/command_line.h"
 #include "term/console.h"
+#include "term/encoding_probe.h"
 #include "term/m_Input_Linux.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -67,10 +69,27 @@ void ReadSwitches(int argc, char** argv) {
     }
 }
 
+// "--utf8" and "--cp437" (the last one before any help switch) fix how bytes
+// 128-255 reach the terminal; without them the locale or the terminal's own
+// answer decides. Runs before Screen exists, since Screen sends at once.
+void ChooseTermEncoding(int argc, char** argv) {
+    std::optional<TTermEncoding> forced;
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsHelpSwitch(s)) break;
+        if (s == "--utf8")
+            forced = TTermEncoding::Utf8;
+        else if (s == "--cp437")
+            forced = TTermEncoding::Cp437;
+    }
+    TermEncoding = forced ? *forced : DetectTermEncoding();
+}
+
 }  // namespace
 
 void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
+    ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
     Keyboard = new TInput();
     InputLostHandler = OnInputLost;
