@@ -71,7 +71,7 @@ void TOutputLinux::WriteBytes(const std::uint8_t* bytes, std::size_t count) cons
         return;
     }
     // Room for a full pending buffer in its longest UTF-8 form, so a flush
-    // stays one write; longer raw texts go out in chunks of that size.
+    // stays one write; longer runs go out in chunks of that size.
     std::uint8_t utf8[PendingSize * Cp437Utf8Max];
     while (count > 0) {
         const std::size_t take = std::min(count, PendingSize);
