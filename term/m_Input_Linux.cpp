@@ -76,7 +76,19 @@ bool SelectMs(bool watchInput, int timeoutMs)
 
 bool TInputLinux::KeyWaiting()
 {
-    return KeyIn != KeyOut || InputReady();
+    if (Encoding == TTermEncoding::Cp437)
+        return KeyIn != KeyOut || InputReady();
+    // A waiting UTF-8 sequence may stand for no key at all (a glyph code page
+    // 437 lacks); decode it now, or a caller that polls before reading would
+    // sit in GetKey until some later key comes.
+    std::uint8_t b = 0;
+    while (KeyIn == KeyOut && PeekByte(0, b)) {
+        if (b < 128)
+            return true;
+        NextByte();
+        DecodeUtf8(b);
+    }
+    return KeyIn != KeyOut;
 }
 
 std::uint8_t TInputLinux::GetKey()

@@ -61,6 +61,21 @@ TEST_F(Typed, SequencesWithoutAGlyphOrMalformedAreDropped) {
     });
 }
 
+// A display polls KeyWaiting before it reads, so a sequence that gives no key
+// must not count as a key waiting: GetKey would then block the display.
+TEST_F(Typed, ASequenceWithoutAKeyIsNoKeyWaiting) {
+    TInput in;
+    in.Encoding = TTermEncoding::Utf8;
+    Send("\xe2\x82\xac"sv);
+    AwaitUnread(3);
+    EXPECT_FALSE(in.KeyWaiting());
+    Send("\xc3\xa9"sv);
+    AwaitUnread(2);
+    EXPECT_TRUE(in.KeyWaiting());
+    EXPECT_EQ(in.GetKey(), 130);
+    EXPECT_FALSE(in.KeyWaiting());
+}
+
 TEST_F(Typed, ABrokenSequenceLeavesTheNextKeyIntact) {
     ExpectRows(TTermEncoding::Utf8, {
         {"lead then an arrow key", "\xc3\x1b[A"sv, {0, 72}},
