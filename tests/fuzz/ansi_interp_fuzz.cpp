@@ -1,0 +1,21 @@
+// The escape interpreter fed arbitrary bytes: the cursor stays on the screen
+// after every byte and the parameter text never outgrows a text value.
+#include <cstddef>
+#include <cstdint>
+
+#include "render/ansi_interp.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FreshScreen();
+    TAnsiState st;
+    AnsiReset(st);
+    for (std::size_t i = 0; i < size; ++i) {
+        AnsiFeedChar(st, data[i]);
+        FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
+        FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
+        FUZZ_CHECK(st.Params.Length() <= TText::Capacity);
+        FUZZ_CHECK(st.State != TAnsiMode::Text || st.Params.Empty());
+    }
+    return 0;
+}
