@@ -1,6 +1,9 @@
 # Thin wrapper: set-up, build and run in one command each.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Most end-to-end tests wait on the clock rather than the processor, so tests
+# run at least four at a time even on a two-core machine.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && n=4; echo $$n)
 
 .PHONY: all deps configure build run test bench clean
 
@@ -19,7 +22,7 @@ run: build
 	@$(BUILD)/vesk $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: build
 	@scripts/install-deps.sh bench
