@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "render/command_line.h"
@@ -66,6 +68,13 @@ int PipeCodeNumber(std::uint8_t d1, std::uint8_t d2) {
     return n <= 23 ? n : -1;
 }
 
+// "/" may set the speed to either end of the 32-bit range; a step beyond
+// it stays at that end instead of overflowing.
+std::int32_t StepSpeed(std::int32_t speed, std::int32_t step) {
+    const std::int64_t next = static_cast<std::int64_t>(speed) + step;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(next, INT32_MIN, INT32_MAX));
+}
+
 // Takes at most one key of the display's own input.
 void TakeKey(TArtDisplay& d) {
     if (!d.Keys.KeyWaiting()) return;
@@ -78,10 +87,10 @@ void TakeKey(TArtDisplay& d) {
         d.Speed = 20;
         break;
     case '+':
-        d.Speed += 3;
+        d.Speed = StepSpeed(d.Speed, 3);
         break;
     case '-':
-        d.Speed -= 3;
+        d.Speed = StepSpeed(d.Speed, -3);
         break;
     case '/':
         d.Speed = TextToInt(CommandLineArg(2));
