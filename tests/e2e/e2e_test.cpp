@@ -9,46 +9,23 @@
 #include <vector>
 
 #include "tests/harness/pty_session.h"
+#include "tests/support/program_screens.h"
 
 namespace {
+
+using test_support::CreditLines;
+using test_support::ExpectScreenIs;
+using test_support::ExpectSettingsBack;
+using test_support::HelpLines;
 
 const std::string Vesk = VESK_BINARY;
 const std::string Driver = SHELL_DRIVER;
 
-const std::vector<std::string> HelpLines = {
-    "[]  v e s k   m a g a z i n e",
-    "",
-    "  use the following switches if you are having problem with music",
-    "  or ansi graphics display.",
-    "",
-    "  --help, /h, -h  : this screen... obviously.",
-    "  --silent        : no music for you :p",
-    "  --ascii         : no special chars for you, only ascii chars",
-    "",
-    "  Dark Lattice BBS - bbs.vesk.example.net:2323",
-    "",
-};
-
-const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
-
+// Goes into the cases' names in the test list: no switches show as "(none)".
 std::string Joined(const std::vector<std::string>& args) {
     std::string s;
     for (const std::string& a : args) s += (s.empty() ? "" : " ") + a;
     return s.empty() ? "(none)" : s;
-}
-
-void ExpectSettingsBack(const TPtySession& s) {
-    termios after{};
-    ASSERT_TRUE(s.ReadTermios(after));
-    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
-}
-
-// The screen holds exactly these lines from the top, and nothing below.
-void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines) {
-    for (int row = 1; row <= 25; ++row) {
-        const std::string expected = row <= static_cast<int>(lines.size()) ? lines[row - 1] : "";
-        EXPECT_EQ(s.RowText(row), expected) << "row " << row;
-    }
 }
 
 // Start-up has cleared the screen, so the terminal is in raw mode by now.

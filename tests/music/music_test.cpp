@@ -18,6 +18,7 @@
 
 #include "tests/harness/pty_session.h"
 #include "tests/music/track_audio.h"
+#include "tests/support/player_render.h"
 
 namespace music_test {
 namespace {
@@ -126,8 +127,7 @@ protected:
         Capture = Dir + "/out.raw";
         CaptureConfig = Dir + "/capture.conf";
         NoCardConfig = Dir + "/nocard.conf";
-        std::ofstream(CaptureConfig) << "pcm.default { type file slave { pcm { type null } } file \""
-                                     << Capture << "\" format \"raw\" }\n";
+        test_support::WriteCaptureConfig(CaptureConfig, Capture);
         std::ofstream(NoCardConfig) << "pcm.default { type hw card 9 }\n";
     }
 

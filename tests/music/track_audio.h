@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/player_render.h"
+
 namespace music_test {
 
 // Bytes of 16-bit stereo output at the program's rate, from the first
@@ -14,7 +16,7 @@ namespace music_test {
 // rendered.
 std::string TrackOpening(const std::string& module_path, std::size_t bytes);
 
-std::size_t FileSize(const std::string& path);
+using test_support::FileSize;
 
 // Offset of the first frame at or after `from` (counted in whole frames
 // from the start of the file) that holds a nonzero sample, if any.

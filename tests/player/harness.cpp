@@ -1,8 +1,6 @@
 #include "tests/player/harness.h"
 
 #include <dlfcn.h>
-#include <libopenmpt/libopenmpt.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "player/render_settings.h"
+#include "tests/support/player_render.h"
 
 namespace player_test {
 
@@ -87,11 +85,6 @@ ChildOutcome RunChild(const std::string& alsa_config, const ChildBody& body) {
   return outcome;
 }
 
-std::size_t FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
-}
-
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool WaitForSize(const std::string& path, std::size_t bytes) {
@@ -116,31 +109,7 @@ std::vector<std::int16_t> ReadSamples(const std::string& path) {
 }
 
 std::vector<std::int16_t> Reference(const Bytes& module, std::int32_t flags, std::size_t frames) {
-  openmpt_module* mod = openmpt_module_create_from_memory2(
-      module.data(), module.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-      nullptr, nullptr, nullptr, nullptr);
-  if (mod == nullptr) return {};
-  openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
-                                  player::kInterpolationTaps);
-  openmpt_module_set_render_param(
-      mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
-      (flags & player::kFlagRamp) ? player::kRampingDefault : player::kRampingOff);
-  openmpt_module_ctl_set_integer(mod, player::kDitherCtl, player::kDitherOff);
-  openmpt_module_set_repeat_count(mod, (flags & player::kFlagLoop) ? -1 : 0);
-  // Reads cut as the player cuts them: with ramping on, libopenmpt's output
-  // depends on that.
-  constexpr std::size_t kChunk = player::kRenderFrames;
-  std::vector<std::int16_t> out(frames * 2);
-  std::size_t done = 0;
-  while (done < frames) {
-    std::size_t want = std::min(kChunk, frames - done);
-    std::size_t got = openmpt_module_read_interleaved_stereo(mod, kRate, want, &out[done * 2]);
-    done += got;
-    if (got == 0) break;
-  }
-  out.resize(done * 2);
-  openmpt_module_destroy(mod);
-  return out;
+  return test_support::RenderLikePlayer(module.data(), module.size(), kRate, flags, frames);
 }
 
 }  // namespace player_test

@@ -10,6 +10,7 @@
 
 #include "player/bassmod.h"
 #include "tests/player/test_module.h"
+#include "tests/support/player_render.h"
 
 namespace player_test {
 
@@ -45,7 +46,7 @@ ChildOutcome RunChild(const std::string& alsa_config, const ChildBody& body);
 
 // Polls until `path` holds at least `bytes`; false after 15 s.
 bool WaitForSize(const std::string& path, std::size_t bytes);
-std::size_t FileSize(const std::string& path);
+using test_support::FileSize;
 void SleepMs(int ms);
 
 void WriteFile(const std::string& path, const Bytes& bytes);

@@ -12,6 +12,7 @@
 
 #include "player/render_settings.h"
 #include "tests/player/harness.h"
+#include "tests/support/player_render.h"
 
 namespace player_test {
 namespace {
@@ -36,8 +37,7 @@ class PlayerTest : public ::testing::Test {
     no_card_config = dir + "/nocard.conf";
     melody = dir + "/melody.mod";
     short_song = dir + "/short.mod";
-    std::ofstream(capture_config) << "pcm.default { type file slave { pcm { type null } } file \""
-                                  << capture << "\" format \"raw\" }\n";
+    test_support::WriteCaptureConfig(capture_config, capture);
     // Looks the card up by number, as the standard configuration does.
     std::ofstream(no_card_config) << "pcm.default { type hw card { @func card_inum card 0 } }\n";
     WriteFile(melody, MelodyModule());

@@ -22,6 +22,8 @@
 #include "app/content_table.h"
 #include "tests/content_screens/screen_model.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/pipe_codes.h"
+#include "tests/support/program_screens.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +36,6 @@ const std::string ResourceDir = VESK_RESOURCE_DIR;
 // Transitions take their real time (the column wipe alone over two seconds).
 constexpr int ScreenWait = 20000;
 
-const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
 const char* const MainEntries[] = {"e d i t o r i a l", "a r t i c l e s", "t u t o r s", "a b o u t", "e x i t"};
 
 std::string ReadFile(const std::string& path) {
@@ -65,19 +66,7 @@ std::string Cells(const TPtySession& s, int col, int row, int count) {
     return s.RowBytes(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
 }
 
-// A text line without its pipe colour codes.
-std::string Plain(std::string_view line) {
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '|' && i + 2 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(line[i + 2]))) {
-            i += 2;
-            continue;
-        }
-        out += line[i];
-    }
-    return out;
-}
+using test_support::Plain;
 
 std::vector<std::string> FirstLines(const std::string& path, std::size_t count) {
     std::istringstream in(ReadFile(path));
@@ -256,13 +245,8 @@ protected:
     void ExpectCleanEnd() {
         ASSERT_TRUE(S->WaitExit(ScreenWait));
         EXPECT_TRUE(S->ExitedWith(0)) << S->DescribeStatus();
-        for (int row = 1; row <= 25; ++row) {
-            const std::string expected = row <= 4 ? CreditLines[static_cast<std::size_t>(row - 1)] : "";
-            EXPECT_EQ(S->RowText(row), expected) << "row " << row;
-        }
-        termios after{};
-        ASSERT_TRUE(S->ReadTermios(after));
-        EXPECT_TRUE(SameTermios(S->InitialTermios, after)) << DescribeTermios(after);
+        test_support::ExpectScreenIs(*S, test_support::CreditLines);
+        test_support::ExpectSettingsBack(*S);
         EXPECT_TRUE(TmpDirEmpty()) << "the working directory is left";
     }
 };

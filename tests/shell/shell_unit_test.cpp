@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,6 +16,8 @@
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "term/console.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/pipe_codes.h"
 
 // Found by argument-dependent lookup, so beside THeaderField.
 bool operator==(const THeaderField& a, const THeaderField& b) {
@@ -29,46 +30,12 @@ void PrintTo(const THeaderField& f, std::ostream* os) {
 
 namespace {
 
-// A Screen with its output off, whose cell model the tests read, and a pipe
-// standing in for standard input.
-class ShellScreen : public ::testing::Test {
+// The header fields are the shell's global state: a case leaves none behind.
+class ShellScreen : public test_support::ConsoleTest {
 protected:
-    int KeyWriter = -1;
-    int KeyReader = -1;
-    int SavedStdin = -1;
-
-    void SetUp() override {
-        Screen = new TOutput(false);
-        Keyboard = new TInput();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        SavedStdin = dup(0);
-        ASSERT_GE(dup2(fds[0], 0), 0);
-        KeyReader = fds[0];
-        KeyWriter = fds[1];
-    }
-
     void TearDown() override {
-        dup2(SavedStdin, 0);
-        close(SavedStdin);
-        close(KeyReader);
-        close(KeyWriter);
-        delete Screen;
-        Screen = nullptr;
-        delete Keyboard;
-        Keyboard = nullptr;
+        ConsoleTest::TearDown();
         HeaderFields.clear();
-    }
-
-    static void FillScreen(unsigned char ch, std::uint8_t attr) {
-        for (auto& row : Screen->Cells.Rows)
-            for (TCharInfo& cell : row.Cells) cell = {attr, ch};
-    }
-
-    static std::string CellText(int col, int row, int count) {
-        std::string s;
-        for (int c = col; c < col + count; ++c) s += static_cast<char>(ConCharAt(c, row));
-        return s;
     }
 };
 
@@ -273,19 +240,7 @@ TEST_F(ShellScreen, TransitionLeavesTheCursorWhereTheNextScreenStarts) {
 
 // ---- the content table against the texts -----------------------------
 
-// A text's line without its pipe colour codes.
-std::string Plain(std::string_view line) {
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '|' && i + 2 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(line[i + 2]))) {
-            i += 2;
-            continue;
-        }
-        out += line[i];
-    }
-    return out;
-}
+using test_support::Plain;
 
 std::vector<std::string> TextLines(const TResource& r, std::size_t count) {
     std::vector<std::string> lines;

@@ -17,6 +17,7 @@
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "term/console.h"
+#include "tests/support/console_fixture.h"
 #include "text/text_helpers.h"
 
 extern const TResourceStore FixtureResources;
@@ -157,31 +158,21 @@ TEST_F(StoreFiles, SymbolicLinkIsNotFollowed) {
     EXPECT_EQ(ReadFile(target), "keep");
 }
 
-// ShowResource on a Screen with its output off, keys from a pipe on fd 0.
-class ShowResourceTest : public ::testing::Test {
+// ShowResource on the shared console fixture, art at full speed. The art
+// display reads its keys through an input of its own, so no Keyboard.
+class ShowResourceTest : public test_support::ConsoleTest {
 protected:
-    int KeyWriter = -1;
-    int SavedStdin = -1;
+    ShowResourceTest() : ConsoleTest(false) {}
 
     static void SetUpTestSuite() { CreateWorkDir(); }
 
     void SetUp() override {
-        Screen = new TOutput(false);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        SavedStdin = dup(0);
-        dup2(fds[0], 0);
-        close(fds[0]);
-        KeyWriter = fds[1];
+        ConsoleTest::SetUp();
         ArtSpeed = 0;
     }
 
     void TearDown() override {
-        dup2(SavedStdin, 0);
-        close(SavedStdin);
-        close(KeyWriter);
-        delete Screen;
-        Screen = nullptr;
+        ConsoleTest::TearDown();
         ArtSpeed = 30;
     }
 

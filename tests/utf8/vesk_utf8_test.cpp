@@ -14,28 +14,17 @@
 
 #include "tests/content_screens/screen_model.h"
 #include "tests/harness/pty_session.h"
+#include "tests/support/program_screens.h"
 
 namespace {
+
+using test_support::CreditLines;
+using test_support::ExpectScreenIs;
+using test_support::HelpLines;
 
 const std::string Vesk = VESK_BINARY;
 const std::string ResourceDir = VESK_RESOURCE_DIR;
 constexpr int ScreenWait = 20000;
-
-const std::vector<std::string> HelpLines = {
-    "[]  v e s k   m a g a z i n e",
-    "",
-    "  use the following switches if you are having problem with music",
-    "  or ansi graphics display.",
-    "",
-    "  --help, /h, -h  : this screen... obviously.",
-    "  --silent        : no music for you :p",
-    "  --ascii         : no special chars for you, only ascii chars",
-    "",
-    "  Dark Lattice BBS - bbs.vesk.example.net:2323",
-    "",
-};
-
-const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
 
 std::string Joined(const std::vector<std::string>& args) {
     std::string s;
@@ -114,8 +103,7 @@ TEST_P(VeskEncoding, LogoGlyphsAndCreditsReadBackRight) {
     ASSERT_TRUE(s.Send(Keys::Escape));
     ASSERT_TRUE(s.WaitExit(ScreenWait));
     EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
-    for (int row = 1; row <= 25; ++row)
-        EXPECT_EQ(s.RowText(row), row <= 4 ? CreditLines[row - 1] : "") << "row " << row;
+    ExpectScreenIs(s, CreditLines);
 
     EXPECT_EQ(s.Log.find("\x1b[6n") != std::string::npos, c.Probe);
     EXPECT_EQ(IsUtf8(s.Log), c.Utf8);
@@ -145,10 +133,7 @@ TEST_P(VeskUtf8Help, TheSwitchesLeaveTheHelpTextAsItIs) {
     ASSERT_TRUE(s.Start(Vesk, GetParam())) << Joined(GetParam());
     ASSERT_TRUE(s.WaitExit());
     EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
-    for (int row = 1; row <= 25; ++row) {
-        const std::string expected = row <= static_cast<int>(HelpLines.size()) ? HelpLines[row - 1] : "";
-        EXPECT_EQ(s.RowText(row), expected) << "row " << row;
-    }
+    ExpectScreenIs(s, HelpLines);
     EXPECT_TRUE(IsUtf8(s.Log));
 }
 

@@ -1,5 +1,5 @@
-// In-process widget tests: a Screen with its output switched off (its cell
-// model is what the tests read) and a pipe standing in for standard input.
+// In-process widget tests on the shared console fixture, with keys fed one
+// input object at a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "term/console.h"
+#include "tests/support/console_fixture.h"
 
 // Every widget call reads its keys through an input object of its own, and
 // such an object takes everything waiting in the pipe at once. So each chunk
@@ -45,37 +45,8 @@ private:
     std::thread Worker;
 };
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public test_support::ConsoleTest {
 protected:
-    int KeyWriter = -1;
-    int SavedStdin = -1;
-
-    void SetUp() override {
-        Screen = new TOutput(false);
-        Keyboard = new TInput();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        SavedStdin = dup(0);
-        ASSERT_GE(dup2(fds[0], 0), 0);
-        close(fds[0]);
-        KeyWriter = fds[1];
-    }
-
-    void TearDown() override {
-        dup2(SavedStdin, 0);
-        close(SavedStdin);
-        close(KeyWriter);
-        delete Screen;
-        Screen = nullptr;
-        delete Keyboard;
-        Keyboard = nullptr;
-    }
-
-    // All keys at once, for calls that read through one input object.
-    void SendKeys(std::string_view bytes) const {
-        ASSERT_EQ(write(KeyWriter, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
     // Runs body while the chunks are fed one input object at a time.
     template <class Body>
     void WithKeys(std::vector<std::string> chunks, Body body) const {
@@ -83,21 +54,7 @@ protected:
         body();
     }
 
-    // Every cell of rows 1-25 becomes ch in attribute 7, so that cells an
-    // operation leaves alone can be told from cells it writes.
-    static void FillScreen(unsigned char ch) {
-        for (auto& row : Screen->Cells.Rows)
-            for (TCharInfo& cell : row.Cells) cell = {7, ch};
-    }
-
     static TCharInfo CellAt(int col, int row) { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
-
-    // count characters of row from col on.
-    static std::string CellText(int col, int row, int count) {
-        std::string s;
-        for (int c = col; c < col + count; ++c) s += static_cast<char>(ConCharAt(c, row));
-        return s;
-    }
 
     // The attributes of count cells of row from col on.
     static std::vector<int> CellAttrs(int col, int row, int count) {

@@ -1,0 +1,36 @@
+#include "tests/support/program_screens.h"
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+
+const std::vector<std::string> HelpLines = {
+    "[]  v e s k   m a g a z i n e",
+    "",
+    "  use the following switches if you are having problem with music",
+    "  or ansi graphics display.",
+    "",
+    "  --help, /h, -h  : this screen... obviously.",
+    "  --silent        : no music for you :p",
+    "  --ascii         : no special chars for you, only ascii chars",
+    "",
+    "  Dark Lattice BBS - bbs.vesk.example.net:2323",
+    "",
+};
+
+const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
+
+void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines) {
+    for (int row = 1; row <= 25; ++row) {
+        const std::string expected = row <= static_cast<int>(lines.size()) ? lines[row - 1] : "";
+        EXPECT_EQ(s.RowText(row), expected) << "row " << row;
+    }
+}
+
+void ExpectSettingsBack(const TPtySession& s) {
+    termios after{};
+    ASSERT_TRUE(s.ReadTermios(after));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+}
+
+}  // namespace test_support

@@ -1,0 +1,20 @@
+// What the program leaves on an 80 x 25 pty when it ends: the help text or
+// the credits, and the terminal's settings as they were before.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_session.h"
+
+namespace test_support {
+
+extern const std::vector<std::string> HelpLines;
+extern const std::vector<std::string> CreditLines;
+
+// The screen holds exactly these lines from the top, and nothing below.
+void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines);
+
+void ExpectSettingsBack(const TPtySession& s);
+
+}  // namespace test_support
