@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "player/render_settings.h"
 #include "tests/player/harness.h"
@@ -97,6 +98,8 @@ struct Source {
   bool in_memory;
 };
 
+void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
+
 class PlayerSourceTest : public PlayerTest, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(PlayerSourceTest, FirstSecondsMatchLibopenmptRender) {
@@ -156,6 +159,8 @@ struct Restart {
   bool free_and_load;  // MusicFree + MusicLoad before MusicPlay, as the program does
 };
 
+void PrintTo(const Restart& r, std::ostream* os) { *os << r.name; }
+
 class PlayerRestartTest : public PlayerTest, public ::testing::WithParamInterface<Restart> {};
 
 TEST_P(PlayerRestartTest, StartsAgainFromTheBeginning) {
@@ -194,6 +199,8 @@ struct FlagCase {
   std::int32_t flags;
   bool loops;
 };
+
+void PrintTo(const FlagCase& f, std::ostream* os) { *os << "flags " << f.flags; }
 
 class PlayerFlagTest : public PlayerTest, public ::testing::WithParamInterface<FlagCase> {};
 
@@ -286,6 +293,8 @@ struct DeviceCase {
   bool capture_config;  // else a configuration without a usable card
   bool works;
 };
+
+void PrintTo(const DeviceCase& d, std::ostream* os) { *os << d.name; }
 
 class PlayerDeviceTest : public PlayerTest, public ::testing::WithParamInterface<DeviceCase> {};
 

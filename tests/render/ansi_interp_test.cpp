@@ -3,6 +3,7 @@
 // they leave.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct TFeedCase {
     int ShowCol = 1, ShowRow = 1;
     std::string Shows = "";
 };
+
+// Named by its description, so that test names stay the same from build to
+// build (the default print shows the raw bytes, pointers included).
+void PrintTo(const TFeedCase& c, std::ostream* os) { *os << c.What; }
 
 const std::string E = "\x1b";
 

@@ -275,6 +275,8 @@ struct TExitCase {
     std::string_view Key;
 };
 
+void PrintTo(const TExitCase& c, std::ostream* os) { *os << c.Name; }
+
 class ShellExit : public Shell, public ::testing::WithParamInterface<TExitCase> {};
 
 TEST_P(ShellExit, EndsWithStatusZeroAndOnlyTheCredits) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ struct TStartCase {
     int Count, Rows, Start, Top, Current;
 };
 
+void PrintTo(const TStartCase& c, std::ostream* os) {
+    *os << c.Count << " items, " << c.Rows << " rows, start " << c.Start;
+}
+
 class StartPosition : public LightbarTest, public ::testing::WithParamInterface<TStartCase> {};
 
 TEST_P(StartPosition, PutsTheStartItemFirstUnlessRowsWouldStayEmpty) {
@@ -128,6 +133,8 @@ struct TKeyCase {
     std::int32_t Result;
     int Top, Current;
 };
+
+void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.Name; }
 
 class KeyTable : public LightbarTest, public ::testing::WithParamInterface<TKeyCase> {};
 
