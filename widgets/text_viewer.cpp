@@ -144,6 +144,7 @@ struct TViewerRun {
     TInput Input;
     TText SearchWord;
     bool Highlight = false;
+    std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
 
     explicit TViewerRun(TTextViewer& viewer) : V(viewer) {}
@@ -159,12 +160,18 @@ struct TViewerRun {
         if (V.TopLine < 0) V.TopLine = 0;
     }
 
+    // Index in a line of the first character shown, and how many are shown.
+    std::size_t FirstShown() const { return V.LeftCol + 1 < 1 ? 0 : static_cast<std::size_t>(V.LeftCol); }
+    std::size_t MostShown() const { return V.WinWidth > 0 ? V.WinWidth - 1u : 0u; }
+
+    TText ShownPart(const std::string& line) const {
+        const std::size_t from = FirstShown();
+        return from < line.size() ? TText(std::string_view(line).substr(from, MostShown())) : TText();
+    }
+
     void DrawRows() const {
-        const std::size_t from = V.LeftCol + 1 < 1 ? 0 : static_cast<std::size_t>(V.LeftCol);
-        const std::size_t most = V.WinWidth > 0 ? V.WinWidth - 1u : 0u;
         for (std::int32_t k = 0; k <= V.WinHeight && k <= Count() - 1; ++k) {
-            const std::string& line = V.Lines[static_cast<std::size_t>(V.TopLine + k)];
-            const TText part = from < line.size() ? TText(std::string_view(line).substr(from, most)) : TText();
+            const TText part = ShownPart(V.Lines[static_cast<std::size_t>(V.TopLine + k)]);
             ConWritePiped(V.WinX, static_cast<std::uint8_t>(V.WinY + k), TextAttr(),
                           PadRight(part, PipeWidth(part, V.WinWidth), ' '));
         }
@@ -185,17 +192,26 @@ struct TViewerRun {
             ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + r), thumb, " ");
     }
 
-    // The word as typed over the match, on a red background. Cells that fall
-    // outside the window's text columns are left alone.
+    // The word as typed over the match, on a red background. The match is
+    // found where its line is now drawn (the clamp may have moved it off the
+    // first row), and its columns are counted as drawn: colour codes before it
+    // take no column. Cells outside the window's text columns are left alone.
     void DrawHighlight() const {
-        const int first = V.WinX;
+        const std::int32_t k = MatchLine - V.TopLine;
+        if (k < 0 || k > V.WinHeight) return;
+        const auto row = static_cast<std::uint8_t>(V.WinY + k);
+        const std::string& line = V.Lines[static_cast<std::size_t>(MatchLine)];
+        const std::size_t from = FirstShown();
         const int last = V.WinX + V.WinWidth - 2;
         for (std::size_t i = 1; i <= SearchWord.Length(); ++i) {
-            const int c = V.WinX + MatchPos - V.LeftCol + static_cast<int>(i) - 2;
-            if (c < first || c > last || c > 80) continue;
+            const std::size_t at = static_cast<std::size_t>(MatchPos) + i - 2;   // index in the line
+            if (at < from || at - from >= MostShown()) continue;
+            const TText before(std::string_view(line).substr(from, at - from));
+            const int c = V.WinX + VisibleLength(before);
+            if (c > last || c > 80) continue;
             const auto col = static_cast<std::uint8_t>(c);
-            const std::uint8_t a = ConAttrAt(col, V.WinY);
-            ConWriteAt(col, V.WinY, static_cast<std::uint8_t>(a - V.TextBg * 16 + 64), TText::Of(SearchWord.At(i)));
+            const std::uint8_t a = ConAttrAt(col, row);
+            ConWriteAt(col, row, static_cast<std::uint8_t>(a - V.TextBg * 16 + 64), TText::Of(SearchWord.At(i)));
         }
     }
 
@@ -211,6 +227,7 @@ struct TViewerRun {
             if (p == 0) continue;
             V.TopLine = i;
             Highlight = true;
+            MatchLine = i;
             MatchPos = p;
             if (p > V.WinWidth) V.LeftCol = p - 1;
             return;
@@ -232,11 +249,12 @@ struct TViewerRun {
         TText name;
         if (PromptBox(15, 12, 67, 17, "Enter Filename:", name) != 1 || name.Empty()) return;
         if (SaveLines(V.Lines, name.Str())) return;
-        // The reader must not take a failed save for a saved file.
-        TText message = TText("Could not save ") + name + TText(": ") + TText(std::strerror(errno));
-        message = message.Length() < 49 ? PadRight(message, 49, ' ') : message.Sub(1, 63);
+        // The reader must not take a failed save for a saved file. The message
+        // takes the prompt's two rows, so that it stays inside the frame.
+        const TText reason(std::strerror(errno));
         PromptFrame(15, 12);
-        ConWriteAt(18, 14, 112, message);
+        ConWriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
+        ConWriteAt(18, 14, 112, PadRight(reason, 49, ' '));
         Input.GetKey();
     }
 

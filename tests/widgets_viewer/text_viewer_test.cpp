@@ -326,11 +326,12 @@ protected:
         V.Lines[40] = "Then we Say Hello to all";
     }
 
-    // The highlight's cells: the word as typed on red, where the match is.
-    void ExpectHighlight(int col, const std::string& word) const {
-        EXPECT_EQ(CellText(col, V.WinY, static_cast<int>(word.size())), word);
-        EXPECT_EQ(CellAttrs(col, V.WinY, static_cast<int>(word.size())),
-                  std::vector<int>(word.size(), 64 + 7));
+    // The highlight's cells: the word as typed on red, where the match is
+    // (on the first row unless a row is given).
+    void ExpectHighlight(int col, const std::string& word, int row = 0) const {
+        const int y = row == 0 ? V.WinY : row;
+        EXPECT_EQ(CellText(col, y, static_cast<int>(word.size())), word);
+        EXPECT_EQ(CellAttrs(col, y, static_cast<int>(word.size())), std::vector<int>(word.size(), 64 + 7));
     }
     void ExpectNoHighlight() const {
         for (int col = 1; col <= 78; ++col) EXPECT_EQ(CellAt(col, V.WinY).Attr, 7) << "column " << col;
@@ -400,7 +401,19 @@ TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
 
     Run(Search("", "needle", "y", "\x07\x07\x07"));
     EXPECT_EQ(V.TopLine, 84);
-    ExpectHighlight(5, "needle");   // still on: drawn on the first row
+    // Still on, and over the match on the last row, not over the first row's line.
+    ExpectHighlight(5, "needle", V.WinY + 15);
+    EXPECT_EQ(CellText(1, V.WinY, 6), "Line 8");
+}
+
+// Colour codes before the match take no column on the screen, so the
+// highlight covers the word itself on a coloured line.
+TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
+    V.Lines[40] = "|14Then|07 we |10Say|07 Hello to all";
+    Run(Search("", "hello", "y", ""));
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(13, "hello");
+    EXPECT_EQ(CellText(1, V.WinY, 12), "Then we Say ");
 }
 
 TEST_F(SearchTest, CtrlYForgetsTheWord) {
@@ -425,8 +438,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Match at 26 in a 30-column window: its last letter would fall on the bar.
         TOutsideCase{"OverTheBar", 1, std::string(25, '-') + "hello", "", 26, 29},
-        // End gives LeftCol -8, shifting the columns to 27-31: past the bar and the window.
-        TOutsideCase{"RightOfTheWindow", 1, std::string(18, '-') + "hello", End, 27, 29},
+        // End gives LeftCol -8; the line still shows from its start, and so does the word.
+        TOutsideCase{"NegativeLeftColumn", 1, std::string(18, '-') + "hello", End, 19, 23},
+        // The match starts left of the shown part: only its shown letters are drawn.
+        TOutsideCase{"PartlyScrolledAway", 1, "--hello", Times(Right, 4), 1, 3},
         // LeftCol 10 and a match at 3: columns 12-16, left of the window at 20.
         TOutsideCase{"LeftOfTheWindow", 20, "--hello", Times(Right, 10), 0, 0},
         // The same at WinX 1: columns -7 to -3, which must not wrap to the screen's edge.
@@ -567,10 +582,15 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
         if (fs::exists(kept)) {
             EXPECT_EQ(ReadFile(kept), "keep\n") << kept;
         }
-    const std::string message = "Could not save " + c.Typed + ": " + std::strerror(c.Errno);
-    const int shown = std::max(49, static_cast<int>(message.size()));
-    EXPECT_EQ(CellText(18, 14, shown), message + Repeat(' ', shown - static_cast<int>(message.size())));
+    // Two rows inside the prompt frame (columns 18-66): what failed, and why.
+    const std::string what = ("Could not save " + c.Typed + ":").substr(0, 49);
+    const std::string why = std::string(std::strerror(c.Errno)).substr(0, 49);
+    EXPECT_EQ(CellText(18, 13, 49), what + Repeat(' ', 49 - static_cast<int>(what.size())));
+    EXPECT_EQ(CellText(18, 14, 49), why + Repeat(' ', 49 - static_cast<int>(why.size())));
+    EXPECT_EQ(CellAt(18, 13).Attr, 127);
     EXPECT_EQ(CellAt(18, 14).Attr, 112);
+    EXPECT_EQ(CellAt(67, 13).Ch, 220) << "the message stays inside the frame";
+    EXPECT_EQ(CellAt(67, 14).Ch, 219) << "the message stays inside the frame";
     EXPECT_EQ(V.TextFg, 7);   // the "+" went to the message's key wait
     chmod("locked", 0755);
 }
