@@ -114,6 +114,7 @@ class Player {
       return;
     }
     r_.cells[r_.row - 1][r_.col - 1] = Cell{c, r_.attr};
+    r_.written[r_.row - 1][r_.col - 1] = true;
     just_wrapped_ = false;
     if (r_.col < kCols) {
       ++r_.col;

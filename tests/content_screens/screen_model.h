@@ -23,6 +23,8 @@ struct Cell {
 
 struct Replay {
   Cell cells[kRows][kCols];
+  // Cells the file wrote a character into (a cursor-forward writes none).
+  bool written[kRows][kCols] = {};
   int col = 1;          // cursor after the last byte, 1-based
   int row = 1;
   std::uint8_t attr = 7;
@@ -31,6 +33,7 @@ struct Replay {
   std::vector<std::string> faults;
 
   const Cell& at(int x, int y) const { return cells[y - 1][x - 1]; }
+  bool WroteAt(int x, int y) const { return written[y - 1][x - 1]; }
   // The text of row y, characters only.
   std::string RowText(int y) const;
 };

@@ -120,6 +120,19 @@ TEST(ScreenReplay, TracksCellsColoursAndPipeCodes) {
   EXPECT_EQ(r.row, 2);
 }
 
+TEST(ScreenReplay, TracksWhichCellsAreWritten) {
+  Replay r = ReplayArt("A\x1b[2CB \r\n" + Row('x') + "y");
+  EXPECT_TRUE(r.WroteAt(1, 1));
+  EXPECT_FALSE(r.WroteAt(2, 1));  // passed over by cursor-forward
+  EXPECT_FALSE(r.WroteAt(3, 1));
+  EXPECT_TRUE(r.WroteAt(4, 1));
+  EXPECT_TRUE(r.WroteAt(5, 1));   // a blank is written like any character
+  EXPECT_FALSE(r.WroteAt(6, 1));  // the line end writes nothing
+  EXPECT_TRUE(r.WroteAt(80, 2));
+  EXPECT_TRUE(r.WroteAt(1, 3));   // after the wrap
+  EXPECT_FALSE(r.WroteAt(2, 3));
+}
+
 TEST(ScreenReplay, MarkerRunsContinueAcrossARowEnd) {
   Replay r = ReplayArt(std::string(79, ' ') + "!!\x1b[3C!");
   auto runs = screens::FindMarkerRuns(r, '!');
@@ -259,6 +272,32 @@ TEST(ScreenAreas, PagesKeepTheirArtAboveAndBelowTheWindow) {
     Replay r = ReplayArt(ReadFile(kDir / file));
     EXPECT_NE(LitCells(r, 1, 1, 80, 4), "") << "art on rows 1-4";
     EXPECT_NE(LitCells(r, 1, 23, 80, 25), "") << "art on rows 23-25";
+  }
+}
+
+// The menu screens are drawn over the screen before them without a clear,
+// and the transition before them may leave that screen's column 80
+// standing: each of them writes every cell, so nothing of the old screen
+// shows through.
+TEST(ScreenAreas, MenuScreensWriteEveryCell) {
+  for (const char* file :
+       {"menu.ans", "menu_asc.asc", "tutors.ans", "tutors_asc.asc",
+        "articles.ans", "articles_asc.asc"}) {
+    SCOPED_TRACE(file);
+    Replay r = ReplayArt(ReadFile(kDir / file));
+    std::ostringstream missed;
+    for (int y = 1; y <= screens::kRows; ++y) {
+      int from = 0;
+      for (int x = 1; x <= screens::kCols + 1; ++x) {
+        bool gap = x <= screens::kCols && !r.WroteAt(x, y);
+        if (gap && !from) from = x;
+        if (!gap && from) {
+          missed << "row " << y << " columns " << from << "-" << x - 1 << "; ";
+          from = 0;
+        }
+      }
+    }
+    EXPECT_EQ(missed.str(), "") << "cells the file never writes";
   }
 }
 

@@ -206,8 +206,12 @@ def sgr(cur, new):
     return ('\x1b[' + ';'.join(parts) + 'm').encode()
 
 
-def encode_ans(cv, title, author, date, group='vesk', skip=3):
-    """Bytes of an ANSI screen, ending with byte 26 and a SAUCE record."""
+def encode_ans(cv, title, author, date, group='vesk', skip=3, paint=False):
+    """Bytes of an ANSI screen, ending with byte 26 and a SAUCE record.
+
+    With paint=True every cell of every row is written, blanks included
+    (black spaces instead of cursor-forward and line ends), so that the
+    screen covers whatever was on the terminal before it."""
     out = bytearray()
     cur = (7, 0)
     out += b'\x1b[0m'
@@ -215,7 +219,7 @@ def encode_ans(cv, title, author, date, group='vesk', skip=3):
         row = cv.cells[y - 1]
         last = 0
         for x in range(1, COLS + 1):
-            if not cv.is_blank(x, y):
+            if paint or not cv.is_blank(x, y):
                 last = x
         x = 1
         while x <= last:
@@ -223,7 +227,7 @@ def encode_ans(cv, title, author, date, group='vesk', skip=3):
                 run = 1
                 while x + run <= last and cv.is_blank(x + run, y):
                     run += 1
-                if run >= skip:
+                if run >= skip and not paint:
                     out += ('\x1b[%dC' % run).encode()
                     x += run
                     continue
@@ -261,11 +265,17 @@ def sauce(title, author, group, date, size):
     return rec
 
 
-def encode_asc(lines):
-    """Bytes of a plain ASCII screen from a list of text rows."""
+def encode_asc(lines, paint=False):
+    """Bytes of a plain ASCII screen from a list of text rows.
+
+    With paint=True every row is padded with blanks to 80 columns, so that
+    the screen covers whatever was on the terminal before it (full rows
+    wrap by themselves and get no line end)."""
     out = bytearray()
     for i, line in enumerate(lines):
         line = line.rstrip()
+        if paint:
+            line = line.ljust(COLS)
         assert len(line) <= COLS, (i, len(line))
         out += line.encode('ascii')
         if len(line) < COLS and i < len(lines) - 1:

@@ -22,7 +22,7 @@ from fonts import BIG, SMALL, MINI, ASC6, ASC4, ASC_MARK
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'resources')
 DATE = '20261222'
-AUTHOR = 'helper d'
+AUTHOR = 'nyxa'
 
 # Palettes: bright, middle, dark.
 GREY = (15, 7, 8)
@@ -30,6 +30,11 @@ RED = (12, 4, 8)
 GREEN = (10, 2, 8)
 
 SCREENS = {}
+
+# Screens drawn over the previous screen without a clear (a transition may
+# leave column 80 of the screen before them standing): they write every cell.
+PAINTED = {'menu', 'menu_asc', 'tutors', 'tutors_asc', 'articles',
+           'articles_asc'}
 
 
 def screen(name):
@@ -897,10 +902,11 @@ def main(argv):
     for name, fn in SCREENS.items():
         result = fn()
         if isinstance(result, Canvas):
-            data = encode_ans(result, 'vesk ' + name, AUTHOR, DATE)
+            data = encode_ans(result, 'vesk ' + name, AUTHOR, DATE,
+                              paint=name in PAINTED)
             path = os.path.join(RES, name + '.ans')
         else:
-            data = encode_asc(result)
+            data = encode_asc(result, paint=name in PAINTED)
             path = os.path.join(RES, name + '.asc')
         with open(path, 'wb') as f:
             f.write(data)
