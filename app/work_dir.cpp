@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +55,20 @@ bool UnlinkEntries(int dir) {
 void CreateWorkDir() {
     if (DirPath[0] != '\0') return;
     std::string path = TemplateBase() + "vesk.XXXXXX";
-    if (mkdtemp(path.data()) == nullptr) FatalError(TText("cannot create a working directory in ") + TText(TemplateBase()));
-    std::memcpy(DirPath, path.c_str(), path.size() + 1);
+    // Signals wait until the directory is known to the clean-up, so that one
+    // arriving just after mkdtemp cannot leave the directory behind.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    const bool made = mkdtemp(path.data()) != nullptr;
+    if (made) {
+        std::memcpy(DirPath, path.c_str(), path.size() + 1);
+        TermGuardAddCleanup(RemoveWorkDir);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!made) FatalError(TText("cannot create a working directory in ") + TText(TemplateBase()));
     DirText = TText(path + "/");
-    TermGuardAddCleanup(RemoveWorkDir);
 }
 
 TText TempDir() {

@@ -136,9 +136,15 @@ TPtySession::TPtySession(TPtyOptions options) : Options(std::move(options)) {
 }
 
 TPtySession::~TPtySession() {
+    // A program still running (a failed or cut-short test) gets SIGTERM
+    // first, so that it removes its private directory as on any way out;
+    // SIGKILL only when it does not end in time.
     if (Pid > 0 && !Finished) {
-        kill(Pid, SIGKILL);
-        Reap(true);
+        kill(Pid, SIGTERM);
+        if (!WaitExit(2000)) {
+            kill(Pid, SIGKILL);
+            Reap(true);
+        }
     }
     if (PidFd >= 0) close(PidFd);
     if (InputFd >= 0) close(InputFd);
