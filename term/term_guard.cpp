@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int GuardedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+// SIGPIPE too: output to a reader that has gone away must not skip the clean-up.
+constexpr int GuardedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGPIPE};
 
 // Written once at start-up, read from signal handlers.
 termios StartTerm{};

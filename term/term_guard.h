@@ -1,8 +1,8 @@
 // Terminal guard: at process start (before main) it measures the terminal,
 // records its settings and switches it to raw mode; the recorded settings are
 // put back on every way out: normal exit, early exit, and the fatal signals
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT), after
-// which the signal takes its default effect.
+// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT,
+// SIGPIPE), after which the signal takes its default effect.
 #pragma once
 
 // Arms the guard. It runs by itself from a static initializer before main in

@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TWayOut{"Int", "wait", SIGINT, 0, SIGINT}, TWayOut{"Quit", "wait", SIGQUIT, 0, SIGQUIT},
                       TWayOut{"Segv", "wait", SIGSEGV, 0, SIGSEGV}, TWayOut{"Bus", "wait", SIGBUS, 0, SIGBUS},
                       TWayOut{"Fpe", "wait", SIGFPE, 0, SIGFPE}, TWayOut{"Abrt", "wait", SIGABRT, 0, SIGABRT},
+                      TWayOut{"Pipe", "wait", SIGPIPE, 0, SIGPIPE},
                       TWayOut{"Fault", "fault", 0, 0, SIGSEGV}, TWayOut{"Abort", "abort", 0, 0, SIGABRT}),
     [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
 
