@@ -79,12 +79,6 @@ void ConReset() {
 
 namespace {
 
-void ApplyColourCode(std::uint8_t n) {
-    const std::uint8_t attr = ConGetAttr();
-    if (n < 16) ConSetAttr(static_cast<std::uint8_t>(n + 16 * ((attr >> 4) & 7)));
-    else ConSetAttr(static_cast<std::uint8_t>(16 * (n - 16) + (attr & 15)));
-}
-
 void PerformCursorCode(unsigned char y) {
     switch (y) {
     case 'C': ConGotoCol(static_cast<std::uint8_t>(TermCols / 2)); break;
@@ -151,7 +145,7 @@ void ConWritePiped(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const 
         const TText code = s.Sub(i + 1, 2);
         const auto n = static_cast<std::uint8_t>(TextToInt(code));
         if (code == TText("00") || n != 0) {
-            ApplyColourCode(n);
+            Screen->SetPipeColour(n);
             i += 2;
         } else if (ConMciCode(code)) {
             i += 2;

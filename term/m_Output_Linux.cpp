@@ -130,6 +130,11 @@ void TOutputLinux::SetColour(std::uint8_t attr) {
     CurAttr = attr;
 }
 
+void TOutputLinux::SetPipeColour(std::uint8_t n) {
+    if (n < 16) SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
+    else SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
+}
+
 void TOutputLinux::MoveCursor(std::uint8_t col, std::uint8_t row) {
     if (row == 0) row = 1;
     if (row > ScreenRows) row = ScreenRows;
@@ -217,8 +222,7 @@ void TOutputLinux::PutPiped(const TText& s) {
             PutChar(c);
             continue;
         }
-        if (n <= 15) SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
-        else SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
+        SetPipeColour(n);
         i += 2;
     }
     FlushOutput();

@@ -60,6 +60,9 @@ public:
     void FlushOutput();
     TText ColourSequence(std::uint8_t attr) const;
     void SetColour(std::uint8_t attr);
+    // Pipe colour code n: below 16 the foreground, from 16 on the background
+    // n - 16 (modulo 256); the other half is kept, blink cleared.
+    void SetPipeColour(std::uint8_t n);
     void MoveCursor(std::uint8_t col, std::uint8_t row);
     void ClearAll();
     void ClearToLineEnd();
