@@ -77,7 +77,7 @@ constexpr const char* TrackBox[10] = {
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
 };
 
-// Programs that run the shell without start-up step 6 never load a player.
+// Programs that run the shell without LoadPlayer never load a player.
 bool MusicOff() {
     return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr;
 }
@@ -87,16 +87,6 @@ void ForgetEntryPoints() {
     BASSMOD_MusicLoadProc = nullptr;
     BASSMOD_MusicPlayProc = nullptr;
     BASSMOD_MusicFreeProc = nullptr;
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A directory on a noexec mount cannot hold code to run: the loader is
@@ -116,7 +106,7 @@ void* OpenFromMemory() {
     const int fd = memfd_create("bassmod.so", MFD_CLOEXEC);
     if (fd < 0) return nullptr;
     void* lib = nullptr;
-    if (WriteAll(fd, image->Bytes, image->Size))
+    if (WriteResourceTo(fd, *image))
         lib = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_LAZY);
     close(fd);
     return lib;

@@ -19,8 +19,11 @@ namespace {
     FatalError(TText(what) + path + TText(": ") + TText(std::strerror(errno)));
 }
 
-// Writes all of size bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
+}  // namespace
+
+bool WriteResourceTo(int fd, const TResource& res) {
+    const char* bytes = res.Bytes;
+    std::size_t size = res.Size;
     while (size > 0) {
         const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
@@ -30,8 +33,6 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
     }
     return true;
 }
-
-}  // namespace
 
 const TResource* FindResource(const TResourceStore& store, const TText& name) {
     const TText sought = UpperStr(name);
@@ -46,7 +47,7 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     if (res == nullptr) FatalError(TText("resource ") + name + TText(" not found"));
     const int fd = open(path.Str().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) FileFailure("cannot create file ", path);
-    if (!WriteAll(fd, res->Bytes, res->Size)) FileFailure("cannot write file ", path);
+    if (!WriteResourceTo(fd, *res)) FileFailure("cannot write file ", path);
     if (close(fd) != 0) FileFailure("cannot write file ", path);
 }
 

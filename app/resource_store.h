@@ -23,6 +23,10 @@ extern const TResourceStore BuiltinResources;
 // The resource called name in any letter case, or null.
 const TResource* FindResource(const TResourceStore& store, const TText& name);
 
+// Writes all of the resource's bytes to fd, going on after short writes and
+// interruptions; false when a write fails.
+bool WriteResourceTo(int fd, const TResource& res);
+
 // Copies the resource byte for byte into the file at path, replacing what
 // was there. A missing resource or a file that cannot be created or written
 // ends the program (FatalError). The file is made with mode 0600 and never
