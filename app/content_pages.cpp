@@ -1,7 +1,5 @@
 #include "app/content_pages.h"
 
-#include <unistd.h>
-
 #include "app/content_table.h"
 #include "app/main_menu.h"
 #include "app/program.h"
@@ -28,10 +26,6 @@ constexpr std::uint8_t DefaultWinY = 7;
 constexpr std::uint8_t DefaultWinWidth = 79;
 constexpr std::uint8_t DefaultWinHeight = 15;
 
-void DeleteFile(const TText& path) {
-    unlink(path.Str().c_str());
-}
-
 // The about and editorial pages: an art screen, then a text below its heading.
 void TextPage(const char* screen, const char* text, const char* screenFile, const char* textFile) {
     const TText art = TempDir() + TText(screenFile);
@@ -42,8 +36,8 @@ void TextPage(const char* screen, const char* text, const char* screenFile, cons
     ConClear();
     ShowAnsiFile(art, ArtSpeed);
     ShowTextFile(body, 1, 5, 80, 17);
-    DeleteFile(art);
-    DeleteFile(body);
+    DeleteWorkFile(art);
+    DeleteWorkFile(body);
 }
 
 void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
@@ -139,8 +133,8 @@ void ArticlePage(const TResourceStore& store, const TText& name, const TText& ti
     WriteHeaderField(AuthorField, author);
     WriteHeaderField(CategoryField, category);
     ShowArticleText(text);
-    DeleteFile(text);
-    DeleteFile(header);
+    DeleteWorkFile(text);
+    DeleteWorkFile(header);
 }
 
 void FindHeaderFields(unsigned char marker, unsigned char blank) {

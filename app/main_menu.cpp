@@ -1,7 +1,5 @@
 #include "app/main_menu.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -137,7 +135,7 @@ void MainMenu() {
         if (entry.Open == nullptr) break;
         entry.Open();
     }
-    unlink(screen.Str().c_str());
+    DeleteWorkFile(screen);
 }
 
 void HotKey(std::uint8_t key, std::int32_t) {

@@ -127,24 +127,15 @@ void ShowCredits() {
     ConNewLine();
 }
 
-namespace {
-
-// A failed delete is ignored: the working directory goes at exit anyway.
-void DeleteIfPresent(const TText& path) {
-    if (FileExists(path)) unlink(path.Str().c_str());
-}
-
-}  // namespace
-
 void Shutdown() {
     ConSetFore(7);
     ConClear();
     ReleasePlayer();
     ShowCredits();
     HeaderFields.clear();
-    DeleteIfPresent(PlayerFile);
+    DeleteWorkFile(PlayerFile);
     for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
-        DeleteIfPresent(TempDir() + TText(name));
+        DeleteWorkFile(TempDir() + TText(name));
     delete Screen;
     Screen = nullptr;
     delete Keyboard;

@@ -61,7 +61,7 @@ void ShowResource(const TResourceStore& store, const TText& name) {
     const TText path = TempDir() + TText("tmp.ans");
     WriteResource(store, name, path);
     ShowAnsiFile(path, ArtSpeed);
-    unlink(path.Str().c_str());
+    DeleteWorkFile(path);
 }
 
 void ShowResource(const TText& name) {

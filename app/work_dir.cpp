@@ -75,6 +75,10 @@ TText TempDir() {
     return DirText;
 }
 
+void DeleteWorkFile(const TText& path) {
+    unlink(path.Str().c_str());
+}
+
 void RemoveWorkDir() {
     if (DirPath[0] == '\0') return;
     const int dir = open(DirPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

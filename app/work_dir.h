@@ -17,6 +17,10 @@ void CreateWorkDir();
 // CreateWorkDir.
 TText TempDir();
 
+// Deletes a file, as a rule one made in the directory; a failure is ignored,
+// since whatever is left there goes with the directory at exit.
+void DeleteWorkFile(const TText& path);
+
 // Removes every file in the directory and the directory itself, using only
 // async-signal-safe calls; harmless when it is already gone.
 void RemoveWorkDir();
