@@ -104,15 +104,14 @@ TText AddSlash(const TText& path) {
 }
 
 std::uint8_t VisibleLength(const TText& s) {
-    TText r = s;
-    for (;;) {
-        std::size_t bar = 0;
-        while (bar < r.Length() && r[bar] != '|') ++bar;
-        // A "|" among the last two characters (or none at all) is visible.
-        if (bar + 2 >= r.Length()) break;
-        r.Delete(bar + 1, 3);
+    std::size_t visible = 0;
+    for (std::size_t i = 0; i < s.Length(); ++i) {
+        // A "|" takes the next two characters, whatever they are, with it;
+        // a "|" among the last two characters is visible.
+        if (s[i] == '|' && i + 2 < s.Length()) i += 2;
+        else ++visible;
     }
-    return static_cast<std::uint8_t>(r.Length());
+    return static_cast<std::uint8_t>(visible);
 }
 
 std::uint8_t PipeWidth(const TText& s, std::uint8_t width) {
