@@ -14,10 +14,12 @@
 extern TOutput* Screen;
 extern TInput* Keyboard;
 
-// Set once at process start.
+// Measured once at process start.
 extern std::uint8_t TermCols;
 extern std::uint8_t TermRows;
+// The screen the MCI codes "SS" and "RS" save and restore.
 extern TConsoleImageRec SavedImage;
+// The text the MCI code "PM" shows before it waits for a key.
 extern TText PausePrompt;
 
 void ConWrite(const TText& s);
