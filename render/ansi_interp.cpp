@@ -48,7 +48,7 @@ void AppendDigit(TAnsiState& st, unsigned char d) {
     const std::int64_t v = static_cast<std::int64_t>(DigitsValue(p, start, len)) * 10 + (d - '0');
     if (v > AnsiParamMax) {
         p.Truncate(start);
-        p.Append(std::string_view("2147483647"));
+        p.Append(IntToText(AnsiParamMax));
         return;
     }
     p.Append(d);

@@ -173,16 +173,14 @@ TText PipeToAnsi(std::uint8_t n) {
         "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
         "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
     };
-    static const char* const Back[8] = {"[40m", "[44m", "[42m", "[46m", "[41m", "[45m", "[43m", "[47m"};
+    static const char* const Back[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+                                        "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
     TText t;
     if (n <= 15) {
         t = Fore[n];
         // "0;" reset the background too: put the current one back.
         if (n <= 7) n = static_cast<std::uint8_t>(16 + ((ConGetAttr() >> 4) & 7));
     }
-    if (n >= 16 && n <= 23) {
-        t += TText("\x1b");
-        t += TText(Back[n - 16]);
-    }
+    if (n >= 16 && n <= 23) t += TText(Back[n - 16]);
     return t;
 }
