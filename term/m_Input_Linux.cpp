@@ -238,8 +238,8 @@ TEscState TInputLinux::OnEscape(std::uint8_t b)
         QueueKey(Esc);
     } else if (b == 10) {
         QueueKey(10);  // the escape is dropped
-    } else if (AltScanCode(b) != 0) {
-        QueueExtended(AltScanCode(b));
+    } else if (const std::uint8_t alt = AltScanCode(b); alt != 0) {
+        QueueExtended(alt);
     } else if (b == '[') {
         return TEscState::Csi;
     } else if (b == 'O') {
