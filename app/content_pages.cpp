@@ -42,17 +42,9 @@ void TextPage(const char* screen, const char* text, const char* screenFile, cons
 
 void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
     for (const TContentEntry& e : menu.Entries) bar.Add(e.Text);
-    const TMenuColours& c = ArtSuffix.Empty() ? menu.Ansi : menu.Ascii;
-    bar.HiColor = c.HiColor;
-    bar.LoColor = c.LoColor;
-    bar.WaveAttrLow = c.WaveAttr;
-    bar.WaveAttrHigh = c.WaveAttr;
-    bar.BarAttr = 0;
-    bar.ThumbAttr = c.ThumbAttr;
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
     bar.ArrowX = menu.ArrowX;
     bar.ArrowY = menu.ArrowY;
-    bar.ArrowAttr = c.ArrowAttr;
-    bar.OnKey = HotKey;
 }
 
 // Every key that ends the list acts on the highlighted entry.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "app/main_menu.h"
+
 // One menu entry. Resource is null for the entry that leaves the menu.
 struct TContentEntry {
     const char* Text;
@@ -14,15 +16,6 @@ struct TContentEntry {
     const char* Title;
     const char* Author;     // a handle; empty where the text has no name on it
     const char* Category;
-};
-
-// List colours for one art variant (pipe-code prefixes, attribute bytes).
-struct TMenuColours {
-    const char* HiColor;
-    const char* LoColor;
-    std::uint8_t WaveAttr;
-    std::uint8_t ThumbAttr;
-    std::uint8_t ArrowAttr;
 };
 
 struct TContentMenu {

@@ -36,6 +36,8 @@ constexpr std::uint8_t MenuY = 10;
 constexpr std::uint8_t MenuWidth = 17;
 constexpr std::uint8_t MenuRows = 7;
 constexpr std::int32_t MenuScreenSpeed = 1000;
+constexpr TMenuColours MainAnsiColours = {"|15|16", "|08|16", 15, 8, 7};
+constexpr TMenuColours MainAsciiColours = {"|15|16", "|07|16", 15, 7, 7};
 
 void ExitProgram() {
     Shutdown();
@@ -76,19 +78,18 @@ void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
     for (std::uint8_t y = fromRow; y <= toRow; ++y) Blank(col, y, 40);
 }
 
-void SetUpMainBar(TBar& bar) {
-    for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
-    const bool ascii = !ArtSuffix.Empty();
-    bar.HiColor = "|15|16";
-    bar.LoColor = ascii ? "|07|16" : "|08|16";
-    bar.WaveAttrLow = 15;
-    bar.WaveAttrHigh = 15;
+}  // namespace
+
+void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
+    bar.HiColor = colours.HiColor;
+    bar.LoColor = colours.LoColor;
+    bar.WaveAttrLow = colours.WaveAttr;
+    bar.WaveAttrHigh = colours.WaveAttr;
     bar.BarAttr = 0;
-    bar.ThumbAttr = ascii ? 7 : 8;
+    bar.ThumbAttr = colours.ThumbAttr;
+    bar.ArrowAttr = colours.ArrowAttr;
     bar.OnKey = HotKey;
 }
-
-}  // namespace
 
 void ColumnWipe() {
     for (const std::uint8_t shift : {0, 1}) {
@@ -122,7 +123,8 @@ void QuarterWipe() {
 
 void MainMenu() {
     TBar bar;
-    SetUpMainBar(bar);
+    for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
     const TText screen = TempDir() + TText("menu1.ans");
     WriteResource(TText("menu") + ArtSuffix, screen);
     for (;;) {

@@ -4,6 +4,21 @@
 
 #include <cstdint>
 
+class TBar;
+
+// List colours for one art variant (pipe-code prefixes, attribute bytes).
+struct TMenuColours {
+    const char* HiColor;
+    const char* LoColor;
+    std::uint8_t WaveAttr;    // both wave attributes
+    std::uint8_t ThumbAttr;
+    std::uint8_t ArrowAttr;
+};
+
+// What every menu list of the shell is given: its colours, a black
+// scroll-bar track and HotKey as the OnKey handler.
+void SetUpMenuBar(TBar& bar, const TMenuColours& colours);
+
 // Runs the main menu until "e x i t" or ESC.
 void MainMenu();
 

@@ -45,6 +45,7 @@ constexpr TTrackEntry Tracks[] = {
 };
 constexpr std::int32_t TrackCount = sizeof Tracks / sizeof Tracks[0];
 constexpr const char* CloseText = "[ c l o s e ]";
+constexpr TMenuColours TrackColours = {"|14|20", "|12|20", 78, 8, 7};
 
 // The track box, 56 columns by 10 rows from the top-left cell: a red frame
 // with a bright red edge and a grey shadow; the list runs over the red
@@ -160,13 +161,7 @@ void RunTrackList() {
     TBar bar;
     for (const TTrackEntry& track : Tracks) bar.Add(track.Text);
     bar.Add(CloseText);
-    bar.HiColor = "|14|20";
-    bar.LoColor = "|12|20";
-    bar.WaveAttrLow = 78;
-    bar.WaveAttrHigh = 78;
-    bar.BarAttr = 0;
-    bar.ThumbAttr = 8;
-    bar.OnKey = HotKey;
+    SetUpMenuBar(bar, TrackColours);
     for (;;) {
         bar.Run(6, 2, 45, 6, bar.Current);
         if (bar.Current >= TrackCount) return;
