@@ -1,5 +1,5 @@
 // Console output: keeps the cell model in step with what is sent and batches
-// the ANSI byte stream into writes of at most 1024 bytes.
+// the ANSI byte stream in a 1024-byte buffer, one write per flush.
 #include "term/m_Output_Linux.h"
 
 #include <unistd.h>
