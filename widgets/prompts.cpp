@@ -200,13 +200,18 @@ void DrawFrameRow(const TFrameRow& row, std::uint8_t x, std::uint8_t y) {
     }
 }
 
+std::uint8_t YesCol(std::uint8_t mid) { return static_cast<std::uint8_t>(mid - 5); }
+std::uint8_t NoCol(std::uint8_t mid) { return static_cast<std::uint8_t>(mid + 5); }
+
+void DrawPlainButtons(std::uint8_t mid, std::uint8_t row) {
+    ConWriteAt(YesCol(mid), row, 120, " YES ");
+    ConWriteAt(NoCol(mid), row, 120, " NO ");
+}
+
 void DrawButtons(std::uint8_t mid, std::uint8_t row, std::int32_t sel) {
-    const auto yesCol = static_cast<std::uint8_t>(mid - 5);
-    const auto noCol = static_cast<std::uint8_t>(mid + 5);
-    ConWriteAt(yesCol, row, 120, " YES ");
-    ConWriteAt(noCol, row, 120, " NO ");
-    if (sel == 1) ConWriteAt(yesCol, row, 63, " YES ");
-    else ConWriteAt(noCol, row, 79, " NO ");
+    DrawPlainButtons(mid, row);
+    if (sel == 1) ConWriteAt(YesCol(mid), row, 63, " YES ");
+    else ConWriteAt(NoCol(mid), row, 79, " NO ");
 }
 
 // The YES / NO choice after the text: NO is selected first.
@@ -250,8 +255,7 @@ std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::u
     ConWriteAt(static_cast<std::uint8_t>(x1 + 3), static_cast<std::uint8_t>(y1 + 1), 127, prompt);
     const auto mid = static_cast<std::uint8_t>(x1 + (x2 - x1) / 2);
     const auto buttonRow = static_cast<std::uint8_t>(y2 - 2);
-    ConWriteAt(static_cast<std::uint8_t>(mid - 5), buttonRow, 120, " YES ");
-    ConWriteAt(static_cast<std::uint8_t>(mid + 5), buttonRow, 120, " NO ");
+    DrawPlainButtons(mid, buttonRow);
 
     const auto width = static_cast<std::uint8_t>(x2 - x1 - 3);
     text = LineInput(static_cast<std::uint8_t>(x1 + 3), static_cast<std::uint8_t>(y1 + 2), width, width,
