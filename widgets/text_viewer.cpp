@@ -161,7 +161,7 @@ struct TViewerRun {
     }
 
     // Index in a line of the first character shown, and how many are shown.
-    std::size_t FirstShown() const { return V.LeftCol + 1 < 1 ? 0 : static_cast<std::size_t>(V.LeftCol); }
+    std::size_t FirstShown() const { return static_cast<std::size_t>(std::max(V.LeftCol, 0)); }
     std::size_t MostShown() const { return V.WinWidth > 0 ? V.WinWidth - 1u : 0u; }
 
     TText ShownPart(const std::string& line) const {
