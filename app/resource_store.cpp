@@ -27,6 +27,7 @@ bool WriteResourceTo(int fd, const TResource& res) {
     while (size > 0) {
         const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;   // nothing written and no reason given
         if (n <= 0) return false;
         bytes += n;
         size -= static_cast<std::size_t>(n);
