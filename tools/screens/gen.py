@@ -36,6 +36,14 @@ SCREENS = {}
 PAINTED = {'menu', 'menu_asc', 'tutors', 'tutors_asc', 'articles',
            'articles_asc'}
 
+# The "in this issue" panel of both main menu screens: label, then text.
+MENU_CONTENTS = [
+    ('articles', "scene news, roms, a sysop's lot,"),
+    ('', "an interview, the scene's story"),
+    ('tutorials', 'endianness, assembly, gcc for'),
+    ('', 'dos, a bbs on a pi, snes tunes'),
+    ('tunes', 'five tracked modules to pick'),
+]
 
 def screen(name):
     def reg(fn):
@@ -303,13 +311,7 @@ def menu():
     cv.text(42, 12, 'issue 01', 15)
     fade_line(cv, 13, 2, 49, GREY, ch=UPPER)
     # what is inside, left panel
-    lines = [
-        ('articles', 'scene news, roms, a sysop\'s lot,'),
-        ('', 'an interview, the scene\'s story'),
-        ('tutorials', 'endianness, assembly, gcc for'),
-        ('', 'dos, a bbs on a pi, snes tunes'),
-        ('tunes', 'five tracked modules to pick'),
-    ]
+    lines = MENU_CONTENTS
     y = 15
     for label, text in lines:
         if label:
@@ -712,13 +714,7 @@ def menu_asc():
     s.text(3, 10, 'e l e c t r o n i c   m a g a z i n e')
     s.text(43, 10, 'issue 01')
     asc_rule(s, 11, 2, 50, "'", '-')
-    lines = [
-        ('articles', "scene news, roms, a sysop's lot,"),
-        ('', "an interview, the scene's story"),
-        ('tutorials', 'endianness, assembly, gcc for'),
-        ('', 'dos, a bbs on a pi, snes tunes'),
-        ('tunes', 'five tracked modules to pick'),
-    ]
+    lines = MENU_CONTENTS
     y = 14
     for label, text in lines:
         if label:
