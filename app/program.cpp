@@ -14,6 +14,7 @@
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/m_Input_Linux.h"
+#include "term/term_events.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -30,9 +31,10 @@ bool TrackMenuOpen = false;
 
 namespace {
 
-// The terminal is gone (its input ended or failed): leave the way the exit
-// entry of the main menu does, wherever the program was waiting for a key.
-void OnInputLost() {
+// The terminal is gone (its input ended or failed), or the reader chose to
+// leave from the notice that the window is too small: leave the way the exit
+// entry of the main menu does, wherever the program was waiting.
+void LeaveNow() {
     Shutdown();
     std::exit(0);
 }
@@ -71,12 +73,16 @@ void ReadSwitches(int argc, char** argv) {
 
 // "--utf8" and "--cp437" (the last one before any help switch) fix how bytes
 // 128-255 reach the terminal; without them the locale or the terminal's own
-// answer decides. Runs before Screen exists, since Screen sends at once.
+// answer decides. Runs before Screen exists, since Screen sends at once. The
+// help text is plain ASCII, so with a help switch the terminal is not asked.
 void ChooseTermEncoding(int argc, char** argv) {
     std::optional<TTermEncoding> forced;
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
-        if (IsHelpSwitch(s)) break;
+        if (IsHelpSwitch(s)) {
+            if (!forced) forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
+            break;
+        }
         if (s == "--utf8")
             forced = TTermEncoding::Utf8;
         else if (s == "--cp437")
@@ -92,7 +98,8 @@ void StartUp(int argc, char** argv) {
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
     Keyboard = new TInput();
-    InputLostHandler = OnInputLost;
+    InputLostHandler = LeaveNow;
+    LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
     ProgramDir = ExecutableDir();
@@ -113,6 +120,7 @@ void ShowHelpText() {
     ConNewLine();
     ConWriteLine("  Dark Lattice BBS - bbs.vesk.example.net:2323");
     ConNewLine();
+    ConFlush();
     std::exit(0);
 }
 
@@ -144,6 +152,10 @@ void Shutdown() {
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
+    if (!CheckWindowSize()) {
+        Shutdown();
+        return 0;
+    }
     LoadPlayer();
     ShowLogo();
     // A second's pause before the menu phase.

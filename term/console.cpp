@@ -2,9 +2,9 @@
 // and the writer that interprets pipe colour codes and MCI codes.
 #include "term/console.h"
 
-#include <sys/select.h>
-
 #include <ctime>
+
+#include "term/term_events.h"
 
 #include "text/text_helpers.h"
 
@@ -65,17 +65,10 @@ void ConFlush() { Screen->FlushOutput(); }
 
 std::uint8_t ConReadKey() { return Keyboard->GetKey(); }
 
-void ConDelay(std::uint16_t ms) {
-    timeval tv{};
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
-    select(0, nullptr, nullptr, nullptr, &tv);
-}
+void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
 
-void ConReset() {
-    Screen->QueueText("\x1b(U\x1b[0m");
-    Screen->FlushOutput();
-}
+// The colours are named in full, so the terminal's own defaults play no part.
+void ConReset() { Screen->QueueText(TText("\x1b(U") + Screen->FullColourSequence(Screen->CurAttr)); }
 
 namespace {
 

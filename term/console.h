@@ -14,7 +14,8 @@
 extern TOutput* Screen;
 extern TInput* Keyboard;
 
-// Measured once at process start.
+// The canvas the program draws on: 80 x 25 whatever the terminal's size,
+// which the output object's view handles (centred or clipped).
 extern std::uint8_t TermCols;
 extern std::uint8_t TermRows;
 // The screen the MCI codes "SS" and "RS" save and restore.

@@ -27,6 +27,15 @@ constexpr char16_t HighHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Pictures of bytes 0-31 as a cell shows them (0 is blank), and of 127.
+constexpr char16_t LowPictures[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char16_t DeletePicture = 0x2302;
+
 struct TUtf8Form {
     std::uint8_t Len;
     std::uint8_t Bytes[Cp437Utf8Max];
@@ -34,6 +43,7 @@ struct TUtf8Form {
 
 // Every glyph lies below U+10000, so two or three bytes.
 constexpr TUtf8Form Utf8Of(char32_t u) {
+    if (u < 0x80) return {1, {static_cast<std::uint8_t>(u), 0, 0}};
     if (u < 0x800)
         return {2, {static_cast<std::uint8_t>(0xC0 | (u >> 6)), static_cast<std::uint8_t>(0x80 | (u & 0x3F)), 0}};
     return {3,
@@ -45,6 +55,19 @@ constexpr TUtf8Form Utf8Of(char32_t u) {
 constexpr std::array<TUtf8Form, 128> HighHalfUtf8 = [] {
     std::array<TUtf8Form, 128> forms{};
     for (std::size_t i = 0; i < forms.size(); ++i) forms[i] = Utf8Of(HighHalf[i]);
+    return forms;
+}();
+
+// The UTF-8 form of every cell glyph, bytes 0-255.
+constexpr std::array<TUtf8Form, 256> CellUtf8 = [] {
+    std::array<TUtf8Form, 256> forms{};
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const char32_t u = i < 32     ? static_cast<char32_t>(LowPictures[i])
+                          : i == 127 ? static_cast<char32_t>(DeletePicture)
+                          : i < 128  ? static_cast<char32_t>(i)
+                                     : static_cast<char32_t>(HighHalf[i - 128]);
+        forms[i] = Utf8Of(u);
+    }
     return forms;
 }();
 
@@ -67,6 +90,18 @@ std::size_t Cp437ToUtf8Char(unsigned char c, std::uint8_t* out) {
         return 1;
     }
     const TUtf8Form& form = HighHalfUtf8[c - 128];
+    std::memcpy(out, form.Bytes, form.Len);
+    return form.Len;
+}
+
+char32_t Cp437CellGlyph(unsigned char c) {
+    if (c < 32) return LowPictures[c];
+    if (c == 127) return DeletePicture;
+    return Cp437ToUnicode(c);
+}
+
+std::size_t Cp437CellToUtf8(unsigned char c, std::uint8_t* out) {
+    const TUtf8Form& form = CellUtf8[c];
     std::memcpy(out, form.Bytes, form.Len);
     return form.Len;
 }

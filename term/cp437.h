@@ -27,3 +27,12 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t u);
 // Writes the UTF-8 form of byte c's glyph to out (room for Cp437Utf8Max
 // bytes) and returns its length; bytes below 128 are copied as they are.
 std::size_t Cp437ToUtf8Char(unsigned char c, std::uint8_t* out);
+
+// The glyph a screen cell shows for byte c: like Cp437ToUnicode, but bytes
+// 1-31 and 127 are the code page's pictures (☺ ♥ ► ... ⌂) and 0 is a blank,
+// since a cell never holds a control.
+char32_t Cp437CellGlyph(unsigned char c);
+
+// Writes the UTF-8 form of the cell glyph of c to out (room for
+// Cp437Utf8Max bytes) and returns its length.
+std::size_t Cp437CellToUtf8(unsigned char c, std::uint8_t* out);

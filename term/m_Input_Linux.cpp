@@ -1,12 +1,13 @@
 #include "term/m_Input_Linux.h"
 
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <deque>
+
+#include "term/term_events.h"
 
 TInputLostHandler InputLostHandler = nullptr;
 
@@ -41,38 +42,78 @@ constexpr TAltRow AltRows[] = {
     {"123456789", 120}, {"0", 129},        {"-", 130},     {"=", 131},
 };
 
-// One readiness wait on standard input (watchInput) or on no descriptor (a
-// sleep). A signal restarts it with the time left, so it neither ends a wait
-// early nor reports input that is not there. Negative timeoutMs: no limit.
-// True when standard input is readable, or when the wait itself failed, so
-// that the following read finds out why.
-bool SelectMs(bool watchInput, int timeoutMs)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    for (;;) {
-        fd_set fds;
-        FD_ZERO(&fds);
-        if (watchInput)
-            FD_SET(0, &fds);
-        timeval tv{};
-        timeval* limit = nullptr;
-        if (timeoutMs >= 0) {
-            const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-            tv.tv_sec = us / 1000000;
-            tv.tv_usec = us % 1000000;
-            limit = &tv;
-        }
-        const int n = select(watchInput ? 1 : 0, watchInput ? &fds : nullptr, nullptr, nullptr, limit);
-        if (n >= 0)
-            return n > 0;
-        if (errno != EINTR)
-            return true;
-    }
+// Key tables of the sequences, each row a final byte (or a key number) and
+// the key it gives; a byte found in no row gives nothing.
+struct TFinalKey {
+    std::uint8_t Final;
+    std::uint8_t Code;
+    bool Extended = true;
+};
+
+struct TNumberKey {
+    int Number;
+    std::uint8_t Code;
+};
+
+// 'ESC [' and a final byte, with no parameters or with the key number 1 and
+// modifiers ('ESC [ 1 ; 5 A' is Ctrl+Up, taken as Up). R stays out: the
+// terminal's cursor position report ends in R too.
+constexpr TFinalKey CsiFinalKeys[] = {
+    {'A', KeyUp},   {'B', KeyDown},   {'C', KeyRight},  {'D', KeyLeft},
+    {'H', KeyHome}, {'F', KeyEnd},    {'K', KeyEnd},    {'V', KeyPgUp},
+    {'U', KeyPgDn}, {'G', '5', false}, {'E', '5', false},    // keypad centre
+    {'P', KeyF1},   {'Q', KeyF2},     {'S', KeyF4},
+    {'a', KeyUp},   {'b', KeyDown},   {'c', KeyRight},  {'d', KeyLeft},   // rxvt's Shift+arrows
+};
+
+// 'ESC [ n ~', also with modifiers ('ESC [ 5 ; 5 ~') and with rxvt's
+// modified endings "$", "^" and "@".
+constexpr TNumberKey TildeKeys[] = {
+    {1, KeyHome},      {2, KeyIns},       {3, KeyDel},       {4, KeyEnd},
+    {5, KeyPgUp},      {6, KeyPgDn},      {7, KeyHome},      {8, KeyEnd},
+    {11, KeyF1},       {12, KeyF2},       {13, KeyF3},       {14, KeyF4},
+    {15, KeyF5},       {17, KeyF6},       {18, KeyF7},       {19, KeyF8},
+    {20, KeyF9},       {21, KeyF10},      {23, KeyF11},      {24, KeyF12},
+    {25, KeyShiftF3},  {26, KeyShiftF4},  {28, KeyShiftF5},  {29, KeyShiftF6},
+    {31, KeyShiftF7},  {32, KeyShiftF8},  {33, KeyShiftF9},  {34, KeyShiftF10},
+};
+
+// 'ESC [ [' and a letter: the Linux console's F1 to F5.
+constexpr TFinalKey CsiBracketKeys[] = {
+    {'A', KeyF1}, {'B', KeyF2}, {'C', KeyF3}, {'D', KeyF4}, {'E', KeyF5},
+};
+
+// 'ESC O' and a final byte.
+constexpr TFinalKey Ss3Keys[] = {
+    {'A', KeyUp}, {'B', KeyDown}, {'C', KeyRight}, {'D', KeyLeft}, {'F', KeyEnd},
+    {'H', KeyHome}, {'P', KeyF1}, {'Q', KeyF2}, {'R', KeyF3}, {'S', KeyF4},
+};
+
+// A sequence longer than this is no key; the rest of it is dropped.
+constexpr int MaxSequence = 16;
+
+bool IsDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+bool IsFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+template <std::size_t N>
+const TFinalKey* FindFinal(const TFinalKey (&table)[N], std::uint8_t b) {
+    for (const TFinalKey& row : table)
+        if (row.Final == b) return &row;
+    return nullptr;
 }
 
+// Bytes read by input objects since gone and not yet decoded, oldest first.
+std::deque<std::uint8_t> Carry;
+
 }  // namespace
+
+TInputLinux::~TInputLinux()
+{
+    std::uint8_t left[RawSize];
+    for (int i = 0; i < RawCount; ++i)
+        left[i] = RawBuf[(RawTail + i) % RawSize];
+    Carry.insert(Carry.begin(), left, left + RawCount);
+}
 
 bool TInputLinux::KeyWaiting()
 {
@@ -93,10 +134,10 @@ bool TInputLinux::KeyWaiting()
 
 std::uint8_t TInputLinux::GetKey()
 {
-    if (KeyIn != KeyOut)
-        return TakeKey();
-    // A dropped UTF-8 sequence counts as no key at all: wait for the next.
-    for (;;) {
+    // A sequence that stands for no key (an unknown or broken one, a glyph
+    // code page 437 lacks) counts as no key at all: wait for the next, so no
+    // lone 0 takes the following key as its scan code.
+    while (KeyIn == KeyOut) {
         if (!InputReady())
             WaitInput(-1);
         const std::uint8_t c = NextByte();
@@ -104,10 +145,10 @@ std::uint8_t TInputLinux::GetKey()
             DecodeEscape();
         else if (c < 128 || Encoding == TTermEncoding::Cp437)
             QueueKey(c == 127 ? 8 : c);
-        else if (!DecodeUtf8(c))
-            continue;
-        return TakeKey();
+        else
+            DecodeUtf8(c);
     }
+    return TakeKey();
 }
 
 bool TInputLinux::InputReady()
@@ -117,7 +158,7 @@ bool TInputLinux::InputReady()
 
 bool TInputLinux::WaitInput(int timeoutMs)
 {
-    return RawCount > 0 || SelectMs(true, timeoutMs);
+    return RawCount > 0 || !Carry.empty() || WaitReady(true, timeoutMs);
 }
 
 std::uint8_t TInputLinux::NextByte()
@@ -144,10 +185,19 @@ bool TInputLinux::PeekByte(int timeoutMs, std::uint8_t& b)
     return true;
 }
 
-// One read into the ring, up to its end. Called only when the ring is empty,
-// so no undecoded byte is overwritten.
+// One read into the ring, up to its end, from the carry while it holds
+// bytes. Called only when the ring is empty, so no undecoded byte is
+// overwritten.
 void TInputLinux::FillRaw()
 {
+    if (!Carry.empty()) {
+        const auto take = std::min<std::size_t>(Carry.size(), static_cast<std::size_t>(RawSize - RawHead));
+        std::copy_n(Carry.begin(), take, RawBuf + RawHead);
+        Carry.erase(Carry.begin(), Carry.begin() + static_cast<std::ptrdiff_t>(take));
+        RawCount += static_cast<std::int32_t>(take);
+        RawHead = (RawHead + static_cast<std::int32_t>(take)) % RawSize;
+        return;
+    }
     ssize_t n;
     do
         n = read(0, RawBuf + RawHead, RawSize - RawHead);
@@ -200,35 +250,34 @@ std::uint8_t TInputLinux::AltScanCode(unsigned char c)
 
 void TInputLinux::PauseMs(std::uint16_t ms)
 {
-    SelectMs(false, ms);
+    WaitReady(false, ms);
 }
 
 // Every further byte must arrive within SequenceGapMs of the previous one;
 // the wait ends as soon as it does, so bytes already there cost no time.
 void TInputLinux::DecodeEscape()
 {
-    TEscState state = TEscState::Escape;
-    while (state != TEscState::Done && WaitInput(SequenceGapMs))
-        state = EscStep(state, NextByte());
-    if (state == TEscState::Escape)
+    TEscDecode d;
+    while (d.State != TEscState::Done && WaitInput(SequenceGapMs))
+        EscStep(d, NextByte());
+    if (d.State == TEscState::Escape)
         QueueKey(Esc);
 }
 
-TEscState TInputLinux::EscStep(TEscState state, std::uint8_t b)
+void TInputLinux::EscStep(TEscDecode& d, std::uint8_t b)
 {
-    switch (state) {
-    case TEscState::Escape: return OnEscape(b);
-    case TEscState::Csi: return OnCsi(b);
-    case TEscState::CsiBracket: return OnCsiBracket(b);
-    case TEscState::Csi1: return OnCsi1(b);
-    case TEscState::Csi15: return OnCsi15(b);
-    case TEscState::Csi2: return OnCsi2(b);
-    case TEscState::Csi3: return OnCsi3(b);
-    case TEscState::Ss3: return OnSs3(b);
-    case TEscState::Skip: return TEscState::Done;  // normally the closing "~"
+    if (++d.Length > MaxSequence) {
+        d.State = TEscState::Done;
+        return;
+    }
+    switch (d.State) {
+    case TEscState::Escape: d.State = OnEscape(b); break;
+    case TEscState::Csi: d.State = OnCsi(d, b); break;
+    case TEscState::CsiBracket: d.State = OnCsiBracket(b); break;
+    case TEscState::CsiParams: d.State = OnCsiParams(d, b); break;
+    case TEscState::Ss3: d.State = OnSs3(b); break;
     case TEscState::Done: break;
     }
-    return TEscState::Done;
 }
 
 TEscState TInputLinux::OnEscape(std::uint8_t b)
@@ -251,106 +300,68 @@ TEscState TInputLinux::OnEscape(std::uint8_t b)
     return TEscState::Done;
 }
 
-TEscState TInputLinux::OnCsi(std::uint8_t b)
+// The byte after 'ESC ['. A final byte no table holds ends the sequence
+// with no key.
+TEscState TInputLinux::OnCsi(TEscDecode& d, std::uint8_t b)
 {
-    switch (b) {
-    case 'A': QueueExtended(KeyUp); break;
-    case 'B': QueueExtended(KeyDown); break;
-    case 'C': QueueExtended(KeyRight); break;
-    case 'D': QueueExtended(KeyLeft); break;
-    case 'H': QueueExtended(KeyHome); break;
-    case 'K': QueueExtended(KeyEnd); break;
-    case 'V': QueueExtended(KeyPgUp); break;
-    case 'U': QueueExtended(KeyPgDn); break;
-    case 'G': QueueKey('5'); break;  // keypad centre
-    case '4': QueueExtended(KeyEnd); return TEscState::Skip;
-    case '5': QueueExtended(KeyPgUp); return TEscState::Skip;
-    case '6': QueueExtended(KeyPgDn); return TEscState::Skip;
-    case '1': return TEscState::Csi1;
-    case '2': return TEscState::Csi2;
-    case '3': return TEscState::Csi3;
-    case '[': return TEscState::CsiBracket;
-    default:
-        QueueKey(b);
-        QueueKey('[');
-        QueueKey(Esc);
-        break;
+    if (b == '[')
+        return TEscState::CsiBracket;
+    if (IsDigit(b) || b == ';')
+        return OnCsiParams(d, b);
+    if (const TFinalKey* key = FindFinal(CsiFinalKeys, b)) {
+        if (key->Extended)
+            QueueExtended(key->Code);
+        else
+            QueueKey(key->Code);
     }
     return TEscState::Done;
 }
 
 TEscState TInputLinux::OnCsiBracket(std::uint8_t b)
 {
-    if (b >= 'A' && b <= 'E')
-        QueueExtended(static_cast<std::uint8_t>(KeyF1 + (b - 'A')));
+    if (const TFinalKey* key = FindFinal(CsiBracketKeys, b))
+        QueueExtended(key->Code);
     return TEscState::Done;
 }
 
-TEscState TInputLinux::OnCsi1(std::uint8_t b)
+// The key number and its modifiers, up to the final byte: "~" (or rxvt's
+// "$", "^", "@") looks the number up, a letter stands for itself when the
+// number is 1 or absent.
+TEscState TInputLinux::OnCsiParams(TEscDecode& d, std::uint8_t b)
 {
-    switch (b) {
-    case '~': QueueExtended(KeyHome); return TEscState::Done;
-    case '5': return TEscState::Csi15;
-    case '7': QueueExtended(KeyF6); break;
-    case '8': QueueExtended(KeyF7); break;
-    case '9': QueueExtended(KeyF8); break;
-    default: break;
+    if (IsDigit(b)) {
+        if (!d.Modifiers)
+            d.Number = std::min(d.Number * 10 + (b - '0'), 1000);
+        return TEscState::CsiParams;
     }
-    return TEscState::Skip;
-}
-
-TEscState TInputLinux::OnCsi15(std::uint8_t b)
-{
-    if (b == '~')
-        QueueExtended(KeyF5);
+    if (b == ';') {
+        d.Modifiers = true;
+        return TEscState::CsiParams;
+    }
+    if (b == '~' || b == '$' || b == '^' || b == '@') {
+        for (const TNumberKey& row : TildeKeys)
+            if (row.Number == d.Number)
+                QueueExtended(row.Code);
+        return TEscState::Done;
+    }
+    if (IsFinal(b) && d.Number <= 1) {
+        if (const TFinalKey* key = FindFinal(CsiFinalKeys, b)) {
+            if (key->Extended)
+                QueueExtended(key->Code);
+            else
+                QueueKey(key->Code);
+        }
+    }
     return TEscState::Done;
 }
 
-TEscState TInputLinux::OnCsi2(std::uint8_t b)
-{
-    switch (b) {
-    case '~': QueueExtended(KeyIns); return TEscState::Done;
-    case '0': QueueExtended(KeyF9); break;
-    case '1': QueueExtended(KeyF10); break;
-    case '3': QueueExtended(KeyF11); break;
-    case '4': QueueExtended(KeyF12); break;
-    case '5': QueueExtended(KeyShiftF3); break;
-    case '6': QueueExtended(KeyShiftF4); break;
-    case '8': QueueExtended(KeyShiftF5); break;
-    case '9': QueueExtended(KeyShiftF6); break;
-    default: break;
-    }
-    return TEscState::Skip;
-}
-
-TEscState TInputLinux::OnCsi3(std::uint8_t b)
-{
-    switch (b) {
-    case '~': QueueExtended(KeyDel); return TEscState::Done;
-    case '1': QueueExtended(KeyShiftF7); break;
-    case '2': QueueExtended(KeyShiftF8); break;
-    case '3': QueueExtended(KeyShiftF9); break;
-    case '4': QueueExtended(KeyShiftF10); break;
-    default: break;
-    }
-    return TEscState::Skip;
-}
-
+// Modifier digits ('ESC O 5 A', 'ESC O 1 ; 2 P') are skipped.
 TEscState TInputLinux::OnSs3(std::uint8_t b)
 {
-    switch (b) {
-    case 'A': QueueExtended(KeyUp); break;
-    case 'B': QueueExtended(KeyDown); break;
-    case 'C': QueueExtended(KeyRight); break;
-    case 'D': QueueExtended(KeyLeft); break;
-    case 'F': QueueExtended(KeyEnd); break;
-    case 'H': QueueExtended(KeyHome); break;
-    case 'P': QueueExtended(KeyF1); break;
-    case 'Q': QueueExtended(KeyF2); break;
-    case 'R': QueueExtended(KeyF3); break;
-    case 'S': QueueExtended(KeyF4); break;
-    default: break;
-    }
+    if (IsDigit(b) || b == ';')
+        return TEscState::Ss3;
+    if (const TFinalKey* key = FindFinal(Ss3Keys, b))
+        QueueExtended(key->Code);
     return TEscState::Done;
 }
 

@@ -18,13 +18,17 @@ enum class TEscState : std::uint8_t {
     Escape,      // after ESC
     Csi,         // after ESC [
     CsiBracket,  // after ESC [ [
-    Csi1,        // after ESC [ 1
-    Csi15,       // after ESC [ 1 5
-    Csi2,        // after ESC [ 2
-    Csi3,        // after ESC [ 3
-    Ss3,         // after ESC O
-    Skip,        // swallow one byte
+    CsiParams,   // after ESC [ and a digit or ";": the key number, then modifiers
+    Ss3,         // after ESC O, with modifier digits skipped
     Done,
+};
+
+// The decoder's memory within one sequence.
+struct TEscDecode {
+    TEscState State = TEscState::Escape;
+    int Number = 0;          // the first parameter, the key's number
+    bool Modifiers = false;  // past the first ";": the rest only says Shift, Ctrl, Alt
+    int Length = 0;          // bytes taken after ESC
 };
 
 class TInputLinux {
@@ -41,7 +45,10 @@ public:
     TTermEncoding Encoding = TermEncoding;
 
     TInputLinux() = default;
-    ~TInputLinux() = default;
+    // Bytes read but not decoded go to the process-wide carry, where the
+    // next input object finds them first: keys typed ahead reach the next
+    // widget instead of being lost with this object.
+    ~TInputLinux();
     TInputLinux(const TInputLinux&) = delete;
     TInputLinux& operator=(const TInputLinux&) = delete;
 
@@ -65,14 +72,11 @@ public:
 
     // Decodes the sequence that follows an ESC already taken.
     void DecodeEscape();
-    TEscState EscStep(TEscState state, std::uint8_t b);
+    void EscStep(TEscDecode& d, std::uint8_t b);
     TEscState OnEscape(std::uint8_t b);
-    TEscState OnCsi(std::uint8_t b);
+    TEscState OnCsi(TEscDecode& d, std::uint8_t b);
     TEscState OnCsiBracket(std::uint8_t b);
-    TEscState OnCsi1(std::uint8_t b);
-    TEscState OnCsi15(std::uint8_t b);
-    TEscState OnCsi2(std::uint8_t b);
-    TEscState OnCsi3(std::uint8_t b);
+    TEscState OnCsiParams(TEscDecode& d, std::uint8_t b);
     TEscState OnSs3(std::uint8_t b);
 
     // Decodes the UTF-8 sequence that starts with lead (already taken) into

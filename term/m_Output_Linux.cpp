@@ -2,6 +2,7 @@
 // the ANSI byte stream in a 1024-byte buffer, one write per flush.
 #include "term/m_Output_Linux.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr std::uint8_t ScreenCols = 80;
-constexpr std::uint8_t ScreenRows = 25;
+constexpr int ScreenCols = 80;
+constexpr int ScreenRows = 25;
 constexpr std::size_t PendingSize = sizeof(TOutputLinux::Pending);
 
 // Sends count bytes in one write. A short or failed write is not retried:
@@ -36,17 +37,55 @@ TText ColourParam(char kind, std::uint8_t colour) {
     return p;
 }
 
+// The SGR sequence that turns a terminal showing attribute from into one
+// showing to. After a reset both colours are named, so nothing is left to
+// the terminal's own default colours (black on white in a light theme).
+TText SgrChange(std::uint8_t from, std::uint8_t to, bool forceReset) {
+    const std::uint8_t fg = to & 15;
+    const std::uint8_t bg = to >> 4;
+    std::uint8_t oldFg = from & 15;
+    std::uint8_t oldBg = from >> 4;
+    TText params;
+    // The reset rule is part of the byte stream other terminals and tests see.
+    const bool reset = forceReset || oldFg != 7 || fg == 7 || (oldBg > 7 && bg < 8);
+    if (reset) {
+        params = "0";
+        oldFg = 7;
+        oldBg = 0;
+    }
+    if (fg > 7 && oldFg < 8) {
+        AddParam(params, "1");
+        oldFg |= 8;
+    }
+    if ((bg & 8) != (oldBg & 8)) {
+        AddParam(params, "5");
+        oldBg |= 8;
+    }
+    if (reset || fg != oldFg) AddParam(params, ColourParam('3', fg));
+    if (reset || bg != oldBg) AddParam(params, ColourParam('4', bg));
+    return TText("\x1b[") + params + TText("m");
+}
+
+// Control bytes a code page 437 terminal acts on even when it shows the
+// others as pictures (the Linux console's display-control mode).
+bool AlwaysControl(unsigned char c) {
+    return c == 0 || c == 8 || c == 10 || c == 12 || c == 13 || c == 14 || c == 15 || c == 27;
+}
+
 }  // namespace
 
 TOutputLinux::TOutputLinux(bool enabled) : Enabled(enabled) {
     SetTerminalRaw(true);
+    MeasureView();
     // "\e(U" makes the Linux console in 8-bit mode show bytes as code page
-    // 437; UTF-8 terminals, which get the glyphs themselves, ignore it.
-    SendRaw("\x1b(U\x1b[0m");
+    // 437; UTF-8 terminals, which get the glyphs themselves, ignore it. The
+    // cursor stays hidden but in the line editor.
+    SendRaw(TText("\x1b(U") + SgrChange(7, 7, true) + TText("\x1b[?25l"));
     ClearAll();
 }
 
 TOutputLinux::~TOutputLinux() {
+    QueueText("\x1b[0m\x1b[?25h");
     FlushOutput();
     SetTerminalRaw(false);
 }
@@ -87,42 +126,46 @@ void TOutputLinux::SendRaw(const TText& s) { WriteBytes(s.Chars, s.Length()); }
 
 void TOutputLinux::QueueText(const TText& s) {
     for (const unsigned char c : s) {
+        PendingGlyph.reset(PendingLen);
         Pending[PendingLen++] = c;
         if (PendingLen == PendingSize) FlushOutput();
     }
 }
 
+void TOutputLinux::QueueGlyph(unsigned char c) {
+    PendingGlyph.set(PendingLen);
+    Pending[PendingLen++] = c;
+    if (PendingLen == PendingSize) FlushOutput();
+}
+
 void TOutputLinux::FlushOutput() {
     // A disabled object drops what it queued, so the buffer never overflows.
-    WriteBytes(Pending, PendingLen);
+    if (Enabled && PendingLen > 0) {
+        if (Encoding == TTermEncoding::Cp437) {
+            WriteOut(Pending, PendingLen);
+        } else {
+            std::uint8_t utf8[PendingSize * Cp437Utf8Max];
+            std::size_t len = 0;
+            for (std::size_t i = 0; i < PendingLen; ++i)
+                len += PendingGlyph.test(i) ? Cp437CellToUtf8(Pending[i], utf8 + len)
+                                            : Cp437ToUtf8Char(Pending[i], utf8 + len);
+            WriteOut(utf8, len);
+        }
+    }
     PendingLen = 0;
+}
+
+void TOutputLinux::FlushForWait() {
+    if (CursorShown && Visible(CurCol, CurRow)) PlaceTermCursor(CurCol, CurRow, false);
+    FlushOutput();
 }
 
 TText TOutputLinux::ColourSequence(std::uint8_t attr) const {
     if (attr == CurAttr) return TText();
-    const std::uint8_t fg = attr & 15;
-    const std::uint8_t bg = attr >> 4;
-    std::uint8_t oldFg = CurAttr & 15;
-    std::uint8_t oldBg = CurAttr >> 4;
-    TText params;
-    // The reset rule is part of the byte stream other terminals and tests see.
-    if (oldFg != 7 || fg == 7 || (oldBg > 7 && bg < 8)) {
-        params = "0";
-        oldFg = 7;
-        oldBg = 0;
-    }
-    if (fg > 7 && oldFg < 8) {
-        AddParam(params, "1");
-        oldFg |= 8;
-    }
-    if ((bg & 8) != (oldBg & 8)) {
-        AddParam(params, "5");
-        oldBg |= 8;
-    }
-    if (fg != oldFg) AddParam(params, ColourParam('3', fg));
-    if (bg != oldBg) AddParam(params, ColourParam('4', bg));
-    return TText("\x1b[") + params + TText("m");
+    return SgrChange(CurAttr, attr, false);
 }
+
+TText TOutputLinux::FullColourSequence(std::uint8_t attr) const { return SgrChange(7, attr, true); }
 
 void TOutputLinux::SetColour(std::uint8_t attr) {
     if (attr == CurAttr) return;
@@ -135,59 +178,157 @@ void TOutputLinux::SetPipeColour(std::uint8_t n) {
     else SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
 }
 
+void TOutputLinux::QueueCursorTo(int termCol, int termRow) {
+    QueueText(TText("\x1b[") + IntToText(termRow) + TText(";") + IntToText(termCol) + TText("H"));
+    TermCol = termCol;
+    TermRow = termRow;
+    TermWrap = false;
+    TermKnown = true;
+}
+
+bool TOutputLinux::Visible(int col, int row) const {
+    return col + OffCol <= ViewCols && row + OffRow <= ViewRows;
+}
+
+bool TOutputLinux::TermAtCanvasCursor() const {
+    return TermKnown && !TermWrap && TermCol == CurCol + OffCol && TermRow == CurRow + OffRow;
+}
+
+// Makes the terminal's cursor stand on canvas cell (col, row), which must be
+// visible. For a glyph, a wrap the terminal still owes counts when it lands
+// there: the canvas's left edge is the terminal's, and the row below exists.
+// True when a positioning sequence was needed.
+bool TOutputLinux::PlaceTermCursor(int col, int row, bool forGlyph) {
+    const int tc = col + OffCol;
+    const int tr = row + OffRow;
+    if (TermKnown && !TermWrap && TermCol == tc && TermRow == tr) return false;
+    if (forGlyph && TermKnown && TermWrap && tc == 1 && TermRow + 1 == tr && tr <= ViewRows) {
+        TermCol = 1;
+        TermRow = tr;
+        TermWrap = false;
+        return false;
+    }
+    QueueCursorTo(tc, tr);
+    return true;
+}
+
+// The terminal side of writing c into canvas cell (col, row). Cells outside a
+// small terminal are not sent at all.
+void TOutputLinux::ShowCell(int col, int row, unsigned char c) {
+    if (!Visible(col, row)) return;
+    PlaceTermCursor(col, row, true);
+    if (Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127) && c != 0) {
+        // A code page 437 terminal acts on control bytes. Blank the cell, then
+        // let the Linux console show the picture in its display-control mode;
+        // other terminals ignore the byte. Where the cursor ends differs
+        // between them, so it is placed anew before the next cell.
+        QueueText(" ");
+        QueueCursorTo(col + OffCol, row + OffRow);
+        if (!AlwaysControl(c)) {
+            QueueText("\x1b[11m");
+            QueueGlyph(c);
+            QueueText("\x1b[10m");
+        }
+        TermKnown = false;
+        return;
+    }
+    QueueGlyph(c == 0 ? ' ' : c);
+    if (TermCol < ViewCols) ++TermCol;
+    else TermWrap = true;
+}
+
 void TOutputLinux::MoveCursor(std::uint8_t col, std::uint8_t row) {
     if (row == 0) row = 1;
     if (row > ScreenRows) row = ScreenRows;
     if (col == 0) col = 1;
     if (col > ScreenCols) col = ScreenCols;
-    QueueText(TText("\x1b[") + IntToText(row) + TText(";") + IntToText(col) + TText("H"));
-    FlushOutput();
+    // Sent even when the cursor already stands there.
+    if (Visible(col, row)) QueueCursorTo(col + OffCol, row + OffRow);
     CurCol = col;
     CurRow = row;
 }
 
-void TOutputLinux::ClearAll() {
-    FlushOutput();
-    if (TopRow == 1 && BottomRow == ScreenRows) {
+// Clears the terminal in the current attribute. With margins around the
+// canvas, those stay black: the whole terminal is cleared in black first and
+// the canvas rows are then erased in the attribute's background.
+void TOutputLinux::EraseView() {
+    const bool margins = ViewCols > ScreenCols || ViewRows > ScreenRows;
+    if (!margins || ((CurAttr >> 4) & 7) == 0) {
         QueueText("\x1b[2J");
+        return;
+    }
+    QueueText(SgrChange(CurAttr, 7, true) + TText("\x1b[2J") + SgrChange(7, CurAttr, true));
+    for (int r = 1; r <= ScreenRows; ++r)
+        if (Visible(1, r)) {
+            QueueCursorTo(1 + OffCol, r + OffRow);
+            QueueText(TText("\x1b[") + IntToText(ScreenCols) + TText("X"));
+        }
+}
+
+void TOutputLinux::ClearAll() {
+    if (TopRow == 1 && BottomRow == ScreenRows) {
+        EraseView();
         for (TConsoleLineRec& line : Cells.Rows)
             for (TCharInfo& cell : line.Cells) cell = TCharInfo{CurAttr, ' '};
     }
     MoveCursor(1, TopRow);
 }
 
-void TOutputLinux::ClearToLineEnd() { QueueText("\x1b[K"); }
+// The model follows the terminal here: the cells from the cursor to column
+// 80 become blanks in the current attribute. Past the canvas's right edge
+// nothing is erased, so a margin keeps its black.
+void TOutputLinux::ClearToLineEnd() {
+    for (int c = CurCol; c <= ScreenCols; ++c) Cells.Rows[CurRow - 1].Cells[c - 1] = TCharInfo{CurAttr, ' '};
+    if (!Visible(CurCol, CurRow)) return;
+    PlaceTermCursor(CurCol, CurRow, false);
+    if (OffCol + ScreenCols >= ViewCols) QueueText("\x1b[K");
+    else QueueText(TText("\x1b[") + IntToText(ScreenCols + 1 - CurCol) + TText("X"));
+}
 
+// Controls move the canvas cursor and are sent only where the terminal's
+// cursor, moved by the same byte, ends where the canvas cursor does;
+// otherwise the terminal's cursor is placed before the next cell.
 void TOutputLinux::PutChar(unsigned char c) {
-    QueueText(TText::Of(c));
     switch (c) {
     case 8:
+        if (TermAtCanvasCursor() && (CurCol > 1 || OffCol == 0)) {
+            QueueText(TText::Of(8));
+            if (TermCol > 1) --TermCol;
+        }
         if (CurCol > 1) --CurCol;
         return;
     case 10:
-        if (CurRow < BottomRow) ++CurRow;
-        FlushOutput();
+        if (CurRow >= BottomRow) return;   // the canvas never scrolls
+        if (TermAtCanvasCursor() && TermRow < ViewRows) {
+            QueueText(TText::Of(10));
+            ++TermRow;
+        }
+        ++CurRow;
         return;
     case 13:
+        if (TermKnown && OffCol == 0 && TermRow == CurRow + OffRow) {
+            QueueText(TText::Of(13));
+            TermCol = 1;
+            TermWrap = false;
+        }
         CurCol = 1;
         return;
     default:
         break;
     }
+    ShowCell(CurCol, CurRow, c);
     Cells.Rows[CurRow - 1].Cells[CurCol - 1] = TCharInfo{CurAttr, c};
     if (CurCol < ScreenCols) {
         ++CurCol;
         return;
     }
-    // The recorded cursor wraps at once; the buffer itself never scrolls.
+    // The canvas cursor wraps at once; the buffer itself never scrolls.
     CurCol = 1;
     if (CurRow < BottomRow) ++CurRow;
-    FlushOutput();
 }
 
 void TOutputLinux::PutText(const TText& s) {
     for (const unsigned char c : s) PutChar(c);
-    FlushOutput();
 }
 
 void TOutputLinux::PutLine(const TText& s) {
@@ -225,7 +366,6 @@ void TOutputLinux::PutPiped(const TText& s) {
         SetPipeColour(n);
         i += 2;
     }
-    FlushOutput();
 }
 
 std::uint8_t TOutputLinux::CellAttr(std::uint8_t col, std::uint8_t row) const {
@@ -239,13 +379,54 @@ void TOutputLinux::CaptureScreen(TConsoleImageRec& image) const {
     std::memcpy(image.Rows.Rows, Cells.Rows, ScreenRows * sizeof(TConsoleLineRec));
 }
 
+// One row of the model as it stands, from column 1; the characters do not
+// move the canvas cursor.
+void TOutputLinux::DrawRow(int row) {
+    for (int col = 1; col <= ScreenCols && Visible(col, row); ++col) {
+        const TCharInfo& cell = Cells.Rows[row - 1].Cells[col - 1];
+        SetColour(cell.Attr);
+        ShowCell(col, row, cell.Ch);
+    }
+}
+
 void TOutputLinux::RepaintScreen(TConsoleImageRec image) {
     for (std::uint8_t r = 1; r <= ScreenRows; ++r) {
         MoveCursor(1, r);
         Cells.Rows[r - 1] = image.Rows.Rows[r - 1];
-        for (const TCharInfo& cell : Cells.Rows[r - 1].Cells) {
-            SetColour(cell.Attr);
-            QueueText(TText::Of(cell.Ch));
-        }
+        DrawRow(r);
     }
+}
+
+void TOutputLinux::MeasureView() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        ViewCols = ws.ws_col;
+        ViewRows = ws.ws_row;
+    } else {
+        ViewCols = ScreenCols;
+        ViewRows = ScreenRows;
+    }
+    OffCol = std::max(0, (ViewCols - ScreenCols) / 2);
+    OffRow = std::max(0, (ViewRows - ScreenRows) / 2);
+}
+
+bool TOutputLinux::ViewTooSmall() const { return ViewCols < ScreenCols || ViewRows < ScreenRows; }
+
+void TOutputLinux::Refresh() {
+    const std::uint8_t attr = CurAttr;
+    // The terminal's own state is unknown here (a resize may have moved its
+    // cursor, a shell may have reset it): charset, cursor, colours anew.
+    QueueText(TText("\x1b(U") + TText(CursorShown ? "\x1b[?25h" : "\x1b[?25l") + SgrChange(7, 7, true) +
+              TText("\x1b[2J"));
+    CurAttr = 7;
+    TermKnown = false;
+    for (int r = 1; r <= ScreenRows; ++r) DrawRow(r);
+    SetColour(attr);
+    if (Visible(CurCol, CurRow)) QueueCursorTo(CurCol + OffCol, CurRow + OffRow);
+}
+
+void TOutputLinux::ShowCursor(bool on) {
+    if (on == CursorShown) return;
+    CursorShown = on;
+    QueueText(on ? "\x1b[?25h" : "\x1b[?25l");
 }

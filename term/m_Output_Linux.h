@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,27 @@ public:
     bool Enabled = false;
     // How bytes 128-255 leave: the start-up choice at the time of creation.
     TTermEncoding Encoding = TermEncoding;
+    // Positions of Pending that hold a cell's character rather than part of
+    // a sequence: in UTF-8 they leave as the cell's glyph.
+    std::bitset<1024> PendingGlyph;
+
+    // The reader's terminal is a view of the 80 x 25 canvas above: its size,
+    // the canvas's offset in it (centred when larger; top left, clipped,
+    // when smaller) and where its cursor is believed to stand, in terminal
+    // coordinates. TermWrap: the cursor sits in the last column with the
+    // terminal's own wrap still to come. Nothing sent relies on the
+    // terminal's wrap or scroll: where the canvas cursor moves in a way the
+    // terminal would not follow, the terminal's cursor is placed anew.
+    int ViewCols = 80;
+    int ViewRows = 25;
+    int OffCol = 0;
+    int OffRow = 0;
+    int TermCol = 1;
+    int TermRow = 1;
+    bool TermWrap = false;
+    bool TermKnown = false;
+    // Whether the terminal's cursor is to be seen (only in the line editor).
+    bool CursorShown = false;
 
     explicit TOutputLinux(bool enabled);
     ~TOutputLinux();
@@ -57,8 +79,15 @@ public:
     void WriteBytes(const std::uint8_t* bytes, std::size_t count) const;
     void SendRaw(const TText& s);
     void QueueText(const TText& s);
+    // Writes what is queued. Called before every wait, when the buffer
+    // fills, and at the end; the operations themselves only queue.
     void FlushOutput();
+    // Before a wait: the visible cursor where the canvas cursor is, then
+    // FlushOutput.
+    void FlushForWait();
     TText ColourSequence(std::uint8_t attr) const;
+    // From any terminal state to attr: a reset, then every part named.
+    TText FullColourSequence(std::uint8_t attr) const;
     void SetColour(std::uint8_t attr);
     // Pipe colour code n: below 16 the foreground, from 16 on the background
     // n - 16 (modulo 256); the other half is kept, blink cleared.
@@ -75,4 +104,23 @@ public:
     std::uint8_t CellAttr(std::uint8_t col, std::uint8_t row) const;
     void CaptureScreen(TConsoleImageRec& image) const;
     void RepaintScreen(TConsoleImageRec image);
+
+    // The terminal view. MeasureView asks the terminal for its size (80 x 25
+    // when it cannot tell) and places the canvas; Refresh clears the whole
+    // terminal and paints every cell from the model, leaving the model as
+    // it was (after a resize, or when the program resumes after a stop).
+    void MeasureView();
+    bool ViewTooSmall() const;
+    void Refresh();
+    void ShowCursor(bool on);
+
+private:
+    void QueueGlyph(unsigned char c);
+    void QueueCursorTo(int termCol, int termRow);
+    bool Visible(int col, int row) const;
+    bool TermAtCanvasCursor() const;
+    bool PlaceTermCursor(int col, int row, bool forGlyph);
+    void ShowCell(int col, int row, unsigned char c);
+    void EraseView();
+    void DrawRow(int row);
 };

@@ -1,29 +1,46 @@
 #include "term/term_guard.h"
 
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
-#include "term/console.h"
+#include "term/term_events.h"
 
 namespace {
 
 // SIGPIPE too: output to a reader that has gone away must not skip the clean-up.
 constexpr int GuardedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGPIPE};
 
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // Written once at start-up, read from signal handlers.
 termios StartTerm{};
+termios RawTerm{};
 volatile sig_atomic_t HaveStartTerm = 0;
+
+// Colours back to the terminal's own, cursor shown.
+constexpr char GiveBackText[] = "\x1b[0m\x1b[?25h";
 
 TExitCleanup Cleanups[TermGuardMaxCleanups] = {};
 volatile sig_atomic_t CleanupCount = 0;
 
-void RestoreTerminal() {
-    if (HaveStartTerm) tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
+void Send(const char* text, std::size_t len) {
+    const ssize_t n = write(STDOUT_FILENO, text, len);
+    static_cast<void>(n);
 }
+
+void RestoreTerminal() {
+    if (!HaveStartTerm) return;
+    Send(GiveBackText, sizeof GiveBackText - 1);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
+}
+
+// Only the foreground process group may change the terminal; a process
+// stopped or continued in the background leaves it to the shell.
+bool InForeground() { return tcgetpgrp(STDOUT_FILENO) == getpgrp(); }
 
 // Each clean-up is taken off the list before it runs, so a signal that
 // arrives during the exit-time run carries on with the rest and none runs
@@ -52,29 +69,58 @@ void OnFatalSignal(int sig) {
     raise(sig);
 }
 
-void InstallSignalHandlers() {
-    struct sigaction sa {};
-    sa.sa_handler = OnFatalSignal;
-    sigemptyset(&sa.sa_mask);
-    for (const int sig : GuardedSignals) sigaddset(&sa.sa_mask, sig);
-    for (const int sig : GuardedSignals) sigaction(sig, &sa, nullptr);
+// The terminal as the shell wants it, the cursor on the bottom row so the
+// shell's lines come below the picture; then the stop itself. The process
+// goes on here once continued.
+void OnStopSignal(int) {
+    const int saved = errno;
+    if (HaveStartTerm && InForeground()) {
+        RestoreTerminal();
+        constexpr char bottom[] = "\x1b[999;1H\r\n";
+        Send(bottom, sizeof bottom - 1);
+    }
+    raise(SIGSTOP);
+    errno = saved;
 }
 
-// Size as the terminal reports it, each count cut to 8 bits; 80 x 25 when
-// the request fails or reports a zero.
-void MeasureTerminal() {
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
-    TermCols = static_cast<std::uint8_t>(ws.ws_col);
-    TermRows = static_cast<std::uint8_t>(ws.ws_row);
+void OnContinue(int) {
+    const int saved = errno;
+    if (HaveStartTerm && InForeground()) tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
+    NoteTermEvent();
+    errno = saved;
+}
+
+void OnResize(int) { NoteTermEvent(); }
+
+void Install(int sig, void (*handler)(int), const sigset_t& mask, int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sa.sa_mask = mask;
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+void InstallSignalHandlers() {
+    sigset_t fatalMask;
+    sigemptyset(&fatalMask);
+    for (const int sig : GuardedSignals) sigaddset(&fatalMask, sig);
+    for (const int sig : GuardedSignals) Install(sig, OnFatalSignal, fatalMask, 0);
+    // Interrupted reads and writes carry on; the waits watch the event pipe.
+    sigset_t none;
+    sigemptyset(&none);
+    for (const int sig : StopSignals) Install(sig, OnStopSignal, none, SA_RESTART);
+    Install(SIGCONT, OnContinue, none, SA_RESTART);
+    Install(SIGWINCH, OnResize, none, SA_RESTART);
 }
 
 void EnterRawMode() {
     if (tcgetattr(STDOUT_FILENO, &StartTerm) != 0) return;
+    RawTerm = StartTerm;
+    cfmakeraw(&RawTerm);
+    RawTerm.c_cc[VMIN] = 1;
+    RawTerm.c_cc[VTIME] = 0;
     HaveStartTerm = 1;
-    termios raw = StartTerm;
-    cfmakeraw(&raw);
-    tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
 }
 
 const bool GuardArmed = (TermGuardStart(), true);
@@ -85,14 +131,12 @@ void TermGuardStart() {
     static bool started = false;
     if (started) return;
     started = true;
-    TermCols = 80;
-    TermRows = 25;
-    if (isatty(STDOUT_FILENO)) {
-        MeasureTerminal();
-        EnterRawMode();
-    }
+    // Handlers first: a signal between raw mode and them would leave the
+    // terminal raw.
+    TermEventsOpen();
     std::atexit(AtExit);
     InstallSignalHandlers();
+    if (isatty(STDOUT_FILENO)) EnterRawMode();
 }
 
 void TermGuardAddCleanup(TExitCleanup fn) {

@@ -1,8 +1,12 @@
-// Terminal guard: at process start (before main) it measures the terminal,
-// records its settings and switches it to raw mode; the recorded settings are
-// put back on every way out: normal exit, early exit, and the fatal signals
+// Terminal guard: at process start (before main) it installs its signal
+// handlers, records the terminal's settings and switches it to raw mode; the
+// recorded settings (with the colours reset and the cursor shown) are put
+// back on every way out: normal exit, early exit, and the fatal signals
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT,
-// SIGPIPE), after which the signal takes its default effect.
+// SIGPIPE), after which the signal takes its default effect. A stop
+// (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal back the same way before
+// the process stops; SIGCONT takes it again, and SIGCONT and SIGWINCH are
+// passed on as terminal events, on which the screen is repainted.
 #pragma once
 
 // Arms the guard. It runs by itself from a static initializer before main in

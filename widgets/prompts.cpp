@@ -119,6 +119,8 @@ TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t
     field.RedrawFrom(1);
     field.PlaceCursor();
 
+    // The one place the reader sees the terminal's cursor.
+    Screen->ShowCursor(true);
     TInput input;
     std::uint8_t endKey = 0;
     for (;;) {
@@ -134,6 +136,7 @@ TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t
             break;
         }
     }
+    Screen->ShowCursor(false);
     LastEndKey = endKey;
     InputChanged = field.Text != start;
     return field.Text;

@@ -1,0 +1,185 @@
+#include "term/term_events.h"
+
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "term/console.h"
+
+TLeaveHandler LeaveHandler = nullptr;
+
+namespace {
+
+// Read end and write end; written from signal handlers, so plain ints set
+// once before any handler is installed.
+int EventPipe[2] = {-1, -1};
+
+constexpr int EscapeAloneMs = 10;
+
+void DrainEvents() {
+    char buf[64];
+    while (read(EventPipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+// One select on standard input (when watchInput) and the event pipe. The
+// result: -1 failed (not by a signal), 0 timed out, 1 input, 2 event.
+int SelectOnce(bool watchInput, timeval* limit) {
+    fd_set fds;
+    FD_ZERO(&fds);
+    int top = -1;
+    if (watchInput) {
+        FD_SET(STDIN_FILENO, &fds);
+        top = STDIN_FILENO;
+    }
+    if (EventPipe[0] >= 0) {
+        FD_SET(EventPipe[0], &fds);
+        top = std::max(top, EventPipe[0]);
+    }
+    const int n = select(top + 1, &fds, nullptr, nullptr, limit);
+    if (n < 0) return errno == EINTR ? 0 : -1;
+    if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
+        DrainEvents();
+        return 2;
+    }
+    return n > 0 ? 1 : 0;
+}
+
+void WriteAll(const std::string& s) {
+    std::size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = write(STDOUT_FILENO, s.data() + done, s.size() - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else return;
+    }
+}
+
+// The notice, centred in the window, each line cut to its width. It goes
+// straight to the terminal: the canvas model is not touched.
+void DrawNotice(int cols, int rows) {
+    const std::string lines[] = {
+        "vesk needs a window of 80 x 25",
+        "this one is " + std::to_string(cols) + " x " + std::to_string(rows),
+        "",
+        "make the window larger",
+        "",
+        "Enter: go on anyway    Esc: leave",
+    };
+    constexpr int count = sizeof lines / sizeof lines[0];
+    std::string out = "\x1b[0;37;40m\x1b[2J";
+    const int top = std::max(1, (rows - count) / 2 + 1);
+    for (int i = 0; i < count && top + i <= rows; ++i) {
+        const std::string line = lines[i].substr(0, static_cast<std::size_t>(std::max(cols, 0)));
+        const int col = std::max(1, (cols - static_cast<int>(line.size())) / 2 + 1);
+        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(col) + "H";
+        out += i == 0 ? "\x1b[1m" + line + "\x1b[0;37;40m" : line;
+    }
+    WriteAll(out);
+}
+
+// The reader's answer to the notice: Enter (true), Escape alone (false), or
+// nothing yet (keys that are neither are dropped). A gone terminal counts as
+// going on, so the next read finds out.
+bool ReadNoticeKey(bool& answer) {
+    unsigned char buf[64];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+        answer = true;
+        return n == 0 || errno != EINTR;
+    }
+    for (ssize_t i = 0; i < n; ++i)
+        if (buf[i] == 13 || buf[i] == 10) {
+            answer = true;
+            return true;
+        }
+    if (n == 1 && buf[0] == 27) {
+        timeval gap{0, EscapeAloneMs * 1000};
+        if (SelectOnce(true, &gap) == 1) {
+            if (read(STDIN_FILENO, buf, sizeof buf) < 0) {
+            }   // the rest of a key's sequence, dropped
+            return false;
+        }
+        answer = false;
+        return true;
+    }
+    return false;
+}
+
+// Shows the notice until the window is large enough (true), or the reader
+// answers.
+bool RunNotice() {
+    for (;;) {
+        Screen->MeasureView();
+        if (!Screen->ViewTooSmall()) return true;
+        DrawNotice(Screen->ViewCols, Screen->ViewRows);
+        bool answer = true;
+        const int r = SelectOnce(true, nullptr);
+        if (r == 1 && ReadNoticeKey(answer)) return answer;
+        if (r < 0) return true;
+    }
+}
+
+// A resize or a resume: measure, ask about a small window, repaint.
+void HandleTermEvent() {
+    if (Screen == nullptr) return;
+    Screen->MeasureView();
+    const bool stay = !Screen->ViewTooSmall() || RunNotice();
+    Screen->Refresh();
+    if (!stay && LeaveHandler != nullptr) LeaveHandler();
+}
+
+}  // namespace
+
+void TermEventsOpen() {
+    if (EventPipe[0] >= 0) return;
+    if (pipe2(EventPipe, O_NONBLOCK | O_CLOEXEC) != 0) EventPipe[0] = EventPipe[1] = -1;
+}
+
+void NoteTermEvent() {
+    if (EventPipe[1] < 0) return;
+    const int saved = errno;
+    const char mark = 'e';
+    const ssize_t n = write(EventPipe[1], &mark, 1);   // a full pipe already holds an event
+    static_cast<void>(n);
+    errno = saved;
+}
+
+bool WaitReady(bool watchInput, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        if (Screen != nullptr) Screen->FlushForWait();
+        timeval tv{};
+        timeval* limit = nullptr;
+        if (timeoutMs >= 0) {
+            const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+            tv.tv_sec = us / 1000000;
+            tv.tv_usec = us % 1000000;
+            limit = &tv;
+        }
+        switch (SelectOnce(watchInput, limit)) {
+        case -1: return true;
+        case 1: return true;
+        case 2: HandleTermEvent(); continue;
+        default: break;
+        }
+        // Timed out, or a signal ended the wait early: go on with the time left.
+        if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+    }
+}
+
+bool CheckWindowSize() {
+    if (Screen == nullptr) return true;
+    Screen->MeasureView();
+    if (!Screen->ViewTooSmall()) return true;
+    const bool stay = RunNotice();
+    Screen->Refresh();
+    return stay;
+}

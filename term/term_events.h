@@ -1,0 +1,32 @@
+// Terminal events and the program's one readiness wait. A resize (SIGWINCH)
+// or a resume after a stop (SIGCONT) is noted by its signal handler on a
+// self-pipe; every wait watches that pipe beside standard input, so an event
+// wakes it at once. The wait then puts the terminal view right (the notice
+// for a window too small, or a repaint of the whole model) and goes on
+// waiting for the time that is left: no key is taken or made up.
+#pragma once
+
+// Makes the self-pipe; the terminal guard calls it before it installs the
+// signal handlers. Later calls do nothing.
+void TermEventsOpen();
+
+// From a signal handler: note that the terminal changed.
+void NoteTermEvent();
+
+// Flushes the screen's output, then waits until standard input is readable
+// (when watchInput) or timeoutMs have passed (negative: no limit), handling
+// terminal events meanwhile. True when standard input is readable, or when
+// the wait itself failed, so that the following read finds out why.
+bool WaitReady(bool watchInput, int timeoutMs);
+
+// Called when the reader chooses to leave from the notice that the window is
+// too small. The shell installs its shutdown here; without it, or when it
+// returns, the notice stays until the window is larger or Enter is pressed.
+using TLeaveHandler = void (*)();
+extern TLeaveHandler LeaveHandler;
+
+// Shows the notice while the window is smaller than the canvas, until the
+// window is large enough or the reader presses Enter (true) or Escape
+// (false). Redraws nothing of the canvas; true at once when the window is
+// large enough.
+bool CheckWindowSize();
