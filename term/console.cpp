@@ -88,7 +88,7 @@ void PerformCursorCode(unsigned char y) {
 void PerformMciCode(unsigned char x, unsigned char y) {
     const auto is = [&](char a, char b) { return x == a && y == b; };
     if (x == '[') PerformCursorCode(y);
-    else if (is('B', 'E')) Screen->SendRaw(TText::Of(7));  // outside the cell model
+    else if (is('B', 'E')) Screen->QueueText(TText::Of(7));  // outside the cell model
     else if (is('C', 'L')) ConClear();
     else if (is('C', 'P')) ConClearEol();
     else if (is('C', 'R')) ConNewLine();

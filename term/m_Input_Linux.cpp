@@ -137,6 +137,8 @@ std::uint8_t TInputLinux::GetKey()
     // A sequence that stands for no key (an unknown or broken one, a glyph
     // code page 437 lacks) counts as no key at all: wait for the next, so no
     // lone 0 takes the following key as its scan code.
+    if (KeyIn == KeyOut)
+        FlushBeforeWait();
     while (KeyIn == KeyOut) {
         if (!InputReady())
             WaitInput(-1);

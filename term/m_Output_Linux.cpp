@@ -217,22 +217,21 @@ bool TOutputLinux::PlaceTermCursor(int col, int row, bool forGlyph) {
 void TOutputLinux::ShowCell(int col, int row, unsigned char c) {
     if (!Visible(col, row)) return;
     PlaceTermCursor(col, row, true);
-    if (Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127) && c != 0) {
+    const bool control = Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127);
+    if (control && !AlwaysControl(c)) {
         // A code page 437 terminal acts on control bytes. Blank the cell, then
         // let the Linux console show the picture in its display-control mode;
         // other terminals ignore the byte. Where the cursor ends differs
         // between them, so it is placed anew before the next cell.
         QueueText(" ");
         QueueCursorTo(col + OffCol, row + OffRow);
-        if (!AlwaysControl(c)) {
-            QueueText("\x1b[11m");
-            QueueGlyph(c);
-            QueueText("\x1b[10m");
-        }
+        QueueText("\x1b[11m");
+        QueueGlyph(c);
+        QueueText("\x1b[10m");
         TermKnown = false;
         return;
     }
-    QueueGlyph(c == 0 ? ' ' : c);
+    QueueGlyph(control ? ' ' : c);   // what even the console cannot show stays blank
     if (TermCol < ViewCols) ++TermCol;
     else TermWrap = true;
 }

@@ -150,11 +150,15 @@ void NoteTermEvent() {
     errno = saved;
 }
 
+void FlushBeforeWait() {
+    if (Screen != nullptr) Screen->FlushForWait();
+}
+
 bool WaitReady(bool watchInput, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        if (Screen != nullptr) Screen->FlushForWait();
+        FlushBeforeWait();
         timeval tv{};
         timeval* limit = nullptr;
         if (timeoutMs >= 0) {

@@ -13,6 +13,10 @@ void TermEventsOpen();
 // From a signal handler: note that the terminal changed.
 void NoteTermEvent();
 
+// Writes what the screen has queued (the visible cursor placed first): the
+// one thing done before every wait and key read.
+void FlushBeforeWait();
+
 // Flushes the screen's output, then waits until standard input is readable
 // (when watchInput) or timeoutMs have passed (negative: no limit), handling
 // terminal events meanwhile. True when standard input is readable, or when

@@ -25,7 +25,10 @@ protected:
         dup2(fds[0], STDIN_FILENO);
         close(fds[0]);
         Feed = fds[1];
-        CaptureWrites([&] { OwnedScreen = std::make_unique<TOutput>(true); });
+        CaptureWrites([&] {
+            OwnedScreen = std::make_unique<TOutput>(true);
+            OwnedScreen->FlushOutput();
+        });
         Screen = OwnedScreen.get();
         OwnedKeyboard = std::make_unique<TInput>();
         Keyboard = OwnedKeyboard.get();
@@ -64,12 +67,19 @@ TEST_F(ConsoleKeysTest, PauseLeavesACursorKeysSecondCodeQueued) {
 
 TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
     Type("kk");
-    const TWrites plain = CaptureWrites([&] { ConWritePiped(1, 1, 7, "|PMz"); });
-    EXPECT_EQ(plain, (TWrites{"\x1b[1;1H", "Press a Key to continue...", "z", "\x1b[1;1H"}));
+    // The prompt leaves before the key is read; the rest at the next flush.
+    const TWrites plain = CaptureWrites([&] {
+        ConWritePiped(1, 1, 7, "|PMz");
+        ConFlush();
+    });
+    EXPECT_EQ(plain, (TWrites{"\x1b[1;1HPress a Key to continue...", "z\x1b[1;1H"}));
 
     PausePrompt = "|14Go";
-    const TWrites coloured = CaptureWrites([&] { ConWritePiped(1, 2, 7, "|PMz"); });
-    EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H", "\x1b[1;33mGo", "z", "\x1b[0m\x1b[1;1H"}));
+    const TWrites coloured = CaptureWrites([&] {
+        ConWritePiped(1, 2, 7, "|PMz");
+        ConFlush();
+    });
+    EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H\x1b[1;33mGo", "z\x1b[0;37;40m\x1b[1;1H"}));
     EXPECT_EQ(Screen->Cells.Rows[1].Cells[2].Attr, 14);  // the prompt's colour stays for what follows
 }
 

@@ -26,7 +26,10 @@ protected:
     std::unique_ptr<TOutput> Owned;
 
     void SetUp() override {
-        CaptureWrites([&] { Owned = std::make_unique<TOutput>(true); });
+        CaptureWrites([&] {
+            Owned = std::make_unique<TOutput>(true);
+            Owned->FlushOutput();
+        });
         Screen = Owned.get();
     }
     void TearDown() override {
@@ -36,9 +39,13 @@ protected:
         TermRows = 25;
         std::memset(&SavedImage, 0, sizeof SavedImage);
     }
+    // The body's bytes as the flush before the next wait writes them.
     template <class Body>
     TWrites Run(Body body) {
-        return CaptureWrites(body);
+        return CaptureWrites([&] {
+            body();
+            Screen->FlushOutput();
+        });
     }
     const TCharInfo& Cell(int col, int row) const { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
 };
@@ -59,14 +66,14 @@ TEST_F(ConsoleTest, SetForeGoesThroughForegroundZero) {
     } cases[] = {
         {23, 14, Esc("[30m") + Esc("[0;1;33;44m"), 30},
         {0, 0, "", 0},
-        {7, 7, Esc("[30m") + Esc("[0m"), 7},
+        {7, 7, Esc("[30m") + Esc("[0;37;40m"), 7},
         {0x97, 2, Esc("[30m") + Esc("[0;5;32;44m"), 0x92},
         {0x1E, 20, Esc("[0;30;44m") + Esc("[0;31;44m"), 0x14},  // only the low four bits count
         {0x10, 9, Esc("[0;1;34;44m"), 0x19},
     };
     for (const auto& c : cases) {
         Screen->CurAttr = c.Start;
-        const TWrites w = Run([&] { ConSetFore(c.Colour); });
+        const TWrites w = CaptureWrites([&] { ConSetFore(c.Colour); });
         EXPECT_TRUE(w.empty()) << int(c.Start) << "/" << int(c.Colour);
         EXPECT_EQ(PendingBytes(), c.Queued) << int(c.Start) << "/" << int(c.Colour);
         EXPECT_EQ(ConGetAttr(), c.End) << int(c.Start) << "/" << int(c.Colour);
@@ -92,7 +99,7 @@ TEST_F(ConsoleTest, GotoKeepsTheOtherCoordinate) {
         ConGoto(37, 3);
         ConGotoRow(10);
     });
-    EXPECT_EQ(w, (TWrites{Esc("[3;37H"), Esc("[10;37H")}));
+    EXPECT_EQ(w, (TWrites{Esc("[3;37H") + Esc("[10;37H")}));
     EXPECT_EQ(ConCol(), 37);
     EXPECT_EQ(ConRow(), 10);
     EXPECT_EQ(Run([&] { ConGotoCol(5); }), TWrites{Esc("[10;5H")});
@@ -108,7 +115,7 @@ TEST_F(ConsoleTest, ClearThenResetLeavesABlankScreen) {
         ConClear();
         ConReset();
     });
-    EXPECT_EQ(w, (TWrites{Esc("[2J") + Esc("[1;1H"), Esc("(U") + Esc("[0m")}));
+    EXPECT_EQ(w, (TWrites{Esc("[2J") + Esc("[1;1H") + Esc("(U") + Esc("[0;37;40m")}));
     EXPECT_EQ(ConCol(), 1);
     EXPECT_EQ(ConRow(), 1);
     EXPECT_EQ(ConGetAttr(), 7);
@@ -124,9 +131,9 @@ TEST_F(ConsoleTest, LineWritersEndWithCarriageReturnAndLineFeed) {
     EXPECT_EQ(Cell(2, 3).Ch, 'y');
 }
 
-TEST_F(ConsoleTest, WritePipedSendsEachCharacterOnItsOwn) {
+TEST_F(ConsoleTest, WritePipedQueuesEverythingForOneWrite) {
     const TWrites w = Run([&] { ConWritePiped(10, 5, 7, "|14Hello|07"); });
-    EXPECT_EQ(w, (TWrites{Esc("[5;10H"), Esc("[1;33m") + "H", "e", "l", "l", "o", Esc("[0m") + Esc("[1;1H")}));
+    EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33m") + "Hello" + Esc("[0;37;40m") + Esc("[1;1H")}));
     for (int col = 10; col <= 14; ++col) EXPECT_EQ(Cell(col, 5).Attr, 14);
     EXPECT_EQ(Cell(14, 5).Ch, 'o');
     EXPECT_EQ(ConCol(), 1);
@@ -150,15 +157,15 @@ TEST_F(ConsoleTest, WritePipedCodes) {
         {"|PI", 10, 5, 80, "|", 7},
         {"|XX", 10, 5, 80, " ", 7},
         {"|OS", 10, 5, 80, "Unix", 7},
-        {"|24x", 10, 5, 80, Esc("[0;5m") + "x" + Esc("[0m"), 0x87},
-        {"|$1x", 10, 5, 80, Esc("[34m") + "x" + Esc("[0m"), 1},
-        {"|-1x", 10, 5, 80, Esc("[0;5;47m") + "x" + Esc("[0m"), 0xF7},
+        {"|24x", 10, 5, 80, Esc("[0;5;37;40m") + "x" + Esc("[0;37;40m"), 0x87},
+        {"|$1x", 10, 5, 80, Esc("[34m") + "x" + Esc("[0;37;40m"), 1},
+        {"|-1x", 10, 5, 80, Esc("[0;5;37;47m") + "x" + Esc("[0;37;40m"), 0xF7},
         {"|32x", 10, 5, 80, "x", 7},
-        {"|+5x", 10, 5, 80, Esc("[35m") + "x" + Esc("[0m"), 5},
+        {"|+5x", 10, 5, 80, Esc("[35m") + "x" + Esc("[0;37;40m"), 5},
         {"| 7x", 10, 5, 80, "x", 7},
-        {"|00x", 10, 5, 80, Esc("[30m") + "x" + Esc("[0m"), 0},
-        {"|19x", 10, 5, 80, Esc("[0;46m") + "x" + Esc("[0m"), 0x37},
-        {"x|1", 10, 5, 80, "x" + Esc("[34m") + Esc("[0m"), 7},
+        {"|00x", 10, 5, 80, Esc("[30m") + "x" + Esc("[0;37;40m"), 0},
+        {"|19x", 10, 5, 80, Esc("[0;37;46m") + "x" + Esc("[0;37;40m"), 0x37},
+        {"x|1", 10, 5, 80, "x" + Esc("[34m") + Esc("[0;37;40m"), 7},
         {"a|", 10, 5, 80, "a|", 7},
         {"|Q", 10, 5, 80, "|Q", 7},
         {"|[Cx", 10, 5, 80, Esc("[5;40H") + "x", -1},
@@ -239,16 +246,16 @@ TEST_F(ConsoleTest, SaveClearRestoreBringsTheScreenBack) {
     EXPECT_EQ(std::memcmp(SavedImage.Rows.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
 }
 
-TEST_F(ConsoleTest, RestoreWithoutSaveSendsZeroCells) {
+TEST_F(ConsoleTest, RestoreWithoutSaveSendsZeroCellsAsBlanks) {
     const TWrites w = Run([&] { ConWritePiped(5, 5, 7, "|RS"); });
     const std::string all = Joined(w);
     std::string expected = Esc("[5;5H");
     for (int row = 1; row <= 25; ++row) {
         expected += Esc("[" + std::to_string(row) + ";1H");
         if (row == 1) expected += Esc("[30m");
-        expected += std::string(80, '\0');
+        expected += std::string(80, ' ');   // character 0 shows as a blank
     }
-    expected += Esc("[0m") + Esc("[1;1H");
+    expected += Esc("[0;37;40m") + Esc("[1;1H");
     EXPECT_EQ(all, expected);
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col) {

@@ -22,21 +22,33 @@ protected:
     std::unique_ptr<TOutput> Out;
     TWrites Created;
 
-    void SetUp() override { Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true); }); }
+    void SetUp() override {
+        Created = CaptureWrites([&] {
+            Out = std::make_unique<TOutput>(true);
+            Out->FlushOutput();
+        });
+    }
     void TearDown() override {
         CaptureWrites([&] { Out.reset(); });
     }
+    // The body's bytes as they leave at the next wait: the operations only
+    // queue, and the flush before a wait writes them.
     template <class Body>
     TWrites Run(Body body) {
-        return CaptureWrites(body);
+        return CaptureWrites([&] {
+            body();
+            Out->FlushOutput();
+        });
     }
     const TCharInfo& Cell(int col, int row) const { return Out->Cells.Rows[row - 1].Cells[col - 1]; }
 };
 
 std::string Esc(const std::string& s) { return "\x1b" + s; }
 
-TEST_F(OutputTest, FreshObjectWritesResetThenClearInOneWrite) {
-    EXPECT_EQ(Created, (TWrites{Esc("(U") + Esc("[0m"), Esc("[2J") + Esc("[1;1H")}));
+TEST_F(OutputTest, FreshObjectWritesResetThenQueuesTheClear) {
+    // Colours named in full (a light-themed terminal's default is not black
+    // on grey), the cursor hidden; the clear leaves at the next flush.
+    EXPECT_EQ(Created, (TWrites{Esc("(U") + Esc("[0;37;40m") + Esc("[?25l"), Esc("[2J") + Esc("[1;1H")}));
     EXPECT_EQ(Out->CurCol, 1);
     EXPECT_EQ(Out->CurRow, 1);
     EXPECT_EQ(Out->CurAttr, 7);
@@ -59,16 +71,16 @@ TEST_F(OutputTest, ColourSequenceExamples) {
         {7, 7, ""},
         {7, 15, "\x1b[1m"},
         {7, 2, "\x1b[32m"},
-        {7, 23, "\x1b[0;44m"},
-        {15, 7, "\x1b[0m"},
+        {7, 23, "\x1b[0;37;44m"},
+        {15, 7, "\x1b[0;37;40m"},
         {31, 30, "\x1b[0;1;33;44m"},
-        {7, 151, "\x1b[0;5;44m"},
+        {7, 151, "\x1b[0;5;37;44m"},
         {7, 0, "\x1b[30m"},
         {7, 10, "\x1b[1;32m"},
-        {2, 10, "\x1b[0;1;32m"},     // old foreground not 7: always a reset
-        {0x97, 0x17, "\x1b[0;44m"},  // blink off needs the reset
-        {0x17, 0x97, "\x1b[0;5;44m"},
-        {7, 0x87, "\x1b[0;5m"},
+        {2, 10, "\x1b[0;1;32;40m"},     // old foreground not 7: always a reset
+        {0x97, 0x17, "\x1b[0;37;44m"},  // blink off needs the reset
+        {0x17, 0x97, "\x1b[0;5;37;44m"},
+        {7, 0x87, "\x1b[0;5;37;40m"},
         {7, 0x70, "\x1b[30;47m"},
         {0, 0x4C, "\x1b[0;1;31;41m"},
     };
@@ -78,15 +90,16 @@ TEST_F(OutputTest, ColourSequenceExamples) {
     }
 }
 
-// Plays an SGR parameter list on a terminal's colour state, in PC numbering.
-std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq) {
+// Plays an SGR parameter list on a terminal's colour state, in PC numbering;
+// a reset gives the terminal's own default colours, resetAttr.
+std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq, std::uint8_t resetAttr = 7) {
     static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if (seq.empty()) return attr;
     std::size_t pos = 2;  // after ESC [
     while (pos < seq.size() - 1) {
         std::size_t end = seq.find_first_of(";m", pos);
         const int p = std::stoi(seq.substr(pos, end - pos));
-        if (p == 0) attr = 7;
+        if (p == 0) attr = resetAttr;
         else if (p == 1) attr |= 8;
         else if (p == 5) attr |= 0x80;
         else if (p >= 30 && p <= 37) attr = static_cast<std::uint8_t>((attr & 0xF8) | PcOfAnsi[p - 30]);
@@ -102,12 +115,14 @@ TEST_F(OutputTest, ColourSequenceTurnsEveryAttributeIntoEveryOther) {
             Out->CurAttr = static_cast<std::uint8_t>(from);
             const std::string seq = Out->ColourSequence(static_cast<std::uint8_t>(to)).Str();
             ASSERT_EQ(ApplySgr(static_cast<std::uint8_t>(from), seq), to) << from << " -> " << to << ": " << seq;
+            // The same on a light-themed terminal, whose reset is black on white.
+            ASSERT_EQ(ApplySgr(static_cast<std::uint8_t>(from), seq, 0x70), to) << "light: " << from << " -> " << to;
         }
 }
 
 TEST_F(OutputTest, SetColourQueuesOnlyChangesAndNeverFlushes) {
     std::uint16_t afterSame = 99;
-    const TWrites w = Run([&] {
+    const TWrites w = CaptureWrites([&] {
         Out->SetColour(7);
         afterSame = Out->PendingLen;
         Out->SetColour(2);
@@ -119,7 +134,7 @@ TEST_F(OutputTest, SetColourQueuesOnlyChangesAndNeverFlushes) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), Esc("[32m"));
 }
 
-TEST_F(OutputTest, MoveCursorClampsSendsAndFlushes) {
+TEST_F(OutputTest, MoveCursorClampsAndSends) {
     const struct {
         std::uint8_t Col, Row;
         const char* Expected;
@@ -145,7 +160,7 @@ TEST_F(OutputTest, MoveCursorClampsSendsAndFlushes) {
 
 TEST_F(OutputTest, PendingBufferWritesExactly1024Bytes) {
     const TText chunk(std::string(250, 'q'));
-    TWrites w = Run([&] {
+    TWrites w = CaptureWrites([&] {
         for (int i = 0; i < 6; ++i) Out->QueueText(chunk);
     });
     ASSERT_EQ(w.size(), 1u);
@@ -172,25 +187,27 @@ struct PutCharCase {
     std::uint8_t Col, Row;
     unsigned char Ch;
     std::uint8_t EndCol, EndRow;
-    bool Stored;   // the character lands in the cell it was written at
-    bool Flushed;  // the byte left in a write of its own
+    bool Stored;       // the character lands in the cell it was written at
+    std::string Sent;  // what is queued for the terminal
 };
 
 TEST_F(OutputTest, PutCharMovesTheRecordedCursor) {
+    // Code page 437 output: a control the cell holds is a blank on the
+    // terminal, and the console's picture of it between SGR 11 and 10.
     const PutCharCase cases[] = {
-        {"letter", 10, 5, 'x', 11, 5, true, false},
-        {"wrap at 80", 80, 5, 'x', 1, 6, true, true},
-        {"wrap on row 25", 80, 25, 'x', 1, 25, true, true},
-        {"backspace", 10, 5, 8, 9, 5, false, false},
-        {"backspace in column 1", 1, 5, 8, 1, 5, false, false},
-        {"line feed", 10, 5, 10, 10, 6, false, true},
-        {"line feed on row 25", 10, 25, 10, 10, 25, false, true},
-        {"carriage return", 10, 5, 13, 1, 5, false, false},
-        {"bell is stored", 10, 5, 7, 11, 5, true, false},
-        {"tab moves one cell", 10, 5, 9, 11, 5, true, false},
-        {"escape is stored", 10, 5, 27, 11, 5, true, false},
-        {"NUL is stored", 10, 5, 0, 11, 5, true, false},
-        {"high byte", 10, 5, 219, 11, 5, true, false},
+        {"letter", 10, 5, 'x', 11, 5, true, "x"},
+        {"wrap at 80", 80, 5, 'x', 1, 6, true, "x"},
+        {"wrap on row 25", 80, 25, 'x', 1, 25, true, "x"},
+        {"backspace", 10, 5, 8, 9, 5, false, "\b"},
+        {"backspace in column 1", 1, 5, 8, 1, 5, false, "\b"},
+        {"line feed", 10, 5, 10, 10, 6, false, "\n"},
+        {"line feed on row 25 does not scroll", 10, 25, 10, 10, 25, false, ""},
+        {"carriage return", 10, 5, 13, 1, 5, false, "\r"},
+        {"bell is stored", 10, 5, 7, 11, 5, true, " " + Esc("[5;10H") + Esc("[11m") + "\a" + Esc("[10m")},
+        {"tab moves one cell", 10, 5, 9, 11, 5, true, " " + Esc("[5;10H") + Esc("[11m") + "\t" + Esc("[10m")},
+        {"escape is stored", 10, 5, 27, 11, 5, true, " "},
+        {"NUL is stored", 10, 5, 0, 11, 5, true, " "},
+        {"high byte", 10, 5, 219, 11, 5, true, "\xDB"},
     };
     for (const PutCharCase& c : cases) {
         Run([&] {
@@ -198,17 +215,11 @@ TEST_F(OutputTest, PutCharMovesTheRecordedCursor) {
             Out->MoveCursor(c.Col, c.Row);
             Out->SetColour(0x1E);
         });
-        const std::string colour = Esc("[1;33;44m");
-        const TWrites w = Run([&] { Out->PutChar(c.Ch); });
+        const TWrites w = CaptureWrites([&] { Out->PutChar(c.Ch); });
         EXPECT_EQ(Out->CurCol, c.EndCol) << c.Name;
         EXPECT_EQ(Out->CurRow, c.EndRow) << c.Name;
-        const std::string sent = colour + std::string(1, static_cast<char>(c.Ch));
-        if (c.Flushed) {
-            EXPECT_EQ(w, TWrites{sent}) << c.Name;
-        } else {
-            EXPECT_TRUE(w.empty()) << c.Name;
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), sent) << c.Name;
-        }
+        EXPECT_TRUE(w.empty()) << c.Name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), c.Sent) << c.Name;
         const TCharInfo& cell = Cell(c.Col, c.Row);
         if (c.Stored) {
             EXPECT_EQ(cell.Ch, c.Ch) << c.Name;
@@ -217,7 +228,7 @@ TEST_F(OutputTest, PutCharMovesTheRecordedCursor) {
             EXPECT_EQ(cell.Ch, ' ') << c.Name;
             EXPECT_EQ(cell.Attr, 7) << c.Name;
         }
-        Run([&] { Out->SetColour(7); Out->FlushOutput(); });
+        Run([&] { Out->SetColour(7); });
     }
 }
 
@@ -226,11 +237,14 @@ TEST_F(OutputTest, EightyCharactersThenLineEndGoTwoRowsDown) {
         Out->MoveCursor(1, 3);
         Out->PutText(TText(std::string(80, 'a')));
     });
-    EXPECT_EQ(w, (TWrites{Esc("[3;1H"), std::string(80, 'a')}));  // flushed by the wrap; nothing left
+    EXPECT_EQ(w, (TWrites{Esc("[3;1H") + std::string(80, 'a')}));
     EXPECT_EQ(Out->CurCol, 1);
     EXPECT_EQ(Out->CurRow, 4);
-    Run([&] { Out->PutLine(""); });
+    // The terminal still owes its wrap, so its CR LF would land one row
+    // short: the line end is not sent, and the next character is placed.
+    EXPECT_EQ(Run([&] { Out->PutLine(""); }), TWrites{});
     EXPECT_EQ(Out->CurRow, 5);
+    EXPECT_EQ(Run([&] { Out->PutChar('b'); }), TWrites{Esc("[5;1H") + "b"});
     EXPECT_EQ(Cell(80, 3).Ch, 'a');
     EXPECT_EQ(Cell(1, 4).Ch, ' ');
 }
@@ -246,9 +260,10 @@ TEST_F(OutputTest, LineFeedsOnTheLastRowDoNotScrollTheBuffer) {
     EXPECT_EQ(Cell(1, 25).Ch, 'b');
 }
 
-TEST_F(OutputTest, PutTextFlushesOnceAtTheEnd) {
-    const TWrites w = Run([&] { Out->PutText("hi"); });
-    EXPECT_EQ(w, TWrites{"hi"});
+TEST_F(OutputTest, PutTextOnlyQueues) {
+    const TWrites w = CaptureWrites([&] { Out->PutText("hi"); });
+    EXPECT_TRUE(w.empty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), "hi");
     EXPECT_EQ(Cell(1, 1).Ch, 'h');
     EXPECT_EQ(Cell(2, 1).Ch, 'i');
     EXPECT_EQ(Out->CurCol, 3);
@@ -268,7 +283,7 @@ TEST_F(OutputTest, PutLineKeepsTheLineEndWithin255Characters) {
         });
         EXPECT_EQ(Joined(w), text + c.Tail) << c.Length;
     }
-    // The line feed itself flushes: "ab\r\n" leaves in one write.
+    // The line end is queued with the text.
     Run([&] { Out->ClearAll(); });
     EXPECT_EQ(Run([&] { Out->PutLine("ab"); }), TWrites{"ab\r\n"});
     EXPECT_EQ(Out->CurCol, 1);
@@ -278,7 +293,7 @@ TEST_F(OutputTest, PutLineKeepsTheLineEndWithin255Characters) {
 TEST_F(OutputTest, PutTextAtRestoresAttributeAndCursor) {
     Run([&] { Out->MoveCursor(3, 4); });
     const TWrites w = Run([&] { Out->PutTextAt(10, 5, 0x1E, "Hi"); });
-    EXPECT_EQ(w, (TWrites{Esc("[5;10H"), Esc("[1;33;44m") + "Hi", Esc("[0m") + Esc("[4;3H")}));
+    EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33;44m") + "Hi" + Esc("[0;37;40m") + Esc("[4;3H")}));
     EXPECT_EQ(Out->CurAttr, 7);
     EXPECT_EQ(Out->CurCol, 3);
     EXPECT_EQ(Out->CurRow, 4);
@@ -294,20 +309,20 @@ TEST_F(OutputTest, PutPipedColourCodes) {
         std::uint8_t EndAttr;
     } cases[] = {
         {"|14Hi|16", 7, Esc("[1;33m") + "Hi", 14},
-        {"|14Hi|16", 0x17, Esc("[1;33m") + "Hi" + Esc("[0;1;33m"), 14},
+        {"|14Hi|16", 0x17, Esc("[1;33m") + "Hi" + Esc("[0;1;33;40m"), 14},
         {"a|1", 7, "a" + Esc("[34m"), 1},
         {"|24", 7, "|24", 7},
         {"|$1", 7, "|$1", 7},
         {"|&7", 7, "|&7", 7},
         {"|-1", 7, "|-1", 7},
         {"|99", 7, "|99", 7},
-        {"| 7", 2, Esc("[0m"), 7},
+        {"| 7", 2, Esc("[0;37;40m"), 7},
         {"|x1", 7, Esc("[34m"), 1},
         {"|00x", 7, Esc("[30m") + "x", 0},
         {"|0", 7, "|0", 7},
         {"x|", 7, "x|", 7},
-        {"||07", 2, "|" + Esc("[0m"), 7},  // "|0" is no code, so the second bar starts "07"
-        {"|07", 0x97, Esc("[0;44m"), 0x17},
+        {"||07", 2, "|" + Esc("[0;37;40m"), 7},  // "|0" is no code, so the second bar starts "07"
+        {"|07", 0x97, Esc("[0;37;44m"), 0x17},
         {"|19", 0x8E, Esc("[0;1;33;46m"), 0x3E},
         {"|23|02", 0, Esc("[0;30;47m") + Esc("[0;32;47m"), 0x72},
     };
@@ -325,19 +340,25 @@ TEST_F(OutputTest, PutPipedColourCodes) {
     }
 }
 
-TEST_F(OutputTest, ClearToLineEndOnlyQueues) {
+TEST_F(OutputTest, ClearToLineEndQueuesAndBlanksTheRestOfTheRow) {
     Run([&] {
         Out->PutText("abcdef");
         Out->MoveCursor(2, 1);
+        Out->SetColour(0x1E);
     });
-    const TWrites w = Run([&] { Out->ClearToLineEnd(); });
+    const TWrites w = CaptureWrites([&] { Out->ClearToLineEnd(); });
     EXPECT_TRUE(w.empty());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), Esc("[K"));
-    EXPECT_EQ(Cell(3, 1).Ch, 'c');
+    // The model holds what the terminal shows: blanks in the current colours.
+    EXPECT_EQ(Cell(1, 1).Ch, 'a');
+    for (int col = 2; col <= 80; ++col) {
+        ASSERT_EQ(Cell(col, 1).Ch, ' ') << col;
+        ASSERT_EQ(Cell(col, 1).Attr, 0x1E) << col;
+    }
     EXPECT_EQ(Out->CurCol, 2);
 }
 
-TEST_F(OutputTest, ClearAllFlushesFirstAndUsesTheCurrentAttribute) {
+TEST_F(OutputTest, ClearAllUsesTheCurrentAttribute) {
     Out->Cells.Rows[40].Cells[3] = TCharInfo{9, 'z'};
     const TWrites w = Run([&] {
         Out->MoveCursor(5, 5);
@@ -345,7 +366,7 @@ TEST_F(OutputTest, ClearAllFlushesFirstAndUsesTheCurrentAttribute) {
         Out->ClearToLineEnd();
         Out->ClearAll();
     });
-    EXPECT_EQ(w, (TWrites{Esc("[5;5H"), Esc("[1;44m") + Esc("[K"), Esc("[2J") + Esc("[1;1H")}));
+    EXPECT_EQ(w, (TWrites{Esc("[5;5H") + Esc("[1;44m") + Esc("[K") + Esc("[2J") + Esc("[1;1H")}));
     for (int row = 1; row <= 50; ++row)
         for (int col = 1; col <= 80; ++col) {
             ASSERT_EQ(Cell(col, row).Attr, 0x1F);
@@ -383,25 +404,26 @@ TEST_F(OutputTest, CaptureCopiesRows1To25AndZeroesTheRest) {
     for (std::uint8_t b : image.Reserved) EXPECT_EQ(b, 0);
 }
 
-TEST_F(OutputTest, RepaintSendsEveryRowAndLeavesTheLastPending) {
+TEST_F(OutputTest, RepaintSendsEveryRow) {
     TConsoleImageRec image{};
     for (TConsoleLineRec& line : image.Rows.Rows)
         for (TCharInfo& cell : line.Cells) cell = TCharInfo{7, 'A'};
     image.Rows.Rows[1].Cells[0] = TCharInfo{0x1E, 'B'};
-    image.Rows.Rows[2].Cells[5] = TCharInfo{7, '\n'};  // sent as is, cursor not moved
+    image.Rows.Rows[2].Cells[5] = TCharInfo{7, '\n'};  // a blank on the terminal, cursor not moved
     image.Rows.Rows[24].Cells[79] = TCharInfo{0x12, 'Z'};
     std::memset(image.Reserved, 0x55, sizeof image.Reserved);
 
     const TWrites w = Run([&] { Out->RepaintScreen(image); });
-    ASSERT_EQ(w.size(), 25u);
     const std::string a80(80, 'A');
-    EXPECT_EQ(w[0], Esc("[1;1H"));
-    EXPECT_EQ(w[1], a80 + Esc("[2;1H"));
-    EXPECT_EQ(w[2], Esc("[1;33;44m") + "B" + Esc("[0m") + std::string(79, 'A') + Esc("[3;1H"));
-    EXPECT_EQ(w[3], std::string(5, 'A') + "\n" + std::string(74, 'A') + Esc("[4;1H"));
-    EXPECT_EQ(w[24], a80 + Esc("[25;1H"));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen),
-              std::string(79, 'A') + Esc("[32;44m") + "Z");
+    std::string expected;
+    for (int r = 1; r <= 25; ++r) {
+        expected += Esc("[" + std::to_string(r) + ";1H");
+        if (r == 2) expected += Esc("[1;33;44m") + "B" + Esc("[0;37;40m") + std::string(79, 'A');
+        else if (r == 3) expected += std::string(5, 'A') + " " + std::string(74, 'A');
+        else if (r == 25) expected += std::string(79, 'A') + Esc("[32;44m") + "Z";
+        else expected += a80;
+    }
+    EXPECT_EQ(Joined(w), expected);
     EXPECT_EQ(Out->CurCol, 1);
     EXPECT_EQ(Out->CurRow, 25);
     EXPECT_EQ(Out->CurAttr, 0x12);
@@ -430,9 +452,10 @@ TEST_F(OutputTest, CaptureThenRepaintRestoresTheScreen) {
 }
 
 TEST_F(OutputTest, DestructorFlushesPendingBytes) {
-    Run([&] { Out->QueueText("left over"); });
-    const TWrites w = Run([&] { Out.reset(); });
-    EXPECT_EQ(w, TWrites{"left over"});
+    CaptureWrites([&] { Out->QueueText("left over"); });
+    const TWrites w = CaptureWrites([&] { Out.reset(); });
+    // Then the colours and the cursor go back to the terminal's own.
+    EXPECT_EQ(w, TWrites{"left over" + Esc("[0m") + Esc("[?25h")});
 }
 
 TEST(OutputDisabled, WritesNothingAndNeverOverflows) {
