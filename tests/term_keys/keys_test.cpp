@@ -3,18 +3,14 @@
 // extended key joined into one value.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "term/keys.h"
+#include "tests/support/key_script.h"
 #include "tests/term_input/pty_stdin.h"
 
 using namespace std::string_view_literals;
-
-void PrintTo(const TKey& key, std::ostream* os) {
-    *os << (key.Extended ? "ext " : "plain ") << static_cast<int>(key.Code);
-}
 
 namespace {
 
