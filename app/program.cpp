@@ -13,6 +13,7 @@
 #include "render/command_line.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
+#include "term/keys.h"
 #include "term/m_Input_Linux.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -48,7 +49,7 @@ TText ExecutableDir() {
 }
 
 void SetLineInputDefaults() {
-    EndKeys = TText::Of(13);
+    EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
     InputChanged = false;
 }
