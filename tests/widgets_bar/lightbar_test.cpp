@@ -41,6 +41,16 @@ const std::vector<std::string> MainMenuItems = {
     "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
 };
 
+// One item in mixed case, with wave attributes that differ from the highlight.
+TBar WaveBar() {
+    TBar bar;
+    bar.Add("xYz");
+    bar.HiColor = "|15|16";
+    bar.WaveAttrLow = 10;
+    bar.WaveAttrHigh = 12;
+    return bar;
+}
+
 TBar MainMenuBar() {
     TBar bar;
     for (const std::string& item : MainMenuItems) bar.Add(item);
@@ -481,11 +491,7 @@ TEST_F(BarSteps, ZeroRowsShowOneRow) {
 
 // The wave, one idle step at a time: the cell each step writes.
 TEST_F(BarSteps, IdleWaveRunsLowerThenUpperOverTheHighlightedItem) {
-    TBar bar;
-    bar.Add("xYz");
-    bar.HiColor = "|15|16";
-    bar.WaveAttrLow = 10;
-    bar.WaveAttrHigh = 12;
+    TBar bar = WaveBar();
     TBarRun run(bar, X, Y, Width, 1, 0);
     const std::string wave = "xyzXYZx";
     for (std::size_t i = 0; i < wave.size(); ++i) {
@@ -562,11 +568,7 @@ TEST_F(LightbarRun, ReadsWholeKeysUntilOneEndsIt) {
 }
 
 TEST_F(LightbarRun, IdleWaveRunsWhileNoKeyIsPressed) {
-    TBar bar;
-    bar.Add("xYz");
-    bar.HiColor = "|15|16";
-    bar.WaveAttrLow = 10;
-    bar.WaveAttrHigh = 12;
+    TBar bar = WaveBar();
     bar.OnHighlight = MarkHighlight;
     When("Z", std::string(Keys::Escape));
     std::int32_t result = 0;
