@@ -421,6 +421,20 @@ TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
     EXPECT_EQ(CellText(1, V.WinY, 6), "Line 8");
 }
 
+// While the prompt is up its keys are its own; its answer brings the text
+// back over it.
+TEST_F(SearchTest, KeysGoToThePromptWhileItIsUp) {
+    TViewerRun run(V);
+    for (const TKey& key : CtrlF + Typed("+") + PgDn + Enter) run.Step(key);
+    EXPECT_EQ(CellText(18, 14, 1), "+");
+    EXPECT_EQ(V.TextFg, 7);
+    EXPECT_EQ(V.TopLine, 0);
+    for (const TKey& key : Enter + Tab) run.Step(key);
+    EXPECT_TRUE(run.Done);
+    EXPECT_EQ(run.SearchWord, TText("+"));
+    EXPECT_EQ(Row(11), Shown("Line 11"));   // screen row 14, where the field was
+}
+
 // Colour codes before the match take no column on the screen, so the
 // highlight covers the word itself on a coloured line.
 TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
