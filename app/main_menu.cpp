@@ -141,7 +141,7 @@ void MainMenu() {
 }
 
 void HotKey(std::uint8_t key, std::int32_t) {
-    const unsigned char upper = UpperStr(TText::Of(key)).At(1);
+    const unsigned char upper = UpperChar(key);
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();

@@ -13,6 +13,7 @@
 #include "render/command_line.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
+#include "term/keys.h"
 #include "term/m_Input_Linux.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
@@ -50,7 +51,7 @@ TText ExecutableDir() {
 }
 
 void SetLineInputDefaults() {
-    EndKeys = TText::Of(13);
+    EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
     InputChanged = false;
 }

@@ -11,6 +11,7 @@
 #include "app/work_dir.h"
 #include "render/art_display.h"
 #include "term/console.h"
+#include "text/file_io.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -22,17 +23,7 @@ namespace {
 }  // namespace
 
 bool WriteResourceTo(int fd, const TResource& res) {
-    const char* bytes = res.Bytes;
-    std::size_t size = res.Size;
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;   // nothing written and no reason given
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteAll(fd, res.Bytes, res.Size);
 }
 
 const TResource* FindResource(const TResourceStore& store, const TText& name) {

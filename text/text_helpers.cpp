@@ -8,10 +8,6 @@
 
 namespace {
 
-unsigned char UpperChar(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
 // Value of c as a digit of base, or -1 when it is none.
 int DigitValue(unsigned char c, unsigned base) {
     int v = -1;
@@ -33,6 +29,10 @@ unsigned ReadBasePrefix(const TText& s, std::size_t& i) {
 }
 
 }  // namespace
+
+unsigned char UpperChar(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
 
 TText UpperStr(const TText& s) {
     TText r = s;

@@ -7,6 +7,8 @@
 
 TText UpperStr(const TText& s);
 TText LowerStr(const TText& s);
+// Only a to z change case: code page 437 letters above 127 stay as they are.
+unsigned char UpperChar(unsigned char c);
 unsigned char LowerChar(unsigned char c);
 TText RepeatChar(unsigned char fill, std::uint8_t count);
 TText PadRight(const TText& s, std::uint8_t width, unsigned char fill);

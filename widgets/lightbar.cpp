@@ -5,18 +5,9 @@
 #include "term/console.h"
 #include "term/m_Input.h"
 #include "text/text_helpers.h"
+#include "widgets/console_at.h"
 
 namespace {
-
-// Second codes of the extended keys the list handles.
-enum : std::uint8_t {
-    ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75,
-    ScanRight = 77, ScanEnd = 79, ScanDown = 80, ScanPgDn = 81,
-};
-
-enum : std::uint8_t {
-    KeyCtrlA = 1, KeyBackspace = 8, KeyEnter = 13, KeyCtrlY = 25, KeyEsc = 27,
-};
 
 // What OnKey receives for PgUp and PgDn while CommandKeys is on.
 constexpr std::uint8_t PgUpCommand = 91;
@@ -34,334 +25,296 @@ constexpr TCommandResult CommandResults[] = {
     {'+', BarPlus}, {'-', BarMinus}, {'*', BarStar}, {'/', BarSlash}, {KeyBackspace, BarBackspace},
 };
 
-}  // namespace
-
-struct TBar::TRunState {
-    std::uint8_t X;
-    std::uint8_t Y;
-    std::uint8_t Width;
-    std::uint8_t Rows;
-    std::int32_t Top = 0;
-    std::int32_t Result = -1;
-    bool Finish = false;
-    TText Arrows = "  ";
-    TText WaveText;
-    std::size_t WavePos = 1;
-    bool WaveUpper = false;
-    TInput Input;
-
-    TRunState(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows)
-        : X(x), Y(y), Width(width), Rows(rows) {}
-
-    std::uint8_t RowOf(std::int32_t index) const {
-        return static_cast<std::uint8_t>(Y + index - Top);
-    }
-    void End(std::int32_t result) {
-        Result = result;
-        Finish = true;
-    }
+// The extended keys the list acts on when CommandKeys leaves them to it:
+// Left and Right end Run, the others move the window and the highlight.
+struct TNavKey {
+    std::uint8_t Scan;
+    bool Ends;
+    std::int32_t Result;
 };
+
+constexpr TNavKey NavKeys[] = {
+    {KeyHome, false, 0}, {KeyEnd, false, 0},  {KeyUp, false, 0},      {KeyDown, false, 0},
+    {KeyPgUp, false, 0}, {KeyPgDn, false, 0}, {KeyLeft, true, BarLeft}, {KeyRight, true, BarRight},
+};
+
+// A Count set by hand beyond Items must not index past the end.
+TText ItemText(const TBar& bar, std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(bar.Items.size())) return TText();
+    return TText(bar.Items[static_cast<std::size_t>(index)].Text);
+}
+
+}  // namespace
 
 void TBar::Add(const std::string& text) {
     Items.push_back(TBItem{text});
     Count = static_cast<std::int32_t>(Items.size());
 }
 
+// Each idle step waits for input instead of sleeping: the wave keeps its
+// pace while nothing is pressed, and a key ends the wait the moment it arrives.
 std::int32_t TBar::Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
                        std::int32_t start) {
-    TRunState run(x, y, width, std::max<std::uint8_t>(rows, 1));
-    Place(run, std::max(start, 0));
-    FullRedraw(run);
-    ResetWave(run);
+    TInput input;
+    TBarRun run(*this, x, y, width, rows, start);
     while (!run.Finish) {
-        DrawArrows(run);
-        DrawSearchEcho();
-        DrawScrollBar(run);
-        Idle(run);
-        HandleKey(run);
-        ResetWave(run);
+        while (!input.KeyWaiting()) {
+            run.IdleStep();
+            input.WaitInput(WaveStepMs);
+        }
+        run.Step(ReadKey(input));
     }
     return run.Result;
 }
 
-// A Count set by hand beyond Items must not index past the end.
-TText TBar::ItemText(std::int32_t index) const {
-    if (index < 0 || index >= static_cast<std::int32_t>(Items.size())) return TText();
-    return TText(Items[static_cast<std::size_t>(index)].Text);
+TBarRun::TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t start)
+    : Bar(bar), X(x), Y(y), Width(width), Rows(std::max(rows, 1)) {
+    Place(std::max(start, 0));
+    FullRedraw();
+    ResetWave();
+    DrawPass();
+}
+
+void TBarRun::Step(TKey key) {
+    if (key.Extended)
+        Extended(key.Code);
+    else
+        Ordinary(key.Code);
+    ResetWave();
+    if (!Finish) DrawPass();
+}
+
+void TBarRun::End(std::int32_t result) {
+    Result = result;
+    Finish = true;
 }
 
 // The start item goes on the first row unless that would leave rows empty
 // below the last item; then the last page is shown.
-void TBar::Place(TRunState& run, std::int32_t start) {
-    if (start > Count - 1) {
-        run.Top = 0;
-        Current = 0;
-    } else if (start > Count - run.Rows) {
-        run.Top = std::max(Count - run.Rows, 0);
-        Current = start;
+void TBarRun::Place(std::int32_t start) {
+    const std::int32_t count = Bar.Count;
+    if (start > count - 1) {
+        Top = 0;
+        Bar.Current = 0;
+    } else if (start > count - Rows) {
+        Top = std::max(count - Rows, 0);
+        Bar.Current = start;
     } else {
-        run.Top = start;
-        Current = start;
+        Top = start;
+        Bar.Current = start;
     }
 }
 
-void TBar::DrawItem(const TRunState& run, std::int32_t index, bool highlighted) {
-    if (Count == 0) return;
-    const TText text = ItemText(index);
+void TBarRun::DrawItem(std::int32_t index, bool highlighted) const {
+    if (Bar.Count == 0) return;
+    const TText text = ItemText(Bar, index);
     // The padding takes the colour the prefix or the text's last code chose.
-    const TText line = (highlighted ? HiColor : LoColor) + PadRight(text, PipeWidth(text, run.Width), ' ');
-    ConWritePiped(run.X, run.RowOf(index), 7, line);
-    if (highlighted && OnHighlight != nullptr) OnHighlight(index);
+    const TText line =
+        (highlighted ? Bar.HiColor : Bar.LoColor) + PadRight(text, PipeWidth(text, Narrow8(Width)), ' ');
+    WritePipedAt(X, RowOf(index), 7, line);
+    if (highlighted && Bar.OnHighlight != nullptr) Bar.OnHighlight(index);
 }
 
-void TBar::FullRedraw(const TRunState& run) {
-    for (std::int32_t r = 0; r < run.Rows; ++r) {
-        const std::int32_t index = run.Top + r;
-        if (index <= Count - 1)
-            DrawItem(run, index, false);
+void TBarRun::FullRedraw() const {
+    for (std::int32_t r = 0; r < Rows; ++r) {
+        const std::int32_t index = Top + r;
+        if (index <= Bar.Count - 1)
+            DrawItem(index, false);
         else
-            ConWriteAt(run.X, static_cast<std::uint8_t>(run.Y + r), 7, RepeatChar(' ', run.Width));
+            WriteAt(X, Y + r, 7, RepeatChar(' ', Narrow8(Width)));
     }
-    DrawItem(run, Current, true);
+    DrawItem(Bar.Current, true);
 }
 
-// Up or Down inside the window: only the two rows concerned are written.
-void TBar::MoveBy(const TRunState& run, std::int32_t delta) {
-    DrawItem(run, Current, false);
-    Current += delta;
-    DrawItem(run, Current, true);
+// The one way a key moves the window and the highlight. A step that stays
+// inside the window writes only the two rows concerned; a scroll, and every
+// other move even when it lands where it was, writes all rows.
+void TBarRun::MoveTo(TBarPlace to, TRedraw redraw) {
+    if (redraw == TRedraw::Step && to.Top == Top) {
+        DrawItem(Bar.Current, false);
+        Bar.Current = to.Current;
+        DrawItem(Bar.Current, true);
+        return;
+    }
+    Top = to.Top;
+    Bar.Current = to.Current;
+    FullRedraw();
+}
+
+// What each pass draws before it waits for a key.
+void TBarRun::DrawPass() {
+    DrawArrows();
+    DrawSearchEcho();
+    DrawScrollBar();
 }
 
 // Written only when it changes, so idle passes send nothing.
-void TBar::DrawArrows(TRunState& run) const {
-    if (!ShowArrows) return;
+void TBarRun::DrawArrows() {
+    if (!Bar.ShowArrows) return;
     TText pair;
-    pair.Append(run.Top > 0 ? '<' : ' ');
-    pair.Append(run.Top + run.Rows < Count ? '>' : ' ');
-    if (pair == run.Arrows) return;
-    ConWriteAt(ArrowX, ArrowY, ArrowAttr, pair);
-    run.Arrows = pair;
+    pair.Append(Top > 0 ? '<' : ' ');
+    pair.Append(Top + Rows < Bar.Count ? '>' : ' ');
+    if (pair == Arrows) return;
+    WriteAt(Bar.ArrowX, Bar.ArrowY, Bar.ArrowAttr, pair);
+    Arrows = pair;
 }
 
-void TBar::DrawSearchEcho() const {
-    if (SearchX != 0) ConWriteAt(SearchX, SearchY, SearchAttr, SearchText);
+void TBarRun::DrawSearchEcho() const {
+    if (Bar.SearchX != 0) WriteAt(Bar.SearchX, Bar.SearchY, Bar.SearchAttr, Bar.SearchText);
 }
 
-void TBar::DrawScrollBar(const TRunState& run) const {
-    if (!ShowScrollBar || Count == 0) return;
-    const auto col = static_cast<std::uint8_t>(run.X + run.Width - 1);
-    for (std::int32_t r = 0; r < run.Rows; ++r)
-        ConWriteAt(col, static_cast<std::uint8_t>(run.Y + r), BarAttr, TText::Of(BarChar));
+void TBarRun::DrawScrollBar() const {
+    if (!Bar.ShowScrollBar || Bar.Count == 0) return;
+    const int col = X + Width - 1;
+    for (int r = 0; r < Rows; ++r) WriteAt(col, Y + r, Bar.BarAttr, TText::Of(Bar.BarChar));
     // A one-item list counts as being at its first item.
-    std::int32_t thumb = Current * run.Rows / Count;
-    if (Current == 0)
+    std::int32_t thumb = Bar.Current * Rows / Bar.Count;
+    if (Bar.Current == 0)
         thumb = 0;
-    else if (Current == Count - 1)
-        thumb = run.Rows - 1;
-    ConWriteAt(col, static_cast<std::uint8_t>(run.Y + thumb), ThumbAttr, TText::Of(ThumbChar));
+    else if (Bar.Current == Bar.Count - 1)
+        thumb = Rows - 1;
+    WriteAt(col, Y + thumb, Bar.ThumbAttr, TText::Of(Bar.ThumbChar));
 }
 
 // The wave covers the visible columns only, so a text longer than the
 // rectangle never spills over the screen beside the list.
-void TBar::ResetWave(TRunState& run) const {
-    run.WaveText = LowerStr(ItemText(Current));
-    run.WaveText.Truncate(run.Width);
-    run.WavePos = 1;
-    run.WaveUpper = false;
+void TBarRun::ResetWave() {
+    WaveText = LowerStr(ItemText(Bar, Bar.Current));
+    WaveText.Truncate(static_cast<std::size_t>(Width));
+    WavePos = 1;
+    WaveUpper = false;
 }
 
-void TBar::WaveStep(TRunState& run) const {
-    if (run.WaveText.Empty()) return;
-    const TText ch = TText::Of(run.WaveText.At(run.WavePos));
-    const auto col = static_cast<std::uint8_t>(run.X + run.WavePos - 1);
-    if (run.WaveUpper)
-        ConWriteAt(col, run.RowOf(Current), WaveAttrHigh, UpperStr(ch));
+void TBarRun::IdleStep() {
+    if (WaveText.Empty()) return;
+    const unsigned char ch = WaveText.At(WavePos);
+    const int col = X + static_cast<int>(WavePos) - 1;
+    if (WaveUpper)
+        WriteAt(col, RowOf(Bar.Current), Bar.WaveAttrHigh, TText::Of(UpperChar(ch)));
     else
-        ConWriteAt(col, run.RowOf(Current), WaveAttrLow, LowerStr(ch));
-    if (++run.WavePos > run.WaveText.Length()) {
-        run.WavePos = 1;
-        run.WaveUpper = !run.WaveUpper;
+        WriteAt(col, RowOf(Bar.Current), Bar.WaveAttrLow, TText::Of(LowerChar(ch)));
+    if (++WavePos > WaveText.Length()) {
+        WavePos = 1;
+        WaveUpper = !WaveUpper;
     }
 }
 
-// Each step waits for input instead of sleeping: the wave keeps its pace
-// while nothing is pressed, and a key ends the wait the moment it arrives.
-void TBar::Idle(TRunState& run) const {
-    while (!run.Input.KeyWaiting()) {
-        WaveStep(run);
-        run.Input.WaitInput(WaveStepMs);
+void TBarRun::Extended(std::uint8_t scan) {
+    if (Bar.CommandKeys && (scan == KeyPgUp || scan == KeyPgDn)) {
+        PassCommand(scan == KeyPgUp ? PgUpCommand : PgDnCommand);
+        return;
     }
+    const auto nav = std::find_if(std::begin(NavKeys), std::end(NavKeys),
+                                  [scan](const TNavKey& k) { return k.Scan == scan; });
+    if (nav == std::end(NavKeys)) return;   // other extended keys are ignored
+    // After any of these the next quick search starts from the first item.
+    Bar.SearchFrom = 0;
+    if (nav->Ends) {
+        End(nav->Result);
+        return;
+    }
+    const TRedraw redraw = scan == KeyUp || scan == KeyDown ? TRedraw::Step : TRedraw::Full;
+    if (const std::optional<TBarPlace> to = PlaceAfter(scan)) MoveTo(*to, redraw);
 }
 
-void TBar::HandleKey(TRunState& run) {
-    const std::uint8_t key = run.Input.GetKey();
-    if (key == 0)
-        HandleExtended(run, run.Input.GetKey());
-    else
-        HandleOrdinary(run, key);
-}
-
-void TBar::HandleExtended(TRunState& run, std::uint8_t scan) {
+// Where a move key takes the window and the highlight; nothing when it does
+// not move and draws nothing: Up on the first item, Down on the last, PgDn
+// in a list that fits the window. There is no wrap-around.
+std::optional<TBarPlace> TBarRun::PlaceAfter(std::uint8_t scan) const {
+    const std::int32_t count = Bar.Count;
+    const std::int32_t cur = Bar.Current;
     switch (scan) {
-    case ScanHome:
-        run.Top = 0;
-        Current = 0;
-        SearchFrom = 0;
-        FullRedraw(run);
-        break;
-    case ScanEnd:
-        if (Count > run.Rows) run.Top = Count - run.Rows;
-        Current = std::max(Count - 1, 0);
-        SearchFrom = 0;
-        FullRedraw(run);
-        break;
-    case ScanUp:
-        SearchFrom = 0;
-        StepUp(run);
-        break;
-    case ScanDown:
-        SearchFrom = 0;
-        StepDown(run);
-        break;
-    case ScanPgUp:
-        if (CommandKeys)
-            PassCommand(run, PgUpCommand);
-        else
-            PageUp(run);
-        break;
-    case ScanPgDn:
-        if (CommandKeys)
-            PassCommand(run, PgDnCommand);
-        else
-            PageDown(run);
-        break;
-    case ScanLeft:
-        SearchFrom = 0;
-        run.End(BarLeft);
-        break;
-    case ScanRight:
-        SearchFrom = 0;
-        run.End(BarRight);
-        break;
-    default:
-        break;
+    case KeyHome: return TBarPlace{0, 0};
+    case KeyEnd: return TBarPlace{count > Rows ? count - Rows : Top, std::max(count - 1, 0)};
+    case KeyUp:
+        if (cur > Top) return TBarPlace{Top, cur - 1};
+        if (Top > 0) return TBarPlace{Top - 1, cur - 1};
+        return std::nullopt;
+    case KeyDown:
+        if (cur >= count - 1) return std::nullopt;
+        if (cur < Top + Rows - 1) return TBarPlace{Top, cur + 1};
+        return TBarPlace{Top + 1, cur + 1};
+    // The highlight keeps its row when a whole page fits above.
+    case KeyPgUp:
+        if (Top - Rows >= 0) return TBarPlace{Top - Rows, cur - Rows};
+        return TBarPlace{0, 0};
+    // The highlight goes to the first row of the next page, which may leave
+    // rows empty below the last item.
+    case KeyPgDn:
+        if (count <= Rows) return std::nullopt;
+        if (count - 1 > Top + Rows) return TBarPlace{Top + Rows, Top + Rows};
+        return TBarPlace{count - Rows, count - 1};
+    default: return std::nullopt;
     }
 }
 
-void TBar::StepUp(TRunState& run) {
-    if (Current > run.Top) {
-        MoveBy(run, -1);
-    } else if (run.Top > 0) {
-        --run.Top;
-        --Current;
-        FullRedraw(run);
-    }
+void TBarRun::PassCommand(std::uint8_t code) {
+    if (Bar.OnKey != nullptr) Bar.OnKey(code, Bar.Current);
+    FullRedraw();
 }
 
-void TBar::StepDown(TRunState& run) {
-    if (Current >= Count - 1) return;
-    if (Current < run.Top + run.Rows - 1) {
-        MoveBy(run, 1);
-    } else {
-        ++run.Top;
-        ++Current;
-        FullRedraw(run);
-    }
-}
-
-// The highlight keeps its row when a whole page fits above.
-void TBar::PageUp(TRunState& run) {
-    SearchFrom = 0;
-    if (run.Top - run.Rows >= 0) {
-        run.Top -= run.Rows;
-        Current -= run.Rows;
-    } else {
-        run.Top = 0;
-        Current = 0;
-    }
-    FullRedraw(run);
-}
-
-// A list that fits in the window has no next page.
-void TBar::PageDown(TRunState& run) {
-    SearchFrom = 0;
-    if (Count <= run.Rows) return;
-    if (Count - 1 > run.Top + run.Rows) {
-        run.Top += run.Rows;
-        Current = run.Top;
-    } else {
-        run.Top = Count - run.Rows;
-        Current = Count - 1;
-    }
-    FullRedraw(run);
-}
-
-void TBar::PassCommand(const TRunState& run, std::uint8_t code) {
-    if (OnKey != nullptr) OnKey(code, Current);
-    FullRedraw(run);
-}
-
-void TBar::HandleOrdinary(TRunState& run, std::uint8_t key) {
-    if (key == KeyEsc)
-        run.End(BarEscape);
+void TBarRun::Ordinary(std::uint8_t key) {
+    if (key == KeyEscape)
+        End(BarEscape);
     else if (key == KeyEnter)
-        Choose(run);
+        Choose();
     // The handler may have drawn over the screen: the list is drawn again.
-    if (OnKey != nullptr) {
-        OnKey(key, Current);
-        FullRedraw(run);
+    if (Bar.OnKey != nullptr) {
+        Bar.OnKey(key, Bar.Current);
+        FullRedraw();
     }
-    if (CommandKeys)
-        CommandKey(run, key);
+    if (Bar.CommandKeys)
+        CommandKey(key);
     else
-        SearchKey(run, key);
+        SearchKey(key);
 }
 
 // An empty list has nothing to choose, so Enter does not end it.
-void TBar::Choose(TRunState& run) const {
-    if (Count == 0) return;
-    run.End(Current);
-    if (OnSelect != nullptr) OnSelect(Current);
+void TBarRun::Choose() {
+    if (Bar.Count == 0) return;
+    End(Bar.Current);
+    if (Bar.OnSelect != nullptr) Bar.OnSelect(Bar.Current);
 }
 
-void TBar::CommandKey(TRunState& run, std::uint8_t key) const {
+void TBarRun::CommandKey(std::uint8_t key) {
     for (const TCommandResult& command : CommandResults)
-        if (command.Key == key) run.End(command.Result);
+        if (command.Key == key) End(command.Result);
 }
 
-void TBar::SearchKey(TRunState& run, std::uint8_t key) {
+void TBarRun::SearchKey(std::uint8_t key) {
+    TText& text = Bar.SearchText;
     if (key == KeyCtrlA) {
-        SearchFrom = SearchFrom + 1 > Count - 1 ? 0 : SearchFrom + 1;
-        Search(run);
-    } else if (key >= 32 && key <= 128) {
-        SearchText += UpperStr(TText::Of(key));
-        SearchFrom = 0;
-        Search(run);
-    } else if (key == KeyBackspace) {
-        if (!SearchText.Empty()) SearchText.Truncate(SearchText.Length() - 1);
-        // The trailing blank clears the cell of the removed character.
-        if (SearchX != 0) ConWriteAt(SearchX, SearchY, SearchAttr, SearchText + TText(" "));
-        SearchFrom = 0;
-        Search(run);
-    } else if (key == KeyCtrlY) {
-        if (SearchX != 0) {
-            ConGoto(SearchX, SearchY);
-            ConWrite(RepeatChar(' ', SearchText.Len));
-        }
-        SearchText.Clear();
-        SearchFrom = 0;
+        Bar.SearchFrom = Bar.SearchFrom + 1 > Bar.Count - 1 ? 0 : Bar.SearchFrom + 1;
+        Search();
+        return;
     }
+    if (key >= 32 && key <= 128) {
+        text.Append(UpperChar(key));
+    } else if (key == KeyBackspace) {
+        if (!text.Empty()) text.Truncate(text.Length() - 1);
+        // The trailing blank clears the cell of the removed character.
+        if (Bar.SearchX != 0) WriteAt(Bar.SearchX, Bar.SearchY, Bar.SearchAttr, text + TText(" "));
+    } else if (key == KeyCtrlY) {
+        if (Bar.SearchX != 0) {
+            GotoAt(Bar.SearchX, Bar.SearchY);
+            ConWrite(RepeatChar(' ', text.Len));
+        }
+        text.Clear();   // an empty text finds nothing, so no search follows
+    } else {
+        return;
+    }
+    // A changed search text is looked for from the first item on.
+    Bar.SearchFrom = 0;
+    Search();
 }
 
 // The found item always goes on the first row; no match changes nothing.
-void TBar::Search(TRunState& run) {
-    if (Count == 0 || SearchText.Empty()) return;
-    for (std::int32_t i = std::max(SearchFrom, 0); i < Count; ++i) {
-        if (UpperStr(ItemText(i)).View().find(SearchText.View()) == std::string_view::npos) continue;
-        run.Top = i;
-        Current = i;
-        SearchFrom = i;
-        FullRedraw(run);
+void TBarRun::Search() {
+    if (Bar.Count == 0 || Bar.SearchText.Empty()) return;
+    for (std::int32_t i = std::max(Bar.SearchFrom, 0); i < Bar.Count; ++i) {
+        if (UpperStr(ItemText(Bar, i)).View().find(Bar.SearchText.View()) == std::string_view::npos) continue;
+        Bar.SearchFrom = i;
+        MoveTo(TBarPlace{i, i}, TRedraw::Full);
         return;
     }
 }

@@ -1,10 +1,13 @@
 // Lightbar list: the vertical menu every menu of the magazine is built on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "term/keys.h"
 #include "text/text_value.h"
 
 struct TBItem {
@@ -59,35 +62,59 @@ public:
     // Draws the list in columns x..x+width-1 and rows y..y+rows-1 and handles
     // keys until one ends the choice. An empty list draws blank rows and
     // ignores Enter; zero rows count as one; a negative start counts as 0.
+    // Keys are read with an input object of this call's own.
     std::int32_t Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
                      std::int32_t start);
+};
+
+// The first item row and the highlighted item of a list's window.
+struct TBarPlace {
+    std::int32_t Top;
+    std::int32_t Current;
+};
+
+// One Run of a list, taken a key at a time: Run is a loop of Step and
+// IdleStep over its own input object. Creating it places the window and
+// draws it; each step draws what changed.
+class TBarRun {
+public:
+    TBar& Bar;
+    int X, Y, Width, Rows;
+    std::int32_t Top = 0;
+    std::int32_t Result = -1;   // set by every way out
+    bool Finish = false;
+    TText Arrows = "  ";        // the scroll indicator last drawn
+    TText WaveText;
+    std::size_t WavePos = 1;
+    bool WaveUpper = false;
+
+    TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t start);
+
+    // Handles one key, then draws the pass that precedes the next one.
+    void Step(TKey key);
+    // One character of the wave over the highlighted item, while no key is pressed.
+    void IdleStep();
 
 private:
-    // What one Run keeps: the rectangle, Top, the result, the indicator last
-    // drawn, the wave and the input object.
-    struct TRunState;
+    enum class TRedraw : std::uint8_t { Step, Full };
 
-    TText ItemText(std::int32_t index) const;
-    void Place(TRunState& run, std::int32_t start);
-    void DrawItem(const TRunState& run, std::int32_t index, bool highlighted);
-    void FullRedraw(const TRunState& run);
-    void MoveBy(const TRunState& run, std::int32_t delta);
-    void DrawArrows(TRunState& run) const;
+    int RowOf(std::int32_t index) const { return Y + index - Top; }
+    void End(std::int32_t result);
+    void Place(std::int32_t start);
+    void DrawItem(std::int32_t index, bool highlighted) const;
+    void FullRedraw() const;
+    void MoveTo(TBarPlace to, TRedraw redraw);
+    void DrawPass();
+    void DrawArrows();
     void DrawSearchEcho() const;
-    void DrawScrollBar(const TRunState& run) const;
-    void ResetWave(TRunState& run) const;
-    void WaveStep(TRunState& run) const;
-    void Idle(TRunState& run) const;
-    void HandleKey(TRunState& run);
-    void HandleExtended(TRunState& run, std::uint8_t scan);
-    void HandleOrdinary(TRunState& run, std::uint8_t key);
-    void StepUp(TRunState& run);
-    void StepDown(TRunState& run);
-    void PageUp(TRunState& run);
-    void PageDown(TRunState& run);
-    void PassCommand(const TRunState& run, std::uint8_t code);
-    void Choose(TRunState& run) const;
-    void CommandKey(TRunState& run, std::uint8_t key) const;
-    void SearchKey(TRunState& run, std::uint8_t key);
-    void Search(TRunState& run);
+    void DrawScrollBar() const;
+    void ResetWave();
+    void Extended(std::uint8_t scan);
+    std::optional<TBarPlace> PlaceAfter(std::uint8_t scan) const;
+    void PassCommand(std::uint8_t code);
+    void Ordinary(std::uint8_t key);
+    void Choose();
+    void CommandKey(std::uint8_t key);
+    void SearchKey(std::uint8_t key);
+    void Search();
 };

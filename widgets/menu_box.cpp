@@ -4,6 +4,7 @@
 
 #include "term/console.h"
 #include "text/text_helpers.h"
+#include "widgets/console_at.h"
 
 namespace {
 
@@ -38,10 +39,8 @@ TText Piece(unsigned char first, unsigned char fill, std::uint8_t count) {
 void DrawHeader(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2) {
     const int n = static_cast<int>(box.Header.Length());
     const int w = x2 - x1 - 1;
-    const auto across = static_cast<std::uint8_t>(x2 - x1 + 1);
-    const auto at = [&](int col, const TText& s) {
-        ConWriteAt(static_cast<std::uint8_t>(col), y1, box.HeaderAttr, s);
-    };
+    const std::uint8_t across = Narrow8(x2 - x1 + 1);
+    const auto at = [&](int col, const TText& s) { WriteAt(col, y1, box.HeaderAttr, s); };
     switch (box.HeaderAlign) {
     case 0: at(x1 + 1 + (w - n) / 2, box.Header); break;   // C++ division rounds toward zero
     case 1: at(x1 + 1, box.Header); break;
@@ -55,9 +54,7 @@ void DrawHeader(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint
 
 // Rewrites a cell with its own character, so the shadow only darkens it.
 void Darken(int col, int row, std::uint8_t attr) {
-    const auto c = static_cast<std::uint8_t>(col);
-    const auto r = static_cast<std::uint8_t>(row);
-    ConWriteAt(c, r, attr, TText::Of(ConCharAt(c, r)));
+    WriteAt(col, row, attr, TText::Of(ConCharAt(Narrow8(col), Narrow8(row))));
 }
 
 void DrawShadow(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
@@ -80,18 +77,16 @@ void TMenuBox::Draw(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
     }
     const unsigned char* f = FrameChars[FrameStyle - 1];
     const TFrameAttrs a = FrameAttrs(*this);
-    const auto w = static_cast<std::uint8_t>(x2 - x1 - 1);
+    const std::uint8_t w = Narrow8(x2 - x1 - 1);
 
     ConWriteAt(x1, y1, a.TopLeftAndTop, Piece(f[TopLeft], f[TopLine], w));
     ConWriteAt(x2, y1, a.TopRight, TText::Of(f[TopRight]));
     for (int y = y1 + 1; y <= y2 - 1; ++y) {
-        const auto row = static_cast<std::uint8_t>(y);
-        ConWriteAt(x1, row, a.LeftAndInside, Piece(f[LeftSide], ' ', w));
-        ConWriteAt(x2, row, a.Right, TText::Of(f[RightSide]));
+        WriteAt(x1, y, a.LeftAndInside, Piece(f[LeftSide], ' ', w));
+        WriteAt(x2, y, a.Right, TText::Of(f[RightSide]));
     }
     ConWriteAt(x1, y2, a.BottomLeft, TText::Of(f[BottomLeft]));
-    ConWriteAt(static_cast<std::uint8_t>(x1 + 1), y2, a.BottomAndRight,
-               RepeatChar(f[BottomLine], w) + TText::Of(f[BottomRight]));
+    WriteAt(x1 + 1, y2, a.BottomAndRight, RepeatChar(f[BottomLine], w) + TText::Of(f[BottomRight]));
 
     if (!Header.Empty()) DrawHeader(*this, x1, y1, x2);
     if (Shadow) DrawShadow(*this, x1, y1, x2, y2);
@@ -99,18 +94,18 @@ void TMenuBox::Draw(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
 
 namespace {
 
-void PanelRun(std::uint8_t attr, int col, int row, const TText& s) {
-    ConSetAttr(attr);
-    ConGoto(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row));
+void PanelRun(int attr, int col, int row, const TText& s) {
+    ConSetAttr(Narrow8(attr));
+    GotoAt(col, row);
     ConWrite(s);
 }
 
 }  // namespace
 
 void DrawPanel(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
-    const auto across = static_cast<std::uint8_t>(x2 - x1 + 1);
-    const auto inner = static_cast<std::uint8_t>(x2 - x1 - 1);
-    const auto on = [colour](int fg) { return static_cast<std::uint8_t>(colour * 16 + fg); };
+    const std::uint8_t across = Narrow8(x2 - x1 + 1);
+    const std::uint8_t inner = Narrow8(x2 - x1 - 1);
+    const auto on = [colour](int fg) { return colour * 16 + fg; };
 
     PanelRun(on(15), x1, y1, RepeatChar(220, across));
     for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(127, x1, y, TText::Of(221));
@@ -129,6 +124,5 @@ void DrawWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t 
     frame.Shadow = false;
     frame.FrameStyle = 1;
     frame.Sunken = true;
-    frame.Draw(static_cast<std::uint8_t>(x1 + 1), static_cast<std::uint8_t>(y1 + 2),
-               static_cast<std::uint8_t>(x2 - 1), static_cast<std::uint8_t>(y2 - 1));
+    frame.Draw(Narrow8(x1 + 1), Narrow8(y1 + 2), Narrow8(x2 - 1), Narrow8(y2 - 1));
 }

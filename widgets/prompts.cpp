@@ -5,6 +5,7 @@
 #include "term/console.h"
 #include "term/m_Input.h"
 #include "text/text_helpers.h"
+#include "widgets/console_at.h"
 
 // Line-input settings; start-up gives EndKeys and EndKeysExt their values.
 TText EndKeys;
@@ -14,135 +15,11 @@ bool InputChanged = false;
 
 namespace {
 
-constexpr std::size_t MaxInputLen = 80;
-
-enum : std::uint8_t {
-    KeyBackspace = 8, KeyEnter = 13, KeyCtrlY = 25,
-    KeyHome = 71, KeyLeft = 75, KeyRight = 77, KeyEnd = 79, KeyDelete = 83,
-};
+constexpr int MaxInputLen = 80;
 
 bool Holds(const TText& keys, std::uint8_t code) {
     return std::find(keys.begin(), keys.end(), code) != keys.end();
 }
-
-// The field being edited: the text, the cursor position cur in it (1 before
-// the first character, length + 1 after the last) and how it is drawn.
-struct TLineField {
-    std::uint8_t X, Y, Width, Limit, Attr, FillAttr;
-    unsigned char FillChar;
-    TText Text;
-    std::size_t Cur = 1;
-
-    std::uint8_t Column(std::size_t pos) const { return static_cast<std::uint8_t>(X + pos - 1); }
-    void PlaceCursor() const { ConGoto(Column(Cur), Y); }
-
-    // The text from pos to its end, then fill characters to the field's end.
-    void RedrawFrom(std::size_t pos) const {
-        const TText rest = Text.Sub(pos, TText::Capacity);
-        if (!rest.Empty()) ConWriteAt(Column(pos), Y, Attr, rest);
-        if (Text.Length() < Width)
-            ConWriteAt(Column(Text.Length() + 1), Y, FillAttr,
-                       RepeatChar(FillChar, static_cast<std::uint8_t>(Width - Text.Length())));
-    }
-
-    void Insert(unsigned char c) {
-        if (Text.Length() >= Limit) return;
-        Text.Insert(TText::Of(c), Cur);
-        RedrawFrom(Cur);
-        ++Cur;
-        PlaceCursor();
-    }
-    void Backspace() {
-        if (Cur <= 1) return;
-        --Cur;
-        Text.Delete(Cur, 1);
-        RedrawFrom(Cur);
-        PlaceCursor();
-    }
-    void Erase() {
-        Text.Clear();
-        Cur = 1;
-        RedrawFrom(1);
-        PlaceCursor();
-    }
-    void DeleteAtCursor() {
-        if (Cur > Text.Length()) return;
-        Text.Delete(Cur, 1);
-        RedrawFrom(Cur);
-        PlaceCursor();
-    }
-    void MoveTo(std::size_t pos) {
-        Cur = pos;
-        PlaceCursor();
-    }
-};
-
-// Acts on the second code of an extended key; true when it ends the input.
-bool ExtendedKey(TLineField& f, std::uint8_t code) {
-    switch (code) {
-    case KeyHome: if (f.Cur > 1) f.MoveTo(1); return false;
-    case KeyEnd: f.MoveTo(f.Text.Length() + 1); return false;
-    case KeyLeft: if (f.Cur > 1) f.MoveTo(f.Cur - 1); return false;
-    case KeyRight: if (f.Cur <= f.Text.Length()) f.MoveTo(f.Cur + 1); return false;
-    case KeyDelete: f.DeleteAtCursor(); return false;
-    default: return Holds(EndKeysExt, code);
-    }
-}
-
-// Acts on an ordinary key code; true when it ends the input.
-bool OrdinaryKey(TLineField& f, std::uint8_t code) {
-    if (code >= 32 && code <= 254) {
-        f.Insert(code);
-        return false;
-    }
-    switch (code) {
-    case KeyBackspace: f.Backspace(); return false;
-    case KeyCtrlY: f.Erase(); return false;
-    default: return Holds(EndKeys, code);
-    }
-}
-
-}  // namespace
-
-TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
-                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar,
-                const TText& defaultText) {
-    InputChanged = false;
-    TText start = defaultText;
-    start.Truncate(MaxInputLen);
-    // Typing stops at the field's end too, so the text never runs past it.
-    const auto limit = static_cast<std::uint8_t>(std::min<std::size_t>({maxLen, width, MaxInputLen}));
-    TLineField field{x, y, width, limit, attr, fillAttr, fillChar, start, start.Length() + 1};
-
-    ConGoto(x, y);
-    ConSetAttr(attr);
-    field.RedrawFrom(1);
-    field.PlaceCursor();
-
-    // The one place the reader sees the terminal's cursor.
-    Screen->ShowCursor(true);
-    TInput input;
-    std::uint8_t endKey = 0;
-    for (;;) {
-        const std::uint8_t key = input.GetKey();
-        if (key == 0) {
-            const std::uint8_t code = input.GetKey();
-            if (ExtendedKey(field, code)) {
-                endKey = code;
-                break;
-            }
-        } else if (OrdinaryKey(field, key)) {
-            endKey = key;
-            break;
-        }
-    }
-    Screen->ShowCursor(false);
-    LastEndKey = endKey;
-    InputChanged = field.Text != start;
-    return field.Text;
-}
-
-namespace {
 
 // One run of frame cells: count copies of a character in an attribute, or
 // cells passed over (Skip) or drawn in the terminal's reset colours (Reset).
@@ -191,81 +68,209 @@ constexpr TFrameRow FrameRows[] = {
 // screen model records the frame's cells exactly as the terminal shows them
 // (raw art text would store its escape bytes as cells), and the current
 // attribute and cursor are left as they were.
-void DrawFrameRow(const TFrameRow& row, std::uint8_t x, std::uint8_t y) {
-    std::uint8_t col = x;
+void DrawFrameRow(const TFrameRow& row, int x, int y) {
+    int col = x;
     for (std::size_t i = 0; i < row.Count; ++i) {
         const TFrameRun& run = row.Runs[i];
-        if (run.Attr != Skip) {
-            const auto attr = static_cast<std::uint8_t>(run.Attr == Reset ? 7 : run.Attr);
-            ConWriteAt(col, y, attr, RepeatChar(run.Ch, run.Count));
-        }
-        col = static_cast<std::uint8_t>(col + run.Count);
-    }
-}
-
-std::uint8_t YesCol(std::uint8_t mid) { return static_cast<std::uint8_t>(mid - 5); }
-std::uint8_t NoCol(std::uint8_t mid) { return static_cast<std::uint8_t>(mid + 5); }
-
-void DrawPlainButtons(std::uint8_t mid, std::uint8_t row) {
-    ConWriteAt(YesCol(mid), row, 120, " YES ");
-    ConWriteAt(NoCol(mid), row, 120, " NO ");
-}
-
-void DrawButtons(std::uint8_t mid, std::uint8_t row, std::int32_t sel) {
-    DrawPlainButtons(mid, row);
-    if (sel == 1) ConWriteAt(YesCol(mid), row, 63, " YES ");
-    else ConWriteAt(NoCol(mid), row, 79, " NO ");
-}
-
-// The YES / NO choice after the text: NO is selected first.
-std::int32_t ChooseYesNo(std::uint8_t mid, std::uint8_t row) {
-    TInput input;
-    std::int32_t sel = 0;
-    for (;;) {
-        DrawButtons(mid, row, sel);
-        std::uint8_t key = input.GetKey();
-        if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 32);
-        switch (key) {
-        case KeyEnter: return sel;
-        case ' ': sel = sel == 0 ? 1 : 0; break;
-        case 'N': return 0;
-        case 'Y': return 1;
-        case 0: {
-            const std::uint8_t code = input.GetKey();
-            if (code == KeyLeft) sel = 1;
-            else if (code == KeyRight) sel = 0;
-            break;
-        }
-        default: break;   // Escape does not close the box
-        }
+        if (run.Attr != Skip) WriteAt(col, y, run.Attr == Reset ? 7 : run.Attr, RepeatChar(run.Ch, run.Count));
+        col += run.Count;
     }
 }
 
 }  // namespace
 
+TLineInput::TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
+                       const TText& defaultText)
+    : X(x), Y(y), Width(width),
+      // Typing stops at the field's end too, so the text never runs past it.
+      Limit(std::min({maxLen, width, MaxInputLen})), Attr(attr), FillAttr(fillAttr), FillChar(fillChar),
+      Start(defaultText) {
+    InputChanged = false;
+    Start.Truncate(MaxInputLen);
+    Text = Start;
+    Cur = Text.Length() + 1;
+    GotoAt(X, Y);
+    ConSetAttr(Narrow8(Attr));
+    RedrawFrom(1);
+    PlaceCursor();
+    // The one place the reader sees the terminal's cursor.
+    Screen->ShowCursor(true);
+}
+
+void TLineInput::Step(TKey key) {
+    if (!(key.Extended ? Extended(key.Code) : Ordinary(key.Code))) return;
+    Screen->ShowCursor(false);
+    Ended = true;
+    LastEndKey = key.Code;
+    InputChanged = Text != Start;
+}
+
+void TLineInput::PlaceCursor() const {
+    GotoAt(Column(Cur), Y);
+}
+
+// The text from pos to its end, then fill characters to the field's end.
+void TLineInput::RedrawFrom(std::size_t pos) const {
+    const TText rest = Text.Sub(pos, TText::Capacity);
+    if (!rest.Empty()) WriteAt(Column(pos), Y, Attr, rest);
+    const int length = static_cast<int>(Text.Length());
+    if (length < Width) WriteAt(Column(Text.Length() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
+}
+
+void TLineInput::MoveTo(std::size_t pos) {
+    Cur = pos;
+    PlaceCursor();
+}
+
+// Acts on an ordinary key code; true when it ends the input.
+bool TLineInput::Ordinary(std::uint8_t code) {
+    if (code >= 32 && code <= 254) {
+        Insert(code);
+        return false;
+    }
+    switch (code) {
+    case KeyBackspace: Backspace(); return false;
+    case KeyCtrlY: Erase(); return false;
+    default: return Holds(EndKeys, code);   // Escape and Tab are not among them
+    }
+}
+
+// Acts on the scan code of an extended key; true when it ends the input.
+bool TLineInput::Extended(std::uint8_t scan) {
+    switch (scan) {
+    case KeyHome: if (Cur > 1) MoveTo(1); return false;
+    case KeyEnd: MoveTo(Text.Length() + 1); return false;
+    case KeyLeft: if (Cur > 1) MoveTo(Cur - 1); return false;
+    case KeyRight: if (Cur <= Text.Length()) MoveTo(Cur + 1); return false;
+    case KeyDel: DeleteAtCursor(); return false;
+    default: return Holds(EndKeysExt, scan);
+    }
+}
+
+// There is no overwrite mode: a full field takes nothing.
+void TLineInput::Insert(unsigned char c) {
+    if (static_cast<int>(Text.Length()) >= Limit) return;
+    Text.Insert(TText::Of(c), Cur);
+    RedrawFrom(Cur);
+    ++Cur;
+    PlaceCursor();
+}
+
+void TLineInput::Backspace() {
+    if (Cur <= 1) return;
+    --Cur;
+    Text.Delete(Cur, 1);
+    RedrawFrom(Cur);
+    PlaceCursor();
+}
+
+void TLineInput::Erase() {
+    Text.Clear();
+    Cur = 1;
+    RedrawFrom(1);
+    PlaceCursor();
+}
+
+void TLineInput::DeleteAtCursor() {
+    if (Cur > Text.Length()) return;
+    Text.Delete(Cur, 1);
+    RedrawFrom(Cur);
+    PlaceCursor();
+}
+
+TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
+                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar,
+                const TText& defaultText) {
+    TLineInput edit(x, y, width, maxLen, attr, fillAttr, fillChar, defaultText);
+    TInput input;
+    while (!edit.Ended) edit.Step(ReadKey(input));
+    return edit.Text;
+}
+
 void PromptFrame(std::uint8_t x, std::uint8_t y) {
-    for (std::size_t r = 0; r < std::size(FrameRows); ++r)
-        DrawFrameRow(FrameRows[r], x, static_cast<std::uint8_t>(y + r));
+    for (std::size_t r = 0; r < std::size(FrameRows); ++r) DrawFrameRow(FrameRows[r], x, y + static_cast<int>(r));
+}
+
+// The field is as wide as the box leaves inside its frame, taken in 8 bits
+// as the editor's width is.
+TPromptBox::TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text)
+    : Mid(x1 + (x2 - x1) / 2), ButtonRow(y2 - 2), SavedCol(ConCol()), SavedRow(ConRow()), SavedAttr(ConGetAttr()) {
+    PromptFrame(Narrow8(x1), Narrow8(y1));
+    WriteAt(x1 + 3, y1 + 1, 127, prompt);
+    DrawPlainButtons();
+    const int width = Narrow8(x2 - x1 - 3);
+    Field.emplace(x1 + 3, y1 + 2, width, width, 112, 120, 176, text);
+}
+
+void TPromptBox::Step(TKey key) {
+    if (Phase == TPhase::Editing) {
+        Field->Step(key);
+        if (!Field->Ended) return;
+        Phase = TPhase::Choosing;
+        DrawButtons();
+    } else if (Phase == TPhase::Choosing) {
+        Choose(key);
+    }
+}
+
+// Letters count in either case; Escape does not close the box.
+void TPromptBox::Choose(TKey key) {
+    bool answered = false;
+    if (key.Extended) {
+        if (key.Code == KeyLeft) Sel = 1;
+        else if (key.Code == KeyRight) Sel = 0;
+    } else {
+        switch (UpperChar(key.Code)) {
+        case KeyEnter: Answer = Sel; answered = true; break;
+        case ' ': Sel = Sel == 0 ? 1 : 0; break;
+        case 'N': Answer = 0; answered = true; break;
+        case 'Y': Answer = 1; answered = true; break;
+        default: break;
+        }
+    }
+    if (!answered) {
+        DrawButtons();
+        return;
+    }
+    GotoAt(SavedCol, SavedRow);
+    ConSetAttr(Narrow8(SavedAttr));
+    Phase = TPhase::Answered;
+}
+
+void TPromptBox::DrawPlainButtons() const {
+    WriteAt(Mid - 5, ButtonRow, 120, " YES ");
+    WriteAt(Mid + 5, ButtonRow, 120, " NO ");
+}
+
+// Both buttons plain, then the selected one lit over its place.
+void TPromptBox::DrawButtons() const {
+    DrawPlainButtons();
+    if (Sel == 1) WriteAt(Mid - 5, ButtonRow, 63, " YES ");
+    else WriteAt(Mid + 5, ButtonRow, 79, " NO ");
+}
+
+TPromptKeys::TPromptKeys() = default;
+TPromptKeys::~TPromptKeys() = default;
+
+// The old object goes before the new one is made.
+TKey TPromptKeys::Read(const TPromptBox& box) {
+    if (!Input || box.Phase != Phase) {
+        Input.reset();
+        Input = std::make_unique<TInput>();
+        Phase = box.Phase;
+    }
+    return ReadKey(*Input);
+}
+
+void TPromptKeys::Close() {
+    Input.reset();
 }
 
 std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                        const TText& prompt, TText& text) {
-    const std::uint8_t col = ConCol();
-    const std::uint8_t row = ConRow();
-    const std::uint8_t attr = ConGetAttr();
-
-    PromptFrame(x1, y1);
-    ConWriteAt(static_cast<std::uint8_t>(x1 + 3), static_cast<std::uint8_t>(y1 + 1), 127, prompt);
-    const auto mid = static_cast<std::uint8_t>(x1 + (x2 - x1) / 2);
-    const auto buttonRow = static_cast<std::uint8_t>(y2 - 2);
-    DrawPlainButtons(mid, buttonRow);
-
-    const auto width = static_cast<std::uint8_t>(x2 - x1 - 3);
-    text = LineInput(static_cast<std::uint8_t>(x1 + 3), static_cast<std::uint8_t>(y1 + 2), width, width,
-                     112, 120, 176, text);
-    const std::int32_t result = ChooseYesNo(mid, buttonRow);
-
-    ConGoto(col, row);
-    ConSetAttr(attr);
-    return result;
+    TPromptBox box(x1, y1, x2, y2, prompt, text);
+    TPromptKeys keys;
+    while (box.Phase != TPromptBox::TPhase::Answered) box.Step(keys.Read(box));
+    text = box.Field->Text;
+    return box.Answer;
 }

@@ -1,9 +1,15 @@
 // One-line editor, the prompt frame and the YES / NO prompt box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "term/keys.h"
 #include "text/text_value.h"
+
+class TInput;
 
 // Line-input settings, set once at start-up and by every LineInput.
 extern TText EndKeys;      // codes below 32 (and 255) that end input
@@ -17,3 +23,75 @@ TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t
 void PromptFrame(std::uint8_t x, std::uint8_t y);
 std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                        const TText& prompt, TText& text);
+
+// One LineInput taken a key at a time: creating it draws the field, Step
+// acts on one key. The key that ends the input sets Ended, LastEndKey and
+// InputChanged. The text is at most 80 characters; the cursor position Cur
+// runs from 1 (before the first character) to its length + 1.
+class TLineInput {
+public:
+    int X, Y, Width, Limit, Attr, FillAttr;
+    unsigned char FillChar;
+    TText Start;   // the default text after its cut
+    TText Text;
+    std::size_t Cur;
+    bool Ended = false;
+
+    TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
+               const TText& defaultText);
+    void Step(TKey key);
+
+private:
+    int Column(std::size_t pos) const { return X + static_cast<int>(pos) - 1; }
+    void PlaceCursor() const;
+    void RedrawFrom(std::size_t pos) const;
+    void MoveTo(std::size_t pos);
+    bool Ordinary(std::uint8_t code);
+    bool Extended(std::uint8_t scan);
+    void Insert(unsigned char c);
+    void Backspace();
+    void Erase();
+    void DeleteAtCursor();
+};
+
+// One PromptBox taken a key at a time: creating it draws the frame, the
+// prompt, the buttons and the field; the keys edit the text until it ends,
+// then choose YES or NO (NO selected first). The answer puts the cursor
+// and the attribute back as they were at the start.
+class TPromptBox {
+public:
+    enum class TPhase : std::uint8_t { Editing, Choosing, Answered };
+
+    TPhase Phase = TPhase::Editing;
+    int Mid, ButtonRow;
+    int SavedCol, SavedRow, SavedAttr;
+    std::optional<TLineInput> Field;   // made after the frame it lies on
+    std::int32_t Sel = 0;              // 1 YES, 0 NO
+    std::int32_t Answer = 0;
+
+    TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text);
+    void Step(TKey key);
+
+private:
+    void Choose(TKey key);
+    void DrawPlainButtons() const;
+    void DrawButtons() const;
+};
+
+// The input objects a prompt box reads with: one of its own for the text,
+// then a new one for the answer, each dropped with what it read ahead.
+class TPromptKeys {
+public:
+    TPromptKeys();
+    ~TPromptKeys();
+    TPromptKeys(const TPromptKeys&) = delete;
+    TPromptKeys& operator=(const TPromptKeys&) = delete;
+
+    TKey Read(const TPromptBox& box);
+    // Drops the input object once the box has its answer.
+    void Close();
+
+private:
+    std::unique_ptr<TInput> Input;
+    TPromptBox::TPhase Phase = TPromptBox::TPhase::Editing;
+};

@@ -12,31 +12,24 @@
 
 #include "term/console.h"
 #include "term/m_Input.h"
+#include "text/file_io.h"
 #include "text/text_helpers.h"
+#include "widgets/console_at.h"
 #include "widgets/menu_box.h"
-#include "widgets/prompts.h"
 
 namespace {
 
-enum : std::uint8_t {
-    KeyCtrlF = 6, KeyCtrlG = 7, KeyTab = 9, KeyEnter = 13, KeyCtrlR = 18, KeyCtrlS = 19,
-    KeyCtrlY = 25, KeyEscape = 27,
-    KeyF1 = 59, KeyF10 = 68, KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75,
-    KeyRight = 77, KeyEnd = 79, KeyDown = 80, KeyPgDn = 81,
-};
-
 // The whole file, or false when it cannot be opened or read to its end.
 bool ReadWholeFile(const char* path, std::string& out) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const TFd file(open(path, O_RDONLY | O_CLOEXEC));
+    if (file.Fd < 0) return false;
     char buf[4096];
     ssize_t n;
     for (;;) {
-        n = read(fd, buf, sizeof buf);
+        n = read(file.Fd, buf, sizeof buf);
         if (n > 0) out.append(buf, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR) break;
     }
-    close(fd);
     return n == 0;
 }
 
@@ -65,11 +58,9 @@ std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
 // 1-based position of word in line, ASCII case ignored; 0 when absent or empty.
 std::int32_t FindNoCase(const std::string& line, const TText& word) {
     if (word.Empty()) return 0;
-    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    const auto it = std::search(line.begin(), line.end(), word.begin(), word.end(),
-                                [&](char a, unsigned char b) {
-                                    return upper(static_cast<unsigned char>(a)) == upper(b);
-                                });
+    const auto it = std::search(line.begin(), line.end(), word.begin(), word.end(), [](char a, unsigned char b) {
+        return UpperChar(static_cast<unsigned char>(a)) == UpperChar(b);
+    });
     if (it == line.end()) return 0;
     return static_cast<std::int32_t>(it - line.begin()) + 1;
 }
@@ -97,27 +88,13 @@ mode_t SaveMode(const std::string& path) {
     return 0666 & ~mask;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;   // nothing written and no reason given
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Fills a newly made file and closes it; the errno of the first step that
 // failed, or 0. fsync makes a full disk show here rather than after rename.
 int FillAndClose(int fd, const std::string& data, mode_t mode) {
-    if (fchmod(fd, mode) != 0 || !WriteAll(fd, data) || fsync(fd) != 0) {
-        const int err = errno;
-        close(fd);
-        return err;
-    }
-    return close(fd) == 0 ? 0 : errno;
+    TFd file(fd);
+    if (fchmod(file.Fd, mode) != 0 || !WriteAll(file.Fd, data.data(), data.size()) || fsync(file.Fd) != 0)
+        return errno;
+    return file.Close();
 }
 
 // Writes the lines to a new file beside the target and renames it over the
@@ -138,228 +115,19 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
     return false;
 }
 
-// The state of one Run besides the viewer's own fields.
-struct TViewerRun {
-    TTextViewer& V;
-    TInput Input;
-    TText SearchWord;
-    bool Highlight = false;
-    std::int32_t MatchLine = 0;
-    std::int32_t MatchPos = 0;
+struct THelpLine {
+    int Row;   // below the window's first row
+    const char* Text;
+};
 
-    explicit TViewerRun(TTextViewer& viewer) : V(viewer) {}
-
-    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
-    std::uint8_t TextAttr() const { return static_cast<std::uint8_t>(V.TextBg * 16 + V.TextFg); }
-
-    void BottomRule() {
-        if (V.TopLine + V.WinHeight > Count() - 1) V.TopLine = Count() - 1 - V.WinHeight;
-    }
-    void Clamp() {
-        BottomRule();
-        if (V.TopLine < 0) V.TopLine = 0;
-    }
-
-    // Index in a line of the first character shown, and how many are shown.
-    std::size_t FirstShown() const { return static_cast<std::size_t>(std::max(V.LeftCol, 0)); }
-    std::size_t MostShown() const { return V.WinWidth > 0 ? V.WinWidth - 1u : 0u; }
-
-    TText ShownPart(const std::string& line) const {
-        const std::size_t from = FirstShown();
-        return from < line.size() ? TText(std::string_view(line).substr(from, MostShown())) : TText();
-    }
-
-    void DrawRows() const {
-        for (std::int32_t k = 0; k <= V.WinHeight && k <= Count() - 1; ++k) {
-            const TText part = ShownPart(V.Lines[static_cast<std::size_t>(V.TopLine + k)]);
-            ConWritePiped(V.WinX, static_cast<std::uint8_t>(V.WinY + k), TextAttr(),
-                          PadRight(part, PipeWidth(part, V.WinWidth), ' '));
-        }
-    }
-
-    void DrawBar() const {
-        const std::int64_t h = V.WinHeight;
-        std::int64_t size = RoundHalfEven(h * h, Count()) % 256;
-        if (size == 0) size = 1;
-        if (size >= h) size = h;
-        std::int64_t pos = RoundHalfEven(V.TopLine * h, Count()) % 256;
-        if (pos > h) pos = h - 1;
-        const auto col = static_cast<std::uint8_t>(V.WinX + V.WinWidth - 1);
-        const auto track = static_cast<std::uint8_t>(V.BarBg * 16 + V.BarFg);
-        const auto thumb = static_cast<std::uint8_t>(V.BarFg * 16 + V.BarBg);
-        for (std::int64_t r = 0; r < h; ++r) ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + r), track, " ");
-        for (std::int64_t r = pos; r <= pos + size; ++r)
-            ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + r), thumb, " ");
-    }
-
-    // The word as typed over the match, on a red background. The match is
-    // found where its line is now drawn (the clamp may have moved it off the
-    // first row), and its columns are counted as drawn: colour codes before it
-    // take no column. Cells outside the window's text columns are left alone.
-    void DrawHighlight() const {
-        const std::int32_t k = MatchLine - V.TopLine;
-        if (k < 0 || k > V.WinHeight) return;
-        const auto row = static_cast<std::uint8_t>(V.WinY + k);
-        const std::string& line = V.Lines[static_cast<std::size_t>(MatchLine)];
-        const std::size_t from = FirstShown();
-        const int last = V.WinX + V.WinWidth - 2;
-        for (std::size_t i = 1; i <= SearchWord.Length(); ++i) {
-            const std::size_t at = static_cast<std::size_t>(MatchPos) + i - 2;   // index in the line
-            if (at < from || at - from >= MostShown()) continue;
-            const TText before(std::string_view(line).substr(from, at - from));
-            const int c = V.WinX + VisibleLength(before);
-            if (c > last || c > 80) continue;
-            const auto col = static_cast<std::uint8_t>(c);
-            const std::uint8_t a = ConAttrAt(col, row);
-            ConWriteAt(col, row, static_cast<std::uint8_t>(a - V.TextBg * 16 + 64), TText::Of(SearchWord.At(i)));
-        }
-    }
-
-    void Draw() const {
-        DrawRows();
-        if (V.ShowBar) DrawBar();
-        if (Highlight) DrawHighlight();
-    }
-
-    void FindFrom(std::int32_t start) {
-        for (std::int32_t i = std::max(start, 0); i < Count(); ++i) {
-            const std::int32_t p = FindNoCase(V.Lines[static_cast<std::size_t>(i)], SearchWord);
-            if (p == 0) continue;
-            V.TopLine = i;
-            Highlight = true;
-            MatchLine = i;
-            MatchPos = p;
-            if (p > V.WinWidth) V.LeftCol = p - 1;
-            return;
-        }
-        Highlight = false;
-    }
-
-    void Search() {
-        const std::int32_t answer = PromptBox(15, 12, 67, 17, "Enter word to find:", SearchWord);
-        if (answer == 1) FindFrom(V.TopLine);
-        else Highlight = false;
-    }
-
-    void SearchAgain() {
-        if (!SearchWord.Empty()) FindFrom(V.TopLine + 1);
-    }
-
-    void Save() {
-        TText name;
-        if (PromptBox(15, 12, 67, 17, "Enter Filename:", name) != 1 || name.Empty()) return;
-        if (SaveLines(V.Lines, name.Str())) return;
-        // The reader must not take a failed save for a saved file. The message
-        // takes the prompt's two rows, so that it stays inside the frame.
-        const TText reason(std::strerror(errno));
-        PromptFrame(15, 12);
-        ConWriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
-        ConWriteAt(18, 14, 112, PadRight(reason, 49, ' '));
-        Input.GetKey();
-    }
-
-    void Help() {
-        DrawWindow(static_cast<std::uint8_t>(V.WinX + 5), static_cast<std::uint8_t>(V.WinY + 2),
-                   static_cast<std::uint8_t>(V.WinX + V.WinWidth - 10), static_cast<std::uint8_t>(V.WinY + 14), 0);
-        ConWriteAt(static_cast<std::uint8_t>(V.WinX + 7), static_cast<std::uint8_t>(V.WinY + 3), 31, "Help");
-        struct THelpLine {
-            std::uint8_t Row;
-            const char* Text;
-        };
-        static constexpr THelpLine HelpLines[] = {
-            {5, "+-       : Change Font Color"},
-            {6, "/*       : Change Background Color"},
-            {7, "CTRL + R : Resets Viewer"},
-            {8, "CTRL + F : Search"},
-            {9, "CTRL + G : Repeat Search"},
-            {10, "CTRL + S : Save file to disk"},
-            {12, "Press any key..."},
-        };
-        const auto col = static_cast<std::uint8_t>(V.WinX + 9);
-        for (const THelpLine& line : HelpLines)
-            ConWriteAt(col, static_cast<std::uint8_t>(V.WinY + line.Row), 112, line.Text);
-        Input.GetKey();
-    }
-
-    void ToggleFullScreen() {
-        V.FullScreen = !V.FullScreen;
-        V.SavedScreen = std::make_unique<TConsoleImageRec>();
-        ConSaveScreen(*V.SavedScreen);
-        if (V.FullScreen) {
-            V.SavedWin[0] = V.WinX;
-            V.SavedWin[1] = V.WinY;
-            V.SavedWin[2] = V.WinWidth;
-            V.SavedWin[3] = V.WinHeight;
-            V.WinX = 1;
-            V.WinY = 1;
-            V.WinWidth = TermCols;
-            V.WinHeight = TermRows;
-        } else {
-            V.WinX = V.SavedWin[0];
-            V.WinY = V.SavedWin[1];
-            V.WinWidth = V.SavedWin[2];
-            V.WinHeight = V.SavedWin[3];
-        }
-        ConRestoreScreen(*V.SavedScreen);
-        V.SavedScreen.reset();
-    }
-
-    std::int32_t LongestLine() const {
-        std::size_t longest = 0;
-        for (const std::string& line : V.Lines) longest = std::max(longest, line.size());
-        return static_cast<std::int32_t>(longest);
-    }
-
-    // The second code of an extended key.
-    void ExtendedKey(std::uint8_t code) {
-        switch (code) {
-        case KeyF1: Help(); return;
-        case KeyF10: ToggleFullScreen(); return;
-        case KeyHome: V.LeftCol = 0; break;
-        case KeyEnd: V.LeftCol = LongestLine() - V.WinWidth - 1; break;
-        case KeyLeft: V.LeftCol = std::max(V.LeftCol - 1, 0); break;
-        case KeyRight: ++V.LeftCol; break;
-        case KeyUp: V.TopLine = std::max(V.TopLine - 1, 0); break;
-        case KeyDown: ++V.TopLine; BottomRule(); break;
-        case KeyPgUp: V.TopLine = std::max(V.TopLine - V.WinHeight, 0); break;
-        case KeyPgDn: V.TopLine += V.WinHeight; BottomRule(); break;
-        default: return;
-        }
-        Highlight = false;   // every move drops the highlight
-    }
-
-    // Acts on one key; false when it leaves the viewer.
-    bool Key(std::uint8_t key) {
-        switch (key) {
-        case 0: ExtendedKey(Input.GetKey()); break;
-        case KeyCtrlF: Search(); break;
-        case KeyCtrlG: SearchAgain(); break;
-        case KeyTab: case KeyEnter: case KeyEscape: return false;
-        case KeyCtrlR:
-            V.TextFg = 15;
-            V.TextBg = 1;
-            V.TopLine = 0;
-            V.LeftCol = 0;
-            break;
-        case KeyCtrlS: Save(); break;
-        case KeyCtrlY:
-            SearchWord.Clear();
-            Highlight = false;
-            break;
-        case '+': V.TextFg = static_cast<std::uint8_t>(std::min(V.TextFg + 1, 15)); break;
-        case '-':
-            --V.TextFg;
-            if (V.TextFg >= 201 && V.TextFg <= 254) V.TextFg = 1;
-            break;
-        case '/': V.TextBg = static_cast<std::uint8_t>(std::min(V.TextBg + 1, 15)); break;
-        case '*':
-            --V.TextBg;
-            if (V.TextBg < 9) V.TextBg = 9;
-            break;
-        default: break;
-        }
-        return true;
-    }
+constexpr THelpLine HelpLines[] = {
+    {5, "+-       : Change Font Color"},
+    {6, "/*       : Change Background Color"},
+    {7, "CTRL + R : Resets Viewer"},
+    {8, "CTRL + F : Search"},
+    {9, "CTRL + G : Repeat Search"},
+    {10, "CTRL + S : Save file to disk"},
+    {12, "Press any key..."},
 };
 
 }  // namespace
@@ -375,13 +143,241 @@ void TTextViewer::Load(const TText& path) {
 }
 
 void TTextViewer::Run() {
-    for (int k = 0; k <= WinHeight; ++k)
-        ConWriteAt(WinX, static_cast<std::uint8_t>(WinY + k), 0, RepeatChar(' ', WinWidth));
     TViewerRun run(*this);
-    if (Lines.empty()) return;
-    for (;;) {
-        run.Clamp();
-        run.Draw();
-        if (!run.Key(run.Input.GetKey())) return;
+    TInput input;
+    TPromptKeys promptKeys;
+    while (!run.Done) {
+        if (run.Prompt) {
+            run.Step(promptKeys.Read(*run.Prompt));
+            continue;
+        }
+        promptKeys.Close();
+        run.Step(ReadKey(input));
     }
+}
+
+TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
+    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
+    Done = V.Lines.empty();
+    if (!Done) Draw();
+}
+
+void TViewerRun::Step(TKey key) {
+    switch (Mode) {
+    case TMode::Reading:
+        if (key.Extended) Extended(key.Code);
+        else Ordinary(key.Code);
+        break;
+    case TMode::KeyWait: Mode = TMode::Reading; break;
+    case TMode::Search:
+    case TMode::Save: PromptKey(key); break;
+    }
+    if (!Done && Mode == TMode::Reading) Draw();
+}
+
+void TViewerRun::BottomRule() {
+    if (V.TopLine + V.WinHeight > Count() - 1) V.TopLine = Count() - 1 - V.WinHeight;
+}
+
+void TViewerRun::Clamp() {
+    BottomRule();
+    if (V.TopLine < 0) V.TopLine = 0;
+}
+
+// Index in a line of the first character shown, and how many are shown.
+std::size_t TViewerRun::FirstShown() const { return static_cast<std::size_t>(std::max(V.LeftCol, 0)); }
+std::size_t TViewerRun::MostShown() const { return V.WinWidth > 0 ? V.WinWidth - 1u : 0u; }
+
+TText TViewerRun::ShownPart(const std::string& line) const {
+    const std::size_t from = FirstShown();
+    return from < line.size() ? TText(std::string_view(line).substr(from, MostShown())) : TText();
+}
+
+// Rows below the last line are not drawn: they keep what is there.
+void TViewerRun::Draw() {
+    Clamp();
+    DrawRows();
+    if (V.ShowBar) DrawBar();
+    if (Highlight) DrawHighlight();
+}
+
+void TViewerRun::DrawRows() const {
+    for (std::int32_t k = 0; k <= V.WinHeight && k <= Count() - 1; ++k) {
+        const TText part = ShownPart(V.Lines[static_cast<std::size_t>(V.TopLine + k)]);
+        WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
+    }
+}
+
+void TViewerRun::DrawBar() const {
+    const std::int64_t h = V.WinHeight;
+    std::int64_t size = RoundHalfEven(h * h, Count()) % 256;
+    if (size == 0) size = 1;
+    if (size >= h) size = h;
+    std::int64_t pos = RoundHalfEven(V.TopLine * h, Count()) % 256;
+    if (pos > h) pos = h - 1;
+    const int col = V.WinX + V.WinWidth - 1;
+    const int track = V.BarBg * 16 + V.BarFg;
+    const int thumb = V.BarFg * 16 + V.BarBg;
+    for (int r = 0; r < h; ++r) WriteAt(col, V.WinY + r, track, " ");
+    for (int r = static_cast<int>(pos); r <= pos + size; ++r) WriteAt(col, V.WinY + r, thumb, " ");
+}
+
+// The word as typed over the match, on a red background. The match is
+// found where its line is now drawn (the clamp may have moved it off the
+// first row), and its columns are counted as drawn: colour codes before it
+// take no column. Cells outside the window's text columns are left alone.
+void TViewerRun::DrawHighlight() const {
+    const std::int32_t k = MatchLine - V.TopLine;
+    if (k < 0 || k > V.WinHeight) return;
+    const int row = V.WinY + k;
+    const std::string& line = V.Lines[static_cast<std::size_t>(MatchLine)];
+    const std::size_t from = FirstShown();
+    const int last = V.WinX + V.WinWidth - 2;
+    for (std::size_t i = 1; i <= SearchWord.Length(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(MatchPos) + i - 2;   // index in the line
+        if (at < from || at - from >= MostShown()) continue;
+        const TText before(std::string_view(line).substr(from, at - from));
+        const int col = V.WinX + VisibleLength(before);
+        if (col > last || col > 80) continue;
+        const int attr = ConAttrAt(Narrow8(col), Narrow8(row));
+        WriteAt(col, row, attr - V.TextBg * 16 + 64, TText::Of(SearchWord.At(i)));
+    }
+}
+
+void TViewerRun::Ordinary(std::uint8_t code) {
+    switch (code) {
+    case KeyCtrlF: OpenPrompt(TMode::Search, "Enter word to find:", SearchWord); break;
+    case KeyCtrlG:
+        if (!SearchWord.Empty()) FindFrom(V.TopLine + 1);
+        break;
+    case KeyTab:
+    case KeyEnter:
+    case KeyEscape: Done = true; break;
+    case KeyCtrlR:
+        V.TextFg = 15;
+        V.TextBg = 1;
+        V.TopLine = 0;
+        V.LeftCol = 0;
+        break;
+    case KeyCtrlS: OpenPrompt(TMode::Save, "Enter Filename:", TText()); break;
+    case KeyCtrlY:
+        SearchWord.Clear();
+        Highlight = false;
+        break;
+    case '+': V.TextFg = Narrow8(std::min(V.TextFg + 1, 15)); break;
+    case '-':
+        V.TextFg = Narrow8(V.TextFg - 1);
+        if (V.TextFg >= 201 && V.TextFg <= 254) V.TextFg = 1;
+        break;
+    case '/': V.TextBg = Narrow8(std::min(V.TextBg + 1, 15)); break;
+    case '*':
+        V.TextBg = Narrow8(V.TextBg - 1);
+        if (V.TextBg < 9) V.TextBg = 9;
+        break;
+    default: break;
+    }
+}
+
+void TViewerRun::Extended(std::uint8_t scan) {
+    switch (scan) {
+    case KeyF1: Help(); return;
+    case KeyF10: ToggleFullScreen(); return;
+    case KeyHome: V.LeftCol = 0; break;
+    case KeyEnd: V.LeftCol = LongestLine() - V.WinWidth - 1; break;
+    case KeyLeft: V.LeftCol = std::max(V.LeftCol - 1, 0); break;
+    case KeyRight: ++V.LeftCol; break;
+    case KeyUp: V.TopLine = std::max(V.TopLine - 1, 0); break;
+    case KeyDown: ++V.TopLine; BottomRule(); break;
+    case KeyPgUp: V.TopLine = std::max(V.TopLine - V.WinHeight, 0); break;
+    case KeyPgDn: V.TopLine += V.WinHeight; BottomRule(); break;
+    default: return;
+    }
+    Highlight = false;   // every move drops the highlight
+}
+
+void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) {
+    Prompt.emplace(15, 12, 67, 17, prompt, text);
+    Mode = mode;
+}
+
+// The search word becomes the edited text whatever the answer; a file name
+// counts only with YES.
+void TViewerRun::PromptKey(TKey key) {
+    Prompt->Step(key);
+    if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
+    const TText text = Prompt->Field->Text;
+    const bool yes = Prompt->Answer == 1;
+    const TMode mode = Mode;
+    Prompt.reset();
+    Mode = TMode::Reading;
+    if (mode == TMode::Search) {
+        SearchWord = text;
+        if (yes) FindFrom(V.TopLine);
+        else Highlight = false;
+    } else if (yes && !text.Empty()) {
+        Save(text);
+    }
+}
+
+void TViewerRun::FindFrom(std::int32_t start) {
+    for (std::int32_t i = std::max(start, 0); i < Count(); ++i) {
+        const std::int32_t p = FindNoCase(V.Lines[static_cast<std::size_t>(i)], SearchWord);
+        if (p == 0) continue;
+        V.TopLine = i;
+        Highlight = true;
+        MatchLine = i;
+        MatchPos = p;
+        if (p > V.WinWidth) V.LeftCol = p - 1;
+        return;
+    }
+    Highlight = false;
+}
+
+// The reader must not take a failed save for a saved file. The message
+// takes the prompt's two rows, so that it stays inside the frame, and stays
+// up until a key.
+void TViewerRun::Save(const TText& name) {
+    if (SaveLines(V.Lines, name.Str())) return;
+    const TText reason(std::strerror(errno));
+    PromptFrame(15, 12);
+    WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
+    WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
+    Mode = TMode::KeyWait;
+}
+
+// The window's corners are taken in 8 bits, as the box painter takes them.
+void TViewerRun::Help() {
+    DrawWindow(Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
+    WriteAt(V.WinX + 7, V.WinY + 3, 31, "Help");
+    for (const THelpLine& line : HelpLines) WriteAt(V.WinX + 9, V.WinY + line.Row, 112, line.Text);
+    Mode = TMode::KeyWait;
+}
+
+void TViewerRun::ToggleFullScreen() {
+    V.FullScreen = !V.FullScreen;
+    V.SavedScreen = std::make_unique<TConsoleImageRec>();
+    ConSaveScreen(*V.SavedScreen);
+    if (V.FullScreen) {
+        V.SavedWin[0] = V.WinX;
+        V.SavedWin[1] = V.WinY;
+        V.SavedWin[2] = V.WinWidth;
+        V.SavedWin[3] = V.WinHeight;
+        V.WinX = 1;
+        V.WinY = 1;
+        V.WinWidth = TermCols;
+        V.WinHeight = TermRows;
+    } else {
+        V.WinX = V.SavedWin[0];
+        V.WinY = V.SavedWin[1];
+        V.WinWidth = V.SavedWin[2];
+        V.WinHeight = V.SavedWin[3];
+    }
+    ConRestoreScreen(*V.SavedScreen);
+    V.SavedScreen.reset();
+}
+
+std::int32_t TViewerRun::LongestLine() const {
+    std::size_t longest = 0;
+    for (const std::string& line : V.Lines) longest = std::max(longest, line.size());
+    return static_cast<std::int32_t>(longest);
 }

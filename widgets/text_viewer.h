@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "term/keys.h"
 #include "term/m_Output.h"
 #include "text/text_value.h"
+#include "widgets/prompts.h"
 
 class TTextViewer {
 public:
@@ -31,5 +34,57 @@ public:
     ~TTextViewer() = default;
 
     void Load(const TText& path);
+    // Keys are read with an input object of this call's own; the prompts
+    // read theirs with objects of their own.
     void Run();
+};
+
+// One Run of a viewer taken a key at a time: Run is a loop of Step over its
+// input objects. Creating it clears the window and, when there are lines,
+// draws them; every key then leads to a redraw of the rows and the bar,
+// except while the help window, a message or a prompt box is up: the key
+// that closes one of them brings the text back.
+class TViewerRun {
+public:
+    enum class TMode : std::uint8_t {
+        Reading,
+        KeyWait,   // the help window or a message is up until any key
+        Search,    // the search prompt is up
+        Save,      // the file name prompt is up
+    };
+
+    TTextViewer& V;
+    TMode Mode = TMode::Reading;
+    bool Done = false;   // Tab, Enter or Escape, or no lines at all
+    TText SearchWord;
+    bool Highlight = false;
+    std::int32_t MatchLine = 0;
+    std::int32_t MatchPos = 0;
+    std::optional<TPromptBox> Prompt;   // up during Search and Save
+
+    explicit TViewerRun(TTextViewer& viewer);
+    void Step(TKey key);
+
+private:
+    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
+    int TextAttr() const { return V.TextBg * 16 + V.TextFg; }
+    void BottomRule();
+    void Clamp();
+    std::size_t FirstShown() const;
+    std::size_t MostShown() const;
+    TText ShownPart(const std::string& line) const;
+    void Draw();
+    void DrawRows() const;
+    void DrawBar() const;
+    void DrawHighlight() const;
+    void Key(TKey key);
+    void Ordinary(std::uint8_t code);
+    void Extended(std::uint8_t scan);
+    void OpenPrompt(TMode mode, const TText& prompt, const TText& text);
+    void PromptKey(TKey key);
+    void FindFrom(std::int32_t start);
+    void Save(const TText& name);
+    void Help();
+    void ToggleFullScreen();
+    std::int32_t LongestLine() const;
 };

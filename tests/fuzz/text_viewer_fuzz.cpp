@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "term/keys.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "widgets/prompts.h"
 #include "widgets/text_viewer.h"
 
 namespace {
-
-constexpr std::uint8_t KeyCtrlS = 19;
 
 // The lines Load must give: ends at CR, LF or CR LF, none after a final end.
 std::vector<std::string> ExpectedLines(const std::string& data) {
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FreshScreen();
     // The line editor's end keys as start-up sets them.
-    EndKeys = TText::Of(13);
+    EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
     StdinFromBytes(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
     InputLostHandler = ThrowInputEnded;

@@ -72,13 +72,11 @@ TEST(ResourceStore, FixtureFilesComeOutByteForByte) {
 
 TEST(ResourceStore, BuiltInResourcesAreTheFilesUnderResources) {
     std::size_t expected = ExpectFilesInStore(BuiltinResources, RESOURCE_DIR, "CMakeLists.txt");
-#ifdef PLAYER_FILE
     const TResource* player = FindResource(BuiltinResources, "bassmodl");
     ASSERT_NE(player, nullptr);
     const std::string file = ReadFile(PLAYER_FILE);
     EXPECT_TRUE(Bytes(*player) == file) << player->Size << " bytes embedded, " << file.size() << " in " << PLAYER_FILE;
     ++expected;
-#endif
     EXPECT_EQ(BuiltinResources.Count, expected);
 }
 

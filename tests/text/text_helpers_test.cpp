@@ -39,6 +39,7 @@ TEST(CaseMapping, ChangesOnlyAsciiLetters) {
         EXPECT_EQ(up[i], (c >= 'a' && c <= 'z') ? c - 32 : c) << "byte " << int(c);
         EXPECT_EQ(low[i], (c >= 'A' && c <= 'Z') ? c + 32 : c) << "byte " << int(c);
         EXPECT_EQ(LowerChar(c), low[i]);
+        EXPECT_EQ(UpperChar(c), up[i]);
     }
     EXPECT_EQ(LowerStr("ABC xyz"), TText("abc xyz"));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "term/console.h"
+#include "term/keys.h"
 #include "tests/term_input/pty_stdin.h"
 #include "widgets/prompts.h"
 
@@ -133,7 +134,7 @@ protected:
 };
 
 TEST_F(TypedLine, AccentedLettersReachTheLineAsCodePage437) {
-    EndKeys = TText::Of(13);
+    EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
     Send("caf\xc3\xa9 \xe2\x82\xac\xc3\xa8\r");
     const TText line = LineInput(5, 3, 20, 20, 7, 7, ' ', TText());

@@ -87,10 +87,6 @@ void BarTest::TearDown() {
     close(SavedIn);
 }
 
-void BarTest::Put(int col, int row, const char* text) {
-    Drawing([&] { ConWriteAt(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row), 7, text); });
-}
-
 void BarTest::Type(std::string_view keys) const {
     ASSERT_EQ(write(Feed, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
@@ -106,12 +102,6 @@ std::string BarTest::Output() {
     if (write(Sink, &SyncMark, 1) != 1) return Out;
     Seen.wait(guard, [&] { return SyncsSeen >= wanted; });
     return Out;
-}
-
-std::string BarTest::Text(int col, int row, int count) const {
-    std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>(Cell(col + i, row).Ch);
-    return s;
 }
 
 void BarTest::Pump() {

@@ -1,9 +1,8 @@
-// A lightbar under test: standard input is a pipe the test writes keys into;
-// while the list draws, standard output is a pipe drained by a thread that
-// keeps every byte and can answer what the list draws with further keys,
-// like a reader watching the screen. Between draws descriptor 1 is the real
-// one again, so failures still print. The cell model of Screen shows what
-// was drawn.
+// A lightbar run for real: standard input is a pipe the test writes keys
+// into; while the list draws, standard output is a pipe drained by a thread
+// that keeps every byte and can answer what the list draws with further
+// keys, like a reader watching the screen. Between draws descriptor 1 is the
+// real one again, so failures still print.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -79,15 +78,11 @@ protected:
         body();
         dup2(SavedOut, STDOUT_FILENO);
     }
-    void Put(int col, int row, const char* text);
     void Type(std::string_view keys) const;
     // Sends keys once the output shows `when` (after the previous trigger's match).
     void When(const std::string& when, const std::string& keys);
     // Everything written so far, the marks included.
     std::string Output();
-
-    const TCharInfo& Cell(int col, int row) const { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
-    std::string Text(int col, int row, int count) const;
 
 private:
     void Pump();

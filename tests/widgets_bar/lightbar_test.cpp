@@ -1,3 +1,6 @@
+// The lightbar driven a key at a time (TBarRun): keys in, cells of Screen's
+// model out. The last group runs the real Run on keys written to standard
+// input, for what only the input path shows.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,22 +11,21 @@
 #include <vector>
 
 #include "tests/harness/pty_session.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/key_script.h"
 #include "tests/widgets_bar/bar_fixture.h"
 #include "text/text_helpers.h"
 
 namespace {
 
+using test_support::TKeys;
+using test_support::Typed;
+using test_support::Times;
+using ::testing::PrintToString;
+using namespace test_support::key;
+
 constexpr std::uint8_t HiAttr = 112;   // "|23|00": black on light grey
 constexpr std::uint8_t LoAttr = 7;     // "|07|16"
-
-const std::string CtrlA = "\x01";
-const std::string CtrlY = "\x19";
-const std::string Esc(Keys::Escape);
-const std::string Enter(Keys::Enter);
-const std::string Down(Keys::Down);
-const std::string Up(Keys::Up);
-const std::string PgUp(Keys::PageUp);
-const std::string PgDn(Keys::PageDown);
 
 // What the callbacks saw, in order.
 std::vector<std::string> Calls;
@@ -32,7 +34,6 @@ void RecordKey(std::uint8_t key, std::int32_t index) {
     Calls.push_back("key " + std::to_string(key) + " " + std::to_string(index));
 }
 void RecordSelect(std::int32_t index) { Calls.push_back("select " + std::to_string(index)); }
-void MarkHighlight(std::int32_t) { static_cast<void>(write(STDOUT_FILENO, &HighlightMark, 1)); }
 // A hotkey handler that draws over the list.
 void ScribbleKey(std::uint8_t, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
 
@@ -40,41 +41,52 @@ const std::vector<std::string> MainMenuItems = {
     "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
 };
 
+// One item in mixed case, with wave attributes that differ from the highlight.
+TBar WaveBar() {
+    TBar bar;
+    bar.Add("xYz");
+    bar.HiColor = "|15|16";
+    bar.WaveAttrLow = 10;
+    bar.WaveAttrHigh = 12;
+    return bar;
+}
+
 TBar MainMenuBar() {
     TBar bar;
     for (const std::string& item : MainMenuItems) bar.Add(item);
     return bar;
 }
 
-class LightbarTest : public BarTest {
+class BarSteps : public test_support::ConsoleTest {
 protected:
     static constexpr int X = 10;
     static constexpr int Y = 5;
     static constexpr int Width = 12;
 
     void SetUp() override {
-        BarTest::SetUp();
+        ConsoleTest::SetUp();
         Calls.clear();
     }
 
-    std::int32_t RunWith(TBar& bar, const std::string& keys, int rows, std::int32_t start) {
-        Type(keys);
-        std::int32_t result = 0;
-        Drawing([&] { result = bar.Run(X, Y, Width, static_cast<std::uint8_t>(rows), start); });
-        return result;
+    // A run of the list at (X, Y) given the keys in turn; its result. Every
+    // key but the last must leave the run going, and the last must end it.
+    static std::int32_t Press(TBar& bar, const TKeys& keys, int rows, std::int32_t start, int width = Width) {
+        TBarRun run(bar, X, Y, width, rows, start);
+        for (const TKey& key : keys) {
+            EXPECT_FALSE(run.Finish) << "a key after the one that ended the run";
+            run.Step(key);
+        }
+        EXPECT_TRUE(run.Finish);
+        return run.Result;
     }
 
-    // Run without keys of its own: the output triggers send them.
-    std::int32_t RunDrawing(TBar& bar, int width, int rows) {
-        std::int32_t result = 0;
-        Drawing([&] { result = bar.Run(X, Y, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(rows), 0); });
-        return result;
-    }
+    static const TCharInfo& Cell(int col, int row) { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
+    static std::string Text(int col, int row, int count) { return CellText(col, row, count); }
 
     // Rows show items top.. padded to the width, the current one in the
     // highlight attribute; rows past the last item are blank in attribute 7.
-    void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr,
-                      std::uint8_t lo = LoAttr) const {
+    static void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr,
+                             std::uint8_t lo = LoAttr) {
         for (int r = 0; r < rows; ++r) {
             const int index = top + r;
             const bool item = index < bar.Count;
@@ -87,7 +99,7 @@ protected:
     }
 };
 
-TEST_F(LightbarTest, AddKeepsCountAndOrderAndDefaultsAreAsDocumented) {
+TEST(BarItems, AddKeepsCountAndOrderAndDefaultsAreAsDocumented) {
     TBar bar;
     EXPECT_EQ(bar.HiColor, TText("|23|00"));
     EXPECT_EQ(bar.LoColor, TText("|07|16"));
@@ -106,12 +118,12 @@ void PrintTo(const TStartCase& c, std::ostream* os) {
     *os << c.Count << " items, " << c.Rows << " rows, start " << c.Start;
 }
 
-class StartPosition : public LightbarTest, public ::testing::WithParamInterface<TStartCase> {};
+class StartPosition : public BarSteps, public ::testing::WithParamInterface<TStartCase> {};
 
 TEST_P(StartPosition, PutsTheStartItemFirstUnlessRowsWouldStayEmpty) {
     const TStartCase c = GetParam();
     TBar bar = NumberedBar(c.Count);
-    EXPECT_EQ(RunWith(bar, Esc, c.Rows, c.Start), BarEscape);
+    EXPECT_EQ(Press(bar, Esc, c.Rows, c.Start), BarEscape);
     EXPECT_EQ(bar.Current, c.Current);
     ExpectWindow(bar, c.Rows, c.Top);
 }
@@ -129,97 +141,95 @@ INSTANTIATE_TEST_SUITE_P(Table, StartPosition,
 struct TKeyCase {
     const char* Name;
     int Count, Rows, Start;
-    std::string Keys;
+    TKeys Keys;
     std::int32_t Result;
     int Top, Current;
 };
 
 void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.Name; }
 
-class KeyTable : public LightbarTest, public ::testing::WithParamInterface<TKeyCase> {};
+class KeyTable : public BarSteps, public ::testing::WithParamInterface<TKeyCase> {};
 
 TEST_P(KeyTable, MovesTheWindowAndTheHighlight) {
-    const TKeyCase c = GetParam();
+    const TKeyCase& c = GetParam();
     TBar bar = NumberedBar(c.Count);
-    EXPECT_EQ(RunWith(bar, c.Keys, c.Rows, c.Start), c.Result);
+    EXPECT_EQ(Press(bar, c.Keys, c.Rows, c.Start), c.Result);
     EXPECT_EQ(bar.Current, c.Current);
     ExpectWindow(bar, c.Rows, c.Top);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyTable,
-    ::testing::Values(
-        TKeyCase{"FivePgDnDoesNothing", 5, 7, 0, PgDn + Esc, BarEscape, 0, 0},
-        TKeyCase{"FiveEndWithoutScrolling", 5, 7, 0, std::string(Keys::End) + Esc, BarEscape, 0, 4},
-        TKeyCase{"NinePgDnLeavesRowsEmpty", 9, 7, 0, PgDn + Esc, BarEscape, 7, 7},
-        TKeyCase{"NinePgDnTwiceShowsLastPage", 9, 7, 0, PgDn + PgDn + Esc, BarEscape, 2, 8},
-        TKeyCase{"PgUpKeepsTheHighlightRow", 20, 7, 10, Down + PgUp + Esc, BarEscape, 3, 4},
-        TKeyCase{"PgUpNearTheTopGoesToFirst", 9, 7, 0, PgDn + PgUp + Esc, BarEscape, 0, 0},
-        TKeyCase{"UpOnFirstNoWrap", 9, 7, 0, Up + Esc, BarEscape, 0, 0},
-        TKeyCase{"DownOnLastNoWrap", 9, 7, 8, Down + Esc, BarEscape, 2, 8},
-        TKeyCase{"DownPastTheWindowScrolls", 9, 7, 0, std::string() + Down + Down + Down + Down + Down + Down + Down + Esc,
-                 BarEscape, 1, 7},
-        TKeyCase{"UpAtTheTopRowScrolls", 9, 7, 2, Up + Esc, BarEscape, 1, 1},
-        TKeyCase{"Home", 9, 7, 5, std::string(Keys::Home) + Esc, BarEscape, 0, 0},
-        TKeyCase{"EndScrolls", 9, 7, 0, std::string(Keys::End) + Esc, BarEscape, 2, 8},
-        TKeyCase{"UnknownExtendedIgnored", 9, 7, 0, std::string(Keys::F1) + Esc, BarEscape, 0, 0},
-        TKeyCase{"EscKeepsCurrent", 9, 7, 5, Down + Esc, BarEscape, 2, 6},
-        TKeyCase{"LeftCode", 9, 7, 3, std::string(Keys::Left), BarLeft, 2, 3},
-        TKeyCase{"RightCode", 9, 7, 3, std::string(Keys::Right), BarRight, 2, 3},
-        TKeyCase{"EnterGivesIndex", 9, 7, 0, Down + Down + Enter, 2, 0, 2}),
+    ::testing::Values(TKeyCase{"FivePgDnDoesNothing", 5, 7, 0, PgDn + Esc, BarEscape, 0, 0},
+                      TKeyCase{"FiveEndWithoutScrolling", 5, 7, 0, End + Esc, BarEscape, 0, 4},
+                      TKeyCase{"NinePgDnLeavesRowsEmpty", 9, 7, 0, PgDn + Esc, BarEscape, 7, 7},
+                      TKeyCase{"NinePgDnTwiceShowsLastPage", 9, 7, 0, PgDn + PgDn + Esc, BarEscape, 2, 8},
+                      TKeyCase{"PgUpKeepsTheHighlightRow", 20, 7, 10, Down + PgUp + Esc, BarEscape, 3, 4},
+                      TKeyCase{"PgUpNearTheTopGoesToFirst", 9, 7, 0, PgDn + PgUp + Esc, BarEscape, 0, 0},
+                      TKeyCase{"UpOnFirstNoWrap", 9, 7, 0, Up + Esc, BarEscape, 0, 0},
+                      TKeyCase{"DownOnLastNoWrap", 9, 7, 8, Down + Esc, BarEscape, 2, 8},
+                      TKeyCase{"DownPastTheWindowScrolls", 9, 7, 0, Times(Down, 7) + Esc, BarEscape, 1, 7},
+                      TKeyCase{"UpAtTheTopRowScrolls", 9, 7, 2, Up + Esc, BarEscape, 1, 1},
+                      TKeyCase{"Home", 9, 7, 5, Home + Esc, BarEscape, 0, 0},
+                      TKeyCase{"EndScrolls", 9, 7, 0, End + Esc, BarEscape, 2, 8},
+                      TKeyCase{"UnknownExtendedIgnored", 9, 7, 0, F1 + Esc, BarEscape, 0, 0},
+                      TKeyCase{"EscKeepsCurrent", 9, 7, 5, Down + Esc, BarEscape, 2, 6},
+                      TKeyCase{"LeftCode", 9, 7, 3, Left, BarLeft, 2, 3},
+                      TKeyCase{"RightCode", 9, 7, 3, Right, BarRight, 2, 3},
+                      TKeyCase{"EnterGivesIndex", 9, 7, 0, Down + Down + Enter, 2, 0, 2}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(LightbarTest, MoveInsideTheWindowWritesOnlyTheTwoRowsConcerned) {
+// The rows a key writes: the screen is filled with '#' before it, so every
+// row it wrote shows item text or blanks and every other row keeps the '#'.
+TEST_F(BarSteps, MoveInsideTheWindowWritesOnlyTheTwoRowsConcerned) {
     const struct {
         std::int32_t Start;
         int Downs;            // Down presses before the key that is looked at
-        std::string Key;
+        TKeys Key;
         std::set<int> Rows;   // screen rows that key wrote to
     } cases[] = {
         {0, 0, Down, {Y, Y + 1}},
         {15, 0, Up, {Y + 1, Y + 2}},   // window from item 13
         {0, 6, Down, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},   // from the last row: a scroll
+        {0, 0, Home, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},   // a move that lands where it was
+        {0, 0, Up, {}},                                                // on the first item: nothing
     };
     for (const auto& c : cases) {
         TBar bar = NumberedBar(20);
-        bar.OnHighlight = MarkHighlight;
-        // The part the next Run opens with ends at its first full redraw's highlight.
-        const std::size_t first = Segments(Output()).size();
-        std::string keys;
-        for (int i = 0; i < c.Downs; ++i) keys += Down;
-        RunWith(bar, keys + c.Key + Esc, 7, c.Start);
-        const std::vector<std::string> parts = Segments(Output());
-        const std::size_t part = first + static_cast<std::size_t>(c.Downs);
-        ASSERT_GT(parts.size(), part + 1);
+        TBarRun run(bar, X, Y, Width, 7, c.Start);
+        for (const TKey& key : Times(Down, c.Downs)) run.Step(key);
+        FillScreen('#');
+        for (const TKey& key : c.Key) run.Step(key);
         std::set<int> rows;
-        for (const TDrawn& d : DrawnChars(parts[part])) rows.insert(d.Row);
+        for (int r = 1; r <= 25; ++r)
+            if (Text(X, r, Width) != std::string(Width, '#')) rows.insert(r);
         EXPECT_EQ(rows, c.Rows) << "start " << c.Start << ", " << c.Downs << " downs";
     }
 }
 
-TEST_F(LightbarTest, EnterCallsOnSelectBeforeOnKeyWithTheHighlightedIndex) {
+TEST_F(BarSteps, EnterCallsOnSelectBeforeOnKeyWithTheHighlightedIndex) {
     TBar bar = NumberedBar(9);
     bar.OnSelect = RecordSelect;
     bar.OnKey = RecordKey;
-    EXPECT_EQ(RunWith(bar, Down + Enter, 7, 3), 4);
+    EXPECT_EQ(Press(bar, Down + Enter, 7, 3), 4);
     EXPECT_EQ(Calls, (std::vector<std::string>{"select 4", "key 13 4"}));
 }
 
-TEST_F(LightbarTest, OnKeyGetsEveryOrdinaryKeyButNoCursorKey) {
+TEST_F(BarSteps, OnKeyGetsEveryOrdinaryKeyButNoCursorKey) {
     TBar bar = NumberedBar(9);
     bar.OnKey = RecordKey;
-    RunWith(bar, "q" + Down + CtrlA + std::string(Keys::Backspace) + Esc, 7, 0);
+    Press(bar, Typed("q") + Down + CtrlA + Backspace + Esc, 7, 0);
     EXPECT_EQ(Calls, (std::vector<std::string>{"key 113 0", "key 1 1", "key 8 1", "key 27 1"}));
 }
 
-TEST_F(LightbarTest, ListIsDrawnAgainAfterAHandlerDrewOverIt) {
+TEST_F(BarSteps, ListIsDrawnAgainAfterAHandlerDrewOverIt) {
     TBar bar = NumberedBar(9);
     bar.OnKey = ScribbleKey;
-    RunWith(bar, "z" + Esc, 7, 0);
+    Press(bar, Typed("z") + Esc, 7, 0);
     ExpectWindow(bar, 7, 0);
 }
 
-TEST_F(LightbarTest, QuickSearchOverTheMainMenu) {
+TEST_F(BarSteps, QuickSearchOverTheMainMenu) {
     const struct {
         std::string Keys;
         std::string Text;
@@ -235,7 +245,7 @@ TEST_F(LightbarTest, QuickSearchOverTheMainMenu) {
         Calls.clear();
         TBar bar = MainMenuBar();
         bar.OnKey = RecordKey;
-        RunWith(bar, c.Keys + Esc, 7, 0);
+        Press(bar, Typed(c.Keys) + Esc, 7, 0);
         EXPECT_EQ(bar.Current, 2) << c.Keys;
         EXPECT_EQ(bar.SearchText, TText(c.Text));
         EXPECT_EQ(Calls, c.Calls);
@@ -243,7 +253,7 @@ TEST_F(LightbarTest, QuickSearchOverTheMainMenu) {
     }
 }
 
-TEST_F(LightbarTest, CtrlAWalksTheMatchesAndWrapsToTheFirst) {
+TEST_F(BarSteps, CtrlAWalksTheMatchesAndWrapsToTheFirst) {
     const struct {
         std::vector<std::string> Items;
         int Presses;
@@ -261,49 +271,58 @@ TEST_F(LightbarTest, CtrlAWalksTheMatchesAndWrapsToTheFirst) {
     for (const auto& c : cases) {
         TBar bar;
         for (const std::string& item : c.Items) bar.Add(item);
-        std::string keys = "a";
-        for (int i = 0; i < c.Presses; ++i) keys += CtrlA;
-        RunWith(bar, keys + Esc, 3, 0);
+        Press(bar, Typed("a") + Times(CtrlA, c.Presses) + Esc, 3, 0);
         EXPECT_EQ(bar.Current, c.Current) << c.Items.size() << " items, " << c.Presses << " presses";
         EXPECT_EQ(Text(X, Y, 5), c.Items[c.Current].substr(0, 5));   // the match on the first row
     }
 }
 
-TEST_F(LightbarTest, SearchEchoFollowsTypingBackspaceAndCtrlY) {
+// A move makes the next Ctrl-A search from the first item again.
+TEST_F(BarSteps, MovesStartTheNextSearchFromTheFirstItem) {
+    for (const TKeys& move : {Up, Down, Home, End, PgUp, PgDn}) {
+        TBar bar;
+        for (const char* item : {"apple", "berry", "apricot", "cherry"}) bar.Add(item);
+        TBarRun run(bar, X, Y, Width, 2, 0);
+        for (const TKey& key : Typed("a") + CtrlA + move) run.Step(key);
+        EXPECT_EQ(bar.SearchFrom, 0) << PrintToString(move);
+    }
+}
+
+TEST_F(BarSteps, SearchEchoFollowsTypingBackspaceAndCtrlY) {
     const struct {
-        std::string Keys;
+        TKeys Keys;
         std::string Text;   // SearchText afterwards
         std::string Echo;   // the four cells from SearchX
     } cases[] = {
-        {"it", "IT", "IT  "},
-        {"ite" + std::string(Keys::Backspace), "IT", "IT  "},   // the removed cell is cleared
-        {std::string(Keys::Backspace), "", "    "},
-        {"item" + CtrlY, "", "    "},
+        {Typed("it"), "IT", "IT  "},
+        {Typed("ite") + Backspace, "IT", "IT  "},   // the removed cell is cleared
+        {Backspace, "", "    "},
+        {Typed("item") + CtrlY, "", "    "},
     };
     for (const auto& c : cases) {
         TBar bar = NumberedBar(3);
         bar.SearchX = 60;
         bar.SearchY = 20;
         bar.SearchAttr = 14;
-        Put(60, 20, "    ");
-        RunWith(bar, c.Keys + Esc, 3, 0);
-        EXPECT_EQ(bar.SearchText, TText(c.Text)) << c.Keys;
-        EXPECT_EQ(Text(60, 20, 4), c.Echo) << c.Keys;
+        ConWriteAt(60, 20, 7, "    ");
+        Press(bar, c.Keys + Esc, 3, 0);
+        EXPECT_EQ(bar.SearchText, TText(c.Text)) << PrintToString(c.Keys);
+        EXPECT_EQ(Text(60, 20, 4), c.Echo) << PrintToString(c.Keys);
         if (!c.Text.empty()) {
             EXPECT_EQ(Cell(60, 20).Attr, 14);
         }
     }
 }
 
-TEST_F(LightbarTest, SearchTextIsKeptFromOneRunToTheNext) {
+TEST_F(BarSteps, SearchTextIsKeptFromOneRunToTheNext) {
     TBar bar = MainMenuBar();
-    RunWith(bar, "x" + Esc, 7, 0);
-    RunWith(bar, " " + Esc, 7, 0);
+    Press(bar, Typed("x") + Esc, 7, 0);
+    Press(bar, Typed(" ") + Esc, 7, 0);
     EXPECT_EQ(bar.SearchText, TText("X "));
     EXPECT_EQ(bar.Current, 4);   // "e x i t"
 }
 
-TEST_F(LightbarTest, ColouredItemFillsExactlyTheWidth) {
+TEST_F(BarSteps, ColouredItemFillsExactlyTheWidth) {
     const struct {
         std::int32_t Start;   // 1: the coloured item is highlighted
         std::uint8_t New, Items, Padding;
@@ -315,8 +334,8 @@ TEST_F(LightbarTest, ColouredItemFillsExactlyTheWidth) {
         TBar bar;
         bar.Add("first");
         bar.Add("|14new|07 items");
-        Put(X + Width, Y + 1, "@");
-        RunWith(bar, Esc, 2, c.Start);
+        ConWriteAt(X + Width, Y + 1, 7, "@");
+        Press(bar, Esc, 2, c.Start);
         EXPECT_EQ(Text(X, Y + 1, Width + 1), "new items   @");
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Cell(X + i, Y + 1).Attr, c.New);
         for (int i = 3; i < 9; ++i) EXPECT_EQ(Cell(X + i, Y + 1).Attr, c.Items);
@@ -324,15 +343,15 @@ TEST_F(LightbarTest, ColouredItemFillsExactlyTheWidth) {
     }
 }
 
-TEST_F(LightbarTest, LongItemIsCutToTheWidth) {
+TEST_F(BarSteps, LongItemIsCutToTheWidth) {
     TBar bar;
     bar.Add(std::string(300, 'y'));
-    Put(X + Width, Y, "@");
-    RunWith(bar, Esc, 1, 0);
+    ConWriteAt(X + Width, Y, 7, "@");
+    Press(bar, Esc, 1, 0);
     EXPECT_EQ(Text(X, Y, Width + 1), std::string(Width, 'y') + "@");
 }
 
-TEST_F(LightbarTest, ScrollBarThumbRow) {
+TEST_F(BarSteps, ScrollBarThumbRow) {
     const struct {
         int Count, Rows, Current, Thumb;
     } cases[] = {
@@ -341,7 +360,7 @@ TEST_F(LightbarTest, ScrollBarThumbRow) {
     for (const auto& c : cases) {
         TBar bar = NumberedBar(c.Count);
         bar.ShowScrollBar = true;
-        RunWith(bar, Esc, c.Rows, c.Current);
+        Press(bar, Esc, c.Rows, c.Current);
         ASSERT_EQ(bar.Current, c.Current);
         const int col = X + Width - 1;
         for (int r = 0; r < c.Rows; ++r) {
@@ -352,16 +371,16 @@ TEST_F(LightbarTest, ScrollBarThumbRow) {
     }
 }
 
-TEST_F(LightbarTest, ScrollBarFollowsTheHighlightAfterEachKey) {
+TEST_F(BarSteps, ScrollBarFollowsTheHighlightAfterEachKey) {
     TBar bar = NumberedBar(9);
     bar.ShowScrollBar = true;
     // The pass after End draws the bar again before Esc is read.
-    RunWith(bar, std::string(Keys::End) + Esc, 7, 0);
+    Press(bar, End + Esc, 7, 0);
     EXPECT_EQ(Cell(X + Width - 1, Y + 6).Ch, 178);
     EXPECT_EQ(Cell(X + Width - 1, Y).Ch, 176);
 }
 
-TEST_F(LightbarTest, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
+TEST_F(BarSteps, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
     const struct {
         int Count, Start;
         std::string Pair;
@@ -374,8 +393,8 @@ TEST_F(LightbarTest, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
         bar.ArrowX = 45;
         bar.ArrowY = 21;
         bar.ArrowAttr = 2;
-        Put(45, 21, "##");
-        RunWith(bar, Esc, 7, c.Start);
+        ConWriteAt(45, 21, 7, "##");
+        Press(bar, Esc, 7, c.Start);
         EXPECT_EQ(Text(45, 21, 2), c.Pair) << c.Count << " items from " << c.Start;
         if (c.Pair != "##") {
             EXPECT_EQ(Cell(45, 21).Attr, 2);
@@ -383,33 +402,36 @@ TEST_F(LightbarTest, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
     }
 }
 
-TEST_F(LightbarTest, ScrollIndicatorIsWrittenOnlyWhenItChanges) {
+// The indicator's cells are scribbled over before each key: a key that
+// leaves the pair as it was must not write it again.
+TEST_F(BarSteps, ScrollIndicatorIsWrittenOnlyWhenItChanges) {
     TBar bar = NumberedBar(9);
     bar.ShowArrows = true;
     bar.ArrowX = 45;
     bar.ArrowY = 21;
-    RunWith(bar, Down + Down + Down + std::string(Keys::End) + Esc, 7, 0);
-    const std::string out = Output();
-    std::size_t writes = 0;
-    for (std::size_t at = out.find("\x1b[21;45H"); at != std::string::npos; at = out.find("\x1b[21;45H", at + 1))
-        ++writes;
-    EXPECT_EQ(writes, 2u);   // " >" once, then "< " after End
-    EXPECT_EQ(Text(45, 21, 2), "< ");
+    TBarRun run(bar, X, Y, Width, 7, 0);
+    std::vector<std::string> seen = {Text(45, 21, 2)};
+    for (const TKey& key : Down + Down + Down + End) {
+        ConWriteAt(45, 21, 7, "..");
+        run.Step(key);
+        seen.push_back(Text(45, 21, 2));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{" >", "..", "..", "..", "< "}));
 }
 
-TEST_F(LightbarTest, CommandKeysEndRunWithTheirCodes) {
+TEST_F(BarSteps, CommandKeysEndRunWithTheirCodes) {
     const struct {
-        std::string Keys;
+        TKeys Keys;
         std::int32_t Result;
         std::vector<std::string> Calls;
     } cases[] = {
-        {"+", BarPlus, {"key 43 3"}},
-        {"-", BarMinus, {"key 45 3"}},
-        {"*", BarStar, {"key 42 3"}},
-        {"/", BarSlash, {"key 47 3"}},
-        {std::string(Keys::Backspace), BarBackspace, {"key 8 3"}},
-        {"a" + Esc, BarEscape, {"key 97 3", "key 27 3"}},   // no quick search
-        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},   // handed on, no move
+        {Typed("+"), BarPlus, {"key 43 3"}},
+        {Typed("-"), BarMinus, {"key 45 3"}},
+        {Typed("*"), BarStar, {"key 42 3"}},
+        {Typed("/"), BarSlash, {"key 47 3"}},
+        {Backspace, BarBackspace, {"key 8 3"}},
+        {Typed("a") + Esc, BarEscape, {"key 97 3", "key 27 3"}},   // no quick search
+        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},         // handed on, no move
         {PgDn + Esc, BarEscape, {"key 93 3", "key 27 3"}},
         {Enter, 3, {"key 13 3"}},
     };
@@ -418,61 +440,140 @@ TEST_F(LightbarTest, CommandKeysEndRunWithTheirCodes) {
         TBar bar = NumberedBar(20);
         bar.CommandKeys = true;
         bar.OnKey = RecordKey;
-        EXPECT_EQ(RunWith(bar, c.Keys, 7, 3), c.Result) << c.Keys;
-        EXPECT_EQ(Calls, c.Calls) << c.Keys;
+        EXPECT_EQ(Press(bar, c.Keys, 7, 3), c.Result) << PrintToString(c.Keys);
+        EXPECT_EQ(Calls, c.Calls) << PrintToString(c.Keys);
         EXPECT_EQ(bar.Current, 3);
         EXPECT_TRUE(bar.SearchText.Empty());
         ExpectWindow(bar, 7, 3);
     }
 }
 
-TEST_F(LightbarTest, CommandKeysWithoutOnKeyStillRedrawOnPageKeys) {
+TEST_F(BarSteps, CommandKeysWithoutOnKeyStillRedrawOnPageKeys) {
     TBar bar = NumberedBar(20);
     bar.CommandKeys = true;
-    EXPECT_EQ(RunWith(bar, PgDn + "+", 7, 0), BarPlus);
+    TBarRun run(bar, X, Y, Width, 7, 0);
+    FillScreen('#');
+    run.Step(TKey::Ext(KeyPgDn));
     ExpectWindow(bar, 7, 0);
+    run.Step(TKey::Plain('+'));
+    EXPECT_EQ(run.Result, BarPlus);
 }
 
 // Cases the magazine never produces: each must end normally on Esc.
-TEST_F(LightbarTest, EmptyListDrawsBlankRowsAndIgnoresEnter) {
+TEST_F(BarSteps, EmptyListDrawsBlankRowsAndIgnoresEnter) {
     TBar bar;
     bar.OnSelect = RecordSelect;
     bar.ShowScrollBar = true;
-    const std::string keys = Enter + Down + Up + std::string(Keys::End) + PgDn + PgUp + "a" + CtrlA + Esc;
-    EXPECT_EQ(RunWith(bar, keys, 4, 0), BarEscape);
+    const TKeys keys = Enter + Down + Up + End + PgDn + PgUp + Typed("a") + CtrlA + Esc;
+    EXPECT_EQ(Press(bar, keys, 4, 0), BarEscape);
     EXPECT_EQ(bar.Current, 0);
     EXPECT_TRUE(Calls.empty());
     ExpectWindow(bar, 4, 0);
 }
 
-TEST_F(LightbarTest, EmptyItemTextIsABlankRow) {
+TEST_F(BarSteps, EmptyItemTextIsABlankRow) {
     TBar bar;
     bar.Add("");
     bar.Add("b");
-    EXPECT_EQ(RunWith(bar, Enter, 3, 0), 0);
+    EXPECT_EQ(Press(bar, Enter, 3, 0), 0);
     EXPECT_EQ(Text(X, Y, Width), std::string(Width, ' '));
     EXPECT_EQ(Cell(X, Y).Attr, HiAttr);
 }
 
-TEST_F(LightbarTest, ZeroRowsShowOneRow) {
+TEST_F(BarSteps, ZeroRowsShowOneRow) {
     TBar bar = NumberedBar(3);
-    Put(X, Y + 1, "@");
-    EXPECT_EQ(RunWith(bar, Down + Esc, 0, 0), BarEscape);
+    ConWriteAt(X, Y + 1, 7, "@");
+    EXPECT_EQ(Press(bar, Down + Esc, 0, 0), BarEscape);
     EXPECT_EQ(bar.Current, 1);
     ExpectWindow(bar, 1, 1);
     EXPECT_EQ(Cell(X, Y + 1).Ch, '@');
 }
 
-// The wave: the output is watched and keys are sent when it has got so far.
-TEST_F(LightbarTest, IdleWaveRunsLowerThenUpperOverTheHighlightedItem) {
+// The wave, one idle step at a time: the cell each step writes.
+TEST_F(BarSteps, IdleWaveRunsLowerThenUpperOverTheHighlightedItem) {
+    TBar bar = WaveBar();
+    TBarRun run(bar, X, Y, Width, 1, 0);
+    const std::string wave = "xyzXYZx";
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        run.IdleStep();
+        const TCharInfo& cell = Cell(X + static_cast<int>(i % 3), Y);
+        EXPECT_EQ(cell.Ch, static_cast<unsigned char>(wave[i])) << "step " << i;
+        EXPECT_EQ(cell.Attr, i % 6 < 3 ? 10 : 12) << "step " << i;
+    }
+    // Middle and last columns keep the capitals until the next pass reaches them.
+    EXPECT_EQ(Cell(X + 2, Y).Ch, 'Z');
+    EXPECT_EQ(Cell(X + 2, Y).Attr, 12);
+    EXPECT_EQ(Cell(X + 1, Y).Attr, 12);
+}
+
+TEST_F(BarSteps, IdleWaveStartsAgainOnTheNewItemAfterAKey) {
     TBar bar;
-    bar.Add("xYz");
-    bar.HiColor = "|15|16";
+    bar.Add("xyz");
+    bar.Add("UVW");
     bar.WaveAttrLow = 10;
     bar.WaveAttrHigh = 12;
+    TBarRun run(bar, X, Y, Width, 2, 0);
+    for (int i = 0; i < 5; ++i) run.IdleStep();   // half way through the capitals of item 0
+    run.Step(TKey::Ext(KeyDown));
+    run.IdleStep();
+    EXPECT_EQ(Cell(X, Y + 1).Ch, 'u');
+    EXPECT_EQ(Cell(X, Y + 1).Attr, 10);
+    run.IdleStep();
+    EXPECT_EQ(Cell(X + 1, Y + 1).Ch, 'v');
+}
+
+TEST_F(BarSteps, IdleWaveStaysInsideTheRectangle) {
+    TBar bar;
+    bar.Add("abcdefghijklmnopqrstuvwxyz");
+    TBarRun run(bar, X, Y, 5, 1, 0);
+    FillScreen('#');
+    const std::string wave = "abcdeABCDE";
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        run.IdleStep();
+        EXPECT_EQ(Cell(X + static_cast<int>(i % 5), Y).Ch, static_cast<unsigned char>(wave[i])) << "step " << i;
+    }
+    EXPECT_EQ(Text(X + 5, Y, 10), std::string(10, '#'));
+}
+
+// The real Run: keys typed on standard input, read with Run's own input
+// object, and the wave drawn while it waits. Standard output is the pipe of
+// BarTest, so the bytes and their order can be watched.
+class LightbarRun : public BarTest {
+protected:
+    static constexpr int X = 10;
+    static constexpr int Y = 5;
+    static constexpr int Width = 12;
+};
+
+void MarkHighlight(std::int32_t) { static_cast<void>(write(STDOUT_FILENO, &HighlightMark, 1)); }
+
+TEST_F(LightbarRun, ReadsWholeKeysUntilOneEndsIt) {
+    const struct {
+        std::string Typed;
+        std::int32_t Result;
+        std::int32_t Current;
+    } cases[] = {
+        {std::string(Keys::Down) + std::string(Keys::Down) + std::string(Keys::Enter), 2, 2},
+        {std::string(Keys::End) + "x" + std::string(Keys::Escape), BarEscape, 8},
+        {std::string(Keys::Right), BarRight, 0},
+    };
+    for (const auto& c : cases) {
+        TBar bar = NumberedBar(9);
+        Type(c.Typed);
+        std::int32_t result = 0;
+        Drawing([&] { result = bar.Run(X, Y, Width, 7, 0); });
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(bar.Current, c.Current);
+    }
+}
+
+TEST_F(LightbarRun, IdleWaveRunsWhileNoKeyIsPressed) {
+    TBar bar = WaveBar();
     bar.OnHighlight = MarkHighlight;
-    When("Z", Esc);
-    EXPECT_EQ(RunDrawing(bar, Width, 1), BarEscape);
+    When("Z", std::string(Keys::Escape));
+    std::int32_t result = 0;
+    Drawing([&] { result = bar.Run(X, Y, Width, 1, 0); });
+    EXPECT_EQ(result, BarEscape);
     const std::vector<std::string> parts = Segments(Output());
     ASSERT_GE(parts.size(), 2u);
     const std::vector<TDrawn> wave = DrawnChars(parts[1]);
@@ -482,40 +583,6 @@ TEST_F(LightbarTest, IdleWaveRunsLowerThenUpperOverTheHighlightedItem) {
         EXPECT_EQ(wave[i].Col, X + i % 3);
         EXPECT_EQ(wave[i].Row, Y);
     }
-    // Middle and last columns keep the capitals until the next pass reaches them.
-    EXPECT_EQ(Cell(X + 2, Y).Ch, 'Z');
-    EXPECT_EQ(Cell(X + 2, Y).Attr, 12);
-    EXPECT_EQ(Cell(X + 1, Y).Attr, 12);
-}
-
-TEST_F(LightbarTest, IdleWaveStartsAgainOnTheNewItemAfterAKey) {
-    TBar bar;
-    bar.Add("xyz");
-    bar.Add("UVW");
-    bar.WaveAttrLow = 10;
-    bar.WaveAttrHigh = 12;
-    bar.OnHighlight = MarkHighlight;
-    When("Y", Down);   // half way through the capitals of item 0
-    When("v", Esc);    // second small letter on item 1
-    EXPECT_EQ(RunDrawing(bar, Width, 2), BarEscape);
-    const std::vector<std::string> parts = Segments(Output());
-    ASSERT_GE(parts.size(), 3u);
-    EXPECT_EQ(Spelled(DrawnChars(parts[2])).substr(0, 2), "uv");
-    EXPECT_EQ(Cell(X, Y + 1).Ch, 'u');
-    EXPECT_EQ(Cell(X, Y + 1).Attr, 10);
-}
-
-TEST_F(LightbarTest, IdleWaveStaysInsideTheRectangle) {
-    TBar bar;
-    bar.Add("abcdefghijklmnopqrstuvwxyz");
-    bar.OnHighlight = MarkHighlight;
-    When("E", Esc);
-    EXPECT_EQ(RunDrawing(bar, 5, 1), BarEscape);
-    const std::vector<std::string> parts = Segments(Output());
-    ASSERT_GE(parts.size(), 2u);
-    const std::vector<TDrawn> wave = DrawnChars(parts[1]);
-    EXPECT_EQ(Spelled(wave).substr(0, 10), "abcdeABCDE");
-    for (const TDrawn& d : wave) EXPECT_LT(d.Col, X + 5);
 }
 
 }  // namespace

@@ -1,3 +1,8 @@
+// The line editor and the prompt box driven a key at a time (TLineInput,
+// TPromptBox): keys in, cells of Screen's model out. A few cases run the
+// real calls on bytes written to standard input, for what only the input
+// path shows: whole keys decoded from their sequences, and one input object
+// for the text and a new one for the answer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include "tests/harness/pty_session.h"
+#include "tests/support/key_script.h"
 #include "tests/term_output/write_capture.h"
 #include "tests/widgets_viewer/widget_fixture.h"
 #include "text/text_helpers.h"
@@ -15,18 +21,27 @@
 
 namespace {
 
-const std::string Left = "\x1b[D";
-const std::string Right = "\x1b[C";
-const std::string Home = "\x1b[1~";
-const std::string End = "\x1b[4~";
-const std::string Delete = "\x1b[3~";
+using test_support::TKeys;
+using test_support::Typed;
+using namespace test_support::key;
 
 class LineInputTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        EndKeys = TText::Of(13);
+        EndKeys = TText::Of(KeyEnter);
         EndKeysExt.Clear();
+    }
+
+    // A line input at (col, row) given the keys in turn; only the last may end it.
+    static TText Edit(int col, int row, int width, const std::string& defaultText, const TKeys& keys) {
+        TLineInput edit(col, row, width, width, 112, 120, 176, defaultText);
+        for (const TKey& key : keys) {
+            EXPECT_FALSE(edit.Ended) << "a key after the one that ended the input";
+            edit.Step(key);
+        }
+        EXPECT_TRUE(edit.Ended);
+        return edit.Text;
     }
 };
 
@@ -34,7 +49,7 @@ struct TEditCase {
     const char* Name;
     std::string Default;
     int Width;
-    std::string Keys;
+    TKeys Keys;
     std::string Result;
     int CursorCol;   // the field starts at column 10
     bool Changed;
@@ -47,31 +62,28 @@ class LineInputKeys : public LineInputTest, public ::testing::WithParamInterface
 INSTANTIATE_TEST_SUITE_P(
     Table, LineInputKeys,
     ::testing::Values(
-        TEditCase{"EmptyDefault", "", 49, "\r", "", 10, false},
-        TEditCase{"Typing", "", 49, "abc\r", "abc", 13, true},
-        TEditCase{"InsertInTheMiddle", "abcd", 10, Left + Left + "X\r", "abXcd", 13, true},
-        TEditCase{"FullFieldTakesNothing", "abcde", 5, "z\r", "abcde", 15, false},
-        TEditCase{"FullFieldInTheMiddle", "abcde", 5, Home + "z\r", "abcde", 10, false},
-        TEditCase{"BackspaceAtStart", "abc", 10, Home + "\x7f\r", "abc", 10, false},
-        TEditCase{"DeleteAtEnd", "abc", 10, Delete + "\r", "abc", 13, false},
-        TEditCase{"BackspaceInTheMiddle", "abcd", 10, Left + "\x7f\r", "abd", 12, true},
-        TEditCase{"DeleteInTheMiddle", "abcd", 10, Home + Right + Delete + "\r", "acd", 11, true},
-        TEditCase{"CtrlYEmptiesTheField", "hello", 10, "\x19\r", "", 10, true},
-        TEditCase{"CtrlYThenTyping", "hello", 10, "\x19ok\r", "ok", 12, true},
-        // Two escape bytes in a row decode as two Escape keys without a pause.
-        TEditCase{"EscapeAndTabIgnored", "", 10, "ab\x1b\x1b\tc\r", "abc", 13, true},
-        TEditCase{"LeftStopsAtStart", "ab", 10, Left + Left + Left + "x\r", "xab", 11, true},
-        TEditCase{"RightStopsAtEnd", "ab", 10, Home + Right + Right + Right + "x\r", "abx", 13, true},
-        TEditCase{"EndAfterHome", "ab", 10, Home + End + "x\r", "abx", 13, true},
-        TEditCase{"RetypedSameTextIsNoChange", "ab", 10, "\x7f" "b\r", "ab", 12, false}),
+        TEditCase{"EmptyDefault", "", 49, Enter, "", 10, false},
+        TEditCase{"Typing", "", 49, Typed("abc") + Enter, "abc", 13, true},
+        TEditCase{"InsertInTheMiddle", "abcd", 10, Left + Left + Typed("X") + Enter, "abXcd", 13, true},
+        TEditCase{"FullFieldTakesNothing", "abcde", 5, Typed("z") + Enter, "abcde", 15, false},
+        TEditCase{"FullFieldInTheMiddle", "abcde", 5, Home + Typed("z") + Enter, "abcde", 10, false},
+        TEditCase{"BackspaceAtStart", "abc", 10, Home + Backspace + Enter, "abc", 10, false},
+        TEditCase{"DeleteAtEnd", "abc", 10, Del + Enter, "abc", 13, false},
+        TEditCase{"BackspaceInTheMiddle", "abcd", 10, Left + Backspace + Enter, "abd", 12, true},
+        TEditCase{"DeleteInTheMiddle", "abcd", 10, Home + Right + Del + Enter, "acd", 11, true},
+        TEditCase{"CtrlYEmptiesTheField", "hello", 10, CtrlY + Enter, "", 10, true},
+        TEditCase{"CtrlYThenTyping", "hello", 10, CtrlY + Typed("ok") + Enter, "ok", 12, true},
+        TEditCase{"EscapeAndTabIgnored", "", 10, Typed("ab") + Esc + Esc + Tab + Typed("c") + Enter, "abc", 13, true},
+        TEditCase{"LeftStopsAtStart", "ab", 10, Left + Left + Left + Typed("x") + Enter, "xab", 11, true},
+        TEditCase{"RightStopsAtEnd", "ab", 10, Home + Right + Right + Right + Typed("x") + Enter, "abx", 13, true},
+        TEditCase{"EndAfterHome", "ab", 10, Home + End + Typed("x") + Enter, "abx", 13, true},
+        TEditCase{"RetypedSameTextIsNoChange", "ab", 10, Backspace + Typed("b") + Enter, "ab", 12, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(LineInputKeys, EditsAndShowsTheField) {
     const TEditCase& c = GetParam();
     FillScreen('x');
-    SendKeys(c.Keys);
-    const TText result = LineInput(10, 5, static_cast<std::uint8_t>(c.Width), static_cast<std::uint8_t>(c.Width), 112,
-                                   120, 176, c.Default);
+    const TText result = Edit(10, 5, c.Width, c.Default, c.Keys);
 
     EXPECT_EQ(result.Str(), c.Result);
     EXPECT_EQ(InputChanged, c.Changed);
@@ -91,32 +103,48 @@ TEST_P(LineInputKeys, EditsAndShowsTheField) {
 }
 
 TEST_F(LineInputTest, EmptyFieldShowsFillCharactersAndCursorAtItsStart) {
-    SendKeys("\r");
-    LineInput(18, 14, 49, 49, 112, 120, 176, "");
+    Edit(18, 14, 49, "", Enter);
     EXPECT_EQ(CellText(18, 14, 49), Repeat(176, 49));
     EXPECT_EQ(CellAttrs(18, 14, 49), std::vector<int>(49, 120));
     EXPECT_EQ(ConCol(), 18);
 }
 
 TEST_F(LineInputTest, DefaultIsCutTo80Characters) {
-    SendKeys("\r");
-    const TText result = LineInput(1, 5, 80, 80, 112, 120, 176, std::string(90, 'a'));
+    const TText result = Edit(1, 5, 80, std::string(90, 'a'), Enter);
     EXPECT_EQ(result.Str(), std::string(80, 'a'));
     EXPECT_FALSE(InputChanged);   // compared with the default after its cut
     EXPECT_EQ(CellText(1, 5, 80), std::string(80, 'a'));
 }
 
 TEST_F(LineInputTest, EndKeySettingsDecideWhatEndsTheInput) {
-    EndKeys = TText::Of(13);
-    EndKeys += 27;
-    EndKeysExt = TText::Of(59);
-    SendKeys("a\x1b\x1b");   // the first of two Escape keys ends it
-    EXPECT_EQ(LineInput(10, 5, 10, 10, 112, 120, 176, "").Str(), "a");
+    EndKeys = TText::Of(KeyEnter);
+    EndKeys += KeyEscape;
+    EndKeysExt = TText::Of(KeyF1);
+    EXPECT_EQ(Edit(10, 5, 10, "", Typed("a") + Esc).Str(), "a");
     EXPECT_EQ(LastEndKey, 27);
 
-    SendKeys("b\x1b[[A");   // F1
-    EXPECT_EQ(LineInput(10, 5, 10, 10, 112, 120, 176, "").Str(), "b");
+    EXPECT_EQ(Edit(10, 5, 10, "", Typed("b") + F1).Str(), "b");
     EXPECT_EQ(LastEndKey, 59);
+}
+
+// The real call: sequences decoded into whole keys by its own input object.
+TEST_F(LineInputTest, TypedSequencesReachTheEditorAsWholeKeys) {
+    const struct {
+        std::string Bytes;
+        std::string Result;
+        std::uint8_t EndKey;
+    } cases[] = {
+        {std::string(Keys::Left) + std::string(Keys::Left) + "X\r", "abXcd", 13},
+        // Two escape bytes in a row decode as two Escape keys without a pause.
+        {"ab\x1b\x1b\tc\r", "abcdabc", 13},
+        {"b\x1b[[A", "abcdb", 59},   // F1 ends it
+    };
+    EndKeysExt = TText::Of(KeyF1);
+    for (const auto& c : cases) {
+        SendKeys(c.Bytes);
+        EXPECT_EQ(LineInput(10, 5, 10, 10, 112, 120, 176, "abcd").Str(), c.Result);
+        EXPECT_EQ(LastEndKey, c.EndKey);
+    }
 }
 
 // The frame's cells as runs of count x character in attribute; Skip keeps the
@@ -197,13 +225,27 @@ TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
     }
 }
 
-using PromptBoxTest = LineInputTest;
+class PromptBoxTest : public LineInputTest {
+protected:
+    // A prompt box at (15, 12) to (67, 17) given the keys in turn; only the
+    // last may answer it.
+    static std::int32_t Ask(const TText& prompt, TText& text, const TKeys& keys) {
+        TPromptBox box(15, 12, 67, 17, prompt, text);
+        for (const TKey& key : keys) {
+            EXPECT_NE(box.Phase, TPromptBox::TPhase::Answered) << "a key after the answer";
+            box.Step(key);
+        }
+        EXPECT_EQ(box.Phase, TPromptBox::TPhase::Answered);
+        text = box.Field->Text;
+        return box.Answer;
+    }
+};
 
 struct TAnswerCase {
     const char* Name;
-    std::string Choice;   // keys after the text's Enter
+    TKeys Choice;   // keys after the text's Enter
     int Result;
-    int Lit;              // the button shown selected at the end: 1 YES, 0 NO
+    int Lit;        // the button shown selected at the end: 1 YES, 0 NO
 };
 
 void PrintTo(const TAnswerCase& c, std::ostream* os) { *os << c.Name; }
@@ -212,21 +254,20 @@ class PromptBoxAnswers : public PromptBoxTest, public ::testing::WithParamInterf
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PromptBoxAnswers,
-    ::testing::Values(TAnswerCase{"EnterIsNo", "\r", 0, 0}, TAnswerCase{"LowerY", "y", 1, 0},
-                      TAnswerCase{"UpperY", "Y", 1, 0}, TAnswerCase{"BlankThenEnter", " \r", 1, 1},
-                      TAnswerCase{"BlankTwiceThenEnter", "  \r", 0, 0},
-                      TAnswerCase{"LeftRightEnter", Left + Right + "\r", 0, 0},
-                      TAnswerCase{"LeftEnter", Left + "\r", 1, 1}, TAnswerCase{"N", Left + "n", 0, 1},
-                      TAnswerCase{"EscapeDoesNotClose", "\x1b\x1by", 1, 0},
-                      TAnswerCase{"OtherKeysDoNothing", "q5" + Left + "\r", 1, 1}),
+    ::testing::Values(TAnswerCase{"EnterIsNo", Enter, 0, 0}, TAnswerCase{"LowerY", Typed("y"), 1, 0},
+                      TAnswerCase{"UpperY", Typed("Y"), 1, 0}, TAnswerCase{"BlankThenEnter", Typed(" ") + Enter, 1, 1},
+                      TAnswerCase{"BlankTwiceThenEnter", Typed("  ") + Enter, 0, 0},
+                      TAnswerCase{"LeftRightEnter", Left + Right + Enter, 0, 0},
+                      TAnswerCase{"LeftEnter", Left + Enter, 1, 1}, TAnswerCase{"N", Left + Typed("n"), 0, 1},
+                      TAnswerCase{"EscapeDoesNotClose", Esc + Esc + Typed("y"), 1, 0},
+                      TAnswerCase{"OtherKeysDoNothing", Typed("q5") + Left + Enter, 1, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(PromptBoxAnswers, GivesTheChosenAnswerAndKeepsTheText) {
     ConGoto(7, 3);
     ConSetAttr(30);
     TText text = "old";
-    std::int32_t result = -1;
-    WithKeys({"\x19" "abc\r", GetParam().Choice}, [&] { result = PromptBox(15, 12, 67, 17, "Prompt:", text); });
+    const std::int32_t result = Ask("Prompt:", text, CtrlY + Typed("abc") + Enter + GetParam().Choice);
 
     EXPECT_EQ(result, GetParam().Result);
     EXPECT_EQ(text.Str(), "abc");
@@ -243,13 +284,26 @@ TEST_P(PromptBoxAnswers, GivesTheChosenAnswerAndKeepsTheText) {
 
 TEST_F(PromptBoxTest, PlacesPromptAndFieldOnTheFrame) {
     TText text = "start";
-    WithKeys({"\r", "\r"}, [&] { PromptBox(15, 12, 67, 17, "Enter Filename:", text); });
+    Ask("Enter Filename:", text, Enter + Enter);
     EXPECT_EQ(CellText(18, 13, 15), "Enter Filename:");
     EXPECT_EQ(CellAt(18, 13).Attr, 127);
     EXPECT_EQ(CellText(18, 14, 49), "start" + Repeat(176, 44));
     EXPECT_EQ(CellAt(18, 14).Attr, 112);
     EXPECT_EQ(CellAt(66, 14).Attr, 120);
     EXPECT_FALSE(InputChanged);
+}
+
+// The real call reads the text with one input object and the answer with
+// a new one, each chunk of keys going to the object that reads it.
+TEST_F(PromptBoxTest, TextAndAnswerAreReadWithInputObjectsOfTheirOwn) {
+    TText text = "old";
+    std::int32_t result = -1;
+    WithKeys({"\x19" "abc\r", std::string(Keys::Left) + "\r"},
+             [&] { result = PromptBox(15, 12, 67, 17, "Prompt:", text); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text.Str(), "abc");
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 1);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The text viewer driven a key at a time (TViewerRun): keys in, cells of
+// Screen's model out. A few cases run the real Run on bytes written to
+// standard input, for what only the input path shows.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/pty_session.h"
+#include "tests/support/key_script.h"
 #include "tests/widgets_viewer/widget_fixture.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -25,22 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Up = "\x1b[A";
-const std::string Down = "\x1b[B";
-const std::string Right = "\x1b[C";
-const std::string Left = "\x1b[D";
-const std::string Home = "\x1b[1~";
-const std::string End = "\x1b[4~";
-const std::string PgUp = "\x1b[5~";
-const std::string PgDn = "\x1b[6~";
-const std::string F1 = "\x1b[[A";
-const std::string F10 = "\x1b[21~";
-
-std::string Times(const std::string& key, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += key;
-    return s;
-}
+using test_support::TKeys;
+using test_support::Times;
+using test_support::Typed;
+using namespace test_support::key;
 
 std::vector<std::string> Numbered(int count) {
     std::vector<std::string> lines;
@@ -140,7 +133,17 @@ protected:
         EndKeysExt.Clear();
     }
 
-    // Runs the viewer on one chunk of keys per input object (see TKeyFeeder).
+    // A run of the viewer given the keys in turn; only the last may end it.
+    void Press(const TKeys& keys) {
+        TViewerRun run(V);
+        for (const TKey& key : keys) {
+            EXPECT_FALSE(run.Done) << "a key after the one that left the viewer";
+            run.Step(key);
+        }
+        EXPECT_TRUE(run.Done);
+    }
+
+    // The real Run on one chunk of typed bytes per input object (see TKeyFeeder).
     void Run(std::vector<std::string> chunks) {
         WithKeys(std::move(chunks), [&] { V.Run(); });
     }
@@ -152,7 +155,7 @@ protected:
 struct TScrollCase {
     const char* Name;
     int Count;
-    std::string Keys;
+    TKeys Keys;
     int TopLine;
 };
 
@@ -173,21 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Scrolling, MovesTopLineWithinTheText) {
     V.Lines = Numbered(GetParam().Count);
-    Run({GetParam().Keys + "\t"});
+    Press(GetParam().Keys + Tab);
     EXPECT_EQ(V.TopLine, GetParam().TopLine);
     EXPECT_EQ(Row(0), Shown("Line " + std::to_string(GetParam().TopLine)));
 }
 
 TEST_F(ViewerTest, PageDownShowsLines15To30) {
     V.Lines = Numbered(100);
-    Run({PgDn + "\t"});
+    Press(PgDn + Tab);
     for (int k = 0; k <= 15; ++k) EXPECT_EQ(Row(k), Shown("Line " + std::to_string(15 + k)));
 }
 
 TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
     FillScreen('x');
     V.Lines = {"one", "two"};
-    Run({"\t"});
+    Press(Tab);
     EXPECT_EQ(Row(1), Shown("two"));
     EXPECT_EQ(Row(2), Repeat(' ', 78));
     EXPECT_EQ(CellAt(1, V.WinY + 2).Attr, 0);
@@ -196,7 +199,7 @@ TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
 
 TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
     V.Lines = {"|14Hi|07 there"};
-    Run({"\t"});
+    Press(Tab);
     EXPECT_EQ(Row(0), Shown("Hi there"));
     EXPECT_EQ(CellAt(1, V.WinY).Attr, 14);
     EXPECT_EQ(CellAt(3, V.WinY).Attr, 7);
@@ -206,7 +209,7 @@ TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
     std::string longLine;
     for (int i = 0; i < 100; ++i) longLine += static_cast<char>('A' + i % 26);
     V.Lines = {"short", longLine};
-    Run({End + "\t"});
+    Press(End + Tab);
     EXPECT_EQ(V.LeftCol, 20);
     EXPECT_EQ(Row(1), longLine.substr(20, 78));   // positions 21 to 98
     EXPECT_EQ(Row(0), Repeat(' ', 78));
@@ -214,18 +217,18 @@ TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
 
 TEST_F(ViewerTest, EndOnShortLinesGoesNegativeAndRightMustCatchUp) {
     V.Lines = {"0123456789"};
-    Run({End + Times(Right, 5) + "\t"});
+    Press(End + Times(Right, 5) + Tab);
     EXPECT_EQ(V.LeftCol, 10 - 79 - 1 + 5);
     EXPECT_EQ(Row(0), Shown("0123456789"));
 
     V.LeftCol = -1;
-    Run({Right + Right + "\t"});
+    Press(Right + Right + Tab);
     EXPECT_EQ(V.LeftCol, 1);
     EXPECT_EQ(Row(0), Shown("123456789"));
 
-    Run({Home + "\t"});
+    Press(Home + Tab);
     EXPECT_EQ(V.LeftCol, 0);
-    Run({Left + "\t"});
+    Press(Left + Tab);
     EXPECT_EQ(V.LeftCol, 0);
 }
 
@@ -259,7 +262,7 @@ TEST_P(ColourKeys, ChangeTheTextColours) {
     V.TextFg = static_cast<std::uint8_t>(c.Fg);
     V.TextBg = static_cast<std::uint8_t>(c.Bg);
     V.Lines = {"text"};
-    Run({c.Keys + "\t"});
+    Press(Typed(c.Keys) + Tab);
     EXPECT_EQ(V.TextFg, c.WantFg);
     EXPECT_EQ(V.TextBg, c.WantBg);
     EXPECT_EQ(CellAt(1, V.WinY).Attr, static_cast<std::uint8_t>(c.WantBg * 16 + c.WantFg));
@@ -267,7 +270,7 @@ TEST_P(ColourKeys, ChangeTheTextColours) {
 
 TEST_F(ViewerTest, CtrlRAlsoGoesBackToTheStart) {
     V.Lines = Numbered(100);
-    Run({PgDn + Right + "\x12\t"});
+    Press(PgDn + Right + CtrlR + Tab);
     EXPECT_EQ(V.TopLine, 0);
     EXPECT_EQ(V.LeftCol, 0);
 }
@@ -275,7 +278,7 @@ TEST_F(ViewerTest, CtrlRAlsoGoesBackToTheStart) {
 struct TBarCase {
     const char* Name;
     int Count;
-    std::string Keys;
+    TKeys Keys;
     int ThumbFrom, ThumbTo;   // rows relative to WinY
 };
 
@@ -285,8 +288,8 @@ class ScrollBar : public ViewerTest, public ::testing::WithParamInterface<TBarCa
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScrollBar,
-    ::testing::Values(TBarCase{"OneLine", 1, "", 0, 15},
-                      TBarCase{"HundredLinesAtTheTop", 100, "", 0, 2},            // size 2.25 -> 2
+    ::testing::Values(TBarCase{"OneLine", 1, {}, 0, 15},
+                      TBarCase{"HundredLinesAtTheTop", 100, {}, 0, 2},            // size 2.25 -> 2
                       TBarCase{"HundredLinesAtTheEnd", 100, Times(PgDn, 7), 13, 15},  // pos 12.6 -> 13
                       TBarCase{"HalvesGoToEven", 50, PgDn, 4, 8},                 // size 4.5 -> 4, pos 4.5 -> 4
                       TBarCase{"HalfRoundsUpToEven", 30, Down, 0, 8}),            // size 7.5 -> 8, pos 0.5 -> 0
@@ -295,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(ScrollBar, ThumbAndTrackInTheLastColumn) {
     const TBarCase& c = GetParam();
     V.Lines = Numbered(c.Count);
-    Run({c.Keys + "\t"});
+    Press(c.Keys + Tab);
     for (int r = 0; r <= 15; ++r) {
         const TCharInfo cell = CellAt(79, V.WinY + r);
         const bool thumb = r >= c.ThumbFrom && r <= c.ThumbTo;
@@ -308,15 +311,17 @@ TEST_P(ScrollBar, ThumbAndTrackInTheLastColumn) {
 TEST_F(ViewerTest, NoBarWhenShowBarIsOff) {
     V.ShowBar = false;
     V.Lines = Numbered(100);
-    Run({"\t"});
+    Press(Tab);
     EXPECT_EQ(CellAt(79, V.WinY).Attr, 7);
 }
 
-// The viewer's own key chunk, then the search prompt's text and its answer.
-std::vector<std::string> Search(const std::string& before, const std::string& word, const std::string& answer,
-                                const std::string& after) {
-    return {before + "\x06", "\x19" + word + "\r", answer, after + "\t"};
+// Keys before the search, Ctrl+F, the word typed over what the field held,
+// the answer, then keys after it and Tab to leave.
+TKeys Search(const TKeys& before, const std::string& word, const TKeys& answer, const TKeys& after) {
+    return before + CtrlF + CtrlY + Typed(word) + Enter + answer + after + Tab;
 }
+
+const TKeys Yes = Typed("y");
 
 class SearchTest : public ViewerTest {
 protected:
@@ -339,7 +344,7 @@ protected:
 };
 
 TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
-    Run(Search("", "hello", "y", ""));
+    Press(Search({}, "hello", Yes, {}));
     EXPECT_EQ(V.TopLine, 40);
     EXPECT_EQ(CellText(1, V.WinY, 24), "Then we Say hello to all");
     ExpectHighlight(13, "hello");
@@ -347,48 +352,58 @@ TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
     EXPECT_EQ(CellAt(18, V.WinY).Attr, 7);
 }
 
+// The real Run: the viewer's own keys, then the prompt's text and its
+// answer, each chunk read by the input object the viewer or the prompt makes.
+TEST_F(SearchTest, RealRunGivesThePromptInputObjectsOfItsOwn) {
+    Run({"\x06", "\x19" "hello\r", "y", "+\t"});
+    EXPECT_EQ(V.TopLine, 40);
+    EXPECT_EQ(V.TextFg, 8);
+    EXPECT_EQ(CellText(13, V.WinY, 5), "hello");
+    EXPECT_EQ(CellAt(13, V.WinY).Attr, 64 + 8);
+}
+
 TEST_F(SearchTest, NoMeansNoSearchButKeepsTheWordForCtrlG) {
-    Run(Search("", "hello", "\r", ""));
+    Press(Search({}, "hello", Enter, {}));
     EXPECT_EQ(V.TopLine, 0);
     ExpectNoHighlight();
 
-    Run(Search("", "hello", "\r", "\x07"));
+    Press(Search({}, "hello", Enter, CtrlG));
     EXPECT_EQ(V.TopLine, 40);
     ExpectHighlight(13, "hello");
 }
 
 TEST_F(SearchTest, WithoutAMatchNothingMoves) {
-    Run(Search(PgDn, "absent", "y", ""));
+    Press(Search(PgDn, "absent", Yes, {}));
     EXPECT_EQ(V.TopLine, 15);
     ExpectNoHighlight();
 }
 
 TEST_F(SearchTest, SearchStartsAtTheFirstRow) {
     V.Lines[10] = "hello early";
-    Run(Search(PgDn, "hello", "y", ""));   // from line 15: the match at 10 is above
+    Press(Search(PgDn, "hello", Yes, {}));   // from line 15: the match at 10 is above
     EXPECT_EQ(V.TopLine, 40);
 }
 
 TEST_F(SearchTest, MatchBeyondTheWindowWidthScrollsToIt) {
     V.Lines[40] = std::string(100, '.') + "hello";
-    Run(Search("", "HELLO", "y", ""));
+    Press(Search({}, "HELLO", Yes, {}));
     EXPECT_EQ(V.LeftCol, 100);
     ExpectHighlight(1, "HELLO");
 }
 
 TEST_F(SearchTest, MovesDropTheHighlightAndColourKeysKeepIt) {
-    Run(Search("", "hello", "y", "+"));
+    Press(Search({}, "hello", Yes, Typed("+")));
     EXPECT_EQ(CellText(13, V.WinY, 5), "hello");
     EXPECT_EQ(CellAt(13, V.WinY).Attr, 64 + 8);
 
-    Run(Search("", "hello", "y", Down + Up));
+    Press(Search({}, "hello", Yes, Down + Up));
     EXPECT_EQ(V.TopLine, 40);
     EXPECT_EQ(CellText(13, V.WinY, 5), "Hello");
     EXPECT_EQ(CellAt(13, V.WinY).Attr, 8);
 }
 
 TEST_F(SearchTest, CtrlGWithNoMatchBelowTurnsTheHighlightOff) {
-    Run(Search("", "hello", "y", "\x07"));
+    Press(Search({}, "hello", Yes, CtrlG));
     EXPECT_EQ(V.TopLine, 40);
     ExpectNoHighlight();
 }
@@ -396,28 +411,42 @@ TEST_F(SearchTest, CtrlGWithNoMatchBelowTurnsTheHighlightOff) {
 TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
     V.Lines[40] = "Line 40";
     V.Lines[99] = "the needle";
-    Run(Search("", "needle", "y", ""));
+    Press(Search({}, "needle", Yes, {}));
     EXPECT_EQ(V.TopLine, 84);   // the clamp moves the match down
 
-    Run(Search("", "needle", "y", "\x07\x07\x07"));
+    Press(Search({}, "needle", Yes, CtrlG + CtrlG + CtrlG));
     EXPECT_EQ(V.TopLine, 84);
     // Still on, and over the match on the last row, not over the first row's line.
     ExpectHighlight(5, "needle", V.WinY + 15);
     EXPECT_EQ(CellText(1, V.WinY, 6), "Line 8");
 }
 
+// While the prompt is up its keys are its own; its answer brings the text
+// back over it.
+TEST_F(SearchTest, KeysGoToThePromptWhileItIsUp) {
+    TViewerRun run(V);
+    for (const TKey& key : CtrlF + Typed("+") + PgDn + Enter) run.Step(key);
+    EXPECT_EQ(CellText(18, 14, 1), "+");
+    EXPECT_EQ(V.TextFg, 7);
+    EXPECT_EQ(V.TopLine, 0);
+    for (const TKey& key : Enter + Tab) run.Step(key);
+    EXPECT_TRUE(run.Done);
+    EXPECT_EQ(run.SearchWord, TText("+"));
+    EXPECT_EQ(Row(11), Shown("Line 11"));   // screen row 14, where the field was
+}
+
 // Colour codes before the match take no column on the screen, so the
 // highlight covers the word itself on a coloured line.
 TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
     V.Lines[40] = "|14Then|07 we |10Say|07 Hello to all";
-    Run(Search("", "hello", "y", ""));
+    Press(Search({}, "hello", Yes, {}));
     EXPECT_EQ(V.TopLine, 40);
     ExpectHighlight(13, "hello");
     EXPECT_EQ(CellText(1, V.WinY, 12), "Then we Say ");
 }
 
 TEST_F(SearchTest, CtrlYForgetsTheWord) {
-    Run(Search("", "hello", "y", "\x19" + Up + "\x07"));
+    Press(Search({}, "hello", Yes, CtrlY + Up + CtrlG));
     EXPECT_EQ(V.TopLine, 39);
 }
 
@@ -425,7 +454,7 @@ struct TOutsideCase {
     const char* Name;
     int WinX;
     std::string Line;
-    std::string Keys;           // before the search
+    TKeys Keys;                 // before the search
     int DrawnFrom, DrawnTo;     // columns that get the highlight; 0, 0 for none
 };
 
@@ -437,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HighlightOutside,
     ::testing::Values(
         // Match at 26 in a 30-column window: its last letter would fall on the bar.
-        TOutsideCase{"OverTheBar", 1, std::string(25, '-') + "hello", "", 26, 29},
+        TOutsideCase{"OverTheBar", 1, std::string(25, '-') + "hello", {}, 26, 29},
         // End gives LeftCol -8; the line still shows from its start, and so does the word.
         TOutsideCase{"NegativeLeftColumn", 1, std::string(18, '-') + "hello", End, 19, 23},
         // The match starts left of the shown part: only its shown letters are drawn.
@@ -455,7 +484,7 @@ TEST_P(HighlightOutside, CellsOutsideTheWindowAreNotDrawn) {
     V.WinWidth = 30;
     V.WinHeight = 4;
     V.Lines = {c.Line};
-    Run(Search(c.Keys, "hello", "y", ""));
+    Press(Search(c.Keys, "hello", Yes, {}));
 
     const int bar = c.WinX + 29;
     for (int col = 1; col <= 80; ++col) {
@@ -485,19 +514,19 @@ protected:
     }
 
     // Ctrl+S, the name, the answer, then "+" and Tab for the viewer.
-    void Save(const std::string& name, const std::string& answer) {
-        Run({"\x13", name + "\r", answer, "+\t"});
+    void Save(const std::string& name, const TKeys& answer) {
+        Press(CtrlS + Typed(name) + Enter + answer + Typed("+") + Tab);
     }
 };
 
 TEST_F(SaveTest, NoSavesNothing) {
-    Save("out.txt", "\r");
+    Save("out.txt", Enter);
     EXPECT_TRUE(Dir.Entries().empty());
     EXPECT_EQ(V.TextFg, 8);
 }
 
 TEST_F(SaveTest, EmptyNameSavesNothing) {
-    Save("", "y");
+    Save("", Yes);
     EXPECT_TRUE(Dir.Entries().empty());
     EXPECT_EQ(V.TextFg, 8);
 }
@@ -505,7 +534,7 @@ TEST_F(SaveTest, EmptyNameSavesNothing) {
 TEST_F(SaveTest, YesWritesTheLoadedLinesEachEndedByLineFeed) {
     WriteFile("in.txt", "|14first\r\nsecond line\r\rlast\r\n");
     V.Load("in.txt");
-    Save("out.txt", "y");
+    Save("out.txt", Yes);
     EXPECT_EQ(ReadFile("out.txt"), "|14first\nsecond line\n\nlast\n");
     EXPECT_EQ(Dir.Entries(), (std::set<std::string>{"in.txt", "out.txt"}));   // no file left beside it
     EXPECT_EQ(V.TextFg, 8);   // no message waited for a key
@@ -519,7 +548,7 @@ TEST_F(SaveTest, YesWritesTheLoadedLinesEachEndedByLineFeed) {
 TEST_F(SaveTest, ReplacingAFileKeepsItsMode) {
     WriteFile("out.txt", std::string(500, 'o'));
     chmod("out.txt", 0640);
-    Save("out.txt", "y");
+    Save("out.txt", Yes);
     EXPECT_EQ(ReadFile("out.txt"), "|14first\nsecond line\n\nlast\n");
     struct stat st{};
     ASSERT_EQ(stat("out.txt", &st), 0);
@@ -528,7 +557,7 @@ TEST_F(SaveTest, ReplacingAFileKeepsItsMode) {
 
 TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
     fs::create_directory("sub");
-    Save("sub/out.txt", "y");
+    Save("sub/out.txt", Yes);
     EXPECT_EQ(ReadFile(Dir.Path + "/sub/out.txt"), "|14first\nsecond line\n\nlast\n");
 }
 
@@ -574,7 +603,7 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
         if (c.How == TBreak::ReadOnlyDirectory) user.emplace();
         std::optional<TFileSizeLimit> limit;
         if (c.How == TBreak::FileTooLarge) limit.emplace(10);
-        Save(c.Typed, "y");
+        Save(c.Typed, Yes);
     }
 
     EXPECT_EQ(Dir.Entries(), before);
@@ -601,7 +630,7 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     V.WinWidth = 80;
     V.WinHeight = 20;
     V.Lines = {"only line"};   // rows below it are not redrawn, so the window stays
-    Run({F1 + "+\t"});
+    Press(F1 + Typed("+") + Tab);
 
     EXPECT_EQ(V.TextFg, 7);   // the "+" closed the help window
     EXPECT_EQ(CellText(6, 3, 66), Repeat(220, 66));   // DrawWindow (6, 3, 70, 15, 0)
@@ -618,12 +647,22 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     EXPECT_EQ(CellText(10, 13, 16), "Press any key...");
 }
 
+// Any whole key closes the help window; an extended key's scan code is not
+// taken for a key of its own afterwards (Alt+E's is the code of Ctrl+R).
+TEST_F(ViewerTest, AnExtendedKeyClosesTheHelpWindowWhole) {
+    V.Lines = Numbered(100);
+    Press(PgDn + F1 + test_support::Ext(18) + Tab);
+    EXPECT_EQ(V.TopLine, 15);
+    EXPECT_EQ(V.TextFg, 7);
+    EXPECT_EQ(Row(0), Shown("Line 15"));
+}
+
 TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
     V.WinX = 5;
     V.WinWidth = 40;
     V.WinHeight = 10;
     V.Lines = Numbered(100);
-    Run({F10 + "\t"});
+    Press(F10 + Tab);
     EXPECT_TRUE(V.FullScreen);
     EXPECT_EQ(V.WinX, 1);
     EXPECT_EQ(V.WinY, 1);
@@ -634,7 +673,7 @@ TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
     EXPECT_EQ(CellText(1, 25, 79), Shown("Line 25", 79));   // row 26 of the window lands on row 25
     EXPECT_EQ(V.SavedScreen, nullptr);
 
-    Run({F10 + "\t"});
+    Press(F10 + Tab);
     EXPECT_FALSE(V.FullScreen);
     EXPECT_EQ(V.WinX, 5);
     EXPECT_EQ(V.WinY, 3);
