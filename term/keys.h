@@ -42,7 +42,7 @@ struct TKey {
     friend constexpr bool operator==(const TKey&, const TKey&) = default;
 };
 
-// The next whole key. A 0 takes the following code as its scan code; when
-// none is queued behind it (a sequence that decodes to nothing) that is the
-// first code of the next key, read waiting, as a two-read consumer takes it.
+// The next whole key: a 0 and the scan code queued behind it become one
+// value. (A byte 0 typed as such, Ctrl+Space, is followed by nothing and
+// takes the next key's first code.)
 TKey ReadKey(TInput& input);

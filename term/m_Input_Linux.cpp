@@ -7,23 +7,14 @@
 #include <cstring>
 #include <deque>
 
+#include "term/keys.h"
 #include "term/term_events.h"
 
 TInputLostHandler InputLostHandler = nullptr;
 
 namespace {
 
-// Second codes of the extended keys (PC scan codes).
-enum : std::uint8_t {
-    KeyF1 = 59, KeyF2, KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8, KeyF9, KeyF10,
-    KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 77,
-    KeyEnd = 79, KeyDown = 80, KeyPgDn = 81, KeyIns = 82, KeyDel = 83,
-    KeyShiftF3 = 86, KeyShiftF4, KeyShiftF5, KeyShiftF6,
-    KeyShiftF7, KeyShiftF8, KeyShiftF9, KeyShiftF10,
-    KeyF11 = 133, KeyF12 = 134,
-};
-
-constexpr std::uint8_t Esc = 27;
+constexpr std::uint8_t Esc = KeyEscape;
 constexpr int RawSize = sizeof(TInputLinux::RawBuf);
 constexpr int QueueSize = sizeof(TInputLinux::KeyQueue);
 

@@ -21,7 +21,9 @@ void PrintTo(const TSizeCase& c, std::ostream* os) { *os << c.Cols << "x" << c.R
 
 class TermGuardSize : public ::testing::TestWithParam<TSizeCase> {};
 
-TEST_P(TermGuardSize, MeasuresTheTerminalOnceAtStart) {
+// The program draws on an 80 x 25 canvas whatever the terminal's size; the
+// output object's view places it in the window.
+TEST_P(TermGuardSize, CanvasStaysEightyByTwentyFive) {
     const TSizeCase c = GetParam();
     TPtyOptions o;
     o.Cols = c.Cols;
@@ -35,9 +37,10 @@ TEST_P(TermGuardSize, MeasuresTheTerminalOnceAtStart) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TermGuardSize,
                          ::testing::Values(TSizeCase{80, 25, "cols=80 rows=25"},
-                                           TSizeCase{132, 43, "cols=132 rows=43"},
-                                           TSizeCase{300, 43, "cols=44 rows=43"},
-                                           TSizeCase{300, 300, "cols=44 rows=44"},
+                                           TSizeCase{132, 43, "cols=80 rows=25"},
+                                           TSizeCase{300, 43, "cols=80 rows=25"},
+                                           TSizeCase{300, 300, "cols=80 rows=25"},
+                                           TSizeCase{79, 24, "cols=80 rows=25"},
                                            TSizeCase{0, 0, "cols=80 rows=25"},
                                            TSizeCase{100, 0, "cols=80 rows=25"}),
                          [](const ::testing::TestParamInfo<TSizeCase>& info) {

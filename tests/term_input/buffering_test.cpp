@@ -21,19 +21,26 @@ TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys)
         std::vector<int> SecondKeys;
     } rows[] = {
         {"\x1b"sv, {27}, "[A"sv, {'[', 'A'}},
-        {"\x1b["sv, {0}, "A"sv, {'A'}},
-        {"\x1b[1"sv, {0}, "~"sv, {'~'}},
-        {"\x1bO"sv, {0}, "P"sv, {'P'}},
+        {"\x1b["sv, {}, "A"sv, {'A'}},
+        {"\x1b[1"sv, {}, "~"sv, {'~'}},
+        {"\x1bO"sv, {}, "P"sv, {'P'}},
         {"\x1b"sv, {27}, "x"sv, {'x'}},
-        {"\x1b[4"sv, {0, 79}, "~"sv, {'~'}},
+        {"\x1b[4"sv, {}, "~"sv, {'~'}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.First.substr(1)) + " | " + std::string(row.Second));
         TInput in;
         Send(row.First);
-        EXPECT_EQ(Keys(in, row.FirstKeys.size()), row.FirstKeys);
-        Send(row.Second);
-        EXPECT_EQ(Keys(in, row.SecondKeys.size()), row.SecondKeys);
+        // The second part comes while the decoder waits, past the gap: an
+        // unfinished sequence gives no key, and the part is keys of its own.
+        std::thread later([&] {
+            usleep(40000);
+            Send(row.Second);
+        });
+        std::vector<int> expected = row.FirstKeys;
+        expected.insert(expected.end(), row.SecondKeys.begin(), row.SecondKeys.end());
+        EXPECT_EQ(Keys(in, expected.size()), expected);
+        later.join();
         EXPECT_FALSE(in.KeyWaiting());
     }
 }
@@ -137,17 +144,26 @@ TEST_F(Buffering, SecondCodeComesWithoutReading)
     EXPECT_EQ(lost, 0);
 }
 
-TEST_F(Buffering, ObjectsDoNotShareWhatTheyRead)
+// Keys typed ahead survive the object that read them: the next one gets
+// them first, in order, and then what the terminal sends later.
+TEST_F(Buffering, ReadAheadGoesToTheNextObject)
 {
     {
         TInput first;
-        Send("\x1b[Bz");
+        Send("\x1b[Bzy");
         EXPECT_EQ(first.GetKey(), 0);
+        EXPECT_EQ(first.GetKey(), 80);
     }
-    TInput second;
-    EXPECT_FALSE(second.KeyWaiting());
+    {
+        TInput second;
+        EXPECT_TRUE(second.KeyWaiting());
+        EXPECT_EQ(second.GetKey(), 'z');
+    }
+    TInput third;
     Send("q");
-    EXPECT_EQ(second.GetKey(), 'q');
+    EXPECT_EQ(third.GetKey(), 'y');
+    EXPECT_EQ(third.GetKey(), 'q');
+    EXPECT_FALSE(third.KeyWaiting());
 }
 
 TEST_F(Buffering, KeyWaitingNeverBlocks)

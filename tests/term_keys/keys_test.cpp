@@ -78,9 +78,10 @@ TEST_F(ReadKeys, KeysInOneChunkStayWhole) {
     });
 }
 
-// A sequence that decodes to a lone 0 takes the next key's code as its scan code.
-TEST_F(ReadKeys, LoneZeroTakesTheNextCode) {
-    ExpectRows({{"\x1b[11~a"sv, {TKey::Ext('a')}}});
+// A sequence that stands for no key gives nothing, so the key after it
+// arrives whole.
+TEST_F(ReadKeys, UnknownSequenceLeavesTheNextKeyWhole) {
+    ExpectRows({{"\x1b[16~a"sv, {TKey::Plain('a')}}, {"\x1b[Z\x1b[A"sv, {TKey::Ext(72)}}});
 }
 
 }  // namespace

@@ -554,7 +554,8 @@ TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
     EXPECT_EQ(raw.c_cc[VTIME], 0);
     EXPECT_TRUE(SameSettings(after, Before));
     // OPOST is off, so the bytes arrive exactly as sent.
-    EXPECT_EQ(sent, Esc("(U") + Esc("[0m") + Esc("[2J") + Esc("[1;1H"));
+    EXPECT_EQ(sent, Esc("(U") + Esc("[0;37;40m") + Esc("[?25l") + Esc("[2J") + Esc("[1;1H") + Esc("[0m") +
+                        Esc("[?25h"));
 }
 
 }  // namespace

@@ -83,7 +83,10 @@ protected:
 
     void Create(TTermEncoding encoding) {
         TermEncoding = encoding;
-        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true); });
+        Created = CaptureWrites([&] {
+            Out = std::make_unique<TOutput>(true);
+            Out->FlushOutput();
+        });
         TermEncoding = TTermEncoding::Cp437;
     }
     void TearDown() override {
@@ -161,6 +164,35 @@ TEST_F(EncodedOutput, Cp437ModeSendsTheBytesAsTheyAre) {
     std::string high;
     for (int b = 128; b < 256; ++b) high += static_cast<char>(b);
     EXPECT_EQ(Flushed(high), TWrites{high});
+}
+
+// A cell holds a character, never a control: bytes 0-31 and 127 written as
+// characters leave as the code page's pictures, while the same bytes queued
+// as part of the byte stream (above) stay controls.
+TEST_F(EncodedOutput, ControlCharactersInCellsLeaveAsTheirPictures) {
+    Create(TTermEncoding::Utf8);
+    const std::u32string pictures = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+    std::string expected;
+    const TWrites w = CaptureWrites([&] {
+        Out->MoveCursor(1, 1);
+        for (int c = 0; c < 32; ++c)
+            if (c != 8 && c != 10 && c != 13) Out->PutChar(static_cast<unsigned char>(c));
+        Out->PutChar(127);
+        Out->FlushOutput();
+    });
+    TUtf8Screen screen;
+    screen.Feed(Created);
+    screen.Feed(w);
+    int col = 1;
+    for (int c = 0; c < 32; ++c) {
+        if (c == 8 || c == 10 || c == 13) continue;
+        EXPECT_EQ(screen.Glyph(col, 1), pictures[static_cast<std::size_t>(c)]) << "byte " << c;   // 0 is a blank
+        EXPECT_EQ(Out->Cells.Rows[0].Cells[col - 1].Ch, c);
+        ++col;
+    }
+    EXPECT_EQ(screen.Glyph(col, 1), U'⌂');
+    EXPECT_EQ(col, 30);
+    EXPECT_EQ(Out->CurCol, 31) << "each moved the cursor one cell";
 }
 
 TEST_F(EncodedOutput, AFullBufferOfThreeByteGlyphsLeavesInOneWrite) {

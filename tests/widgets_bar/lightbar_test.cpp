@@ -545,7 +545,11 @@ protected:
     static constexpr int Width = 12;
 };
 
-void MarkHighlight(std::int32_t) { static_cast<void>(write(STDOUT_FILENO, &HighlightMark, 1)); }
+// The mark goes after whatever the bar has queued so far.
+void MarkHighlight(std::int32_t) {
+    ConFlush();
+    static_cast<void>(write(STDOUT_FILENO, &HighlightMark, 1));
+}
 
 TEST_F(LightbarRun, ReadsWholeKeysUntilOneEndsIt) {
     const struct {

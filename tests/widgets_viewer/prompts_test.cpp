@@ -179,6 +179,7 @@ TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
         for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(1, row, 7, RepeatChar('x', 80));
         ConGoto(3, 4);
         PromptFrame(15, 12);
+        ConFlush();
     });
     EXPECT_EQ(Screen->CurAttr, 7);
     EXPECT_EQ(ConCol(), 3);
