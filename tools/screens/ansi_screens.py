@@ -560,7 +560,7 @@ def articles():
     case = in_box(14, 11, 65, 23)
     heading_box = in_box(2, 1, 58, 8)
     label = in_box(61, 2, 72, 5)
-    rain(cv, 23, (1, 1, 80, 25),
+    rain(cv, 23, (1, 1, 79, 25),
          lambda x, y: (case(x, y) or heading_box(x, y) or label(x, y) or
                        y == 24), 0.8)
     bm = layout('articles', SMALL, gap=1)
