@@ -368,16 +368,14 @@ CORNERS = {(1, 0, 0, 1): 191, (1, 0, 0, -1): 217, (-1, 0, 0, 1): 218,
            (0, -1, 1, 0): 218, (0, -1, -1, 0): 191}
 
 
-def traces(cv, seed, starts, colour, pad, free):
-    """Copper traces: each starts at (x, y, dx) and runs sideways, turns up
-    or down, runs on and ends in a pad.  free(x, y) says where a trace may
-    go; traces never cross each other."""
+def trace_paths(seed, starts, free):
+    """Routes of copper traces: each starts at (x, y, dx) and runs sideways,
+    turns up or down, runs on; free(x, y) says where a trace may go, and
+    traces never cross.  A route is a list of (x, y, dx, dy), the step that
+    reached each cell."""
     rnd = random.Random(seed)
     used = set()
-
-    def ok(x, y):
-        return cv.inside(x, y) and free(x, y) and (x, y) not in used
-
+    routes = []
     for x, y, dx in starts:
         path = [(x, y, dx, 0)]
         legs = [(dx, 0, rnd.randint(2, 7)), (0, rnd.choice((-1, 1)),
@@ -386,23 +384,41 @@ def traces(cv, seed, starts, colour, pad, free):
         cx, cy = x, y
         for ldx, ldy, n in legs:
             for _ in range(n):
-                if not ok(cx + ldx, cy + ldy):
+                q = (cx + ldx, cy + ldy)
+                if not free(*q) or q in used:
                     break
-                cx, cy = cx + ldx, cy + ldy
+                cx, cy = q
                 path.append((cx, cy, ldx, ldy))
         if len(path) < 3 or any((px, py) in used for px, py, _, _ in path):
             continue
-        for i, (px, py, ddx, ddy) in enumerate(path):
-            used.add((px, py))
-            if i == len(path) - 1:
-                cv.put(px, py, 254, pad, 0)
-                continue
-            nx, ny = path[i + 1][2], path[i + 1][3]
-            if (ddx, ddy) == (nx, ny):
-                ch = H_LINE if ddx else V_LINE
-            else:
-                ch = CORNERS[(ddx, ddy, nx, ny)]
-            cv.put(px, py, ch, colour, 0)
+        used.update((px, py) for px, py, _, _ in path)
+        routes.append(path)
+    return routes
+
+
+def trace_glyphs(path, straight, corner, pad):
+    """(x, y, glyph) along a route: straight[horizontal] on the runs,
+    corner(step in, step out) at the turns, pad at the end."""
+    out = []
+    for i, (px, py, dx, dy) in enumerate(path):
+        if i == len(path) - 1:
+            out.append((px, py, pad))
+            continue
+        nxt = path[i + 1][2:]
+        out.append((px, py, straight[dx != 0] if (dx, dy) == nxt
+                    else corner((dx, dy), nxt)))
+    return out
+
+
+def traces(cv, seed, starts, colour, pad, free):
+    """Copper traces on the board in box-drawing lines, ending in pads."""
+    used = set()
+    for path in trace_paths(seed, starts,
+                            lambda x, y: cv.inside(x, y) and free(x, y)):
+        for x, y, g in trace_glyphs(path, (V_LINE, H_LINE),
+                                    lambda a, b: CORNERS[a + b], 254):
+            cv.put(x, y, g, pad if g == 254 else colour, 0)
+            used.add((x, y))
     return used
 
 

@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from artlib import Canvas, COLS, encode_ans, encode_asc, measure
 from fonts import ASC6, ASC4, ASC_MARK
-from ansi_screens import SCREENS as ANSI_SCREENS, MENU_CONTENTS
+from ansi_screens import (SCREENS as ANSI_SCREENS, MENU_CONTENTS,
+                          trace_paths, trace_glyphs)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'resources')
@@ -155,74 +156,91 @@ def asc_rule(sheet, y, x1, x2, ends='.', body='-'):
     sheet.text(x1, y, ends + body * (x2 - x1 - 1) + ends)
 
 
+def asc_grid(sheet, y1, y2, vx, spread, rows):
+    """A floor of lines running to a vanishing point at (vx, y1 - 1): fan
+    lines of '/', '|' and the backslash, cross rows of '_' on the given
+    rows; column 80 stays clear, so the last row never wraps."""
+    for y in rows:
+        sheet.text(1, y, '_' * (COLS - 1))
+    for y in range(y1, y2 + 1):
+        d = y - y1 + 1
+        for k in range(-4, 5):
+            x = int(round(vx + k * spread * d / float(y2 - y1 + 1)))
+            if 1 <= x < COLS:
+                sheet.text(x, y, '/' if k < 0 else '\\' if k > 0 else '|')
+
+
 @screen('logo_asc')
 def logo_asc():
     s = Sheet(20)
     asc_rule(s, 1, 2, 79, '.', '_')
     s.text(58, 2, 'issue 01 . dec 2026')
-    asc_word(s, 8, 4, 'vesk', ASC_BIG, [' ', ' ', '.', '.', ':', ':', ':'])
-    s.ctext(13, 'e l e c t r o n i c   m a g a z i n e')
-    s.ctext(14, 'art  .  texts  .  tunes  .  code')
-    s.block(1, 16, [
-        "      .           _.-'''-._             .          _.-'''''-._       .",
-        "          _.-'''-'         '-._   .          _.-''             '-._",
-        "   _.-'''-'                    '-.__.-''''''-'                     '-._",
-        "-''                                                                    '''-"],
+    asc_word(s, 8, 3, 'vesk', ASC_BIG, [' ', ' ', '.', '.', ':', ':', ':'])
+    # the sun going down behind the hills, cut by bands of haze
+    asc_rule(s, 15, 1, 79, '_', '_')
+    for y, row in ((12, "_.-'''''''''-._"),
+                   (13, ".' ::::::::::::: '."),
+                   (14, "/ =================== \\"),
+                   (15, "|:.......................:|")):
+        s.ctext(y, row)
+    s.block(1, 12, [
+        "         /\\                                                      /\\",
+        "    /\\  /  \\                                                /\\/\\/  \\",
+        "   /  \\/    \\                                              /        \\/\\",
+        "__/          \\                                            /            \\_"],
         transparent=' ')
-    asc_rule(s, 20, 1, 79, '_', '_')
+    asc_grid(s, 16, 20, 40, 18, [17, 20])
+    for y, text in ((18, 'e l e c t r o n i c   m a g a z i n e'),
+                    (19, 'art  .  texts  .  tunes  .  code')):
+        s.ctext(y, '  ' + text + '  ')
     return s.lines()
+
+
+def asc_stars(sheet, seed, count, area, away=()):
+    # Stars, '.' for most, '*' and '+' for a few, on blank places with
+    # blanks all round them and outside the boxes (x1, y1, x2, y2) of away.
+    rnd = random.Random(seed)
+    x1, y1, x2, y2 = area
+    for _ in range(count):
+        x, y = rnd.randint(x1, x2), rnd.randint(y1, y2)
+        if any(a <= x <= c and b <= y <= d for a, b, c, d in away):
+            continue
+        if all(sheet.rows[yy - 1][xx - 1] == ' '
+               for yy in range(max(1, y - 1), min(len(sheet.rows), y + 1) + 1)
+               for xx in range(max(1, x - 1), min(COLS, x + 1) + 1)):
+            sheet.text(x, y, rnd.choice('.....*+'))
 
 
 @screen('menu_asc')
 def menu_asc():
     s = Sheet()
-    asc_band(s, 1, 1, 79)
-    asc_word(s, 3, 3, 'vesk', ASC_SMALL, [' ', '.', ':', ':', ':'], gap=2)
+    asc_word(s, 3, 2, 'vesk', ASC_SMALL, [' ', '.', ':', ':', ':'], gap=2)
+    # a ringed planet over the menu
+    s.block(55, 1, [
+        "          .-'''-.",
+        "     __.-' .::. '-.__",
+        "   ('__/  ::::::  \\__')",
+        "       \\   '::'   /",
+        "        '-._____.-'"], transparent=' ')
     s.text(3, 10, 'e l e c t r o n i c   m a g a z i n e')
-    s.text(43, 10, 'issue 01')
-    asc_rule(s, 11, 2, 50, "'", '-')
-    lines = MENU_CONTENTS
+    s.text(42, 10, 'issue 01')
+    asc_rule(s, 11, 2, 49, "'", '-')
     y = 14
-    for label, text in lines:
+    for label, text in MENU_CONTENTS:
         if label:
             s.text(2, y, 'o ' + label)
         s.text(15, y, text)
         y += 1
-    asc_frame(s, 52, 9, 70, 17, 'main')
+    asc_frame(s, 52, 9, 70, 17, 'main menu')
     s.text(52, 21, 'arrows move    h help')
     s.text(52, 22, 'enter opens    x exit')
-    asc_rule(s, 23, 1, 79, '-', '-')
-    s.ctext(24, 't tracks   p music   a art   - + speed')
-    asc_band(s, 25, 1, 79)
+    x = 16
+    for k, what in (('t', 'tracks'), ('p', 'music'), ('a', 'art'),
+                    ('- +', 'speed')):
+        s.text(x, 24, '[' + k + '] ' + what)
+        x += len(k) + len(what) + 6
+    asc_stars(s, 9, 60, (1, 1, 79, 25), away=[(50, 8, 72, 19)])
     return s.lines()
-
-
-def asc_band(sheet, y, x1=1, x2=COLS, title=None):
-    """A row of shade characters, dense in the middle and thinning out to
-    both ends, like the shaded strips of the ANSI screens."""
-    ramp_chars = ':::.:. . .  '
-    mid = (x1 + x2) / 2.0
-    half = (x2 - x1) / 2.0
-    for x in range(x1, x2 + 1):
-        t = abs(x - mid) / half
-        c = ramp_chars[min(len(ramp_chars) - 1, int(t * len(ramp_chars)))]
-        if c != ' ':
-            sheet.text(x, y, c)
-    if title:
-        sheet.ctext(y, ' ' + title + ' ')
-
-
-def asc_drips(sheet, x1, x2, y1, y2, seed):
-    """Streaks of ':' and '.' running down from y1 and fading out."""
-    rnd = random.Random(seed)
-    for x in range(x1, x2 + 1):
-        if rnd.random() < 0.3:
-            continue
-        n = rnd.randint(2, y2 - y1 + 1)
-        for i in range(n):
-            t = i / float(n)
-            sheet.text(x, y1 + i, ':' if t < 0.45 else '.' if t < 0.8 else "'"
-                       if i == n - 1 else '.')
 
 
 def asc_frame(sheet, x1, y1, x2, y2, title=None, shadow=True):
@@ -258,68 +276,134 @@ def asc_font_width(word, font, gap=1):
     return sum(max(len(l) for l in font[c]) for c in word) + gap * (len(word) - 1)
 
 
-def list_asc(word, tag, title, legend, seed):
-    s = Sheet()
-    asc_band(s, 1, 1, 79)
-    w = asc_font_width(word, ASC6)
-    x = 1 + (COLS - w) // 2
-    asc_font_word(s, x, 2, word, ASC6, [':', ':', ':', ':', '.', '.'])
-    s.text(4, 9, '.: ' + tag + ' :.')
-    s.text(61, 9, '.: vesk issue 01 :.')
-    asc_rule(s, 10, 1, 79, '=', '=')
-    s.text(2, 10, '[')
-    s.text(78, 10, ']')
-    asc_drips(s, 2, 13, 11, 23, seed)
-    asc_drips(s, 67, 78, 11, 23, seed + 1)
-    asc_frame(s, 17, 13, 62, 21, title)
-    s.ctext(24, legend)
-    asc_band(s, 25, 1, 79)
-    return s.lines()
+def list_heading(s, word, tag):
+    # The list screens' heading on rows 2-7, its tag on row 9.
+    asc_font_word(s, 3, 2, word, ASC6, [':', ':', ':', ':', '.', '.'])
+    s.text(3, 9, '.: ' + tag + ' :.')
+
+
+def in_box(x1, y1, x2, y2):
+    return lambda x, y: x1 <= x <= x2 and y1 <= y <= y2
 
 
 @screen('tutors_asc')
 def tutors_asc():
-    return list_asc('tutorials', 'learn . code . hack', 'pick a tutorial',
-                    '[bgn] beginner   [avg] average   [adv] advanced', 9)
+    s = Sheet()
+    # the board's vias, as on the ANSI screen
+    for y in range(11, 26, 3):
+        for x in range(3 + (y % 2) * 2, COLS, 6):
+            s.text(x, y, '.')
+    list_heading(s, 'tutorials', 'learn . code . hack')
+    chip = in_box(65, 8, 79, 14)
+    for y in range(8, 15):
+        s.text(65, y, ' ' * 15)
+    s.block(66, 9, [".-v-v-v-v-v-.",
+                    "|o          |",
+                    "|  vesk     |",
+                    "|  issue 01 |",
+                    "'-^-^-^-^-^-'"])
+    frame = in_box(16, 12, 63, 22)
+    free = lambda x, y: (1 <= x <= 79 and 10 <= y <= 23 and not frame(x, y)
+                         and not chip(x, y))
+    starts = ([(15, y, -1) for y in range(13, 22, 2)] +
+              [(64, y, 1) for y in range(13, 22, 2)])
+    for path in trace_paths(17, starts, free):
+        for x, y, g in trace_glyphs(path, ('|', '-'), lambda a, b: '+', 'o'):
+            s.text(x, y, g)
+    # a double frame round the list, its title in the top edge
+    left, right, top, bot = 16, 63, 12, 22
+    s.text(left, top, '#' + '=' * (right - left - 1) + '#')
+    s.text(left, bot, '#' + '=' * (right - left - 1) + '#')
+    for y in range(top + 1, bot):
+        s.text(left, y, '|' + ' ' * (right - left - 1) + '|')
+    s.text(left + 2, top, '[ pick a tutorial ]')
+    s.ctext(24, '[bgn] beginner   [avg] average   [adv] advanced')
+    return s.lines()
+
+
+def asc_rain(sheet, seed, area, keep, density):
+    # Columns of falling letters: the head a letter, the trail letters
+    # fading through ':' to '.'.
+    rnd = random.Random(seed)
+    glyphs = '0123456789abcdefxyz$#%&'
+    x1, y1, x2, y2 = area
+    for x in range(x1, x2 + 1):
+        if rnd.random() > density:
+            continue
+        head, n = rnd.randint(y1, y2 + 8), rnd.randint(6, 18)
+        for i in range(n):
+            y = head - i
+            if y1 <= y <= y2 and not keep(x, y):
+                k = i / float(n)
+                sheet.text(x, y, rnd.choice(glyphs) if k < 0.5 else
+                           ':' if k < 0.75 else '.')
 
 
 @screen('articles_asc')
 def articles_asc():
-    return list_asc('articles', 'news . views . history', 'pick an article',
-                    'up down to move   enter to read   back returns', 8)
+    s = Sheet()
+    case = in_box(14, 11, 65, 23)
+    keep = lambda x, y: (case(x, y) or (x <= 58 and y <= 9) or
+                         (60 <= x <= 73 and 2 <= y <= 5) or y == 24)
+    asc_rain(s, 23, (1, 1, 79, 25), keep, 0.8)
+    list_heading(s, 'articles', 'news . views . history')
+    s.text(62, 3, ' vesk ')
+    s.text(62, 4, ' issue 01 ')
+    # the terminal: its case, the glass round the list, a power light
+    s.text(14, 11, '.' + '-' * 50 + '.')
+    s.text(14, 23, "'" + '-' * 50 + "'")
+    for y in range(12, 23):
+        s.text(14, y, '|')
+        s.text(65, y, '|')
+    s.text(16, 12, '.' + '-' * 46 + '.')
+    s.text(16, 22, "'" + '-' * 46 + "'")
+    for y in range(13, 22):
+        s.text(16, y, '|' + ' ' * 46 + '|')
+    s.text(18, 11, '[ pick an article ]')
+    s.text(18, 23, '[ vt-25 ]')
+    s.text(58, 23, '[ o ]')
+    s.ctext(24, 'up down to move   enter to read   back returns')
+    return s.lines()
 
 
-def page_asc(word, tag):
+PAGE_LEGEND = 'arrows scroll   ctrl+f find   ctrl+s save   f1 help   esc back'
+
+
+def page_asc(word, lines):
+    # A page's heading on rows 1-4 with its lines beside it, the rule under
+    # them thinning out to the right, and the key legend on row 24.
     s = Sheet()
     w = asc_font_word(s, 2, 1, word, ASC4, [':', ':', ':', '.'])
     x = w + 3
-    if x + len(tag) <= 79:
-        s.text(x, 2, 'vesk issue 01')
-        s.text(x, 3, tag)
-    else:
-        s.text(x, 2, 'vesk')
-        s.text(x, 3, 'issue 01')
-    # the rule that closes the heading: shade dots towards the right end
+    for i, line in enumerate(lines):
+        s.text(x, 2 + i, line)
     for xx in range(x, 80):
         t = (xx - x) / float(80 - x)
         s.text(xx, 4, '_' if t < 0.55 else ':' if t < 0.8 else '.')
-    asc_rule(s, 23, 1, 79, '-', '-')
-    if x + len(tag) > 79:
-        s.text(4, 23, '[ ' + tag + ' ]')
-    s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
-                'f1 help   esc back')
-    asc_band(s, 25, 1, 79)
-    return s.lines()
+    s.ctext(24, PAGE_LEGEND)
+    return s
 
 
 @screen('about_asc')
 def about_asc():
-    return page_asc('about', 'who we are and how this was made')
+    s = page_asc('about', ['vesk issue 01', 'who we are and how this was made'])
+    # the sea under the text, as on the ANSI screen
+    swell = "_.~'~-._.-~'~._"
+    s.text(1, 23, (swell * 6)[:COLS])
+    rnd = random.Random(3)
+    s.text(1, 25, ''.join(rnd.choice('~~  -  ') for _ in range(COLS)))
+    return s.lines()
 
 
 @screen('edit_asc')
 def edit_asc():
-    return page_asc('editorial', 'a word before you start')
+    s = page_asc('editorial', ['vesk', 'issue 01'])
+    # a pencil lying under the text, the tag beside it
+    s.text(3, 23, '<:=hb' + '=' * 34 + '[|]##)')
+    tag = 'a word before you start'
+    s.text(COLS - len(tag) - 1, 23, tag)
+    asc_rule(s, 25, 1, 79, '_', '_')
+    return s.lines()
 
 
 @screen('article_hdr_asc')
@@ -348,9 +432,8 @@ def article_hdr_asc():
     s.text(1, 7, '!')
     s.text(79, 22, '!')
     asc_rule(s, 23, 1, 79, '=', '=')
-    s.ctext(24, 'arrows scroll   ctrl+f find   ctrl+s save   '
-                'f1 help   esc back')
-    asc_band(s, 25, 1, 79)
+    s.ctext(24, PAGE_LEGEND)
+    asc_rule(s, 25, 1, 79, '=', '=')
     return s.lines()
 
 
