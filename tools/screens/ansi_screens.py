@@ -502,9 +502,21 @@ def tutors():
             cv.put(x, y + i, V_LINE, 6, 0)
         else:
             cv.put(x, y + n, 254, 14, 0)
-    # two status lights
+    # two status lights, a resistor and a capacitor where the board is bare
     cv.put(65, 11, 254, 10, 0)
     cv.put(67, 11, 254, 12, 0)
+    resistor = [(H_LINE, 7, 0), (RIGHT, 6, 0), (186, 4, 6), (186, 2, 6),
+                (186, 14, 6), (LEFT, 6, 0), (H_LINE, 7, 0)]
+    capacitor = [[(LOWER, 9, 0), (LOWER, 1, 0)], [(43, 15, 1), (FULL, 1, 0)],
+                 [(UPPER, 8, 0), (UPPER, 8, 0)]]
+    bare = lambda x, y: cv.get(x, y)[0] in (LIGHT, 250)
+    for (x, y), part in (((4, 11), [resistor]), ((72, 22), capacitor),
+                         ((44, 23), [resistor])):
+        if all(bare(x + i, y + j) for j, row in enumerate(part)
+               for i in range(len(row))):
+            for j, row in enumerate(part):
+                for i, cell in enumerate(row):
+                    cv.put(x + i, y + j, *cell)
     legend = [('bgn', 'beginner'), ('avg', 'average'), ('adv', 'advanced')]
     x = 15
     for k, what in legend:
@@ -574,7 +586,7 @@ def monitor(cv, x1, y1, x2, y2, led):
 def articles():
     cv = Canvas()
     case = in_box(14, 11, 65, 23)
-    heading_box = in_box(2, 1, 58, 8)
+    heading_box = in_box(1, 1, 58, 9)
     label = in_box(61, 2, 72, 5)
     rain(cv, 23, (1, 1, 79, 25),
          lambda x, y: (case(x, y) or heading_box(x, y) or label(x, y) or
