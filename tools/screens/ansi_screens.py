@@ -9,48 +9,31 @@ import math
 import random
 
 from artlib import (Canvas, COLS, FULL, LOWER, UPPER, LEFT, RIGHT, LIGHT,
-                    MEDIUM, DARK, Pix, ramp, shade, solid, layout, lettering,
-                    half_cell)
+                    MEDIUM, DARK, Pix, ramp, solid, layout, lettering,
+                    half_cell, screen, in_box)
 from fonts import BIG, SMALL, BLOCK
-
-SCREENS = {}
-
-
-def screen(name):
-    def reg(fn):
-        SCREENS[name] = fn
-        return fn
-    return reg
-
 
 # ------------------------------------------------------------- backdrops --
 
-def sky(cv, y1, y2, colours, x1=1, x2=COLS, seed=None):
-    """Rows y1..y2 fading through the colours with shade characters; with a
-    seed, neighbouring steps are mixed along each row so no band edge runs
-    straight across."""
+def sky(cv, y1, y2, colours):
+    """Rows y1..y2 fading through the colours, one shade step a row."""
     steps = ramp(colours)
-    rnd = random.Random(seed)
     n = y2 - y1 + 1
     for y in range(y1, y2 + 1):
-        pos = (y - y1) * (len(steps) - 1) / max(1, n - 1)
-        for x in range(x1, x2 + 1):
-            p = pos
-            if seed is not None:
-                p += rnd.uniform(-0.3, 0.3)
-            cv.put(x, y, *steps[max(0, min(len(steps) - 1, int(p + 0.5)))])
+        step = steps[int((y - y1) * (len(steps) - 1) / max(1, n - 1) + 0.5)]
+        for x in range(1, COLS + 1):
+            cv.put(x, y, *step)
 
 
-def starfield(cv, seed, count, area, colours=(8, 7, 15, 9), blank_only=True):
+def starfield(cv, seed, count, area, colours=(8, 7, 15, 9)):
+    """Stars of a few sizes and colours on the blank cells of an area."""
     rnd = random.Random(seed)
     x1, y1, x2, y2 = area
     for _ in range(count):
         x, y = rnd.randint(x1, x2), rnd.randint(y1, y2)
-        ch, fg, bg = cv.get(x, y)
-        if blank_only and not cv.is_blank(x, y):
-            continue
-        cv.put(x, y, rnd.choice((250, 250, 250, 249, 249, 43)),
-               rnd.choice(colours), bg)
+        if cv.is_blank(x, y):
+            cv.put(x, y, rnd.choice((250, 250, 250, 249, 249, 43)),
+                   rnd.choice(colours))
 
 
 def sun(pix, cx, horizon, r, bands, cuts):
@@ -129,10 +112,11 @@ def logo():
     cv = Canvas()
     # night sky running into a red dusk at the horizon (row 16)
     sky(cv, 2, 16, [0, 1, 5, 4, 6])
+    # the top stays black, for the stars
     for x in range(1, COLS + 1):
         for y in range(1, 5):
-            if cv.get(x, y)[0] in (DARK,) and cv.get(x, y)[1] == 0:
-                cv.put(x, y, 32, 7, 0)
+            if cv.get(x, y)[:2] == (DARK, 0):
+                cv.blank(x, y)
     starfield(cv, 5, 70, (1, 1, 80, 6))
     pix = Pix()
     horizon = 31
@@ -283,10 +267,6 @@ MENU_CONTENTS = [
 LABEL_COLOURS = {'articles': 10, 'tutorials': 12, 'tunes': 13}
 
 
-def in_box(x1, y1, x2, y2):
-    return lambda x, y: x1 <= x <= x2 and y1 <= y <= y2
-
-
 @screen('menu')
 def menu():
     cv = Canvas()
@@ -342,15 +322,15 @@ def bezel(cv, x1, y1, x2, y2, title):
             cv.put(x, y, 32, 7, 0)
     left, right, top, bot = x1 - 2, x2 + 2, y1 - 2, y2 + 1
     for x in range(left, right + 1):
-        cv.put(x, top, LOWER, 7, 0 if cv.is_blank(x, top) else
-               cv.get(x, top)[2])
+        # the top edge's upper half keeps the background behind it
+        cv.put(x, top, LOWER, 7, cv.get(x, top)[2])
         cv.put(x, top + 1, 32, 7, 1)
         cv.put(x, bot, UPPER, 8, 0)
     for y in range(top + 1, bot):
         cv.put(left, y, FULL, 7, 0)
-        cv.put(left + 1, y, RIGHT, 15, 0) if y > top + 1 else None
-        cv.put(right, y, LEFT, 8, 0) if y > top + 1 else None
-    cv.put(right, top + 1, 32, 7, 1)
+    for y in range(top + 2, bot):
+        cv.put(left + 1, y, RIGHT, 15, 0)
+        cv.put(right, y, LEFT, 8, 0)
     cv.text(x1, top + 1, ' ' + title + ' ', 15, 1)
     for i, c in enumerate((9, 11, 15)):
         cv.put(right - 4 + i, top + 1, 254, c, 1)
@@ -555,7 +535,7 @@ def rain(cv, seed, area, keep, density=0.55):
 
 def monitor(cv, x1, y1, x2, y2, led):
     """A terminal's case round the black screen x1..x2, y1..y2: a grey
-    bezel lit from above, the glass edge, a power light and a stand."""
+    bezel lit from above, the glass edge, its lights and its name."""
     left, right, top, bot = x1 - 3, x2 + 3, y1 - 2, y2 + 2
     for y in range(top, bot + 1):
         for x in range(left, right + 1):

@@ -19,6 +19,23 @@ FULL, LOWER, LEFT, RIGHT, UPPER = 219, 220, 221, 222, 223
 LIGHT, MEDIUM, DARK = 176, 177, 178
 
 
+# Every screen of the issue, by resource name: a function that draws it and
+# gives a Canvas (ANSI) or a list of text rows (plain ASCII).
+SCREENS = {}
+
+
+def screen(name):
+    def reg(fn):
+        SCREENS[name] = fn
+        return fn
+    return reg
+
+
+def in_box(x1, y1, x2, y2):
+    """Test for the cells x1..x2, y1..y2."""
+    return lambda x, y: x1 <= x <= x2 and y1 <= y <= y2
+
+
 class Canvas:
     def __init__(self, rows=ROWS):
         self.rows = rows

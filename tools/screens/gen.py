@@ -15,17 +15,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from artlib import Canvas, COLS, encode_ans, encode_asc, measure
+from artlib import (Canvas, COLS, SCREENS, screen, in_box, encode_ans,
+                    encode_asc, measure)
 from fonts import ASC6, ASC4, ASC_MARK
-from ansi_screens import (SCREENS as ANSI_SCREENS, MENU_CONTENTS,
-                          trace_paths, trace_glyphs)
+from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'resources')
 DATE = '20261222'
 AUTHOR = 'nyxa'
-
-SCREENS = {}
 
 # SAUCE titles of the ANSI screens.
 TITLES = {
@@ -43,13 +41,6 @@ TITLES = {
 # leave column 80 of the screen before them standing): they write every cell.
 PAINTED = {'menu', 'menu_asc', 'tutors', 'tutors_asc', 'articles',
            'articles_asc'}
-
-def screen(name):
-    def reg(fn):
-        SCREENS[name] = fn
-        return fn
-    return reg
-
 
 # ------------------------------------------------------------ ascii art --
 
@@ -282,10 +273,6 @@ def list_heading(s, word, tag):
     s.text(3, 9, '.: ' + tag + ' :.')
 
 
-def in_box(x1, y1, x2, y2):
-    return lambda x, y: x1 <= x <= x2 and y1 <= y <= y2
-
-
 @screen('tutors_asc')
 def tutors_asc():
     s = Sheet()
@@ -445,7 +432,7 @@ def main(argv):
         png = argv[argv.index('--png') + 1]
         os.makedirs(png, exist_ok=True)
     os.makedirs(RES, exist_ok=True)
-    for name, fn in list(ANSI_SCREENS.items()) + list(SCREENS.items()):
+    for name, fn in SCREENS.items():
         result = fn()
         if isinstance(result, Canvas):
             data = encode_ans(result, TITLES[name], AUTHOR, DATE,
