@@ -681,6 +681,15 @@ def about():
            [11, 3, 3, 1, 1, 8])
     waves(cv, 23, 25, 3)
     key_legend(cv, 24, PAGE_KEYS, 14, 7, bg=1)
+    # a lighthouse on its rock at the right, its beam over the water
+    for x, c in ((72, (LIGHT, 14, 0)), (73, (MEDIUM, 14, 0)),
+                 (74, (DARK, 14, 0)), (75, (254, 14, 0)),
+                 (76, (LIGHT, 14, 0))):
+        cv.put(x, 23, *c)
+    cv.put(75, 24, UPPER, 15, 4)
+    cv.put(74, 25, LOWER, 6, 1)
+    cv.put(75, 25, FULL, 12, 0)
+    cv.put(76, 25, LOWER, 6, 1)
     cv.clear_rect(1, 5, COLS, 22)
     return cv
 
