@@ -219,8 +219,8 @@ def planet(cv, cx, cy, r, colours):
 
 
 def clouds(cv, seed, colours, area, scale=1.0, bias=0.0, keep=None):
-    """Soft clouds of shade characters: a smooth field of a few waves in
-    random directions, cut into the steps of a colour ramp."""
+    """Soft clouds of shade characters: a smooth field of a few random
+    ripples across and down, cut into the steps of a colour ramp."""
     rnd = random.Random(seed)
     waves = [(rnd.uniform(0.08, 0.25) * scale, rnd.uniform(0.15, 0.45) * scale,
               rnd.uniform(0, 6.3), rnd.uniform(0.5, 1.0)) for _ in range(5)]
@@ -230,8 +230,8 @@ def clouds(cv, seed, colours, area, scale=1.0, bias=0.0, keep=None):
         for x in range(x1, x2 + 1):
             if keep and keep(x, y):
                 continue
-            v = sum(a * math.sin(fx * x + fy * y * 2 + ph)
-                    for fx, fy, ph, a in waves) / 3.8 + 0.5 + bias
+            v = sum(a * math.sin(fx * x + ph) * math.sin(fy * y * 2 + ph * 1.7)
+                    for fx, fy, ph, a in waves) / 2.2 + 0.5 + bias
             k = int(v * len(steps))
             if k > 0:
                 cv.put(x, y, *steps[min(len(steps) - 1, k)])
@@ -272,7 +272,7 @@ def menu():
     cv = Canvas()
     panel = in_box(50, 7, 73, 19)
     # deep space: a blue and violet nebula drifting across, stars in it
-    clouds(cv, 4, [0, 1, 5], (1, 1, 80, 25), bias=-0.32, keep=panel)
+    clouds(cv, 4, [0, 1, 5], (1, 1, 80, 25), bias=-0.36, keep=panel)
     starfield(cv, 9, 90, (1, 1, 80, 25), colours=(8, 7, 15, 11, 9))
     planet(cv, 63, 4.4, 3.1, [15, 11, 3, 1])
     ring(cv, 63, 4.6, 9.5, 1.2, [13, 5], 3.1)
@@ -320,7 +320,7 @@ def bezel(cv, x1, y1, x2, y2, title):
     for y in range(y1, y2 + 1):
         for x in range(x1, x2 + 1):
             cv.put(x, y, 32, 7, 0)
-    left, right, top, bot = x1 - 2, x2 + 2, y1 - 2, y2 + 1
+    left, right, top, bot = x1 - 2, x2 + 1, y1 - 2, y2 + 1
     for x in range(left, right + 1):
         # the top edge's upper half keeps the background behind it
         cv.put(x, top, LOWER, 7, cv.get(x, top)[2])
