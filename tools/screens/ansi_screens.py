@@ -152,6 +152,8 @@ def plate(cv, y, s, fg, bg, edge):
     n = len(s) + 2
     cv.put(x - 1, y, LEFT, edge, bg)
     cv.put(x + n, y, RIGHT, edge, bg)
+
+
 def planet(cv, cx, cy, r, colours):
     """A sphere lit from the upper left.  (cx, cy) is its centre in cell
     units (a cell spans [x, x+1) by [y, y+1)), r its radius in cell heights;
@@ -216,13 +218,11 @@ def planet(cv, cx, cy, r, colours):
                 cv.put(x, y, LOWER, edge_colour(b), 0)
 
 
-
-
-def clouds(cv, seed, colours, area, scale=1.0, bias=0.0, keep=None):
+def clouds(cv, seed, colours, area, bias=0.0, keep=None):
     """Soft clouds of shade characters: a smooth field of a few random
     ripples across and down, cut into the steps of a colour ramp."""
     rnd = random.Random(seed)
-    waves = [(rnd.uniform(0.08, 0.25) * scale, rnd.uniform(0.15, 0.45) * scale,
+    waves = [(rnd.uniform(0.08, 0.25), rnd.uniform(0.15, 0.45),
               rnd.uniform(0, 6.3), rnd.uniform(0.5, 1.0)) for _ in range(5)]
     steps = ramp(colours)
     x1, y1, x2, y2 = area
@@ -597,17 +597,16 @@ PAGE_KEYS = [('arrows', 'scroll'), ('ctrl+f', 'find'), ('ctrl+s', 'save'),
              ('f1', 'help'), ('esc', 'back')]
 
 
-def key_legend(cv, y, keys, key_colour, word_colour, bg=0, x=None):
-    """Keys and what they do on one row, centred unless x is given."""
-    width = sum(len(k) + len(w) + 2 for k, w in keys) + 2 * (len(keys) - 1)
-    x = (COLS - width) // 2 + 1 if x is None else x
+def key_legend(cv, y, keys, key_colour, word_colour, bg=0):
+    """Keys and what they do, centred on one row."""
+    width = sum(len(k) + 1 + len(w) for k, w in keys) + 3 * (len(keys) - 1)
+    x = (COLS - width) // 2 + 1
     for k, w in keys:
         cv.text(x, y, k, key_colour, bg)
         cv.text(x + len(k) + 1, y, w, word_colour, bg)
         if bg:
             cv.put(x + len(k), y, 32, 7, bg)
         x += len(k) + len(w) + 4
-    return x
 
 
 def page_heading(cv, word, colours, outline, texture=None):
