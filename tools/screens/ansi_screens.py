@@ -130,12 +130,13 @@ def logo():
         pix.set(px, horizon + 1, 13)
     grid_floor(pix, horizon + 2, 39.5, 5, 1, [0, 2, 5, 9, 14], fan=13)
     pix.paint(cv)
-    # the name, chrome with a black outline, leaning forward
+    # the name in chrome: the sky above its horizon line, silver below
+    # it, a black outline against the sun
     bm = layout('vesk', BIG, gap=2)
     fill = chrome([solid(15), (DARK, 15, 3), (MEDIUM, 11, 3),
-                   (LIGHT, 11, 1), (UPPER, 1, 6), (LIGHT, 14, 6),
-                   (MEDIUM, 14, 6), (DARK, 14, 6)])
-    edge = bands([15, 15, 15, 11, 11, 11, 11, 1, 6, 6, 6, 14, 14, 14, 14, 14])
+                   (LIGHT, 11, 1), (UPPER, 1, 7), (LIGHT, 15, 7),
+                   (MEDIUM, 15, 7), (DARK, 15, 7)])
+    edge = bands([15, 15, 15, 11, 11, 11, 11, 1, 7, 7, 7, 15, 15, 15, 15, 15])
     lettering(cv, 16, 4, bm, fill, edge, outline=0)
     cv.text(60, 2, 'issue 01', 15)
     cv.text(69, 2, 'dec 2026', 7)
