@@ -518,8 +518,6 @@ def rain(cv, seed, area, keep, density=0.55):
     into the dark."""
     rnd = random.Random(seed)
     x1, y1, x2, y2 = area
-    trail = [(15, 2), (11, 2), (10, 0), (10, 0), (10, 0), (2, 0), (2, 0),
-             (2, 0), (8, 0)]
     for x in range(x1, x2 + 1):
         if rnd.random() > density:
             continue
@@ -530,7 +528,10 @@ def rain(cv, seed, area, keep, density=0.55):
                 y = head - i
                 if y < y1 or y > y2 or keep(x, y):
                     continue
-                fg, bg = trail[min(len(trail) - 1, i * len(trail) // n)]
+                k = i / float(n)
+                fg, bg = ((15, 2) if i == 0 else (11, 0) if i == 1 else
+                          (10, 0) if k < 0.4 else (2, 0) if k < 0.8 else
+                          (8, 0))
                 cv.put(x, y, rnd.choice(RAIN_GLYPHS), fg, bg)
 
 
