@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -345,6 +347,132 @@ TEST(HeaderScreens, TextWindowAndFieldRowsAreClear) {
           << "room for field " << i;
       EXPECT_NE(LitCells(r, 1, f.y, f.x - 1, f.y), "")
           << "a label left of field " << i;
+    }
+  }
+}
+
+// --------------------------------------------------------- the palette --
+
+// What a screen shows of the 16 colours, counted on the cells that are not
+// dark blanks: a blank shows its background, a full block its foreground,
+// any other character both, and only those make a foreground/background
+// pair. A set blink bit counts as the bright half of the background.
+struct Palette {
+  std::set<int> colours;
+  std::set<std::pair<int, int>> pairs;
+};
+
+int Background(std::uint8_t attr) { return (attr >> 4 & 7) | (attr >> 4 & 8); }
+
+Palette PaletteOf(const Replay& r) {
+  Palette p;
+  for (int y = 1; y <= screens::kRows; ++y)
+    for (int x = 1; x <= screens::kCols; ++x) {
+      const Cell& c = r.at(x, y);
+      int fg = c.attr & 15, bg = Background(c.attr);
+      if (c.ch == ' ') {
+        if (bg != 0) p.colours.insert(bg);
+      } else if (c.ch == 219) {
+        p.colours.insert(fg);
+      } else {
+        p.colours.insert(fg);
+        p.colours.insert(bg);
+        p.pairs.insert({fg, bg});
+      }
+    }
+  return p;
+}
+
+TEST(ScreenPalette, CountsWhatTheCellsShow) {
+  // a blue blank, a red full block on green, a dark blank, 'x' in yellow
+  // on blue twice, a shade in white on brown with the blink bit
+  Replay r = ReplayArt(
+      "\x1b[44m \x1b[0;31;42m\xdb\x1b[0m \x1b[1;33;44mxx\x1b[0;37;43;5m\xb0");
+  Palette p = PaletteOf(r);
+  EXPECT_EQ(p.colours, (std::set<int>{1, 4, 7, 14}))
+      << "the full block's green and the dark blank's black do not show";
+  const std::set<std::pair<int, int>> pairs = {{14, 1}, {7, 14}};
+  EXPECT_EQ(p.pairs, pairs);
+}
+
+// Scene screens of the kind the issue stands beside use nine colours and
+// more, in a dozen or more pairings; the issue's ANSI screens hold to that.
+TEST(ScreenPalette, EveryAnsiScreenUsesAFullPalette) {
+  for (const std::string& file : ArtFiles()) {
+    if (IsAscii(file)) continue;
+    SCOPED_TRACE(file);
+    Palette p = PaletteOf(ReplayArt(ReadFile(kDir / file)));
+    EXPECT_GE(p.colours.size(), 9u);
+    EXPECT_GE(p.pairs.size(), 12u);
+  }
+}
+
+// ------------------------------------------------------ the right edge --
+
+bool IsWordChar(unsigned char c) { return std::isalnum(c) != 0; }
+
+// Rows with a letter or digit in column 80. The art keeps its texts clear
+// of the last column, so one there is a text that ran off the screen (a
+// clipped "you s", or a line that went on in column 1 of the next row).
+std::string WordsAtTheEdge(const Replay& r) {
+  std::ostringstream out;
+  for (int y = 1; y <= screens::kRows; ++y)
+    if (IsWordChar(r.at(80, y).ch)) out << "row " << y << ": " << r.RowText(y) << "\n";
+  return out.str();
+}
+
+TEST(ScreenEdge, FindsATextAtColumn80) {
+  EXPECT_NE(WordsAtTheEdge(ReplayArt(std::string(75, ' ') + "you s")), "");
+  EXPECT_NE(WordsAtTheEdge(ReplayArt(std::string(79, ' ') + "ab")), "");
+  EXPECT_EQ(WordsAtTheEdge(ReplayArt(std::string(77, ' ') + "ab \r\n")), "");
+  EXPECT_EQ(WordsAtTheEdge(ReplayArt(std::string(78, ' ') + "a\xdd")), "");
+}
+
+TEST(ScreenEdge, NoTextRunsIntoTheRightEdge) {
+  for (const std::string& file : ArtFiles()) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(WordsAtTheEdge(ReplayArt(ReadFile(kDir / file))), "");
+  }
+}
+
+// The lines of text each screen is drawn with, which must show whole on
+// one row (a text the layout let run off the screen shows cut).
+struct Lines {
+  const char* file;
+  std::vector<std::string> texts;
+};
+
+const Lines kLines[] = {
+    {"logo.ans", {"issue 01", "dec 2026", "e l e c t r o n i c   m a g a z i n e",
+                  "art . texts . tunes . code"}},
+    {"logo_asc.asc", {"issue 01 . dec 2026", "e l e c t r o n i c   m a g a z i n e",
+                      "art  .  texts  .  tunes  .  code"}},
+    {"menu.ans", {"issue 01", "five tracked modules to pick", "main menu",
+                  "speed"}},
+    {"menu_asc.asc", {"issue 01", "five tracked modules to pick", "main",
+                      "speed"}},
+    {"tutors.ans", {"learn . code . hack", "pick a tutorial", "advanced"}},
+    {"tutors_asc.asc", {"learn . code . hack", "pick a tutorial", "advanced"}},
+    {"articles.ans", {"news . views . history", "pick an article", "returns"}},
+    {"articles_asc.asc", {"news . views . history", "pick an article", "returns"}},
+    {"about.ans", {"who we are and how this was made", "esc back"}},
+    {"about_asc.asc", {"who we are and how this was made", "esc back"}},
+    {"edit.ans", {"a word before you start", "esc back"}},
+    {"edit_asc.asc", {"a word before you start", "esc back"}},
+    {"article_hdr.ans", {"category", "article reader", "esc back"}},
+    {"article_hdr_asc.asc", {"category", "article reader", "esc back"}},
+    {"help.ans", {"press any key to return", "at 0 all at once"}},
+};
+
+TEST(ScreenEdge, EveryLineOfTextShowsWhole) {
+  for (const Lines& l : kLines) {
+    SCOPED_TRACE(l.file);
+    Replay r = ReplayArt(ReadFile(kDir / l.file));
+    for (const std::string& text : l.texts) {
+      bool found = false;
+      for (int y = 1; y <= screens::kRows && !found; ++y)
+        found = r.RowText(y).find(text) != std::string::npos;
+      EXPECT_TRUE(found) << "\"" << text << "\" is not on any row";
     }
   }
 }

@@ -19,6 +19,23 @@ FULL, LOWER, LEFT, RIGHT, UPPER = 219, 220, 221, 222, 223
 LIGHT, MEDIUM, DARK = 176, 177, 178
 
 
+# Every screen of the issue, by resource name: a function that draws it and
+# gives a Canvas (ANSI) or a list of text rows (plain ASCII).
+SCREENS = {}
+
+
+def screen(name):
+    def reg(fn):
+        SCREENS[name] = fn
+        return fn
+    return reg
+
+
+def in_box(x1, y1, x2, y2):
+    """Test for the cells x1..x2, y1..y2."""
+    return lambda x, y: x1 <= x <= x2 and y1 <= y <= y2
+
+
 class Canvas:
     def __init__(self, rows=ROWS):
         self.rows = rows
@@ -40,6 +57,10 @@ class Canvas:
         return self.cells[y - 1][x - 1]
 
     def text(self, x, y, s, fg=7, bg=0):
+        # A text is placed whole: one that would run off the screen is a
+        # fault of the layout, not something to clip.
+        assert 1 <= x and x + len(s) - 1 <= COLS and 1 <= y <= self.rows, \
+            (x, y, s)
         for i, c in enumerate(s):
             if c != '\0':
                 self.put(x + i, y, c, fg, bg)
@@ -142,49 +163,6 @@ def two_colour_cell(t, b):
     return None
 
 
-def draw_pixels(cv, x0, y0, bitmap, fill, edge, shadow=None, offset=(1, 1)):
-    """Draw a pixel bitmap (two pixel rows per cell row).
-
-    fill(cellrow, col) -> (ch, fg, bg) for cells whose two pixels are both
-    set; edge(pixelrow) -> colour of a single set pixel (drawn as a half
-    block).  shadow, when given, is the colour of a copy of the bitmap
-    moved by offset (columns, pixel rows) behind the letters."""
-    h = len(bitmap)
-    w = len(bitmap[0])
-    pix = {}
-    for py in range(h):
-        for px in range(w):
-            if bitmap[py][px] == '#':
-                pix[(px, py)] = 'L'
-    if shadow is not None:
-        dx, dy = offset
-        for (px, py) in list(pix):
-            if pix.get((px + dx, py + dy)) != 'L':
-                pix[(px + dx, py + dy)] = 'S'
-    cells = {}
-    for (px, py) in pix:
-        cells.setdefault((px, py // 2), None)
-    covered = set()
-    for (col, cr) in sorted(cells):
-        t = pix.get((col, 2 * cr))
-        b = pix.get((col, 2 * cr + 1))
-        x, y = x0 + col, y0 + cr
-        if not cv.inside(x, y):
-            continue
-        if t == 'L' and b == 'L':
-            cell = fill(cr, col)
-        else:
-            def colour(kind, py):
-                return edge(py) if kind == 'L' else shadow if kind else 0
-            tc, bc = colour(t, 2 * cr), colour(b, 2 * cr + 1)
-            cell = two_colour_cell(tc, bc)
-            if cell is None:
-                cell = (UPPER, tc, 0) if t == 'L' else (LOWER, bc, 0)
-        cv.put(x, y, *cell)
-        covered.add((x, y))
-    return covered
-
-
 # ---------------------------------------------------------------- encoders --
 
 def sgr(cur, new):
@@ -215,12 +193,18 @@ def encode_ans(cv, title, author, date, group='vesk', skip=3, paint=False):
     out = bytearray()
     cur = (7, 0)
     out += b'\x1b[0m'
+    full = False
     for y in range(1, cv.rows + 1):
         row = cv.cells[y - 1]
         last = 0
         for x in range(1, COLS + 1):
             if paint or not cv.is_blank(x, y):
                 last = x
+        if last == 0 and full:
+            # a line end right after a full row is read two ways by
+            # terminals; one blank first makes it plain
+            last = 1
+        full = last == COLS
         x = 1
         while x <= last:
             if cv.is_blank(x, y):
@@ -281,3 +265,146 @@ def encode_asc(lines, paint=False):
         if len(line) < COLS and i < len(lines) - 1:
             out += b'\n'
     return bytes(out)
+
+
+# ------------------------------------------------------------ pixel layer --
+
+def cell_halves(cell):
+    """The colours a cell shows in its upper and lower half, as near as a
+    solid colour can stand for a shade character or a letter."""
+    ch, fg, bg = cell
+    if ch == UPPER:
+        return fg, bg
+    if ch == LOWER:
+        return bg, fg
+    if ch in (FULL, DARK, MEDIUM, LIGHT):
+        c = cell_colour(cell)
+        return c, c
+    return bg, bg
+
+
+class Pix:
+    """Half-block pixels over a canvas: 80 columns, two pixels per row.
+    px counts columns from 0, py pixel rows from 0; None is transparent."""
+
+    def __init__(self, rows=ROWS):
+        self.w, self.h = COLS, 2 * rows
+        self.p = [[None] * self.w for _ in range(self.h)]
+
+    def set(self, px, py, c):
+        if 0 <= px < self.w and 0 <= py < self.h:
+            self.p[py][px] = c
+
+    def get(self, px, py):
+        if 0 <= px < self.w and 0 <= py < self.h:
+            return self.p[py][px]
+        return None
+
+    def fill(self, colour, px1=0, py1=0, px2=None, py2=None):
+        """colour(px, py) -> colour or None, over the given pixel box."""
+        px2 = self.w - 1 if px2 is None else px2
+        py2 = self.h - 1 if py2 is None else py2
+        for py in range(max(0, py1), min(self.h - 1, py2) + 1):
+            for px in range(max(0, px1), min(self.w - 1, px2) + 1):
+                c = colour(px, py)
+                if c is not None:
+                    self.p[py][px] = c
+
+    def paint(self, cv, keep=None):
+        """Put the pixels on the canvas; a transparent half keeps what the
+        canvas shows there.  Cells for which keep(x, y) is true stay."""
+        for y in range(1, min(cv.rows, self.h // 2) + 1):
+            for x in range(1, COLS + 1):
+                t, b = self.p[2 * y - 2][x - 1], self.p[2 * y - 1][x - 1]
+                if t is None and b is None:
+                    continue
+                if keep and keep(x, y):
+                    continue
+                ot, ob = cell_halves(cv.get(x, y))
+                cv.put(x, y, *half_cell(ot if t is None else t,
+                                        ob if b is None else b))
+
+
+def half_cell(t, b):
+    """Cell of upper colour t and lower colour b.  Two different bright
+    colours cannot share a cell; the lower one is taken a shade darker."""
+    cell = two_colour_cell(t, b)
+    if cell is None:
+        cell = (UPPER, t, b - 8)
+    return cell
+
+
+def lettering(cv, x0, y0, bitmap, fill, edge, outline=None, light=None,
+              shadow=None, offset=(1, 1), skew=0):
+    """A pixel bitmap as lettering on a canvas at cell (x0, y0).
+
+    fill(cellrow, col) -> cell for cells whose both pixels are letter;
+    edge(py) -> colour of a letter pixel in a half cell.  outline, when
+    given, is the colour of a ring one pixel wide around the letters;
+    light that of the letters' top pixels (a highlight); shadow that of a
+    copy moved by offset behind them.  skew slants the letters: each
+    pixel row moves skew/16 columns right for every row above the base."""
+    h = len(bitmap)
+    pix = {}
+    for py in range(h):
+        shift = int(round(skew * (h - 1 - py) / 16.0))
+        for px, c in enumerate(bitmap[py]):
+            if c == '#':
+                pix[(px + shift, py)] = 'L'
+    letters = set(pix)
+    if light is not None:
+        for (px, py) in letters:
+            if (px, py - 1) not in letters:
+                pix[(px, py)] = 'H'
+    if shadow is not None:
+        dx, dy = offset
+        for (px, py) in letters:
+            q = (px + dx, py + dy)
+            if q not in pix:
+                pix[q] = 'S'
+    if outline is not None:
+        for (px, py) in list(pix):
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    q = (px + dx, py + dy)
+                    if q not in pix:
+                        pix[q] = 'O'
+    colour = {'H': lambda py: light, 'S': lambda py: shadow,
+              'O': lambda py: outline, 'L': edge}
+    cells = {}
+    for (px, py) in pix:
+        cells.setdefault((px, py // 2 if py >= 0 else (py - 1) // 2), 1)
+    for (col, cr) in cells:
+        x, y = x0 + col, y0 + cr
+        if not cv.inside(x, y):
+            continue
+        kt, kb = pix.get((col, 2 * cr)), pix.get((col, 2 * cr + 1))
+        if kt == 'L' and kb == 'L':
+            cv.put(x, y, *fill(cr, col))
+            continue
+        ot, ob = cell_halves(cv.get(x, y))
+        t = colour[kt](2 * cr) if kt else ot
+        b = colour[kb](2 * cr + 1) if kb else ob
+        cv.put(x, y, *half_cell(t, b))
+    return max(px for px, _ in pix) + 1 if pix else 0
+
+
+def measure(cv):
+    """Colours and foreground/background pairs a canvas shows on its cells
+    that are not blank: a blank shows its background, a full block its
+    foreground, any other character both (and makes a pair)."""
+    colours, pairs, drawn = set(), set(), 0
+    for y in range(1, cv.rows + 1):
+        for x in range(1, COLS + 1):
+            if cv.is_blank(x, y):
+                continue
+            drawn += 1
+            ch, fg, bg = cv.get(x, y)
+            if ch == 32:
+                colours.add(bg)
+            elif ch == FULL:
+                colours.add(fg)
+            else:
+                colours.update((fg, bg))
+                pairs.add((fg, bg))
+    return colours, pairs, drawn / float(COLS * cv.rows)

@@ -313,11 +313,6 @@ SMALL = {k: glyph_rows(v) for k, v in {
 """,
 }.items()}
 
-# Page titles, 8 pixel rows (4 cells): the heading font without the top
-# of its ascenders.
-MINI = {k: v[2:] for k, v in SMALL.items()}
-
-
 # ------------------------------------------------------------ ASCII fonts --
 # Hand-drawn letters for the plain-text screens.  '~' marks the fill inside
 # a stroke; the drawing code swaps it for a shade character by row, so the
@@ -361,3 +356,104 @@ ASC_MARK = [
     " \\~/ |~.__|__.~|~.~<",
     "  V  |____|____|_|\\_\\",
 ]
+
+# Page headings, 6 pixel rows (three cells): capitals with strokes two
+# columns wide, for the four-row headers where an outline must fit too.
+BLOCK = {k: glyph_rows(v) for k, v in {
+    'a': """
+.####.
+##..##
+##..##
+######
+##..##
+##..##
+""",
+    'b': """
+#####.
+##..##
+#####.
+##..##
+##..##
+#####.
+""",
+    'd': """
+#####.
+##..##
+##..##
+##..##
+##..##
+#####.
+""",
+    'e': """
+######
+##....
+#####.
+##....
+##....
+######
+""",
+    'h': """
+##..##
+##..##
+######
+##..##
+##..##
+##..##
+""",
+    'i': """
+##
+##
+##
+##
+##
+##
+""",
+    'l': """
+##....
+##....
+##....
+##....
+##....
+######
+""",
+    'o': """
+.####.
+##..##
+##..##
+##..##
+##..##
+.####.
+""",
+    'p': """
+#####.
+##..##
+##..##
+#####.
+##....
+##....
+""",
+    'r': """
+#####.
+##..##
+#####.
+##.##.
+##..##
+##..##
+""",
+    't': """
+######
+..##..
+..##..
+..##..
+..##..
+..##..
+""",
+    'u': """
+##..##
+##..##
+##..##
+##..##
+##..##
+.####.
+""",
+}.items()}
