@@ -240,6 +240,16 @@ void TPtySession::AnswerTerminalQueries() {
     }
 }
 
+bool TPtySession::Resize(int cols, int rows) {
+    Options.Cols = cols;
+    Options.Rows = rows;
+    vterm_set_size(Term, rows, cols);
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    return Master >= 0 && ioctl(Master, TIOCSWINSZ, &ws) == 0;
+}
+
 bool TPtySession::Pump(int timeoutMs) {
     if (Master < 0 || MasterGone) return false;
     pollfd pfd{Master, POLLIN, 0};
@@ -281,9 +291,9 @@ TScreenCell TPtySession::Cell(int col, int row) const {
     cell.Blink = vc.attrs.blink != 0;
     const int fg = PcColour(vc.fg);
     const int bg = PcColour(vc.bg);
-    cell.Fg = static_cast<std::uint8_t>(fg < 0 ? 7 : fg);
+    cell.Fg = static_cast<std::uint8_t>(fg >= 0 ? fg : Options.LightTheme ? 0 : 7);
     if (cell.Bold) cell.Fg |= 8;
-    cell.Bg = static_cast<std::uint8_t>(bg < 0 ? 0 : bg);
+    cell.Bg = static_cast<std::uint8_t>(bg >= 0 ? bg : Options.LightTheme ? 7 : 0);
     return cell;
 }
 

@@ -35,6 +35,10 @@ struct TPtyOptions {
     // The child's standard input is a stream held by the session instead of
     // the pty; Send writes into it and CloseInput gives the child end of file.
     bool InputPipe = false;
+    // The emulator's own colours are black on white, as in a light-themed
+    // terminal: a cell drawn in them reads as foreground 0 on background 7,
+    // so anything that leans on the terminal's defaults shows.
+    bool LightTheme = false;
     // Extra or replaced environment entries, "NAME=value". Without an
     // LC_ALL entry the child gets LC_ALL=C for a code page 437 feed and
     // LC_ALL=C.UTF-8 for a UTF-8 feed, so its locale matches the terminal.
@@ -105,6 +109,11 @@ public:
     std::string ScreenText() const;        // RowText of every row, each ended by "\n"
     int CursorCol() const;
     int CursorRow() const;
+
+    // The window takes a new size, as when the reader drags its corner: the
+    // pty's size changes (the kernel signals the child) and so does the
+    // emulator's.
+    bool Resize(int cols, int rows);
 
     // Input to the child.
     bool Send(std::string_view bytes);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "term/cp437.h"
 #include "tests/harness/pty_session.h"
 
 namespace fs = std::filesystem;
@@ -34,21 +35,51 @@ std::vector<fs::path> ArtFiles() {
     return files;
 }
 
-// Differences between the emulator's screen and the model, one per line.
-std::string Differences(const TPtySession& s, const std::string& model) {
+// A window the art is drawn in: its size and colours.
+struct TWindow {
+    int Cols, Rows;
+    bool Light;
+};
+
+void PrintTo(const TWindow& w, std::ostream* os) { *os << w.Cols << "x" << w.Rows << (w.Light ? " light" : ""); }
+
+// The glyph a terminal shows for a model cell: in UTF-8 a control character
+// the cell holds is its picture; a code page 437 terminal other than the
+// Linux console shows it as a blank.
+char32_t ShownGlyph(unsigned char ch, bool utf8) {
+    if (utf8) return Cp437CellGlyph(ch);
+    if (ch < 32 || ch == 127) return U' ';
+    return Cp437ToUnicode(ch);
+}
+
+// Differences between the emulator's screen and the model, one per line:
+// the canvas where the window places it (centred in a larger window, from
+// the top left and clipped in a smaller one) and the margins blank black.
+std::string Differences(const TPtySession& s, const std::string& model, const TWindow& w, bool utf8) {
+    const int offCol = std::max(0, (w.Cols - 80) / 2);
+    const int offRow = std::max(0, (w.Rows - 25) / 2);
     std::ostringstream out;
     int shown = 0, total = 0;
-    for (int row = 1; row <= 25; ++row) {
-        for (int col = 1; col <= 80; ++col) {
-            const std::size_t at = (static_cast<std::size_t>(row - 1) * 80 + (col - 1)) * 2;
-            const auto attr = static_cast<std::uint8_t>(model[at]);
-            const auto ch = static_cast<unsigned char>(model[at + 1]);
+    for (int row = 1; row <= w.Rows; ++row) {
+        for (int col = 1; col <= w.Cols; ++col) {
+            const int mc = col - offCol, mr = row - offRow;
             const TScreenCell cell = s.Cell(col, row);
-            if (cell.Ch == ch && cell.Attr() == attr) continue;
+            char32_t glyph = U' ';
+            std::uint8_t attr = 0;
+            bool margin = mc < 1 || mc > 80 || mr < 1 || mr > 25;
+            if (!margin) {
+                const std::size_t at = (static_cast<std::size_t>(mr - 1) * 80 + (mc - 1)) * 2;
+                attr = static_cast<std::uint8_t>(model[at]);
+                glyph = ShownGlyph(static_cast<unsigned char>(model[at + 1]), utf8);
+                if (cell.Glyph == glyph && cell.Attr() == attr) continue;
+            } else if (cell.Glyph == U' ' && cell.Bg == 0) {
+                continue;
+            }
             ++total;
             if (shown++ < 10) {
-                out << "  (" << col << "," << row << "): model " << int(ch) << " in " << int(attr)
-                    << ", terminal " << int(cell.Ch) << " in " << int(cell.Attr()) << "\n";
+                out << "  (" << col << "," << row << ")" << (margin ? " margin" : "") << ": expected U+" << std::hex
+                    << int(glyph) << " in " << std::dec << int(attr) << ", terminal U+" << std::hex << int(cell.Glyph)
+                    << std::dec << " in " << int(cell.Attr()) << "\n";
             }
         }
     }
@@ -57,11 +88,14 @@ std::string Differences(const TPtySession& s, const std::string& model) {
 }
 
 // Draws the file on a fresh pty in the given encoding and compares.
-void ExpectSameScreen(const fs::path& file, TFeedMode mode, const std::string& dump) {
+void ExpectSameScreen(const fs::path& file, TFeedMode mode, const std::string& dump, const TWindow& w) {
     const bool utf8 = mode == TFeedMode::Utf8;
     SCOPED_TRACE(file.string() + (utf8 ? " in UTF-8" : " in code page 437"));
     TPtyOptions options;
     options.Feed = mode;
+    options.Cols = w.Cols;
+    options.Rows = w.Rows;
+    options.LightTheme = w.Light;
     TPtySession s(options);
     ASSERT_TRUE(s.Start(ART_SCREEN_PROBE, {file.string(), dump, utf8 ? "utf8" : "cp437"}));
     ASSERT_TRUE(s.WaitExit(20000));
@@ -69,21 +103,36 @@ void ExpectSameScreen(const fs::path& file, TFeedMode mode, const std::string& d
     std::ifstream in(dump, std::ios::binary);
     const std::string model{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(model.size(), 25u * 80u * 2u);
-    const std::string diff = Differences(s, model);
+    const std::string diff = Differences(s, model, w, utf8);
     EXPECT_TRUE(diff.empty()) << "cells that differ:\n" << diff;
 }
 
-TEST(ArtOnTerminal, EmulatorShowsScreensCellModel) {
+class ArtOnTerminal : public ::testing::TestWithParam<TWindow> {};
+
+TEST_P(ArtOnTerminal, EmulatorShowsScreensCellModel) {
     const std::vector<fs::path> files = ArtFiles();
     ASSERT_FALSE(files.empty());
     char tmpl[] = "/tmp/vesk-art-pty.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dump = std::string(tmpl) + "/cells";
     for (const fs::path& file : files) {
-        ExpectSameScreen(file, TFeedMode::Cp437, dump);
-        ExpectSameScreen(file, TFeedMode::Utf8, dump);
+        ExpectSameScreen(file, TFeedMode::Cp437, dump, GetParam());
+        ExpectSameScreen(file, TFeedMode::Utf8, dump, GetParam());
     }
     fs::remove_all(tmpl);
 }
+
+// The reader's windows: the size the art is made for, the default size of
+// most terminal emulators (one row short), wider and taller ones, and a
+// light theme.
+INSTANTIATE_TEST_SUITE_P(Windows, ArtOnTerminal,
+                         ::testing::Values(TWindow{80, 25, false}, TWindow{80, 25, true}, TWindow{80, 24, false},
+                                           TWindow{81, 26, false}, TWindow{100, 30, false},
+                                           TWindow{132, 43, true}, TWindow{200, 60, false},
+                                           TWindow{70, 20, true}),
+                         [](const ::testing::TestParamInfo<TWindow>& info) {
+                             return std::to_string(info.param.Cols) + "x" + std::to_string(info.param.Rows) +
+                                    (info.param.Light ? "Light" : "");
+                         });
 
 }  // namespace
