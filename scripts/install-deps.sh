@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libvterm-dev libopenmpt-dev libasound2-dev tmux)
+          libvterm-dev libopenmpt-dev libasound2-dev tmux ncurses-bin ncurses-term)
 if [ "${1:-}" = bench ]; then
   packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins)
 fi

@@ -1,0 +1,440 @@
+// The program on the reader's own terminal: windows of every size and a
+// light theme, the notice for a window too small, resizes on every kind of
+// screen, a stop and resume under an interactive shell, and keys typed ahead.
+// The picture at 80 x 25 is the reference: everywhere else the canvas region
+// of the window must show it cell for cell, with the margins blank black.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Vesk = VESK_BINARY;
+constexpr int ScreenWait = 20000;
+
+// One cell as compared. The lightbar's idle wave runs over the highlighted
+// entry, changing its letters' case and colours: letters count without their
+// case, and two pictures are the same when they differ at most in the
+// colours of letters and blanks on one row (see Same).
+struct TShown {
+    char32_t Glyph;
+    std::uint8_t Attr;
+    bool operator==(const TShown&) const = default;
+};
+
+using TCanvas = std::vector<TShown>;   // 80 x 25, row by row
+
+int OffCol(const TPtySession& s) { return std::max(0, (s.Options.Cols - 80) / 2); }
+int OffRow(const TPtySession& s) { return std::max(0, (s.Options.Rows - 25) / 2); }
+
+// The canvas as the window shows it; cells a small window cannot show are
+// left out (zero).
+TCanvas CanvasOf(const TPtySession& s) {
+    TCanvas c(80 * 25, TShown{0, 0});
+    for (int row = 1; row <= 25 && row + OffRow(s) <= s.Options.Rows; ++row)
+        for (int col = 1; col <= 80 && col + OffCol(s) <= s.Options.Cols; ++col) {
+            const TScreenCell cell = s.Cell(col + OffCol(s), row + OffRow(s));
+            char32_t g = cell.Glyph;
+            if (g >= U'A' && g <= U'Z') g += U'a' - U'A';
+            c[static_cast<std::size_t>((row - 1) * 80 + col - 1)] = TShown{g, cell.Attr()};
+        }
+    return c;
+}
+
+// The reference cut to what a window of cols x rows shows from the top left.
+TCanvas Clipped(TCanvas c, int cols, int rows) {
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col)
+            if (col > cols || row > rows) c[static_cast<std::size_t>((row - 1) * 80 + col - 1)] = TShown{0, 0};
+    return c;
+}
+
+bool MarginsBlank(const TPtySession& s) {
+    for (int row = 1; row <= s.Options.Rows; ++row)
+        for (int col = 1; col <= s.Options.Cols; ++col) {
+            const int mc = col - OffCol(s), mr = row - OffRow(s);
+            if (mc >= 1 && mc <= 80 && mr >= 1 && mr <= 25) continue;
+            const TScreenCell cell = s.Cell(col, row);
+            if (cell.Glyph != U' ' || cell.Bg != 0) return false;
+        }
+    return true;
+}
+
+bool Same(const TCanvas& a, const TCanvas& b) {
+    int waveRow = -1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        const char32_t g = a[i].Glyph;
+        const bool waved = g == b[i].Glyph && (g == U' ' || (g >= U'a' && g <= U'z'));
+        const int row = static_cast<int>(i / 80);
+        if (!waved || (waveRow >= 0 && row != waveRow)) return false;
+        waveRow = row;
+    }
+    return true;
+}
+
+bool Shows(const TPtySession& s, const TCanvas& c) {
+    return Same(CanvasOf(s), Clipped(c, s.Options.Cols, s.Options.Rows)) && MarginsBlank(s);
+}
+
+// Where the canvas and c differ, for a failure message.
+std::string Describe(const TPtySession& s, const TCanvas& c) {
+    const TCanvas now = CanvasOf(s);
+    const TCanvas want = Clipped(c, s.Options.Cols, s.Options.Rows);
+    std::string out = MarginsBlank(s) ? "" : "margins not blank\n";
+    int shown = 0;
+    for (std::size_t i = 0; i < now.size() && shown < 8; ++i)
+        if (!(now[i] == want[i])) {
+            ++shown;
+            out += "(" + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ") U+" +
+                   std::to_string(now[i].Glyph) + "/" + std::to_string(now[i].Attr) + " want U+" +
+                   std::to_string(want[i].Glyph) + "/" + std::to_string(want[i].Attr) + "\n";
+        }
+    return out + s.ScreenText();
+}
+
+class Reader {
+public:
+    std::string TmpDir;
+    std::unique_ptr<TPtySession> S;
+
+    explicit Reader(TPtyOptions o, std::vector<std::string> env = {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"}) {
+        char tmpl[] = "/tmp/vesk-term-test.XXXXXX";
+        TmpDir = mkdtemp(tmpl);
+        o.Env.push_back("TMPDIR=" + TmpDir);
+        o.Env.insert(o.Env.end(), env.begin(), env.end());
+        if (std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8") != env.end()) o.Feed = TFeedMode::Utf8;
+        S = std::make_unique<TPtySession>(o);
+    }
+    ~Reader() {
+        S.reset();
+        fs::remove_all(TmpDir);
+    }
+
+    bool Start(std::vector<std::string> args = {}) {
+        args.push_back("--silent");
+        return S->Start(Vesk, args);
+    }
+
+    // The screen once nothing but the wave has changed for 400 ms (the art
+    // display draws without a break longer than a few milliseconds).
+    TCanvas Settled() {
+        TCanvas last = CanvasOf(*S);
+        auto since = std::chrono::steady_clock::now();
+        const auto end = since + std::chrono::milliseconds(ScreenWait);
+        while (std::chrono::steady_clock::now() < end) {
+            S->Pump(50);
+            const TCanvas now = CanvasOf(*S);
+            if (!Same(now, last)) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(400)) {
+                return now;
+            }
+        }
+        return last;
+    }
+
+    // The main menu: the logo, the pause, the wipe and the menu art.
+    TCanvas ToMainMenu() {
+        EXPECT_TRUE(S->WaitForText("e x i t", ScreenWait)) << S->ScreenText();
+        return Settled();
+    }
+
+    bool Key(std::string_view k) { return S->Send(k); }
+
+    // Waits for c; the milliseconds it took, or -1.
+    int WaitShows(const TCanvas& c, int timeoutMs = 5000) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!S->WaitUntil([&](const TPtySession& s) { return Shows(s, c); }, timeoutMs)) return -1;
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    }
+
+    bool LeaveWithX() {
+        return Key("x") && S->WaitExit(ScreenWait) && S->ExitedWith(0);
+    }
+};
+
+// The pictures at 80 x 25, once per test program: the main menu, the
+// editorial's page and the articles menu.
+struct TReference {
+    TCanvas Menu, Editorial, Articles;
+};
+
+const TReference& Reference() {
+    static const TReference ref = [] {
+        TReference r;
+        Reader reader(TPtyOptions{});
+        EXPECT_TRUE(reader.Start());
+        r.Menu = reader.ToMainMenu();
+        reader.Key(Keys::Enter);
+        r.Editorial = reader.Settled();
+        reader.Key(Keys::Tab);
+        EXPECT_GE(reader.WaitShows(r.Menu, ScreenWait), 0);
+        reader.Key(Keys::Down);
+        reader.Settled();
+        reader.Key(Keys::Enter);
+        r.Articles = reader.Settled();
+        EXPECT_TRUE(reader.LeaveWithX());
+        return r;
+    }();
+    return ref;
+}
+
+struct TWindowCase {
+    int Cols, Rows;
+    bool Light;
+    bool Utf8;
+};
+
+void PrintTo(const TWindowCase& w, std::ostream* os) { *os << w.Cols << "x" << w.Rows; }
+
+class ReaderWindow : public ::testing::TestWithParam<TWindowCase> {};
+
+TEST_P(ReaderWindow, MenuAndPageShowTheCanvasCellForCell) {
+    const TReference& ref = Reference();
+    const TWindowCase w = GetParam();
+    TPtyOptions o;
+    o.Cols = w.Cols;
+    o.Rows = w.Rows;
+    o.LightTheme = w.Light;
+    Reader r(o, w.Utf8 ? std::vector<std::string>{"LC_ALL=C.UTF-8"} : std::vector<std::string>{"LC_ALL=C"});
+    ASSERT_TRUE(r.Start());
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
+    r.Key(Keys::Tab);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReaderWindow,
+                         ::testing::Values(TWindowCase{80, 25, false, false}, TWindowCase{80, 25, true, false},
+                                           TWindowCase{81, 26, false, false}, TWindowCase{100, 30, false, true},
+                                           TWindowCase{132, 43, true, false}, TWindowCase{200, 60, true, true}),
+                         [](const ::testing::TestParamInfo<TWindowCase>& info) {
+                             const TWindowCase& w = info.param;
+                             return std::to_string(w.Cols) + "x" + std::to_string(w.Rows) + (w.Light ? "Light" : "") +
+                                    (w.Utf8 ? "Utf8" : "");
+                         });
+
+TEST(SmallWindow, NoticeThenTheMenuOnceTheWindowIsLargeEnough) {
+    const TReference& ref = Reference();
+    TPtyOptions o;
+    o.Rows = 24;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("make the window larger", ScreenWait)) << r.S->ScreenText();
+    EXPECT_TRUE(r.S->WaitForText("this one is 80 x 24")) << r.S->ScreenText();
+    EXPECT_TRUE(r.S->WaitForText("80 x 25")) << r.S->ScreenText();
+    // Still too small: the notice follows the size.
+    r.S->Resize(79, 24);
+    EXPECT_TRUE(r.S->WaitForText("this one is 79 x 24")) << r.S->ScreenText();
+    r.S->Resize(80, 25);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+TEST(SmallWindow, EnterGoesOnWithTheTopLeftOfTheCanvas) {
+    const TReference& ref = Reference();
+    TPtyOptions o;
+    o.Cols = 78;
+    o.Rows = 24;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("make the window larger", ScreenWait)) << r.S->ScreenText();
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    // Shrinking while reading brings the notice back; enlarging repaints.
+    r.S->Resize(60, 20);
+    EXPECT_TRUE(r.S->WaitForText("this one is 60 x 20")) << r.S->ScreenText();
+    r.S->Resize(100, 30);
+    ASSERT_GE(r.WaitShows(ref.Menu), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+TEST(SmallWindow, EscapeLeavesWithStatusZero) {
+    TPtyOptions o;
+    o.Rows = 24;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("make the window larger", ScreenWait)) << r.S->ScreenText();
+    r.Key(Keys::Escape);
+    ASSERT_TRUE(r.S->WaitExit(ScreenWait));
+    EXPECT_TRUE(r.S->ExitedWith(0)) << r.S->DescribeStatus();
+    EXPECT_TRUE(fs::is_empty(r.TmpDir));
+}
+
+// A screen reached from the main menu, the keys that reach it, and the keys
+// that go back to the main menu from it.
+struct TScreenCase {
+    const char* Name;
+    std::vector<std::string> To;   // each waits for the screen to settle
+    std::string Shown;   // a text the screen shows once it is there
+    std::string Back;
+};
+
+void PrintTo(const TScreenCase& c, std::ostream* os) { *os << c.Name; }
+
+class ResizeOn : public ::testing::TestWithParam<TScreenCase> {};
+
+// Each resize repaints the whole canvas from the model, promptly; the widget
+// carries on where it was, and the keys after it still work.
+TEST_P(ResizeOn, RepaintsTheSamePictureAndKeepsGoing) {
+    const TScreenCase& c = GetParam();
+    TPtyOptions o;
+    o.Cols = 100;
+    o.Rows = 30;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    for (const std::string& key : c.To) {
+        r.Key(key);
+        r.Settled();
+    }
+    if (!c.Shown.empty()) {
+        ASSERT_TRUE(r.S->WaitForText(c.Shown, ScreenWait)) << r.S->ScreenText();
+    }
+    const TCanvas before = r.Settled();
+    for (const auto& [cols, rows] : std::vector<std::pair<int, int>>{{132, 43}, {81, 26}, {80, 25}, {200, 60}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        r.S->Resize(cols, rows);
+        const int ms = r.WaitShows(before);
+        ASSERT_GE(ms, 0) << Describe(*r.S, before);
+        std::printf("repainted %s at %dx%d in %d ms\n", c.Name, cols, rows, ms);
+    }
+    r.Key(c.Back);
+    r.ToMainMenu();
+    EXPECT_TRUE(r.LeaveWithX()) << r.S->ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ResizeOn,
+    ::testing::Values(TScreenCase{"MainMenu", {}, "", ""},
+                      TScreenCase{"Viewer", {std::string(Keys::Enter)}, "", std::string(Keys::Tab)},
+                      TScreenCase{"Prompt", {std::string(Keys::Enter), "\x06"}, "Enter word to find:",
+                                  "abc\r\r" + std::string(Keys::Tab)},
+                      TScreenCase{"Help", {"h"}, "", std::string(Keys::Escape)},
+                      TScreenCase{"TrackMenu", {"t"}, "Tracks...", std::string(Keys::Escape)}),
+    [](const ::testing::TestParamInfo<TScreenCase>& info) { return std::string(info.param.Name); });
+
+TEST(ResizeDuring, ArtDisplayAndTransitionEndOnTheRightPicture) {
+    const TReference& ref = Reference();
+    TPtyOptions o;
+    o.Cols = 100;
+    o.Rows = 30;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    // The logo is drawing.
+    ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& s) { return s.Log.size() > 2000; }, ScreenWait));
+    r.S->Resize(132, 43);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Settled();
+    // The wipe into the articles menu, then its art.
+    r.Key(Keys::Down);
+    r.Settled();
+    const std::size_t before = r.S->Log.size();
+    r.Key(Keys::Enter);
+    ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession& s) { return s.Log.size() > before + 500; }, ScreenWait));
+    r.S->Resize(90, 28);
+    ASSERT_GE(r.WaitShows(ref.Articles, ScreenWait), 0) << Describe(*r.S, ref.Articles);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+// The pid of the one child of pid.
+pid_t ChildOf(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        pid_t child = 0;
+        if (in >> child && child > 0) return child;
+        usleep(10000);
+    }
+    return -1;
+}
+
+TEST(StopAndResume, UnderAnInteractiveShell) {
+    const TReference& ref = Reference();
+    char tmpl[] = "/tmp/vesk-stop-test.XXXXXX";
+    const std::string tmp = mkdtemp(tmpl);
+    TPtyOptions o;
+    o.Env = {"TMPDIR=" + tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm"};
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start("/bin/bash", {"--norc", "--noprofile", "-i"}));
+    ASSERT_TRUE(s.WaitForText("$", ScreenWait)) << s.ScreenText();
+    termios cooked{};
+    ASSERT_TRUE(s.ReadTermios(cooked));
+    ASSERT_TRUE(s.Send(Vesk + " --silent\r"));
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return Shows(t, ref.Menu); }, ScreenWait)) << s.ScreenText();
+    const pid_t vesk = ChildOf(s.Pid);
+    ASSERT_GT(vesk, 0);
+
+    ASSERT_EQ(kill(vesk, SIGTSTP), 0);
+    ASSERT_TRUE(s.WaitForText("Stopped", ScreenWait)) << s.ScreenText();
+    termios now{};
+    ASSERT_TRUE(s.ReadTermios(now));
+    EXPECT_FALSE(IsRawTermios(now)) << DescribeTermios(now);
+    EXPECT_TRUE(SameTermios(now, cooked)) << DescribeTermios(now) << " / " << DescribeTermios(cooked);
+    EXPECT_NE(s.Log.rfind("\x1b[?25h"), std::string::npos) << "cursor shown while stopped";
+
+    ASSERT_TRUE(s.Send("fg\r"));
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return Shows(t, ref.Menu); }, ScreenWait)) << s.ScreenText();
+    EXPECT_TRUE(s.Raw());
+    // The next key works: the highlight moves, and X leaves back to the shell.
+    ASSERT_TRUE(s.Send(Keys::Down));
+    EXPECT_TRUE(s.WaitUntil([&](const TPtySession& t) { return !Shows(t, ref.Menu); }, 5000));
+    ASSERT_TRUE(s.Send("x"));
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return !t.Raw(); }, ScreenWait));
+    ASSERT_TRUE(s.Send("exit $?\r"));
+    ASSERT_TRUE(s.WaitExit(ScreenWait));
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    fs::remove_all(tmp);
+}
+
+// Name, Enter and the answer typed in one go reach the save prompt's line
+// editor and then its YES / NO choice: the file is saved.
+TEST(TypedAhead, NameEnterAndYesInOneWriteSaveTheFile) {
+    Reader r(TPtyOptions{});
+    const std::string saved = r.TmpDir + "/saved.txt";
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(Keys::Enter);
+    r.Settled();
+    r.Key("\x13");
+    ASSERT_TRUE(r.S->WaitForText("Enter Filename:", ScreenWait)) << r.S->ScreenText();
+    r.Key(saved + "\ry");
+    ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession&) { return fs::exists(saved); }, 5000)) << r.S->ScreenText();
+    r.Settled();
+    EXPECT_GT(fs::file_size(saved), 100u);
+    r.Key(Keys::Tab);
+    r.ToMainMenu();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+// The help text needs no answer from the terminal, so none is asked for.
+TEST(HelpSwitch, DoesNotAskTheTerminal) {
+    TPtyOptions o;
+    o.Env = {"LC_ALL=C"};
+    TPtySession s(o);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s.Start(Vesk, {"--help"}));
+    ASSERT_TRUE(s.WaitExit(ScreenWait));
+    EXPECT_TRUE(s.ExitedWith(0));
+    EXPECT_EQ(s.Log.find("\x1b[6n"), std::string::npos);
+    std::printf("--help took %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                   std::chrono::steady_clock::now() - t0)
+                                                                   .count()));
+}
+
+}  // namespace
