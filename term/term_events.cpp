@@ -10,6 +10,7 @@
 #include <string>
 
 #include "term/console.h"
+#include "text/file_io.h"
 
 TLeaveHandler LeaveHandler = nullptr;
 
@@ -50,16 +51,6 @@ int SelectOnce(bool watchInput, timeval* limit) {
     return n > 0 ? 1 : 0;
 }
 
-void WriteAll(const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = write(STDOUT_FILENO, s.data() + done, s.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else return;
-    }
-}
-
 // The notice, centred in the window, each line cut to its width. It goes
 // straight to the terminal: the canvas model is not touched.
 void DrawNotice(int cols, int rows) {
@@ -80,7 +71,7 @@ void DrawNotice(int cols, int rows) {
         out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(col) + "H";
         out += i == 0 ? "\x1b[1m" + line + "\x1b[0;37;40m" : line;
     }
-    WriteAll(out);
+    WriteAll(STDOUT_FILENO, out.data(), out.size());
 }
 
 // The reader's answer to the notice: Enter (true), Escape alone (false), or
@@ -158,7 +149,9 @@ bool WaitReady(bool watchInput, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        FlushBeforeWait();
+        // A poll that does not wait (the art display asks before every byte
+        // whether a key came) leaves the output to build up.
+        if (timeoutMs != 0) FlushBeforeWait();
         timeval tv{};
         timeval* limit = nullptr;
         if (timeoutMs >= 0) {

@@ -17,9 +17,9 @@ void NoteTermEvent();
 // one thing done before every wait and key read.
 void FlushBeforeWait();
 
-// Flushes the screen's output, then waits until standard input is readable
-// (when watchInput) or timeoutMs have passed (negative: no limit), handling
-// terminal events meanwhile. True when standard input is readable, or when
+// Flushes the screen's output (unless timeoutMs is 0: a mere poll), then
+// waits until standard input is readable (when watchInput) or timeoutMs have
+// passed (negative: no limit), handling terminal events meanwhile. True when standard input is readable, or when
 // the wait itself failed, so that the following read finds out why.
 bool WaitReady(bool watchInput, int timeoutMs);
 
