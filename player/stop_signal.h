@@ -42,7 +42,8 @@ class StopSignal {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
     return !Wait(left > 0 ? static_cast<int>(left) : 0);
   }
-  // Waits up to `milliseconds` (-1: no limit); true once the stop is raised.
+  // Waits up to `milliseconds`; true once the stop is raised (or the wait
+  // fails, so that a broken signal stops the thread rather than hangs it).
   bool Wait(int milliseconds) const {
     pollfd p{fd, POLLIN, 0};
     int ready;
