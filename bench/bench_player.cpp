@@ -454,6 +454,8 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--host") == 0)
     return Host(std::atoi(argv[2]), argv[3], std::atof(argv[4]));
 
+  // A line at a time, also into a pipe: the run takes minutes.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   double seconds = 20;
   if (const char* s = std::getenv("BENCH_PLAYER_SECONDS")) seconds = std::max(3.0, std::atof(s));
   std::size_t per_format = 3;
