@@ -3,7 +3,6 @@
 // case.
 #include <alsa/asoundlib.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
