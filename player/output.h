@@ -1,9 +1,12 @@
 // The sound output: ALSA's "default" PCM, stereo 16-bit, written without
-// blocking so that a stop request is seen within one short wait.
+// blocking; a wait for room also ends the moment a stop is requested.
 #pragma once
+
+#include <poll.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "player/stop_signal.h"
 
@@ -17,6 +20,8 @@ class AlsaOutput {
   // File and null PCMs take data as fast as it comes; the writer then has to
   // keep time itself.
   bool needs_clock = false;
+  // The stop signal's descriptor, then the device's.
+  std::vector<pollfd> waits;
 
   AlsaOutput() = default;
   AlsaOutput(const AlsaOutput&) = delete;
@@ -35,6 +40,9 @@ class AlsaOutput {
   // Drops what is still queued, so the sound ends now.
   void Drop();
   void Prepare();
+  // 1: the device has room for a block (or wants a write to report its
+  // state); 0: `stop` was raised; below 0: the device failed.
+  int WaitForRoom(StopSignal& stop);
 };
 
 }  // namespace player

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <system_error>
 #include <vector>
 
 #include "player/render_settings.h"
@@ -65,6 +66,7 @@ void Play(Song& song, AlsaOutput* out, std::int32_t rate, StopSignal& stop) {
 
 void Playback::Start(Song& song, AlsaOutput* out, std::int32_t rate) {
   Stop();
+  if (stop.fd < 0) throw std::system_error(std::make_error_code(std::errc::too_many_files_open));
   song.Rewind();
   output = out;
   if (output != nullptr) output->Prepare();

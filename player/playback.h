@@ -24,7 +24,7 @@ class Playback {
   ~Playback() { Stop(); }
 
   // Plays `song` from its beginning. Throws std::system_error when no
-  // thread can be made.
+  // thread or no stop signal could be made.
   void Start(Song& song, AlsaOutput* out, std::int32_t rate);
   // Returns once the thread has ended and the queued sound is dropped.
   void Stop();

@@ -19,11 +19,18 @@ constexpr std::int32_t kRampingOff = 0;
 // the music anyway.
 constexpr const char* kDitherCtl = "dither";
 constexpr std::int64_t kDitherOff = 0;
-// Frames per read from libopenmpt: 23 ms at 44.1 kHz, small enough to look
-// at the stop request often, large enough to keep the per-call cost low.
-// With volume ramping on, libopenmpt's output depends on how the reads are
-// cut, so a reference render must read the same amounts.
-constexpr std::size_t kRenderFrames = 1024;
+// Frames per read from libopenmpt, and per write to the sound device, whose
+// period is made the same: 186 ms at 44.1 kHz. Waking to write small blocks,
+// not mixing, was most of the player's CPU time; at this size it wakes about
+// five times a second. Stopping does not wait for a block to play, as the
+// stop drops what is queued, and a new song is heard once its first block
+// is rendered. With volume ramping on, libopenmpt's output depends on how
+// the reads are cut (by 1 LSB at most), so a reference render must read the
+// same amounts.
+constexpr std::size_t kRenderFrames = 8192;
+// The sound device's queue: about five blocks, enough to ride out a busy
+// moment of the system without an underrun.
+constexpr unsigned kOutputBufferMilliseconds = 1000;
 
 // MusicLoad flag bits:
 //   2   ramp: soften volume changes with libopenmpt's default ramping;

@@ -35,16 +35,38 @@ bool ReadAll(int fd, std::int64_t offset, unsigned char* out, std::size_t size) 
   return true;
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens a regular file for reading; -1 for anything else. Anything else is
+// not even opened, as opening a device can act on it. The open does not block
+// all the same, in case the path has become a FIFO since the stat: one
+// without a writer would hold the caller for ever. Reads block again after.
+int OpenRegularFile(const std::string& path, struct stat& st) {
+  if (!IsRegularFile(path)) return -1;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool ReadFileRange(const std::string& path, std::int64_t offset, std::int64_t length,
                    std::vector<unsigned char>& out) {
-  Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (offset < 0 || length < 0 || offset >= st.st_size) return false;
+  Fd file(OpenRegularFile(path, st));
+  if (file.fd < 0 || offset < 0 || length < 0 || offset >= st.st_size) return false;
   std::int64_t size = length == 0 ? st.st_size - offset : length;
-  if (size > st.st_size - offset) return false;
+  // Checked before anything is read or allocated.
+  if (size > st.st_size - offset || size > kMaxModuleBytes) return false;
   out.resize(static_cast<std::size_t>(size));
   return ReadAll(file.fd, offset, out.data(), out.size());
 }

@@ -10,9 +10,14 @@ struct openmpt_module;
 
 namespace player {
 
+// The largest module read from a file: far beyond any real module (the
+// biggest ones are tens of MB), so that a huge or sparse file is refused
+// unread instead of being read into memory.
+constexpr std::int64_t kMaxModuleBytes = std::int64_t{64} << 20;
+
 // Reads `length` bytes of the file at `path` from `offset` on (length 0: up
-// to the end). Fails on anything that is not a readable, non-empty range of
-// a regular file.
+// to the end). Fails at once, without reading, on anything that is not a
+// readable, non-empty range of a regular file of at most kMaxModuleBytes.
 bool ReadFileRange(const std::string& path, std::int64_t offset, std::int64_t length,
                    std::vector<unsigned char>& out);
 

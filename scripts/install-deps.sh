@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
-# Usage: scripts/install-deps.sh [bench]   ("bench" adds the reference players and sound server)
+# Usage: scripts/install-deps.sh [bench]   ("bench" adds the reference players, the sound server
+# and games whose music is tracker modules: MOD, S3M and IT, and XM from solarwolf)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           libvterm-dev libopenmpt-dev libasound2-dev tmux ncurses-bin ncurses-term)
 if [ "${1:-}" = bench ]; then
-  packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins)
+  packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins
+             tecnoballz-data pachi-data pingus-data solarwolf)
 fi
 
 missing=()

@@ -4,14 +4,17 @@
 #include <alsa/asoundlib.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "player/render_settings.h"
+#include "player/song.h"
 #include "tests/player/harness.h"
 #include "tests/support/player_render.h"
 
@@ -19,6 +22,15 @@ namespace player_test {
 namespace {
 
 constexpr std::size_t kSecondBytes = kRate * kFrameBytes;
+constexpr std::size_t kBlockBytes = player::kRenderFrames * kFrameBytes;
+constexpr auto kBlockTime = std::chrono::milliseconds(player::kRenderFrames * 1000 / kRate);
+
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
 
 class PlayerTest : public ::testing::Test {
  protected:
@@ -141,12 +153,15 @@ INSTANTIATE_TEST_SUITE_P(Sources, PlayerSourceTest,
 
 // ---- Stopping and starting again ----
 
-TEST_F(PlayerTest, MusicFreeStopsOutput) {
+TEST_F(PlayerTest, MusicFreeStopsOutputWithin60Ms) {
   ExpectClean(RunChild(capture_config, [&](Api& api) {
     std::string failure = StartPlaying(api, melody, kFlags);
     if (!failure.empty()) return failure;
     failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
+    Clock::time_point asked = Clock::now();
     api.MusicFree();
+    long took = MillisecondsSince(asked);
+    failure += Check(took <= 60, "MusicFree took " + std::to_string(took) + " ms");
     std::size_t stopped = FileSize(capture);
     SleepMs(300);
     failure += Check(FileSize(capture) == stopped, "output went on after MusicFree");
@@ -168,12 +183,19 @@ TEST_P(PlayerRestartTest, StartsAgainFromTheBeginning) {
     std::string failure = StartPlaying(api, melody, kFlags);
     if (!failure.empty()) return failure;
     failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
+    Clock::time_point asked = Clock::now();
     if (GetParam().free_and_load) {
       api.MusicFree();
       failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "second MusicLoad failed");
     }
+    std::size_t stopped = FileSize(capture);
     failure += Check(api.MusicPlay(), "second MusicPlay failed");
-    failure += Check(WaitForSize(capture, FileSize(capture) + kSecondBytes), "no audio after restart");
+    // The new song's first block is out before a block's time has passed.
+    failure += Check(WaitForSize(capture, stopped + kBlockBytes), "no audio after restart");
+    long took = MillisecondsSince(asked);
+    failure += Check(took <= kBlockTime.count(),
+                     "the first block came after " + std::to_string(took) + " ms");
+    failure += Check(WaitForSize(capture, stopped + kSecondBytes), "no second of audio after restart");
     return failure + StopAll(api);
   }));
 
@@ -283,6 +305,108 @@ TEST_F(PlayerTest, BadModulesAreRefusedAndLeaveThePlayerUsable) {
     return failure + StopAll(api);
   }));
 }
+
+// ---- What must not be read ----
+
+// `head`, then a hole up to `size` bytes: a big file that takes no disk space.
+void WriteSparse(const std::string& path, const Bytes& head, std::int64_t size) {
+  WriteFile(path, head);
+  ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
+}
+
+TEST_F(PlayerTest, NoRegularFileAndNoFileOverTheLimitIsReadAndEachIsRefusedAtOnce) {
+  Bytes module = MelodyModule();
+  std::string fifo = dir + "/fifo.mod";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string huge = dir + "/huge.mod";
+  WriteSparse(huge, {}, std::int64_t{3} << 30);
+  std::string over = dir + "/over.mod";
+  WriteSparse(over, module, player::kMaxModuleBytes + 1);
+  std::string at = dir + "/at.mod";
+  WriteSparse(at, module, player::kMaxModuleBytes);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::int32_t length;  // 0: the whole file
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"FIFO without a writer", fifo, 0, false},
+      {"directory", dir, 0, false},
+      {"device", "/dev/zero", 0, false},
+      {"3 GB sparse file", huge, 0, false},
+      {"module padded past the limit", over, 0, false},
+      {"module padded up to the limit", at, 0, true},
+      {"the module's range of a file past the limit", over, static_cast<std::int32_t>(module.size()),
+       true},
+  };
+
+  ExpectClean(RunChild(capture_config, [&](Api& api) {
+    std::string failure = Check(api.Init(-2, kRate, 0), "Init(-2) failed");
+    for (const Case& c : cases) {
+      Clock::time_point start = Clock::now();
+      bool loaded = api.MusicLoad(0, c.path.c_str(), 0, c.length, kFlags) != 0;
+      long took = MillisecondsSince(start);
+      failure += Check(loaded == c.loads, std::string(loaded ? "loaded: " : "refused: ") + c.name);
+      if (!c.loads)
+        failure += Check(took <= 100, std::string(c.name) + " took " + std::to_string(took) + " ms");
+    }
+    failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "good file refused after the others");
+    failure += Check(api.MusicPlay(), "good file does not play");
+    return failure + StopAll(api);
+  }));
+}
+
+// ---- The block size ----
+
+// Reads of 1024 frames, the size the player read in before: their sound is
+// what a bigger block is measured against, since with volume ramping
+// libopenmpt's output depends on how the reads are cut.
+constexpr std::size_t kReferenceBlockFrames = 1024;
+
+std::vector<std::int16_t> RenderInBlocks(const Bytes& module, std::size_t block, std::size_t frames) {
+  player::Song song;
+  if (!song.Load(module.data(), module.size(), kFlags)) return {};
+  std::vector<std::int16_t> out(frames * 2);
+  std::size_t done = 0;
+  while (done < frames) {
+    std::size_t got = song.Render(kRate, &out[done * 2], std::min(block, frames - done));
+    if (got == 0) break;
+    done += got;
+  }
+  out.resize(done * 2);
+  return out;
+}
+
+Bytes ReadModule(const std::string& name) {
+  if (name.empty()) return MelodyModule();
+  std::ifstream in(std::string(RESOURCE_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PlayerBlockTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PlayerBlockTest, NoSampleMovesByMoreThanOneLsbAgainstSmallReads) {
+  constexpr std::size_t kFrames = 60 * kRate;
+  Bytes module = ReadModule(GetParam());
+  std::vector<std::int16_t> want = RenderInBlocks(module, kReferenceBlockFrames, kFrames);
+  std::vector<std::int16_t> got = RenderInBlocks(module, player::kRenderFrames, kFrames);
+  ASSERT_EQ(want.size(), 2 * kFrames) << "the module does not render a minute";
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_GT(PeakOf(want), 4000) << "the module renders nearly silent";
+  int worst = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+  EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, PlayerBlockTest,
+                         ::testing::Values("", "music1.mod", "music2.mod", "music3.mod", "music4.it",
+                                           "music5.it"),
+                         [](const auto& info) {
+                           std::string name = info.param.empty() ? "TestModule" : info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 // ---- Devices and the life cycle ----
 
