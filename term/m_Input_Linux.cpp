@@ -93,6 +93,17 @@ const TFinalKey* FindFinal(const TFinalKey (&table)[N], std::uint8_t b) {
     return nullptr;
 }
 
+// Queues the key of a table row found for a final byte, if one was.
+void QueueFound(TInputLinux& in, const TFinalKey* key)
+{
+    if (key == nullptr)
+        return;
+    if (key->Extended)
+        in.QueueExtended(key->Code);
+    else
+        in.QueueKey(key->Code);
+}
+
 // Bytes read by input objects since gone and not yet decoded, oldest first.
 std::deque<std::uint8_t> Carry;
 
@@ -301,19 +312,13 @@ TEscState TInputLinux::OnCsi(TEscDecode& d, std::uint8_t b)
         return TEscState::CsiBracket;
     if (IsDigit(b) || b == ';')
         return OnCsiParams(d, b);
-    if (const TFinalKey* key = FindFinal(CsiFinalKeys, b)) {
-        if (key->Extended)
-            QueueExtended(key->Code);
-        else
-            QueueKey(key->Code);
-    }
+    QueueFound(*this, FindFinal(CsiFinalKeys, b));
     return TEscState::Done;
 }
 
 TEscState TInputLinux::OnCsiBracket(std::uint8_t b)
 {
-    if (const TFinalKey* key = FindFinal(CsiBracketKeys, b))
-        QueueExtended(key->Code);
+    QueueFound(*this, FindFinal(CsiBracketKeys, b));
     return TEscState::Done;
 }
 
@@ -337,14 +342,8 @@ TEscState TInputLinux::OnCsiParams(TEscDecode& d, std::uint8_t b)
                 QueueExtended(row.Code);
         return TEscState::Done;
     }
-    if (IsFinal(b) && d.Number <= 1) {
-        if (const TFinalKey* key = FindFinal(CsiFinalKeys, b)) {
-            if (key->Extended)
-                QueueExtended(key->Code);
-            else
-                QueueKey(key->Code);
-        }
-    }
+    if (IsFinal(b) && d.Number <= 1)
+        QueueFound(*this, FindFinal(CsiFinalKeys, b));
     return TEscState::Done;
 }
 
@@ -353,8 +352,7 @@ TEscState TInputLinux::OnSs3(std::uint8_t b)
 {
     if (IsDigit(b) || b == ';')
         return TEscState::Ss3;
-    if (const TFinalKey* key = FindFinal(Ss3Keys, b))
-        QueueExtended(key->Code);
+    QueueFound(*this, FindFinal(Ss3Keys, b));
     return TEscState::Done;
 }
 
