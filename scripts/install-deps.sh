@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libvterm-dev libopenmpt-dev libasound2-dev tmux)
+          libvterm-dev libopenmpt-dev libasound2-dev tmux
+          # the package, its man page and their checks; the SSH readers' test
+          dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client)
 if [ "${1:-}" = bench ]; then
   packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins)
 fi

@@ -17,4 +17,8 @@ void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines)
 
 void ExpectSettingsBack(const TPtySession& s);
 
+// The five entries of the main menu are on the screen, whatever letter case
+// the highlight's animation gives them at the moment.
+bool MainMenuOnScreen(const TPtySession& s);
+
 }  // namespace test_support
