@@ -9,6 +9,7 @@ benches=(
   bench_getkey
   bench_player
   bench_bar
+  bench_ssh_readers
 )
 
 status=0

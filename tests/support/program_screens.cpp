@@ -43,4 +43,14 @@ bool MainMenuOnScreen(const TPtySession& s) {
     return true;
 }
 
+int MainHighlight(const TPtySession& s) {
+    int found = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (s.Cell(53, 10 + i).Fg != 15) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}
+
 }  // namespace test_support

@@ -21,4 +21,7 @@ void ExpectSettingsBack(const TPtySession& s);
 // the highlight's animation gives them at the moment.
 bool MainMenuOnScreen(const TPtySession& s);
 
+// Index 0-4 of the one main menu entry drawn in the highlight colour, or -1.
+int MainHighlight(const TPtySession& s);
+
 }  // namespace test_support
