@@ -33,9 +33,9 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs argv with no input, standard output and error into *output; the exit
-// status, or -1 when it did not run or was killed.
-int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr) {
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& argv, std::string* output) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return -1;
     std::vector<char*> args;
@@ -66,6 +66,8 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output = nullp
     if (output != nullptr) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+namespace {
 
 // A loopback port nobody listens on right now.
 int FreePort() {

@@ -59,6 +59,11 @@ private:
     bool WaitListening(int timeoutMs);
 };
 
+// Runs argv (an absolute path first) with no input; its standard output and
+// error go to *output. The exit status, or -1 when it did not run or was
+// killed.
+int RunCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
+
 // One reader: ssh on an 80 x 25 pty, fed as a code page 437 terminal.
 std::unique_ptr<TPtySession> StartReader(const TSshServer& server);
 

@@ -5,14 +5,20 @@
 // in the sessions' temporary directory. Needs root; skips without it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/content_table.h"
@@ -178,6 +184,78 @@ TEST_F(SshReaders, ADroppedConnectionEndsTheSessionAndLeavesNothing) {
     ASSERT_TRUE(s->Signal(SIGKILL));
     ASSERT_TRUE(s->WaitExit());
     ExpectServerClean();
+}
+
+// What the recipe gives the account vesk, as `sshd -T` reports it.
+const std::pair<const char*, const char*> ReaderSettings[] = {
+    {"forcecommand", "vesk --silent"}, {"permittty", "yes"},           {"disableforwarding", "yes"},
+    {"allowtcpforwarding", "no"},      {"allowagentforwarding", "no"}, {"allowstreamlocalforwarding", "no"},
+    {"x11forwarding", "no"},           {"permittunnel", "no"},         {"permituserrc", "no"},
+    {"maxsessions", "1"},              {"clientaliveinterval", "60"},  {"clientalivecountmax", "3"},
+};
+
+std::string Effective(const std::string& report, const std::string& key) {
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+    return "(not reported)";
+}
+
+// The system's server configuration with its drop-in folder replaced by
+// dir/name; the path of the file written.
+std::string ConfigWithDropIns(const std::string& main, const std::string& include, const std::string& dir,
+                              const std::string& name) {
+    std::string config = main;
+    config.replace(config.find(include), include.size(), "Include " + dir + "/" + name + "/*.conf");
+    const std::string file = dir + "/" + name + ".conf";
+    std::ofstream(file) << config << "\nHostKey " << dir << "/host_key\n";
+    return file;
+}
+
+// sshd's effective settings for a connection of user.
+std::string EffectiveFor(const std::string& file, const std::string& user) {
+    std::string out;
+    EXPECT_EQ(RunCommand({"/usr/sbin/sshd", "-T", "-f", file, "-C", "user=" + user + ",host=reader,addr=127.0.0.1"},
+                         &out),
+              0)
+        << out;
+    return out;
+}
+
+// The recipe dropped into the system's own server configuration, as the
+// README says to: sshd accepts it, it holds for the account vesk, and every
+// other account gets exactly what it got without it (the Match block ends
+// with its file instead of swallowing the global lines after the Include).
+TEST(SshRecipe, FitsTheSystemsServerConfigurationAndOnlyTheReadersAccount) {
+    if (geteuid() != 0) GTEST_SKIP() << "SSH recipe check skipped: sshd -t needs root";
+    const std::string system = "/etc/ssh/sshd_config";
+    std::ifstream in(system);
+    if (!in || access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "no OpenSSH server configuration here";
+    const std::string main{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string include = "Include /etc/ssh/sshd_config.d/*.conf";
+    if (main.find(include) == std::string::npos) GTEST_SKIP() << system << " has no '" << include << "'";
+
+    char name[] = "/tmp/vesk-recipe-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name;
+    std::filesystem::create_directories(dir + "/with");
+    std::filesystem::create_directories(dir + "/without");
+    std::filesystem::copy_file(Recipe, dir + "/with/vesk.conf");
+    std::string out;
+    ASSERT_EQ(RunCommand({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + "/host_key"}, &out), 0)
+        << out;
+    const std::string with = ConfigWithDropIns(main, include, dir, "with");
+    const std::string without = ConfigWithDropIns(main, include, dir, "without");
+    mkdir("/run/sshd", 0755);
+
+    EXPECT_EQ(RunCommand({"/usr/sbin/sshd", "-t", "-f", with}, &out), 0) << out;
+    const std::string readers = EffectiveFor(with, "vesk");
+    const std::string others = EffectiveFor(with, "someone");
+    const std::string before = EffectiveFor(without, "someone");
+    std::filesystem::remove_all(dir);
+
+    for (const auto& [key, value] : ReaderSettings) EXPECT_EQ(Effective(readers, key), value) << key;
+    EXPECT_EQ(others, before) << "the recipe changes what other accounts get";
 }
 
 }  // namespace
