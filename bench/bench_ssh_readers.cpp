@@ -174,6 +174,22 @@ bool AllAtMainMenu(std::vector<TReader>& readers) {
     }
 }
 
+long ReadNumber(const char* path) {
+    std::ifstream in(path);
+    long n = 0;
+    in >> n;
+    return n;
+}
+
+// Each reader takes two ptys here (the client's and the session's), and the
+// ptys are the machine's, shared with whatever else runs: a step stops
+// short of taking more than three quarters of them.
+bool PtysToSpare(std::size_t more) {
+    const long max = ReadNumber("/proc/sys/kernel/pty/max");
+    const long used = ReadNumber("/proc/sys/kernel/pty/nr");
+    return used + 2 * static_cast<long>(more) <= max * 3 / 4;
+}
+
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
@@ -197,14 +213,18 @@ int main() {
     std::printf("SSH readers through contrib/sshd_config.d/vesk.conf, keys every 150-250 ms per reader,\n"
                 "clients on this machine (%ld cores); a key is answered when the highlight has moved\n",
                 sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("memory per reader in KiB: PSS / private, of vesk and of the whole connection (sshd's processes,\n"
-                "the shell, vesk)\n");
+    std::printf("memory per reader in KiB, PSS / private: of vesk, and of everything sshd runs for the\n"
+                "connection (vesk included)\n");
     std::printf("%8s %7s %10s %8s %8s %16s %18s\n", "readers", "keys", "median ms", "p95 ms", "max ms",
                 "vesk", "connection");
 
     std::vector<TReader> readers;
     int held = 0;
     for (const int step : Steps) {
+        if (!PtysToSpare(static_cast<std::size_t>(step) - readers.size())) {
+            std::printf("%8d  not tried: it would take more than 3/4 of the machine's ptys\n", step);
+            break;
+        }
         while (static_cast<int>(readers.size()) < step) {
             TReader r;
             r.S = StartReader(server);
