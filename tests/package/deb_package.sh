@@ -26,6 +26,10 @@ deb=$work/out/vesk_${version}_${arch}.deb
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vesk ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+# The version is written in three places; a bump must reach all of them.
+[ "$(head -1 "$src/docs/changelog")" = "vesk ($version) unstable; urgency=medium" ] ||
+  fail "docs/changelog does not begin with version $version"
+grep -q "^\.TH VESK 1 \"[^\"]*\" \"vesk $version\"" "$src/docs/vesk.1" || fail "the man page's .TH does not name vesk $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Recommends)" = libasound2-plugins ] || fail "Recommends is '$(field Recommends)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"

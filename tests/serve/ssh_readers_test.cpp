@@ -2,7 +2,8 @@
 // ten ssh clients on ptys of their own, each reading the main menu, opening
 // an article and leaving with X; and a reader whose connection drops. Every
 // session must end, with status 0 where the reader left, and leave nothing
-// in the sessions' temporary directory. Needs root; skips without it.
+// in the sessions' temporary directory. Also the recipe inside the system's
+// own sshd_config, as the README installs it. Needs root; skips without it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
