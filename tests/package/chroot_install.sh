@@ -19,12 +19,18 @@ suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 work=$(mktemp -d)
 root=$work/root
-# Nothing is ever mounted in the root outside the private mount namespace
-# below, so removing it cannot reach into the machine's own files.
+# What debootstrap and the test mount in the root (/proc and the like) is
+# mounted in a mount namespace of their own where the machine allows it, so
+# it goes away with them; the removal never crosses into a mount either way.
 trap 'rm -rf --one-file-system "$work"' EXIT
+private=()
+unshare --mount --propagation private true 2>/dev/null && private=(unshare --mount --propagation private --fork)
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 in_root() { DEBIAN_FRONTEND=noninteractive LC_ALL=C chroot "$root" "$@" </dev/null; }
+# A mirror that stops answering must not hold the test run: each network
+# step has a time limit.
+in_root_net() { DEBIAN_FRONTEND=noninteractive LC_ALL=C timeout 180 chroot "$root" "$@" </dev/null; }
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
   cat "$work/cpack.log" >&2
@@ -34,16 +40,16 @@ in_root() { DEBIAN_FRONTEND=noninteractive LC_ALL=C chroot "$root" "$@" </dev/nu
 deb=$(ls "$work"/out/vesk_*.deb)
 
 echo "debootstrap $suite from $mirror ..."
-if ! debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+if ! timeout 240 "${private[@]}" debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
   tail -5 "$work/debootstrap.log"
   skip "debootstrap could not make a $suite root from $mirror"
 fi
 
 cp "$deb" "$root/tmp/"
-in_root apt-get update -qq >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; skip "apt-get update in the root failed"; }
+in_root_net apt-get update -qq >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; skip "apt-get update in the root failed"; }
 # Recommends stay out: libasound2-plugins brings a media stack that this
 # check does not need; that the name is there to be had is checked below.
-if ! in_root apt-get install -y -qq --no-install-recommends "./tmp/${deb##*/}" >>"$work/apt.log" 2>&1; then
+if ! in_root_net apt-get install -y -qq --no-install-recommends "./tmp/${deb##*/}" >>"$work/apt.log" 2>&1; then
   cat "$work/apt.log" >&2
   echo "FAIL: apt-get install of the package failed" >&2
   exit 1
@@ -62,11 +68,10 @@ else
   fail "vesk --help in the root did not end with status 0"
 fi
 
-# /proc inside the root, in a mount namespace of its own that goes away with
-# the test; without the namespace the program runs with no /proc.
-if unshare --mount --propagation private true 2>/dev/null; then
-  VESK_CHROOT=$root unshare --mount --propagation private --fork \
-    sh -c 'mount -t proc proc "$VESK_CHROOT/proc" && exec "$0"' "$chroot_test" || fail "the program in the root"
+# /proc inside the root for the program (the path of its own executable).
+if [ ${#private[@]} -gt 0 ]; then
+  VESK_CHROOT=$root "${private[@]}" sh -c 'mount -t proc proc "$VESK_CHROOT/proc" && exec "$0"' "$chroot_test" ||
+    fail "the program in the root"
 else
   echo "NOTE: no mount namespace here: the root has no /proc"
   VESK_CHROOT=$root "$chroot_test" || fail "the program in the root"
