@@ -96,7 +96,8 @@ zcat "$work/root/usr/share/man/man1/vesk.1.gz" | cmp -s - "$src/docs/vesk.1" || 
   fail "the copyright file is not in the machine-readable format"
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || {
+  # lintian leaves a folder of its own in TMPDIR: the work folder takes it.
+  TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || {
     fail "lintian reports errors:"
     cat "$work/lintian" >&2
   }
