@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # run at least four at a time even on a two-core machine.
 TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && n=4; echo $$n)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install deb deb-check clean
 
 all: build
 
@@ -28,6 +28,20 @@ bench: build
 	@scripts/install-deps.sh bench
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_all
 	@bench/run-all.sh $(BUILD)
+
+# Installs into $(DESTDIR)$(PREFIX): bin/vesk, the man page and the README.
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD)/vesk_VERSION_ARCH.deb.
+deb: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls "$$PWD"/vesk_*.deb
+
+# The package installed with apt-get into a fresh Debian root made with
+# debootstrap, then started there (root and network to the Debian mirror).
+deb-check: build
+	@cd $(BUILD) && ctest --output-on-failure -R '^package_chroot$$'
 
 clean:
 	@rm -rf $(BUILD)

@@ -52,7 +52,14 @@ void RunCleanups() {
     }
 }
 
+// The guarded signals wait while the exit-time clean-up runs: a hangup that
+// lands in the middle of it would otherwise end the process by its default
+// action with the clean-up half done.
 void AtExit() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (const int sig : GuardedSignals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, nullptr);
     RestoreTerminal();
     RunCleanups();
 }

@@ -66,6 +66,7 @@ std::string Cells(const TPtySession& s, int col, int row, int count) {
     return s.RowBytes(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
 }
 
+using test_support::MainHighlight;
 using test_support::Plain;
 
 std::vector<std::string> FirstLines(const std::string& path, std::size_t count) {
@@ -114,17 +115,6 @@ bool ShowsEntries(const TPtySession& s, int x, int y, int width, const std::vect
         if (Lower(TrimRight(Cells(s, x, y + static_cast<int>(i), width))) != Lower(TrimRight(entries[i])))
             return false;
     return true;
-}
-
-// Index of the one main menu entry drawn in the highlight colour, or -1.
-int MainHighlight(const TPtySession& s) {
-    int found = -1;
-    for (int i = 0; i < 5; ++i) {
-        if (s.Cell(53, 10 + i).Fg != 15) continue;
-        if (found >= 0) return -1;
-        found = i;
-    }
-    return found;
 }
 
 // The list draws every entry plain, then the highlighted one.

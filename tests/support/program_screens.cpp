@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace test_support {
 
 const std::vector<std::string> HelpLines = {
@@ -31,6 +33,24 @@ void ExpectSettingsBack(const TPtySession& s) {
     termios after{};
     ASSERT_TRUE(s.ReadTermios(after));
     EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+}
+
+bool MainMenuOnScreen(const TPtySession& s) {
+    std::string screen = s.ScreenText();
+    for (char& c : screen) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* entry : {"e d i t o r i a l", "a r t i c l e s", "t u t o r s", "a b o u t", "e x i t"})
+        if (screen.find(entry) == std::string::npos) return false;
+    return true;
+}
+
+int MainHighlight(const TPtySession& s) {
+    int found = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (s.Cell(53, 10 + i).Fg != 15) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
 }
 
 }  // namespace test_support

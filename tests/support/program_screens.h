@@ -17,4 +17,11 @@ void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines)
 
 void ExpectSettingsBack(const TPtySession& s);
 
+// The five entries of the main menu are on the screen, whatever letter case
+// the highlight's animation gives them at the moment.
+bool MainMenuOnScreen(const TPtySession& s);
+
+// Index 0-4 of the one main menu entry drawn in the highlight colour, or -1.
+int MainHighlight(const TPtySession& s);
+
 }  // namespace test_support

@@ -1,0 +1,263 @@
+// Many readers at once through the shipped OpenSSH recipe: a private sshd,
+// ten ssh clients on ptys of their own, each reading the main menu, opening
+// an article and leaving with X, every session ending with status 0 and
+// leaving nothing in the sessions' temporary directory; a reader whose
+// connection drops, whose session must end; and the recipe inside the
+// system's own sshd_config, as the README installs it. Needs root; skips
+// without it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/content_table.h"
+#include "tests/serve/ssh_readers.h"
+#include "tests/support/pipe_codes.h"
+#include "tests/support/program_screens.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string Vesk = VESK_BINARY;
+const std::string Recipe = VESK_SSH_RECIPE;
+const std::string ResourceDir = VESK_RESOURCE_DIR;
+constexpr int Readers = 10;
+// Ten sessions draw their art at once, with transitions in real time.
+constexpr int RunWaitMs = 90000;
+
+// The first article of the articles menu: its entry and its text's first line.
+const TContentEntry& FirstArticle() {
+    return ArticlesTable.Entries[0];
+}
+
+std::string FirstTextLine(const TContentEntry& e) {
+    std::ifstream in(ResourceDir + "/" + e.Resource + ".txt", std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return test_support::Plain(line.substr(0, 78));
+}
+
+// The articles menu with its first entry at the top of the list, in
+// whatever letter case the highlight's animation gives it.
+bool ArticlesMenuShown(const TPtySession& s) {
+    const std::string_view entry = FirstArticle().Text;
+    const std::string row = s.RowBytes(14).substr(17, entry.size());
+    return std::equal(row.begin(), row.end(), entry.begin(), entry.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool ArticleShown(const TPtySession& s, const std::string& firstLine) {
+    return !firstLine.empty() && s.RowBytes(7).substr(0, firstLine.size()) == firstLine;
+}
+
+// One reader's way through the magazine; each step waits for a screen and
+// then sends the key that leads to the next.
+enum class TStep { MainMenu, OnArticles, ArticlesMenu, Article, BackInMenu, Leaving, Done };
+
+struct TReader {
+    std::unique_ptr<TPtySession> S;
+    TStep Step = TStep::MainMenu;
+};
+
+// Advances r when its screen allows; false if a key could not be sent.
+bool Advance(TReader& r, const std::string& firstLine) {
+    TPtySession& s = *r.S;
+    switch (r.Step) {
+    case TStep::MainMenu:
+        if (!test_support::MainMenuOnScreen(s) || test_support::MainHighlight(s) != 0) return true;
+        r.Step = TStep::OnArticles;
+        return s.Send(Keys::Down);
+    case TStep::OnArticles:
+        if (test_support::MainHighlight(s) != 1) return true;
+        r.Step = TStep::ArticlesMenu;
+        return s.Send(Keys::Enter);
+    case TStep::ArticlesMenu:
+        if (!ArticlesMenuShown(s)) return true;
+        r.Step = TStep::Article;
+        return s.Send(Keys::Enter);
+    case TStep::Article:
+        if (!ArticleShown(s, firstLine)) return true;
+        r.Step = TStep::BackInMenu;
+        return s.Send(Keys::Tab);
+    case TStep::BackInMenu:
+        if (ArticleShown(s, firstLine) || !ArticlesMenuShown(s)) return true;
+        r.Step = TStep::Leaving;
+        return s.Send("X");
+    case TStep::Leaving:
+        if (s.WaitExit(0)) r.Step = TStep::Done;
+        return true;
+    case TStep::Done:
+        return true;
+    }
+    return true;
+}
+
+const char* StepName(TStep step) {
+    switch (step) {
+    case TStep::MainMenu: return "main menu";
+    case TStep::OnArticles: return "highlight on the articles";
+    case TStep::ArticlesMenu: return "articles menu";
+    case TStep::Article: return "article";
+    case TStep::BackInMenu: return "articles menu again";
+    case TStep::Leaving: return "end of the session";
+    case TStep::Done: return "done";
+    }
+    return "?";
+}
+
+class SshReaders : public ::testing::Test {
+protected:
+    TSshServer Server;
+
+    void SetUp() override {
+        if (!Server.Start(Vesk, Recipe)) {
+            if (Server.Skip) GTEST_SKIP() << "SSH readers' test skipped: " << Server.Error;
+            FAIL() << Server.Error;
+        }
+    }
+
+    // After the sessions: nothing of the account runs, nothing is left.
+    void ExpectServerClean() {
+        EXPECT_TRUE(Server.WaitAccountIdle(10000)) << Server.AccountProcesses().size() << " processes still run";
+        const std::vector<std::string> left = Server.TmpLeftovers();
+        EXPECT_TRUE(left.empty()) << left.size() << " entries left in the sessions' TMPDIR, first " << left.front();
+    }
+};
+
+TEST_F(SshReaders, TenAtOnceEachOpenAnArticleAndLeaveWithX) {
+    const std::string firstLine = FirstTextLine(FirstArticle());
+    ASSERT_FALSE(firstLine.empty());
+    std::vector<TReader> readers(Readers);
+    std::vector<TPtySession*> sessions;
+    for (TReader& r : readers) {
+        r.S = StartReader(Server);
+        ASSERT_TRUE(r.S) << "ssh could not be started";
+        sessions.push_back(r.S.get());
+    }
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(RunWaitMs);
+    auto done = [&] {
+        return std::all_of(readers.begin(), readers.end(), [](const TReader& r) { return r.Step == TStep::Done; });
+    };
+    while (!done() && Clock::now() < deadline) {
+        PumpAll(sessions, 50);
+        for (TReader& r : readers) ASSERT_TRUE(Advance(r, firstLine)) << "a key could not be sent";
+    }
+
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        TPtySession& s = *readers[i].S;
+        SCOPED_TRACE("reader " + std::to_string(i + 1));
+        ASSERT_EQ(readers[i].Step, TStep::Done) << "stuck before: " << StepName(readers[i].Step) << "\n"
+                                                << s.ScreenText() << "\nsshd:\n" << Server.Log;
+        EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+        // The recipe keeps the music off: no player is even tried.
+        EXPECT_EQ(s.Log.find("Init failed"), std::string::npos);
+        EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos);
+        test_support::ExpectScreenIs(s, test_support::CreditLines);
+        test_support::ExpectSettingsBack(s);
+    }
+    ExpectServerClean();
+}
+
+// The reader's side goes away without a word (ssh killed): sshd hangs up
+// the session, and the program ends on the hangup instead of staying on as
+// an orphan that holds a share of the server.
+TEST_F(SshReaders, ADroppedConnectionEndsTheSession) {
+    std::unique_ptr<TPtySession> s = StartReader(Server);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitUntil(test_support::MainMenuOnScreen, RunWaitMs)) << s->ScreenText();
+    ASSERT_FALSE(Server.AccountProcesses().empty()) << "no session runs as the account";
+    ASSERT_TRUE(s->Signal(SIGKILL));
+    ASSERT_TRUE(s->WaitExit());
+    EXPECT_TRUE(Server.WaitAccountIdle(10000)) << Server.AccountProcesses().size() << " processes still run";
+}
+
+// What the recipe gives the account vesk, as `sshd -T` reports it.
+const std::pair<const char*, const char*> ReaderSettings[] = {
+    {"forcecommand", "vesk --silent"}, {"permittty", "yes"},           {"disableforwarding", "yes"},
+    {"allowtcpforwarding", "no"},      {"allowagentforwarding", "no"}, {"allowstreamlocalforwarding", "no"},
+    {"x11forwarding", "no"},           {"permittunnel", "no"},         {"permituserrc", "no"},
+    {"maxsessions", "1"},              {"clientaliveinterval", "60"},  {"clientalivecountmax", "3"},
+};
+
+std::string Effective(const std::string& report, const std::string& key) {
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+    return "(not reported)";
+}
+
+// The system's server configuration with its drop-in folder replaced by
+// dir/name; the path of the file written.
+std::string ConfigWithDropIns(const std::string& main, const std::string& include, const std::string& dir,
+                              const std::string& name) {
+    std::string config = main;
+    config.replace(config.find(include), include.size(), "Include " + dir + "/" + name + "/*.conf");
+    const std::string file = dir + "/" + name + ".conf";
+    std::ofstream(file) << config << "\nHostKey " << dir << "/host_key\n";
+    return file;
+}
+
+// sshd's effective settings for a connection of user.
+std::string EffectiveFor(const std::string& file, const std::string& user) {
+    std::string out;
+    EXPECT_EQ(RunCommand({"/usr/sbin/sshd", "-T", "-f", file, "-C", "user=" + user + ",host=reader,addr=127.0.0.1"},
+                         &out),
+              0)
+        << out;
+    return out;
+}
+
+// The recipe dropped into the system's own server configuration, as the
+// README says to: sshd accepts it, it holds for the account vesk, and every
+// other account gets exactly what it got without it (the Match block ends
+// with its file instead of swallowing the global lines after the Include).
+TEST(SshRecipe, FitsTheSystemsServerConfigurationAndOnlyTheReadersAccount) {
+    if (geteuid() != 0) GTEST_SKIP() << "SSH recipe check skipped: sshd -t needs root";
+    const std::string system = "/etc/ssh/sshd_config";
+    std::ifstream in(system);
+    if (!in || access("/usr/sbin/sshd", X_OK) != 0) GTEST_SKIP() << "no OpenSSH server configuration here";
+    const std::string main{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string include = "Include /etc/ssh/sshd_config.d/*.conf";
+    if (main.find(include) == std::string::npos) GTEST_SKIP() << system << " has no '" << include << "'";
+
+    char name[] = "/tmp/vesk-recipe-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name;
+    std::filesystem::create_directories(dir + "/with");
+    std::filesystem::create_directories(dir + "/without");
+    std::filesystem::copy_file(Recipe, dir + "/with/vesk.conf");
+    std::string out;
+    ASSERT_EQ(RunCommand({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + "/host_key"}, &out), 0)
+        << out;
+    const std::string with = ConfigWithDropIns(main, include, dir, "with");
+    const std::string without = ConfigWithDropIns(main, include, dir, "without");
+    mkdir("/run/sshd", 0755);
+
+    EXPECT_EQ(RunCommand({"/usr/sbin/sshd", "-t", "-f", with}, &out), 0) << out;
+    const std::string readers = EffectiveFor(with, "vesk");
+    const std::string others = EffectiveFor(with, "someone");
+    const std::string before = EffectiveFor(without, "someone");
+    std::filesystem::remove_all(dir);
+
+    for (const auto& [key, value] : ReaderSettings) EXPECT_EQ(Effective(readers, key), value) << key;
+    EXPECT_EQ(others, before) << "the recipe changes what other accounts get";
+}
+
+}  // namespace
