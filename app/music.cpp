@@ -24,12 +24,11 @@ TBassMusicFree BASSMOD_MusicFreeProc = nullptr;
 
 namespace {
 
-constexpr std::int32_t DefaultDevice = -1;
-constexpr std::int32_t NoSoundDevice = -2;
 constexpr std::int32_t OutputRate = 44100;
-// Ramp volume changes (2), loop the song for ever (4), and 256 + 512, which
-// the player accepts without effect.
-constexpr std::int32_t TrackFlags = 774;
+// Ramped volume changes, the song looped for ever, and the two bits the
+// player accepts without effect.
+constexpr std::int32_t TrackFlags = BassMusicRamp | BassMusicLoop | BassMusicInert;
+static_assert(TrackFlags == 774, "the track flags the player has always been given");
 
 struct TTrackEntry {
     const char* Text;
@@ -187,8 +186,8 @@ void LoadPlayer() {
         dlclose(lib);
         return;
     }
-    if (init(DefaultDevice, OutputRate, 0) == 0) {
-        init(NoSoundDevice, OutputRate, 0);
+    if (init(BassDefaultDevice, OutputRate, BassInitFlags) == 0) {
+        init(BassNoSoundDevice, OutputRate, BassInitFlags);
         ConWriteLine("Init failed");
         MusicFailed = true;
         MusicPlaying = false;

@@ -18,8 +18,6 @@ namespace player {
 
 namespace {
 
-constexpr std::int32_t kDefaultDevice = -1;
-constexpr std::int32_t kNoSoundDevice = -2;
 constexpr std::int32_t kLowestRate = 8000;
 constexpr std::int32_t kHighestRate = 192000;
 
@@ -62,11 +60,11 @@ int Locked(Body body) noexcept {
 
 bool Init(Player& p, std::int32_t device, std::int32_t rate) {
   if (p.ready || rate < kLowestRate || rate > kHighestRate) return false;
-  if (device == kDefaultDevice) {
+  if (device == BassDefaultDevice) {
     auto output = std::make_unique<AlsaOutput>();
     if (!output->Open(rate)) return false;
     p.output = std::move(output);
-  } else if (device != kNoSoundDevice) {
+  } else if (device != BassNoSoundDevice) {
     return false;
   }
   p.rate = rate;

@@ -3,9 +3,26 @@
 
 #include <cstdint>
 
+// Devices for BASSMOD_Init: the default sound output, or none (the song
+// still runs in real time).
+inline constexpr std::int32_t BassDefaultDevice = -1;
+inline constexpr std::int32_t BassNoSoundDevice = -2;
+// BASSMOD_Init reads no flag bits.
+inline constexpr std::int32_t BassInitFlags = 0;
+
+// BASSMOD_MusicLoad flag bits:
+//   ramp: volume changes are softened; without it they are immediate and
+//   may click.
+//   loop: when the song ends it starts again from its restart position,
+//   forever; without it the song plays once and the output goes quiet.
+// 256, 512 and every other bit are accepted and without effect.
+inline constexpr std::int32_t BassMusicRamp = 2;
+inline constexpr std::int32_t BassMusicLoop = 4;
+inline constexpr std::int32_t BassMusicInert = 256 | 512;
+
 extern "C" {
-// device -1: the default sound output; -2: no sound (the song still runs in
-// real time). Returns nonzero when the player is ready.
+// device: BassDefaultDevice or BassNoSoundDevice. Returns nonzero when the
+// player is ready.
 int BASSMOD_Init(std::int32_t device, std::int32_t freq, std::int32_t flags);
 // Releases everything; harmless when called twice.
 int BASSMOD_Free(void);

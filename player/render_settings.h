@@ -1,5 +1,5 @@
-// How the player asks libopenmpt to render, and what the MusicLoad flag bits
-// mean. The tests render their reference audio with the same values.
+// How the player asks libopenmpt to render. The tests render their
+// reference audio with the same values.
 #pragma once
 
 #include <cstddef>
@@ -31,14 +31,5 @@ constexpr std::size_t kRenderFrames = 8192;
 // The sound device's queue: about five blocks, enough to ride out a busy
 // moment of the system without an underrun.
 constexpr unsigned kOutputBufferMilliseconds = 1000;
-
-// MusicLoad flag bits:
-//   2   ramp: soften volume changes with libopenmpt's default ramping;
-//       without it volume changes are immediate and may click.
-//   4   loop: when the song ends it starts again from its restart position,
-//       forever; without it the song plays once and the output goes quiet.
-//   256, 512 and every other bit: accepted and without effect.
-constexpr std::int32_t kFlagRamp = 2;
-constexpr std::int32_t kFlagLoop = 4;
 
 }  // namespace player

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "player/bassmod.h"
 #include "player/render_settings.h"
 
 namespace player {
@@ -85,9 +86,9 @@ bool Song::Load(const void* data, std::size_t size, std::int32_t flags) {
       openmpt_module_set_render_param(loaded, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                       kInterpolationTaps) &&
       openmpt_module_set_render_param(loaded, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
-                                      (flags & kFlagRamp) ? kRampingDefault : kRampingOff) &&
+                                      (flags & BassMusicRamp) ? kRampingDefault : kRampingOff) &&
       openmpt_module_ctl_set_integer(loaded, kDitherCtl, kDitherOff) &&
-      openmpt_module_set_repeat_count(loaded, (flags & kFlagLoop) ? -1 : 0);
+      openmpt_module_set_repeat_count(loaded, (flags & BassMusicLoop) ? -1 : 0);
   if (!ok) {
     openmpt_module_destroy(loaded);
     return false;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "term/console.h"
 #include "text/text_helpers.h"
@@ -13,73 +15,22 @@ namespace {
 // ANSI colour order to the PC order of the attribute.
 constexpr std::uint8_t AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Digits of AnsiParamMax: the longest digit run Params holds.
-constexpr std::size_t MaxRunDigits = 10;
-
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool IsParamChar(unsigned char c) { return IsDigit(c) || c == ';' || c == '?'; }
 
-// Value of count digits of s from index first, saturating at AnsiParamMax.
-std::int32_t DigitsValue(const TText& s, std::size_t first, std::size_t count) {
+// Value of a digit run, saturating at AnsiParamMax.
+std::int32_t DigitsValue(std::string_view digits) {
     std::int64_t v = 0;
-    for (std::size_t i = first; i < first + count; ++i) {
-        v = v * 10 + (s[i] - '0');
+    for (const char d : digits) {
+        v = v * 10 + (d - '0');
         if (v > AnsiParamMax) return AnsiParamMax;
     }
     return static_cast<std::int32_t>(v);
 }
 
-// 0-based index where the digit run at the end of Params begins.
-std::size_t TrailingRunStart(const TText& p) {
-    std::size_t i = p.Length();
-    while (i > 0 && IsDigit(p[i - 1])) --i;
-    return i;
-}
-
-void AppendDigit(TAnsiState& st, unsigned char d) {
-    TText& p = st.Params;
-    const std::size_t start = TrailingRunStart(p);
-    const std::size_t len = p.Length() - start;
-    if (len == 1 && p[start] == '0') {
-        p[start] = d;   // a leading zero carries no value
-        return;
-    }
-    const std::int64_t v = static_cast<std::int64_t>(DigitsValue(p, start, len)) * 10 + (d - '0');
-    if (v > AnsiParamMax) {
-        p.Truncate(start);
-        p.Append(IntToText(AnsiParamMax));
-        return;
-    }
-    p.Append(d);
-}
-
-// Takes the digit run at the end of Params out as a parameter that follows
-// all spilled ones.
-void SpillTrailingRun(TAnsiState& st) {
-    const std::size_t start = TrailingRunStart(st.Params);
-    const auto code = static_cast<std::uint8_t>(DigitsValue(st.Params, start, st.Params.Length() - start) & 255);
-    st.Params.Truncate(start);
-    if (!st.Spilled) {
-        for (int a = 0; a < 256; ++a) st.Spill[a] = static_cast<std::uint8_t>(a);
-        st.Spilled = true;
-    }
-    for (std::uint8_t& a : st.Spill) a = AnsiRendition(a, code);
-}
-
-// A separator ends the parameter before it. Params keeps it while a whole
-// further parameter still fits behind it.
-void EndParam(TAnsiState& st, unsigned char sep) {
-    if (!st.Spilled && st.Params.Length() + 1 + MaxRunDigits <= TText::Capacity) {
-        st.Params.Append(sep);
-        return;
-    }
-    SpillTrailingRun(st);
-}
-
 void CollectParam(TAnsiState& st, unsigned char c) {
-    if (IsDigit(c)) AppendDigit(st, c);
-    else EndParam(st, c);
+    if (st.Params.size() < AnsiParamsLimit) st.Params.push_back(static_cast<char>(c));
 }
 
 // A count parameter where 0 (or absent) means 1.
@@ -95,16 +46,14 @@ std::uint8_t LowCountParam(TAnsiState& st) {
 }
 
 void SetRendition(TAnsiState& st) {
-    if (st.Spilled && TrailingRunStart(st.Params) < st.Params.Length()) SpillTrailingRun(st);
-    if (st.Params.Empty() && !st.Spilled) {
+    if (st.Params.empty()) {
         ConSetAttr(7);
         return;
     }
-    while (!st.Params.Empty()) {
+    while (!st.Params.empty()) {
         const auto code = static_cast<std::uint8_t>(AnsiNextParam(st) & 255);
         ConSetAttr(AnsiRendition(ConGetAttr(), code));
     }
-    if (st.Spilled) ConSetAttr(st.Spill[ConGetAttr()]);
 }
 
 void CursorPosition(TAnsiState& st) {
@@ -231,8 +180,7 @@ void Feed(TAnsiState& st, unsigned char b, bool crBeforeLf) {
 
 void AnsiReset(TAnsiState& st) {
     st.State = TAnsiMode::Text;
-    st.Params.Clear();
-    st.Spilled = false;
+    st.Params.clear();
 }
 
 void AnsiFeedChar(TAnsiState& st, unsigned char b) {
@@ -245,12 +193,11 @@ void AnsiFeedString(TAnsiState& st, const TText& s) {
 }
 
 std::int32_t AnsiNextParam(TAnsiState& st) {
-    TText& p = st.Params;
+    std::string& p = st.Params;
     std::size_t k = 0;
-    while (k < p.Length() && IsDigit(p[k])) ++k;
-    const std::int32_t v = DigitsValue(p, 0, k);
-    if (k == p.Length()) p.Clear();
-    else p.Delete(1, k + 1);
+    while (k < p.size() && IsDigit(p[k])) ++k;
+    const std::int32_t v = DigitsValue(std::string_view(p).substr(0, k));
+    p.erase(0, k < p.size() ? k + 1 : k);   // the separator goes with it
     return v;
 }
 

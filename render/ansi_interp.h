@@ -3,7 +3,9 @@
 // changes on Screen, through the console layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "text/text_value.h"
 
@@ -15,20 +17,18 @@ inline constexpr std::int16_t AnsiNoPrevious = -1;
 // Largest parameter value; longer digit runs saturate here.
 inline constexpr std::int32_t AnsiParamMax = 2147483647;
 
+// Longest parameter text one sequence keeps. Art uses a few dozen
+// characters; the bound stops hostile art from growing it without end.
+// Characters past it are dropped, as a text value drops its excess.
+inline constexpr std::size_t AnsiParamsLimit = 16384;
+
 // Interpreter state, owned by one art display call.
 class TAnsiState {
 public:
     TAnsiMode State = TAnsiMode::Text;
-    // Parameter characters of the current sequence ("0"-"9", ";", "?").
-    // Digit runs are kept without leading zeros and saturate at
-    // AnsiParamMax, so a parameter takes at most ten digits here.
-    TText Params;
-    // Parameters that came after Params was full. Only "m" reads beyond the
-    // second parameter, so they are kept as their combined effect on an
-    // attribute (Spill[a] is what they turn attribute a into): memory stays
-    // bounded however long the sequence is.
-    bool Spilled = false;
-    std::uint8_t Spill[256] = {};
+    // Parameter characters of the current sequence ("0"-"9", ";", "?") as
+    // they came, at most AnsiParamsLimit of them.
+    std::string Params;
     // Position stored by "s". A "u" with no "s" before it in the same
     // display goes to the top-left cell.
     std::uint8_t SavedColumn = 1;

@@ -1,5 +1,5 @@
 // The escape interpreter fed arbitrary bytes: the cursor stays on the screen
-// after every byte and the parameter text never outgrows a text value.
+// after every byte and the parameter text never outgrows its bound.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AnsiFeedChar(st, data[i]);
         FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
         FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
-        FUZZ_CHECK(st.Params.Length() <= TText::Capacity);
-        FUZZ_CHECK(st.State != TAnsiMode::Text || st.Params.Empty());
+        FUZZ_CHECK(st.Params.size() <= AnsiParamsLimit);
+        FUZZ_CHECK(st.State != TAnsiMode::Text || st.Params.empty());
     }
     return 0;
 }

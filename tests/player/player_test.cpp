@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "player/bassmod.h"
 #include "player/render_settings.h"
 #include "player/song.h"
 #include "tests/player/harness.h"
@@ -229,13 +230,13 @@ class PlayerFlagTest : public PlayerTest, public ::testing::WithParamInterface<F
 TEST_P(PlayerFlagTest, LoopAndRampBitsShapeTheOutput) {
   const FlagCase& c = GetParam();
   Bytes module = ShortModule();
-  std::vector<std::int16_t> once = Reference(module, c.flags & ~player::kFlagLoop, 60 * kRate);
+  std::vector<std::int16_t> once = Reference(module, c.flags & ~BassMusicLoop, 60 * kRate);
   ASSERT_LT(once.size(), 2u * kRate) << "the short module plays longer than 1 s";
   // Three passes of a looping song; exactly one pass and then silence of a
   // song that does not loop.
   std::size_t frames = c.loops ? 3 * once.size() / 2 : once.size() / 2;
   std::vector<std::int16_t> want = Reference(module, c.flags, frames);
-  ASSERT_NE(Reference(module, c.flags ^ player::kFlagRamp, frames), want)
+  ASSERT_NE(Reference(module, c.flags ^ BassMusicRamp, frames), want)
       << "bit 2 makes no difference to this module";
 
   ExpectClean(RunChild(capture_config, [&](Api& api) {

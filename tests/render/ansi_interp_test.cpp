@@ -105,6 +105,12 @@ const TFeedCase FeedCases[] = {
     {"resets first, bright last", 5, 5, 7, E + "[" + Repeat("0;", 300) + "1m", 5, 5, 15},
     {"reverse after many codes", 5, 5, 7, E + "[" + Repeat("31;", 300) + "7m", 5, 5, 0x40},
     {"H reads the first two of many", 10, 10, 7, E + "[3;4;" + Repeat("1;", 500) + "H", 4, 3, 7},
+    // The parameter text bound: what fits acts, the excess is dropped, and
+    // the sequence still ends at its final byte
+    {"last code just inside the bound", 5, 5, 30,
+     E + "[" + Repeat("0;", AnsiParamsLimit / 2 - 1) + "1m", 5, 5, 15},
+    {"code past the bound dropped", 5, 5, 30,
+     E + "[" + Repeat("0;", AnsiParamsLimit / 2) + "1mx", 6, 5, 7, 5, 5, "x."},
 };
 
 class AnsiFeed : public ScreenTest, public ::testing::WithParamInterface<TFeedCase> {};
@@ -176,7 +182,7 @@ TEST_F(ScreenTest, LongSequenceKeepsParamsBounded) {
     AnsiReset(st);
     for (unsigned char b : E + "[" + Repeat("12345678901234;", 2000)) AnsiFeedChar(st, b);
     EXPECT_EQ(st.State, TAnsiMode::Sequence);
-    EXPECT_LE(st.Params.Length(), TText::Capacity);
+    EXPECT_LE(st.Params.size(), AnsiParamsLimit);
     EXPECT_EQ(AnsiNextParam(st), AnsiParamMax);
 }
 
@@ -189,7 +195,7 @@ const TParamCase ParamCases[] = {
     {"1;33", {1, 33}},   {";5", {0, 5}}, {"?25", {0, 25}},
     {"1;", {1}},         {"1;;", {1, 0}}, {"", {0}},
     {"99999999999;2", {AnsiParamMax, 2}}, {"2147483647", {AnsiParamMax}},
-    {"007?8", {7, 8}},
+    {"007?8", {7, 8}},   {"0000000000000000000042;1", {42, 1}},
 };
 
 TEST(AnsiNextParam, TakesParametersInOrder) {
@@ -199,7 +205,7 @@ TEST(AnsiNextParam, TakesParametersInOrder) {
         std::vector<std::int32_t> got;
         do {
             got.push_back(AnsiNextParam(st));
-        } while (!st.Params.Empty());
+        } while (!st.Params.empty());
         EXPECT_EQ(got, c.Values) << "params '" << c.Params << "'";
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "player/bassmod.h"
 #include "player/render_settings.h"
 
 namespace test_support {
@@ -19,9 +20,9 @@ std::vector<std::int16_t> RenderLikePlayer(const void* module, std::size_t size,
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                     player::kInterpolationTaps);
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
-                                    (flags & player::kFlagRamp) ? player::kRampingDefault : player::kRampingOff);
+                                    (flags & BassMusicRamp) ? player::kRampingDefault : player::kRampingOff);
     openmpt_module_ctl_set_integer(mod, player::kDitherCtl, player::kDitherOff);
-    openmpt_module_set_repeat_count(mod, (flags & player::kFlagLoop) ? -1 : 0);
+    openmpt_module_set_repeat_count(mod, (flags & BassMusicLoop) ? -1 : 0);
     std::vector<std::int16_t> out(frames * 2);
     std::size_t done = 0;
     while (done < frames) {
