@@ -91,21 +91,13 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     viewer.Run();
 }
 
-void AboutPage() {
-    TextPage("about", "abouttxt", "about.ans", "about.txt");
-}
+void AboutPage() { TextPage("about", "abouttxt", "about.ans", "about.txt"); }
 
-void EditorialPage() {
-    TextPage("edit", "editorial", "edit.ans", "editorial.txt");
-}
+void EditorialPage() { TextPage("edit", "editorial", "edit.ans", "editorial.txt"); }
 
-void TutorsMenu() {
-    ContentMenu(TutorsTable);
-}
+void TutorsMenu() { ContentMenu(TutorsTable); }
 
-void ArticlesMenu() {
-    ContentMenu(ArticlesTable);
-}
+void ArticlesMenu() { ContentMenu(ArticlesTable); }
 
 void ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category) {
     ArticlePage(BuiltinResources, name, title, author, category);

@@ -11,10 +11,10 @@
 
 // A placeholder field found on the article header screen.
 struct THeaderField {
-    std::uint8_t X;       // column of the first marker cell
-    std::uint8_t Y;       // row
-    std::uint8_t Attr;    // attribute of the first marker cell
-    std::uint8_t Width;   // marker cells in the run, at least 1
+    std::uint8_t X;      // column of the first marker cell
+    std::uint8_t Y;      // row
+    std::uint8_t Attr;   // attribute of the first marker cell
+    std::uint8_t Width;  // marker cells in the run, at least 1
 };
 
 // Fields of the last header shown, in screen order: title, author,

@@ -7,11 +7,9 @@ constexpr TContentEntry TutorEntries[] = {
      "cracking/programming"},
     {"[bgn] assembly lesson 2", "asmtut", "assembly x02 [basic]", "kludge", "programming"},
     {"[avg] brixel compiler switches", "bxc", "brixel switches", "okto", "programming"},
-    {"[avg] install synchronet on raspberry pi", "sbbs", "install synchronet on raspberry pi", "ferric",
-     "guide/bbs"},
+    {"[avg] install synchronet on raspberry pi", "sbbs", "install synchronet on raspberry pi", "ferric", "guide/bbs"},
     {"[avg] convert snes music to it files", "spc2it", "convert snes music to it files", "tumble", "retro/music"},
-    {"[adv] build dos com files with gcc", "gccdos", "How to build DOS COM files with GCC", "okto",
-     "programming/dos"},
+    {"[adv] build dos com files with gcc", "gccdos", "How to build DOS COM files with GCC", "okto", "programming/dos"},
     {"[ b a c k ]", nullptr, nullptr, nullptr, nullptr},
 };
 

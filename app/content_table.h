@@ -14,13 +14,13 @@ struct TContentEntry {
     const char* Text;
     const char* Resource;
     const char* Title;
-    const char* Author;     // a handle; empty where the text has no name on it
+    const char* Author;  // a handle; empty where the text has no name on it
     const char* Category;
 };
 
 struct TContentMenu {
-    const char* Screen;         // resource base name; takes ArtSuffix
-    const char* ScreenFile;     // file in the working directory, kept until shutdown
+    const char* Screen;      // resource base name; takes ArtSuffix
+    const char* ScreenFile;  // file in the working directory, kept until shutdown
     std::span<const TContentEntry> Entries;
     TMenuColours Ansi;
     TMenuColours Ascii;

@@ -44,35 +44,28 @@ void ExitProgram() {
     std::exit(0);
 }
 
-void FlipArtVariant() {
-    ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText();
-}
+void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
 
 void SlowerArt() {
     ArtSpeed -= 20;
     if (ArtSpeed < 0) ArtSpeed = 0;
 }
 
-void FasterArt() {
-    ArtSpeed += 20;
-}
+void FasterArt() { ArtSpeed += 20; }
 
 struct THotKey {
-    unsigned char Key;         // upper case
+    unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
     void (*Action)();
 };
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
 constexpr THotKey HotKeys[] = {
-    {'X', false, ExitProgram}, {'T', true, TrackMenu},      {'M', true, TrackMenu},
-    {'P', false, ToggleMusic}, {'H', true, HelpScreen},     {'A', false, FlipArtVariant},
-    {'-', false, SlowerArt},   {'+', false, FasterArt},
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},       {'M', true, TrackMenu},  {'P', false, ToggleMusic},
+    {'H', true, HelpScreen},   {'A', false, FlipArtVariant}, {'-', false, SlowerArt}, {'+', false, FasterArt},
 };
 
-void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) {
-    ConWriteAt(col, row, 0, RepeatChar(' ', count));
-}
+void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
 
 void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
     for (std::uint8_t y = fromRow; y <= toRow; ++y) Blank(col, y, 40);

@@ -10,7 +10,7 @@ class TBar;
 struct TMenuColours {
     const char* HiColor;
     const char* LoColor;
-    std::uint8_t WaveAttr;    // both wave attributes
+    std::uint8_t WaveAttr;  // both wave attributes
     std::uint8_t ThumbAttr;
     std::uint8_t ArrowAttr;
 };

@@ -36,10 +36,8 @@ struct TTrackEntry {
 };
 
 constexpr TTrackEntry Tracks[] = {
-    {"22k_quon_remix           - 22kb  - 1:08", "music1"},
-    {"lady lucifer             - 54kb  - 3:04", "music2"},
-    {"bicycle race             - 28kb  - 1:24", "music3"},
-    {"earthbound (snes)        - 960kb - 3:31", "music4"},
+    {"22k_quon_remix           - 22kb  - 1:08", "music1"}, {"lady lucifer             - 54kb  - 3:04", "music2"},
+    {"bicycle race             - 28kb  - 1:24", "music3"}, {"earthbound (snes)        - 960kb - 3:31", "music4"},
     {"super mario world (snes) - 336kb - 1:20", "music5"},
 };
 constexpr std::int32_t TrackCount = sizeof Tracks / sizeof Tracks[0];
@@ -51,36 +49,107 @@ constexpr TMenuColours TrackColours = {"|14|20", "|12|20", 78, 8, 7};
 // inside at columns 6-50 of rows 2-7. Colour changes are escape sequences,
 // fed through the escape interpreter so that the screen model follows them.
 constexpr const char* TrackBox[10] = {
-    "\x1b[0;31m" "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC" " \x1b[0;1;31mTracks... \x1b[0;31m"
+    "\x1b[0;31m"
+    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
+    " \x1b[0;1;31mTracks... \x1b[0;31m"
     "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
     "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;41m"
+    "                                                   "
+    "\x1b[0;1;31;41m"
+    "\xB0"
+    "\x1b[0;1;31m"
+    "\xDB"
+    "\x1b[0;37m"
+    "\xB2",
     "\x1b[0;1;31m"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\x1b[0;37m" "\xB2",
+    "\x1b[0;37m"
+    "\xB2",
     "\x1b[C\x1b[0;37m"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
 };
 
 // Programs that run the shell without LoadPlayer never load a player.
-bool MusicOff() {
-    return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr;
-}
+bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
 
 void ForgetEntryPoints() {
     BASSMOD_FreeProc = nullptr;
@@ -106,8 +175,7 @@ void* OpenFromMemory() {
     const int fd = memfd_create("bassmod.so", MFD_CLOEXEC);
     if (fd < 0) return nullptr;
     void* lib = nullptr;
-    if (WriteResourceTo(fd, *image))
-        lib = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_LAZY);
+    if (WriteResourceTo(fd, *image)) lib = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_LAZY);
     close(fd);
     return lib;
 }

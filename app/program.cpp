@@ -56,9 +56,7 @@ void SetLineInputDefaults() {
     InputChanged = false;
 }
 
-bool IsHelpSwitch(const TText& s) {
-    return s == "--help" || s == "/h" || s == "-h" || s == "help";
-}
+bool IsHelpSwitch(const TText& s) { return s == "--help" || s == "/h" || s == "-h" || s == "help"; }
 
 void ReadSwitches(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -125,9 +123,7 @@ void ShowHelpText() {
     std::exit(0);
 }
 
-void ShowLogo() {
-    ShowResource(TText("logo") + ArtSuffix);
-}
+void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
 void ShowCredits() {
     ConNewLine();

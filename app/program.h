@@ -8,16 +8,16 @@
 #include "text/text_value.h"
 
 // The shell's state (Screen and Keyboard live in the console layer).
-extern TText ProgramDir;        // directory of the executable, ends in "/"
-extern TText ArtSuffix;         // "" for ANSI art, "_asc" for plain ASCII
-extern std::int32_t ArtSpeed;   // byte positions between pauses of the art display
-extern bool Silent;             // "--silent": no player, no music call
-extern bool MusicFailed;        // the player could not be loaded or started
-extern bool MusicPlaying;       // a track is loaded and playing
-extern TText PlayerFile;        // where the player library is written
-extern TText MusicFile;         // where the last track was written
-extern TText CurrentScreen;     // ANSI file of the menu now on screen
-extern bool TrackMenuOpen;      // the track menu is open
+extern TText ProgramDir;       // directory of the executable, ends in "/"
+extern TText ArtSuffix;        // "" for ANSI art, "_asc" for plain ASCII
+extern std::int32_t ArtSpeed;  // byte positions between pauses of the art display
+extern bool Silent;            // "--silent": no player, no music call
+extern bool MusicFailed;       // the player could not be loaded or started
+extern bool MusicPlaying;      // a track is loaded and playing
+extern TText PlayerFile;       // where the player library is written
+extern TText MusicFile;        // where the last track was written
+extern TText CurrentScreen;    // ANSI file of the menu now on screen
+extern bool TrackMenuOpen;     // the track menu is open
 
 // Creates Screen and Keyboard, clears and resets the console, finds
 // ProgramDir, sets the line-input defaults, installs the lost-input

@@ -22,9 +22,7 @@ namespace {
 
 }  // namespace
 
-bool WriteResourceTo(int fd, const TResource& res) {
-    return WriteAll(fd, res.Bytes, res.Size);
-}
+bool WriteResourceTo(int fd, const TResource& res) { return WriteAll(fd, res.Bytes, res.Size); }
 
 const TResource* FindResource(const TResourceStore& store, const TText& name) {
     const TText sought = UpperStr(name);
@@ -43,9 +41,7 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     if (close(fd) != 0) FileFailure("cannot write file ", path);
 }
 
-void WriteResource(const TText& name, const TText& path) {
-    WriteResource(BuiltinResources, name, path);
-}
+void WriteResource(const TText& name, const TText& path) { WriteResource(BuiltinResources, name, path); }
 
 void ShowResource(const TResourceStore& store, const TText& name) {
     ConSetFore(7);
@@ -56,6 +52,4 @@ void ShowResource(const TResourceStore& store, const TText& name) {
     DeleteWorkFile(path);
 }
 
-void ShowResource(const TText& name) {
-    ShowResource(BuiltinResources, name);
-}
+void ShowResource(const TText& name) { ShowResource(BuiltinResources, name); }

@@ -7,7 +7,7 @@
 #include "text/text_value.h"
 
 struct TResource {
-    const char* Name;    // upper case, as the issue stores it
+    const char* Name;  // upper case, as the issue stores it
     const char* Bytes;
     std::size_t Size;
 };

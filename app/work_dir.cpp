@@ -71,21 +71,16 @@ void CreateWorkDir() {
     DirText = TText(path + "/");
 }
 
-TText TempDir() {
-    return DirText;
-}
+TText TempDir() { return DirText; }
 
-void DeleteWorkFile(const TText& path) {
-    unlink(path.Str().c_str());
-}
+void DeleteWorkFile(const TText& path) { unlink(path.Str().c_str()); }
 
 void RemoveWorkDir() {
     if (DirPath[0] == '\0') return;
     const int dir = open(DirPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir >= 0) {
         // Entries removed while a listing runs may hide others: go over it again.
-        for (int pass = 0; pass < 4 && UnlinkEntries(dir); ++pass) {
-        }
+        for (int pass = 0; pass < 4 && UnlinkEntries(dir); ++pass) {}
         close(dir);
     }
     rmdir(DirPath);

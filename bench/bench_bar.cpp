@@ -35,8 +35,8 @@ constexpr int LiteralRuns = 100;
 constexpr const char* MenuItems[] = {
     "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
 };
-constexpr const char* DownRow = "a r t i c l e s  ";   // item 1 lit after Down from item 0
-constexpr const char* UpRow = "e d i t o r i a l";     // item 0 lit after Up from item 1
+constexpr const char* DownRow = "a r t i c l e s  ";  // item 1 lit after Down from item 0
+constexpr const char* UpRow = "e d i t o r i a l";    // item 0 lit after Up from item 1
 
 struct TFigures {
     double MedianMs;
@@ -75,8 +75,7 @@ double MsSince(Clock::time_point start) {
     bar.WaveAttrHigh = 15;
     bar.BarAttr = 0;
     bar.ThumbAttr = 8;
-    while (bar.Run(53, 10, 17, 7, bar.Current) != BarEscape) {
-    }
+    while (bar.Run(53, 10, 17, 7, bar.Current) != BarEscape) {}
     delete Keyboard;
     delete Screen;
     _exit(0);
@@ -160,8 +159,7 @@ int main() {
     if (write(master, "\x1b", 1) != 1) Fail("write");
     // Esc ends the child; its output ends with it.
     char buf[4096];
-    while (read(master, buf, sizeof buf) > 0) {
-    }
+    while (read(master, buf, sizeof buf) > 0) {}
     int status = 0;
     waitpid(child, &status, 0);
     close(master);
@@ -169,10 +167,11 @@ int main() {
     const TFigures bar = Summarise(ms);
     const TFigures literal = Summarise(TimeLiteralPauses(random));
     std::printf("bench_bar: Down/Up in a running 5-item lightbar, Run(53,10,17,7,0) on a pty\n");
-    std::printf("  %d presses, key written -> lit row received: median %7.3f ms  p99 %7.3f ms"
-                "  (target < 1 ms, < 5 ms)\n",
-                Presses, bar.MedianMs, bar.P99Ms);
-    std::printf("  with literal pauses (2 x 10 ms + rest of 60 ms): median %7.3f ms  p99 %7.3f ms\n",
-                literal.MedianMs, literal.P99Ms);
+    std::printf(
+        "  %d presses, key written -> lit row received: median %7.3f ms  p99 %7.3f ms"
+        "  (target < 1 ms, < 5 ms)\n",
+        Presses, bar.MedianMs, bar.P99Ms);
+    std::printf("  with literal pauses (2 x 10 ms + rest of 60 ms): median %7.3f ms  p99 %7.3f ms\n", literal.MedianMs,
+                literal.P99Ms);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -35,14 +35,12 @@ constexpr int StartWaitMs = 120000;
 
 struct TReader {
     std::unique_ptr<TPtySession> S;
-    int Expected = -1;                 // highlight index the last key leads to
+    int Expected = -1;  // highlight index the last key leads to
     Clock::time_point Sent;
     Clock::time_point NextSend;
 };
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The parent process id from /proc/PID/stat, or 0.
 pid_t ParentOf(pid_t pid) {
@@ -97,9 +95,7 @@ struct TMemory {
     double ConnectionPrivate = 0;
 };
 
-long PrivateKib(pid_t pid) {
-    return SmapsKib(pid, "Private_Clean") + SmapsKib(pid, "Private_Dirty");
-}
+long PrivateKib(pid_t pid) { return SmapsKib(pid, "Private_Clean") + SmapsKib(pid, "Private_Dirty"); }
 
 TMemory Measure(const TSshServer& server, int readers) {
     TMemory m;
@@ -149,7 +145,7 @@ std::vector<double> PressKeys(std::vector<TReader>& readers, std::size_t& unansw
             }
             if (now < r.NextSend) continue;
             const int at = test_support::MainHighlight(*r.S);
-            if (at < 0) continue;   // mid-redraw; look again next pass
+            if (at < 0) continue;  // mid-redraw; look again next pass
             r.Expected = at == 0 ? 1 : at - 1;
             r.Sent = now;
             r.S->Send(at == 0 ? Keys::Down : Keys::Up);
@@ -210,13 +206,15 @@ int main() {
         std::printf("SSH readers: not measured: %s\n", server.Error.c_str());
         return server.Skip ? 0 : 1;
     }
-    std::printf("SSH readers through contrib/sshd_config.d/vesk.conf, keys every 150-250 ms per reader,\n"
-                "clients on this machine (%ld cores); a key is answered when the highlight has moved\n",
-                sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("memory per reader in KiB, PSS / private: of vesk, and of everything sshd runs for the\n"
-                "connection (vesk included)\n");
-    std::printf("%8s %7s %10s %8s %8s %16s %18s\n", "readers", "keys", "median ms", "p95 ms", "max ms",
-                "vesk", "connection");
+    std::printf(
+        "SSH readers through contrib/sshd_config.d/vesk.conf, keys every 150-250 ms per reader,\n"
+        "clients on this machine (%ld cores); a key is answered when the highlight has moved\n",
+        sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf(
+        "memory per reader in KiB, PSS / private: of vesk, and of everything sshd runs for the\n"
+        "connection (vesk included)\n");
+    std::printf("%8s %7s %10s %8s %8s %16s %18s\n", "readers", "keys", "median ms", "p95 ms", "max ms", "vesk",
+                "connection");
 
     std::vector<TReader> readers;
     int held = 0;

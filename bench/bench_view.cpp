@@ -28,7 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int Presses = 200;
-constexpr int QuietMs = 30;   // no write for this long: the key's output is complete
+constexpr int QuietMs = 30;  // no write for this long: the key's output is complete
 constexpr int Repaints = 200;
 
 [[noreturn]] void Fail(const char* what) {
@@ -112,7 +112,7 @@ void ViewerKeys() {
     }
     close(slave);
     close(socks[0]);
-    Collect(socks[1], Clock::now());   // the first drawing
+    Collect(socks[1], Clock::now());  // the first drawing
     const std::string_view keys[] = {"\x1b[B", "\x1b[B", "\x1b[A", "\x1b[6~", "\x1b[5~", "\x1b[C", "\x1b[D"};
     std::vector<double> writes, bytes, ms;
     for (int i = 0; i < Presses; ++i) {
@@ -138,13 +138,12 @@ void Repaint() {
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) Fail("openpty");
     std::thread drain([master] {
         char buf[65536];
-        while (read(master, buf, sizeof buf) > 0) {
-        }
+        while (read(master, buf, sizeof buf) > 0) {}
     });
     std::fflush(stdout);
     const int savedIn = dup(STDIN_FILENO);
     const int savedOut = dup(STDOUT_FILENO);
-    dup2(slave, STDIN_FILENO);   // a terminal with no keys, not one at its end
+    dup2(slave, STDIN_FILENO);  // a terminal with no keys, not one at its end
     dup2(slave, STDOUT_FILENO);
     Screen = new TOutput(true);
     Keyboard = new TInput;

@@ -25,83 +25,82 @@ constexpr std::int32_t kHighestRate = 192000;
 // playback, declared last, goes first and joins its thread, since a thread
 // still joinable then would abort the process.
 struct Player {
-  std::mutex lock;
-  bool ready = false;
-  std::int32_t rate = 0;
-  std::unique_ptr<AlsaOutput> output;  // null for the no-sound device
-  Song song;
-  Playback playback;
+    std::mutex lock;
+    bool ready = false;
+    std::int32_t rate = 0;
+    std::unique_ptr<AlsaOutput> output;  // null for the no-sound device
+    Song song;
+    Playback playback;
 
-  void Release() {
-    playback.Stop();
-    song.Release();
-    output.reset();
-    ready = false;
-  }
+    void Release() {
+        playback.Stop();
+        song.Release();
+        output.reset();
+        ready = false;
+    }
 };
 
 // Made at the first call, so that loading the library does no work.
 Player& Instance() {
-  static Player player;
-  return player;
+    static Player player;
+    return player;
 }
 
 // No exception may cross into the C caller; every failure is a zero result.
 template <typename Body>
 int Locked(Body body) noexcept {
-  try {
-    Player& player = Instance();
-    std::lock_guard<std::mutex> hold(player.lock);
-    return body(player) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+    try {
+        Player& player = Instance();
+        std::lock_guard<std::mutex> hold(player.lock);
+        return body(player) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 bool Init(Player& p, std::int32_t device, std::int32_t rate) {
-  if (p.ready || rate < kLowestRate || rate > kHighestRate) return false;
-  if (device == BassDefaultDevice) {
-    auto output = std::make_unique<AlsaOutput>();
-    if (!output->Open(rate)) return false;
-    p.output = std::move(output);
-  } else if (device != BassNoSoundDevice) {
-    return false;
-  }
-  p.rate = rate;
-  p.ready = true;
-  return true;
+    if (p.ready || rate < kLowestRate || rate > kHighestRate) return false;
+    if (device == BassDefaultDevice) {
+        auto output = std::make_unique<AlsaOutput>();
+        if (!output->Open(rate)) return false;
+        p.output = std::move(output);
+    } else if (device != BassNoSoundDevice) {
+        return false;
+    }
+    p.rate = rate;
+    p.ready = true;
+    return true;
 }
 
 // mem 0: `file` is a path, read from `offset` on, `length` bytes (0: to the
 // end). Otherwise `file` points at the module in memory, `length` bytes from
 // `offset` on.
-bool Load(Player& p, std::int32_t mem, const char* file, std::int32_t offset,
-          std::int32_t length, std::int32_t flags) {
-  if (!p.ready || file == nullptr || offset < 0) return false;
-  Song fresh;
-  if (mem == 0) {
-    std::vector<unsigned char> bytes;
-    if (!ReadFileRange(file, offset, length, bytes)) return false;
-    if (!fresh.Load(bytes.data(), bytes.size(), flags)) return false;
-  } else if (length <= 0 || !fresh.Load(file + offset, static_cast<std::size_t>(length), flags)) {
-    return false;
-  }
-  // Only a good new song replaces the old one.
-  p.playback.Stop();
-  std::swap(p.song.module, fresh.module);
-  return true;
+bool Load(Player& p, std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length, std::int32_t flags) {
+    if (!p.ready || file == nullptr || offset < 0) return false;
+    Song fresh;
+    if (mem == 0) {
+        std::vector<unsigned char> bytes;
+        if (!ReadFileRange(file, offset, length, bytes)) return false;
+        if (!fresh.Load(bytes.data(), bytes.size(), flags)) return false;
+    } else if (length <= 0 || !fresh.Load(file + offset, static_cast<std::size_t>(length), flags)) {
+        return false;
+    }
+    // Only a good new song replaces the old one.
+    p.playback.Stop();
+    std::swap(p.song.module, fresh.module);
+    return true;
 }
 
 bool Play(Player& p) {
-  if (!p.ready || p.song.module == nullptr) return false;
-  p.playback.Start(p.song, p.output.get(), p.rate);
-  return true;
+    if (!p.ready || p.song.module == nullptr) return false;
+    p.playback.Start(p.song, p.output.get(), p.rate);
+    return true;
 }
 
 bool FreeMusic(Player& p) {
-  p.playback.Stop();
-  p.song.Release();
-  return true;
+    p.playback.Stop();
+    p.song.Release();
+    return true;
 }
 
 }  // namespace
@@ -111,21 +110,19 @@ bool FreeMusic(Player& p) {
 extern "C" {
 
 PLAYER_EXPORT int BASSMOD_Init(std::int32_t device, std::int32_t freq, std::int32_t) {
-  return player::Locked([&](player::Player& p) { return player::Init(p, device, freq); });
+    return player::Locked([&](player::Player& p) { return player::Init(p, device, freq); });
 }
 
 PLAYER_EXPORT int BASSMOD_Free(void) {
-  return player::Locked([](player::Player& p) {
-    p.Release();
-    return true;
-  });
+    return player::Locked([](player::Player& p) {
+        p.Release();
+        return true;
+    });
 }
 
-PLAYER_EXPORT int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int32_t offset,
-                                    std::int32_t length, std::int32_t flags) {
-  return player::Locked([&](player::Player& p) {
-    return player::Load(p, mem, file, offset, length, flags);
-  });
+PLAYER_EXPORT int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length,
+                                    std::int32_t flags) {
+    return player::Locked([&](player::Player& p) { return player::Load(p, mem, file, offset, length, flags); });
 }
 
 PLAYER_EXPORT int BASSMOD_MusicPlay(void) { return player::Locked(player::Play); }

@@ -27,8 +27,7 @@ int BASSMOD_Init(std::int32_t device, std::int32_t freq, std::int32_t flags);
 // Releases everything; harmless when called twice.
 int BASSMOD_Free(void);
 // mem 0: file is a path. Returns nonzero when the module is loaded.
-int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int32_t offset,
-                      std::int32_t length, std::int32_t flags);
+int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length, std::int32_t flags);
 // Starts the loaded module from its beginning in the background.
 int BASSMOD_MusicPlay(void);
 // Stops and releases the loaded module; harmless when none is loaded.

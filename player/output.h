@@ -15,34 +15,34 @@ typedef struct _snd_pcm snd_pcm_t;
 namespace player {
 
 class AlsaOutput {
- public:
-  snd_pcm_t* pcm = nullptr;
-  // File and null PCMs take data as fast as it comes; the writer then has to
-  // keep time itself.
-  bool needs_clock = false;
-  // The stop signal's descriptor, then the device's.
-  std::vector<pollfd> waits;
+public:
+    snd_pcm_t* pcm = nullptr;
+    // File and null PCMs take data as fast as it comes; the writer then has to
+    // keep time itself.
+    bool needs_clock = false;
+    // The stop signal's descriptor, then the device's.
+    std::vector<pollfd> waits;
 
-  AlsaOutput() = default;
-  AlsaOutput(const AlsaOutput&) = delete;
-  AlsaOutput& operator=(const AlsaOutput&) = delete;
-  ~AlsaOutput();
+    AlsaOutput() = default;
+    AlsaOutput(const AlsaOutput&) = delete;
+    AlsaOutput& operator=(const AlsaOutput&) = delete;
+    ~AlsaOutput();
 
-  // Also makes alsa-lib silent for the whole process first: its error lines
-  // on stderr would garble the program's full-screen display.
-  bool Open(std::int32_t rate);
-  // Writes all frames unless `stop` is raised first or the device fails for
-  // good; an underrun or a suspend is recovered and writing goes on.
-  bool Write(const std::int16_t* frames, std::size_t count, StopSignal& stop);
-  // Lets the queued sound play out at the end of a song, unless `stop` is
-  // raised first.
-  void Finish(StopSignal& stop);
-  // Drops what is still queued, so the sound ends now.
-  void Drop();
-  void Prepare();
-  // 1: the device has room for a block (or wants a write to report its
-  // state); 0: `stop` was raised; below 0: the device failed.
-  int WaitForRoom(StopSignal& stop);
+    // Also makes alsa-lib silent for the whole process first: its error lines
+    // on stderr would garble the program's full-screen display.
+    bool Open(std::int32_t rate);
+    // Writes all frames unless `stop` is raised first or the device fails for
+    // good; an underrun or a suspend is recovered and writing goes on.
+    bool Write(const std::int16_t* frames, std::size_t count, StopSignal& stop);
+    // Lets the queued sound play out at the end of a song, unless `stop` is
+    // raised first.
+    void Finish(StopSignal& stop);
+    // Drops what is still queued, so the sound ends now.
+    void Drop();
+    void Prepare();
+    // 1: the device has room for a block (or wants a write to report its
+    // state); 0: `stop` was raised; below 0: the device failed.
+    int WaitForRoom(StopSignal& stop);
 };
 
 }  // namespace player

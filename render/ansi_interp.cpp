@@ -62,85 +62,52 @@ void CursorPosition(TAnsiState& st) {
     ConGoto(col, row);
 }
 
-void CursorReport() {
-    ConWrite(TText("\x1b[") + IntToText(ConRow()) + TText(";") + IntToText(ConCol()) + TText("R"));
-}
+void CursorReport() { ConWrite(TText("\x1b[") + IntToText(ConRow()) + TText(";") + IntToText(ConCol()) + TText("R")); }
 
 void FinalByte(TAnsiState& st, unsigned char b) {
     const std::int64_t col = ConCol();
     const std::int64_t row = ConRow();
     switch (b) {
-    case 'A':
-        ConGoto(ConCol(), static_cast<std::uint8_t>(std::max<std::int64_t>(1, row - CountParam(st))));
-        break;
-    case 'B':
-        ConGoto(ConCol(), static_cast<std::uint8_t>(row + LowCountParam(st)));
-        break;
-    case 'C':
-        ConGoto(static_cast<std::uint8_t>(std::min<std::int64_t>(80, col + CountParam(st))), ConRow());
-        break;
-    case 'D':
-        ConGoto(static_cast<std::uint8_t>(std::max<std::int64_t>(1, col - CountParam(st))), ConRow());
-        break;
-    case 'E':
-        ConGoto(1, static_cast<std::uint8_t>(row + LowCountParam(st)));
-        break;
-    case 'G':
-        ConGoto(1, ConRow());
-        break;
+    case 'A': ConGoto(ConCol(), static_cast<std::uint8_t>(std::max<std::int64_t>(1, row - CountParam(st)))); break;
+    case 'B': ConGoto(ConCol(), static_cast<std::uint8_t>(row + LowCountParam(st))); break;
+    case 'C': ConGoto(static_cast<std::uint8_t>(std::min<std::int64_t>(80, col + CountParam(st))), ConRow()); break;
+    case 'D': ConGoto(static_cast<std::uint8_t>(std::max<std::int64_t>(1, col - CountParam(st))), ConRow()); break;
+    case 'E': ConGoto(1, static_cast<std::uint8_t>(row + LowCountParam(st))); break;
+    case 'G': ConGoto(1, ConRow()); break;
     case 'H':
-    case 'f':
-        CursorPosition(st);
-        break;
-    case 'J':
-        ConClear();
-        break;
+    case 'f': CursorPosition(st); break;
+    case 'J': ConClear(); break;
     case 'K':
         // 80 - column blanks: column 80 keeps its content and the cursor stays there.
         if (col < 80) ConWrite(RepeatChar(' ', static_cast<std::uint8_t>(80 - col)));
         break;
-    case 'm':
-        SetRendition(st);
-        break;
-    case 'n':
-        CursorReport();
-        break;
+    case 'm': SetRendition(st); break;
+    case 'n': CursorReport(); break;
     case 's':
         st.SavedColumn = ConCol();
         st.SavedRow = ConRow();
         break;
-    case 'u':
-        ConGoto(st.SavedColumn, st.SavedRow);
-        break;
-    default:   // "h" and every unsupported byte: consumed without effect
+    case 'u': ConGoto(st.SavedColumn, st.SavedRow); break;
+    default:  // "h" and every unsupported byte: consumed without effect
         break;
     }
 }
 
 void FeedText(TAnsiState& st, unsigned char b, bool crBeforeLf) {
     switch (b) {
-    case 0:
-        break;
-    case 9:   // eight columns on, wrapping at 256 before ConGoto clamps it
+    case 0: break;
+    case 9:  // eight columns on, wrapping at 256 before ConGoto clamps it
         ConGoto(static_cast<std::uint8_t>(ConCol() + 8), ConRow());
         break;
     case 10:
         if (crBeforeLf && st.Previous != 13) ConWrite("\r");
         ConWrite("\n");
         break;
-    case 12:
-        ConClear();
-        break;
+    case 12: ConClear(); break;
     case 14:
-    case 15:
-        ConWrite("X");
-        break;
-    case 27:
-        st.State = TAnsiMode::Escape;
-        break;
-    default:
-        ConWrite(TText::Of(b));
-        break;
+    case 15: ConWrite("X"); break;
+    case 27: st.State = TAnsiMode::Escape; break;
+    default: ConWrite(TText::Of(b)); break;
     }
 }
 
@@ -150,7 +117,7 @@ void FeedEscape(TAnsiState& st, unsigned char b) {
         st.State = TAnsiMode::Sequence;
         return;
     }
-    st.State = TAnsiMode::Text;   // a two-byte escape shows nothing
+    st.State = TAnsiMode::Text;  // a two-byte escape shows nothing
 }
 
 void FeedSequence(TAnsiState& st, unsigned char b) {
@@ -164,15 +131,9 @@ void FeedSequence(TAnsiState& st, unsigned char b) {
 
 void Feed(TAnsiState& st, unsigned char b, bool crBeforeLf) {
     switch (st.State) {
-    case TAnsiMode::Text:
-        FeedText(st, b, crBeforeLf);
-        break;
-    case TAnsiMode::Escape:
-        FeedEscape(st, b);
-        break;
-    case TAnsiMode::Sequence:
-        FeedSequence(st, b);
-        break;
+    case TAnsiMode::Text: FeedText(st, b, crBeforeLf); break;
+    case TAnsiMode::Escape: FeedEscape(st, b); break;
+    case TAnsiMode::Sequence: FeedSequence(st, b); break;
     }
 }
 
@@ -197,7 +158,7 @@ std::int32_t AnsiNextParam(TAnsiState& st) {
     std::size_t k = 0;
     while (k < p.size() && IsDigit(p[k])) ++k;
     const std::int32_t v = DigitsValue(std::string_view(p).substr(0, k));
-    p.erase(0, k < p.size() ? k + 1 : k);   // the separator goes with it
+    p.erase(0, k < p.size() ? k + 1 : k);  // the separator goes with it
     return v;
 }
 

@@ -80,22 +80,12 @@ void TakeKey(TArtDisplay& d) {
     if (!d.Keys.KeyWaiting()) return;
     const std::uint8_t k = d.Keys.GetKey();
     switch (k) {
-    case 27:
-        d.Stop = true;
-        break;
-    case '*':
-        d.Speed = 20;
-        break;
-    case '+':
-        d.Speed = StepSpeed(d.Speed, 3);
-        break;
-    case '-':
-        d.Speed = StepSpeed(d.Speed, -3);
-        break;
-    case '/':
-        d.Speed = TextToInt(CommandLineArg(2));
-        break;
-    default:   // bytes below 27, the 0 of an extended key included, and all others
+    case 27: d.Stop = true; break;
+    case '*': d.Speed = 20; break;
+    case '+': d.Speed = StepSpeed(d.Speed, 3); break;
+    case '-': d.Speed = StepSpeed(d.Speed, -3); break;
+    case '/': d.Speed = TextToInt(CommandLineArg(2)); break;
+    default:  // bytes below 27, the 0 of an extended key included, and all others
         break;
     }
 }
@@ -146,8 +136,7 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
         ConWriteLine(TText("File ") + name + TText(" not found."));
         return;
     }
-    while (!d.Stop && Step(d)) {
-    }
+    while (!d.Stop && Step(d)) {}
     close(d.File);
     d.File = -1;
 }
@@ -169,9 +158,8 @@ std::uint8_t ReadArtChar(TArtDisplay& d) {
 
 TText PipeToAnsi(std::uint8_t n) {
     static const char* const Fore[16] = {
-        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
-        "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
-        "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
+        "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
     };
     static const char* const Back[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
                                         "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};

@@ -25,11 +25,11 @@ public:
     TAnsiState Ansi;
     int File = -1;
     std::uint8_t Block[ArtBlockSize] = {};
-    std::uint16_t Count = 0;      // bytes in Block from the last read
-    std::uint16_t Position = 0;   // 1-based index of the byte last taken from Block (1 at the end)
+    std::uint16_t Count = 0;     // bytes in Block from the last read
+    std::uint16_t Position = 0;  // 1-based index of the byte last taken from Block (1 at the end)
     bool Stop = false;
     std::int32_t Speed = 0;
-    TInput Keys;                  // the display's own keys; Keyboard is not used
+    TInput Keys;  // the display's own keys; Keyboard is not used
     TArtPause Pause = ConDelay;
     // The file has ended (or a read failed); every further read gives 26.
     bool AtEnd = false;

@@ -87,25 +87,41 @@ void PerformCursorCode(unsigned char y) {
 // The action of one MCI code whose first character is known to be one of them.
 void PerformMciCode(unsigned char x, unsigned char y) {
     const auto is = [&](char a, char b) { return x == a && y == b; };
-    if (x == '[') PerformCursorCode(y);
-    else if (is('B', 'E')) Screen->QueueText(TText::Of(7));  // outside the cell model
-    else if (is('C', 'L')) ConClear();
-    else if (is('C', 'P')) ConClearEol();
-    else if (is('C', 'R')) ConNewLine();
-    else if (is('D', 'E')) ConDelay(500);
-    else if (is('D', 'M')) ConDelay(70);
-    else if (is('D', 'S')) ConDelay(1000);
-    else if (is('O', 'S')) ConWrite("Unix");
-    else if (is('P', 'A')) ConReadKey();
-    else if (is('P', 'I')) ConWrite(TText::Of(Screen->PipeMark));
+    if (x == '[')
+        PerformCursorCode(y);
+    else if (is('B', 'E'))
+        Screen->QueueText(TText::Of(7));  // outside the cell model
+    else if (is('C', 'L'))
+        ConClear();
+    else if (is('C', 'P'))
+        ConClearEol();
+    else if (is('C', 'R'))
+        ConNewLine();
+    else if (is('D', 'E'))
+        ConDelay(500);
+    else if (is('D', 'M'))
+        ConDelay(70);
+    else if (is('D', 'S'))
+        ConDelay(1000);
+    else if (is('O', 'S'))
+        ConWrite("Unix");
+    else if (is('P', 'A'))
+        ConReadKey();
+    else if (is('P', 'I'))
+        ConWrite(TText::Of(Screen->PipeMark));
     else if (is('P', 'M')) {
         Screen->PutPiped(PausePrompt);
         ConReadKey();
-    } else if (is('R', 'S')) ConRestoreScreen(SavedImage);
-    else if (is('S', 'S')) ConSaveScreen(SavedImage);
-    else if (is('T', 'D')) ConWrite(StampText(ReadClock(), "dd/mm/yyyy"));
-    else if (is('T', 'T')) ConWrite(StampText(ReadClock(), "hh:II"));
-    else if (is('X', 'X')) ConWrite(" ");
+    } else if (is('R', 'S'))
+        ConRestoreScreen(SavedImage);
+    else if (is('S', 'S'))
+        ConSaveScreen(SavedImage);
+    else if (is('T', 'D'))
+        ConWrite(StampText(ReadClock(), "dd/mm/yyyy"));
+    else if (is('T', 'T'))
+        ConWrite(StampText(ReadClock(), "hh:II"));
+    else if (is('X', 'X'))
+        ConWrite(" ");
 }
 
 }  // namespace
@@ -114,12 +130,17 @@ bool ConMciCode(const TText& code) {
     if (code.Length() < 2) return false;
     const unsigned char x = code.At(1);
     switch (x) {
-    case 'B': case 'C': case 'D': case 'O': case 'P':
-    case 'R': case 'S': case 'T': case 'X': case '[':
-        PerformMciCode(x, code.At(2));
-        return true;
-    default:
-        return false;
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'O':
+    case 'P':
+    case 'R':
+    case 'S':
+    case 'T':
+    case 'X':
+    case '[': PerformMciCode(x, code.At(2)); return true;
+    default: return false;
     }
 }
 
@@ -156,12 +177,9 @@ TClockStamp ReadClock() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return TClockStamp{static_cast<std::uint16_t>(local.tm_year + 1900),
-                       static_cast<std::uint16_t>(local.tm_mon + 1),
-                       static_cast<std::uint16_t>(local.tm_mday),
-                       static_cast<std::uint16_t>(local.tm_hour),
-                       static_cast<std::uint16_t>(local.tm_min),
-                       static_cast<std::uint16_t>(local.tm_sec)};
+    return TClockStamp{static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
+                       static_cast<std::uint16_t>(local.tm_mday),        static_cast<std::uint16_t>(local.tm_hour),
+                       static_cast<std::uint16_t>(local.tm_min),         static_cast<std::uint16_t>(local.tm_sec)};
 }
 
 TText StampText(const TClockStamp& stamp, const TText& mask) {

@@ -8,6 +8,7 @@ TTermEncoding TermEncoding = TTermEncoding::Cp437;
 namespace {
 
 // Glyphs of bytes 128-255.
+// clang-format off
 constexpr char16_t HighHalf[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -26,14 +27,17 @@ constexpr char16_t HighHalf[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Pictures of bytes 0-31 as a cell shows them (0 is blank), and of 127.
+// clang-format off
 constexpr char16_t LowPictures[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+// clang-format on
 constexpr char16_t DeletePicture = 0x2302;
 
 struct TUtf8Form {
@@ -63,9 +67,9 @@ constexpr std::array<TUtf8Form, 256> CellUtf8 = [] {
     std::array<TUtf8Form, 256> forms{};
     for (std::size_t i = 0; i < forms.size(); ++i) {
         const char32_t u = i < 32     ? static_cast<char32_t>(LowPictures[i])
-                          : i == 127 ? static_cast<char32_t>(DeletePicture)
-                          : i < 128  ? static_cast<char32_t>(i)
-                                     : static_cast<char32_t>(HighHalf[i - 128]);
+                           : i == 127 ? static_cast<char32_t>(DeletePicture)
+                           : i < 128  ? static_cast<char32_t>(i)
+                                      : static_cast<char32_t>(HighHalf[i - 128]);
         forms[i] = Utf8Of(u);
     }
     return forms;

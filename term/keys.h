@@ -13,7 +13,7 @@ enum : std::uint8_t {
     KeyCtrlA = 1,
     KeyCtrlF = 6,
     KeyCtrlG = 7,
-    KeyBackspace = 8,   // also what the byte 127 is delivered as
+    KeyBackspace = 8,  // also what the byte 127 is delivered as
     KeyTab = 9,
     KeyEnter = 13,
     KeyCtrlR = 18,
@@ -24,16 +24,18 @@ enum : std::uint8_t {
 
 // Second codes of the extended keys (PC scan codes).
 enum : std::uint8_t {
+    // clang-format off
     KeyF1 = 59, KeyF2, KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8, KeyF9, KeyF10,
     KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 77,
     KeyEnd = 79, KeyDown = 80, KeyPgDn = 81, KeyIns = 82, KeyDel = 83,
     KeyShiftF3 = 86, KeyShiftF4, KeyShiftF5, KeyShiftF6,
     KeyShiftF7, KeyShiftF8, KeyShiftF9, KeyShiftF10,
     KeyF11 = 133, KeyF12 = 134,
+    // clang-format on
 };
 
 struct TKey {
-    bool Extended = false;   // Code is then the scan code
+    bool Extended = false;  // Code is then the scan code
     std::uint8_t Code = 0;
 
     static constexpr TKey Plain(std::uint8_t code) { return {false, code}; }

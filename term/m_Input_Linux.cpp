@@ -28,10 +28,12 @@ struct TAltRow {
     std::uint8_t First;
 };
 
+// clang-format off
 constexpr TAltRow AltRows[] = {
     {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44},
     {"123456789", 120}, {"0", 129},        {"-", 130},     {"=", 131},
 };
+// clang-format on
 
 // Key tables of the sequences, each row a final byte (or a key number) and
 // the key it gives; a byte found in no row gives nothing.
@@ -49,6 +51,7 @@ struct TNumberKey {
 // 'ESC [' and a final byte, with no parameters or with the key number 1 and
 // modifiers ('ESC [ 1 ; 5 A' is Ctrl+Up, taken as Up). R stays out: the
 // terminal's cursor position report ends in R too.
+// clang-format off
 constexpr TFinalKey CsiFinalKeys[] = {
     {'A', KeyUp},   {'B', KeyDown},   {'C', KeyRight},  {'D', KeyLeft},
     {'H', KeyHome}, {'F', KeyEnd},    {'K', KeyEnd},    {'V', KeyPgUp},
@@ -79,6 +82,7 @@ constexpr TFinalKey Ss3Keys[] = {
     {'A', KeyUp}, {'B', KeyDown}, {'C', KeyRight}, {'D', KeyLeft}, {'F', KeyEnd},
     {'H', KeyHome}, {'P', KeyF1}, {'Q', KeyF2}, {'R', KeyF3}, {'S', KeyF4},
 };
+// clang-format on
 
 // A sequence longer than this is no key; the rest of it is dropped.
 constexpr int MaxSequence = 16;
@@ -94,10 +98,8 @@ const TFinalKey* FindFinal(const TFinalKey (&table)[N], std::uint8_t b) {
 }
 
 // Queues the key of a table row found for a final byte, if one was.
-void QueueFound(TInputLinux& in, const TFinalKey* key)
-{
-    if (key == nullptr)
-        return;
+void QueueFound(TInputLinux& in, const TFinalKey* key) {
+    if (key == nullptr) return;
     if (key->Extended)
         in.QueueExtended(key->Code);
     else
@@ -109,41 +111,33 @@ std::deque<std::uint8_t> Carry;
 
 }  // namespace
 
-TInputLinux::~TInputLinux()
-{
+TInputLinux::~TInputLinux() {
     std::uint8_t left[RawSize];
-    for (int i = 0; i < RawCount; ++i)
-        left[i] = RawBuf[(RawTail + i) % RawSize];
+    for (int i = 0; i < RawCount; ++i) left[i] = RawBuf[(RawTail + i) % RawSize];
     Carry.insert(Carry.begin(), left, left + RawCount);
 }
 
-bool TInputLinux::KeyWaiting()
-{
-    if (Encoding == TTermEncoding::Cp437)
-        return KeyIn != KeyOut || InputReady();
+bool TInputLinux::KeyWaiting() {
+    if (Encoding == TTermEncoding::Cp437) return KeyIn != KeyOut || InputReady();
     // A waiting UTF-8 sequence may stand for no key at all (a glyph code page
     // 437 lacks); decode it now, or a caller that polls before reading would
     // sit in GetKey until some later key comes.
     std::uint8_t b = 0;
     while (KeyIn == KeyOut && PeekByte(0, b)) {
-        if (b < 128)
-            return true;
+        if (b < 128) return true;
         NextByte();
         DecodeUtf8(b);
     }
     return KeyIn != KeyOut;
 }
 
-std::uint8_t TInputLinux::GetKey()
-{
+std::uint8_t TInputLinux::GetKey() {
     // A sequence that stands for no key (an unknown or broken one, a glyph
     // code page 437 lacks) counts as no key at all: wait for the next, so no
     // lone 0 takes the following key as its scan code.
-    if (KeyIn == KeyOut)
-        FlushBeforeWait();
+    if (KeyIn == KeyOut) FlushBeforeWait();
     while (KeyIn == KeyOut) {
-        if (!InputReady())
-            WaitInput(-1);
+        if (!InputReady()) WaitInput(-1);
         const std::uint8_t c = NextByte();
         if (c == Esc)
             DecodeEscape();
@@ -155,36 +149,23 @@ std::uint8_t TInputLinux::GetKey()
     return TakeKey();
 }
 
-bool TInputLinux::InputReady()
-{
-    return WaitInput(0);
-}
+bool TInputLinux::InputReady() { return WaitInput(0); }
 
-bool TInputLinux::WaitInput(int timeoutMs)
-{
-    return RawCount > 0 || !Carry.empty() || WaitReady(true, timeoutMs);
-}
+bool TInputLinux::WaitInput(int timeoutMs) { return RawCount > 0 || !Carry.empty() || WaitReady(true, timeoutMs); }
 
-std::uint8_t TInputLinux::NextByte()
-{
-    if (RawCount == 0)
-        FillRaw();
-    if (RawCount == 0)
-        return 0;
+std::uint8_t TInputLinux::NextByte() {
+    if (RawCount == 0) FillRaw();
+    if (RawCount == 0) return 0;
     const std::uint8_t b = RawBuf[RawTail];
     --RawCount;
     RawTail = (RawTail + 1) % RawSize;
     return b;
 }
 
-bool TInputLinux::PeekByte(int timeoutMs, std::uint8_t& b)
-{
-    if (!WaitInput(timeoutMs))
-        return false;
-    if (RawCount == 0)
-        FillRaw();
-    if (RawCount == 0)
-        return false;
+bool TInputLinux::PeekByte(int timeoutMs, std::uint8_t& b) {
+    if (!WaitInput(timeoutMs)) return false;
+    if (RawCount == 0) FillRaw();
+    if (RawCount == 0) return false;
     b = RawBuf[RawTail];
     return true;
 }
@@ -192,8 +173,7 @@ bool TInputLinux::PeekByte(int timeoutMs, std::uint8_t& b)
 // One read into the ring, up to its end, from the carry while it holds
 // bytes. Called only when the ring is empty, so no undecoded byte is
 // overwritten.
-void TInputLinux::FillRaw()
-{
+void TInputLinux::FillRaw() {
     if (!Carry.empty()) {
         const auto take = std::min<std::size_t>(Carry.size(), static_cast<std::size_t>(RawSize - RawHead));
         std::copy_n(Carry.begin(), take, RawBuf + RawHead);
@@ -203,73 +183,55 @@ void TInputLinux::FillRaw()
         return;
     }
     ssize_t n;
-    do
-        n = read(0, RawBuf + RawHead, RawSize - RawHead);
+    do n = read(0, RawBuf + RawHead, RawSize - RawHead);
     while (n < 0 && errno == EINTR);
     if (n > 0) {
         RawCount += static_cast<std::int32_t>(n);
         RawHead = (RawHead + static_cast<std::int32_t>(n)) % RawSize;
         return;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
-    if (InputLostHandler != nullptr)
-        InputLostHandler();
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (InputLostHandler != nullptr) InputLostHandler();
     PauseMs(InputLostPauseMs);
 }
 
-void TInputLinux::QueueKey(std::uint8_t code)
-{
+void TInputLinux::QueueKey(std::uint8_t code) {
     const std::int32_t next = (KeyIn + 1) % QueueSize;
-    if (next == KeyOut)
-        return;
+    if (next == KeyOut) return;
     KeyQueue[KeyIn] = code;
     KeyIn = next;
 }
 
-void TInputLinux::QueueExtended(std::uint8_t code)
-{
+void TInputLinux::QueueExtended(std::uint8_t code) {
     QueueKey(0);
     QueueKey(code);
 }
 
-std::uint8_t TInputLinux::TakeKey()
-{
-    if (KeyIn == KeyOut)
-        return 0;
+std::uint8_t TInputLinux::TakeKey() {
+    if (KeyIn == KeyOut) return 0;
     const std::uint8_t code = KeyQueue[KeyOut];
     KeyOut = (KeyOut + 1) % QueueSize;
     return code;
 }
 
-std::uint8_t TInputLinux::AltScanCode(unsigned char c)
-{
-    if (c == 0)
-        return 0;
+std::uint8_t TInputLinux::AltScanCode(unsigned char c) {
+    if (c == 0) return 0;
     for (const TAltRow& row : AltRows)
-        if (const char* p = std::strchr(row.Keys, c))
-            return static_cast<std::uint8_t>(row.First + (p - row.Keys));
+        if (const char* p = std::strchr(row.Keys, c)) return static_cast<std::uint8_t>(row.First + (p - row.Keys));
     return 0;
 }
 
-void TInputLinux::PauseMs(std::uint16_t ms)
-{
-    WaitReady(false, ms);
-}
+void TInputLinux::PauseMs(std::uint16_t ms) { WaitReady(false, ms); }
 
 // Every further byte must arrive within SequenceGapMs of the previous one;
 // the wait ends as soon as it does, so bytes already there cost no time.
-void TInputLinux::DecodeEscape()
-{
+void TInputLinux::DecodeEscape() {
     TEscDecode d;
-    while (d.State != TEscState::Done && WaitInput(SequenceGapMs))
-        EscStep(d, NextByte());
-    if (d.State == TEscState::Escape)
-        QueueKey(Esc);
+    while (d.State != TEscState::Done && WaitInput(SequenceGapMs)) EscStep(d, NextByte());
+    if (d.State == TEscState::Escape) QueueKey(Esc);
 }
 
-void TInputLinux::EscStep(TEscDecode& d, std::uint8_t b)
-{
+void TInputLinux::EscStep(TEscDecode& d, std::uint8_t b) {
     if (++d.Length > MaxSequence) {
         d.State = TEscState::Done;
         return;
@@ -284,8 +246,7 @@ void TInputLinux::EscStep(TEscDecode& d, std::uint8_t b)
     }
 }
 
-TEscState TInputLinux::OnEscape(std::uint8_t b)
-{
+TEscState TInputLinux::OnEscape(std::uint8_t b) {
     if (b <= 9) {
         QueueKey(b);
         QueueKey(Esc);
@@ -306,18 +267,14 @@ TEscState TInputLinux::OnEscape(std::uint8_t b)
 
 // The byte after 'ESC ['. A final byte no table holds ends the sequence
 // with no key.
-TEscState TInputLinux::OnCsi(TEscDecode& d, std::uint8_t b)
-{
-    if (b == '[')
-        return TEscState::CsiBracket;
-    if (IsDigit(b) || b == ';')
-        return OnCsiParams(d, b);
+TEscState TInputLinux::OnCsi(TEscDecode& d, std::uint8_t b) {
+    if (b == '[') return TEscState::CsiBracket;
+    if (IsDigit(b) || b == ';') return OnCsiParams(d, b);
     QueueFound(*this, FindFinal(CsiFinalKeys, b));
     return TEscState::Done;
 }
 
-TEscState TInputLinux::OnCsiBracket(std::uint8_t b)
-{
+TEscState TInputLinux::OnCsiBracket(std::uint8_t b) {
     QueueFound(*this, FindFinal(CsiBracketKeys, b));
     return TEscState::Done;
 }
@@ -325,11 +282,9 @@ TEscState TInputLinux::OnCsiBracket(std::uint8_t b)
 // The key number and its modifiers, up to the final byte: "~" (or rxvt's
 // "$", "^", "@") looks the number up, a letter stands for itself when the
 // number is 1 or absent.
-TEscState TInputLinux::OnCsiParams(TEscDecode& d, std::uint8_t b)
-{
+TEscState TInputLinux::OnCsiParams(TEscDecode& d, std::uint8_t b) {
     if (IsDigit(b)) {
-        if (!d.Modifiers)
-            d.Number = std::min(d.Number * 10 + (b - '0'), 1000);
+        if (!d.Modifiers) d.Number = std::min(d.Number * 10 + (b - '0'), 1000);
         return TEscState::CsiParams;
     }
     if (b == ';') {
@@ -338,20 +293,16 @@ TEscState TInputLinux::OnCsiParams(TEscDecode& d, std::uint8_t b)
     }
     if (b == '~' || b == '$' || b == '^' || b == '@') {
         for (const TNumberKey& row : TildeKeys)
-            if (row.Number == d.Number)
-                QueueExtended(row.Code);
+            if (row.Number == d.Number) QueueExtended(row.Code);
         return TEscState::Done;
     }
-    if (IsFinal(b) && d.Number <= 1)
-        QueueFound(*this, FindFinal(CsiFinalKeys, b));
+    if (IsFinal(b) && d.Number <= 1) QueueFound(*this, FindFinal(CsiFinalKeys, b));
     return TEscState::Done;
 }
 
 // Modifier digits ('ESC O 5 A', 'ESC O 1 ; 2 P') are skipped.
-TEscState TInputLinux::OnSs3(std::uint8_t b)
-{
-    if (IsDigit(b) || b == ';')
-        return TEscState::Ss3;
+TEscState TInputLinux::OnSs3(std::uint8_t b) {
+    if (IsDigit(b) || b == ';') return TEscState::Ss3;
     QueueFound(*this, FindFinal(Ss3Keys, b));
     return TEscState::Done;
 }
@@ -359,10 +310,9 @@ TEscState TInputLinux::OnSs3(std::uint8_t b)
 // The further bytes must each follow within SequenceGapMs, as in an escape
 // sequence. A byte that cannot continue the sequence ends it and is left for
 // the next key, so a key typed after a broken sequence is not lost.
-bool TInputLinux::DecodeUtf8(std::uint8_t lead)
-{
+bool TInputLinux::DecodeUtf8(std::uint8_t lead) {
     int more = 0;
-    char32_t least = 0;   // smallest code point of this length; below is overlong
+    char32_t least = 0;  // smallest code point of this length; below is overlong
     if (lead >= 0xC2 && lead <= 0xDF) {
         more = 1;
         least = 0x80;
@@ -373,21 +323,18 @@ bool TInputLinux::DecodeUtf8(std::uint8_t lead)
         more = 3;
         least = 0x10000;
     } else {
-        return false;   // a stray continuation byte or a byte UTF-8 never uses
+        return false;  // a stray continuation byte or a byte UTF-8 never uses
     }
     char32_t u = lead & (0x3F >> more);
     for (; more > 0; --more) {
         std::uint8_t b = 0;
-        if (!PeekByte(SequenceGapMs, b) || (b & 0xC0) != 0x80)
-            return false;
+        if (!PeekByte(SequenceGapMs, b) || (b & 0xC0) != 0x80) return false;
         NextByte();
         u = (u << 6) | (b & 0x3F);
     }
-    if (u < least)
-        return false;
+    if (u < least) return false;
     const std::optional<std::uint8_t> byte = Cp437FromUnicode(u);
-    if (!byte)
-        return false;
+    if (!byte) return false;
     QueueKey(*byte);
     return true;
 }

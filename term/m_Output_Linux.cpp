@@ -174,8 +174,10 @@ void TOutputLinux::SetColour(std::uint8_t attr) {
 }
 
 void TOutputLinux::SetPipeColour(std::uint8_t n) {
-    if (n < 16) SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
-    else SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
+    if (n < 16)
+        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
+    else
+        SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
 }
 
 void TOutputLinux::QueueCursorTo(int termCol, int termRow) {
@@ -186,9 +188,7 @@ void TOutputLinux::QueueCursorTo(int termCol, int termRow) {
     TermKnown = true;
 }
 
-bool TOutputLinux::Visible(int col, int row) const {
-    return col + OffCol <= ViewCols && row + OffRow <= ViewRows;
-}
+bool TOutputLinux::Visible(int col, int row) const { return col + OffCol <= ViewCols && row + OffRow <= ViewRows; }
 
 bool TOutputLinux::TermAtCanvasCursor() const {
     return TermKnown && !TermWrap && TermCol == CurCol + OffCol && TermRow == CurRow + OffRow;
@@ -231,9 +231,11 @@ void TOutputLinux::ShowCell(int col, int row, unsigned char c) {
         TermKnown = false;
         return;
     }
-    QueueGlyph(control ? ' ' : c);   // what even the console cannot show stays blank
-    if (TermCol < ViewCols) ++TermCol;
-    else TermWrap = true;
+    QueueGlyph(control ? ' ' : c);  // what even the console cannot show stays blank
+    if (TermCol < ViewCols)
+        ++TermCol;
+    else
+        TermWrap = true;
 }
 
 void TOutputLinux::MoveCursor(std::uint8_t col, std::uint8_t row) {
@@ -280,8 +282,10 @@ void TOutputLinux::ClearToLineEnd() {
     for (int c = CurCol; c <= ScreenCols; ++c) Cells.Rows[CurRow - 1].Cells[c - 1] = TCharInfo{CurAttr, ' '};
     if (!Visible(CurCol, CurRow)) return;
     PlaceTermCursor(CurCol, CurRow, false);
-    if (OffCol + ScreenCols >= ViewCols) QueueText("\x1b[K");
-    else QueueText(TText("\x1b[") + IntToText(ScreenCols + 1 - CurCol) + TText("X"));
+    if (OffCol + ScreenCols >= ViewCols)
+        QueueText("\x1b[K");
+    else
+        QueueText(TText("\x1b[") + IntToText(ScreenCols + 1 - CurCol) + TText("X"));
 }
 
 // Controls move the canvas cursor and are sent only where the terminal's
@@ -297,7 +301,7 @@ void TOutputLinux::PutChar(unsigned char c) {
         if (CurCol > 1) --CurCol;
         return;
     case 10:
-        if (CurRow >= BottomRow) return;   // the canvas never scrolls
+        if (CurRow >= BottomRow) return;  // the canvas never scrolls
         if (TermAtCanvasCursor() && TermRow < ViewRows) {
             QueueText(TText::Of(10));
             ++TermRow;
@@ -312,8 +316,7 @@ void TOutputLinux::PutChar(unsigned char c) {
         }
         CurCol = 1;
         return;
-    default:
-        break;
+    default: break;
     }
     ShowCell(CurCol, CurRow, c);
     Cells.Rows[CurRow - 1].Cells[CurCol - 1] = TCharInfo{CurAttr, c};
@@ -356,8 +359,7 @@ void TOutputLinux::PutPiped(const TText& s) {
         }
         const TText code = s.Sub(i + 1, 2);
         const auto n = static_cast<std::uint8_t>(TextToInt(code));
-        const bool colour = code == TText("00") ||
-                            (n >= 1 && n <= 23 && code.At(1) != '&' && code.At(1) != '$');
+        const bool colour = code == TText("00") || (n >= 1 && n <= 23 && code.At(1) != '&' && code.At(1) != '$');
         if (!colour) {
             PutChar(c);
             continue;

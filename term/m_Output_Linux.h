@@ -17,11 +17,11 @@ struct TCharInfo {
 };
 
 struct TConsoleLineRec {
-    TCharInfo Cells[80];   // columns 1..80 at index 0..79
+    TCharInfo Cells[80];  // columns 1..80 at index 0..79
 };
 
 struct TConsoleScreenRec {
-    TConsoleLineRec Rows[50];   // rows 1..50 at index 0..49
+    TConsoleLineRec Rows[50];  // rows 1..50 at index 0..49
 };
 
 struct TConsoleImageRec {

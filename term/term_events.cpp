@@ -24,8 +24,7 @@ constexpr int EscapeAloneMs = 10;
 
 void DrainEvents() {
     char buf[64];
-    while (read(EventPipe[0], buf, sizeof buf) > 0) {
-    }
+    while (read(EventPipe[0], buf, sizeof buf) > 0) {}
 }
 
 // One select on standard input (when watchInput) and the event pipe. The
@@ -92,8 +91,7 @@ bool ReadNoticeKey(bool& answer) {
     if (n == 1 && buf[0] == 27) {
         timeval gap{0, EscapeAloneMs * 1000};
         if (SelectOnce(true, &gap) == 1) {
-            if (read(STDIN_FILENO, buf, sizeof buf) < 0) {
-            }   // the rest of a key's sequence, dropped
+            if (read(STDIN_FILENO, buf, sizeof buf) < 0) {}  // the rest of a key's sequence, dropped
             return false;
         }
         answer = false;
@@ -136,7 +134,7 @@ void NoteTermEvent() {
     if (EventPipe[1] < 0) return;
     const int saved = errno;
     const char mark = 'e';
-    const ssize_t n = write(EventPipe[1], &mark, 1);   // a full pipe already holds an event
+    const ssize_t n = write(EventPipe[1], &mark, 1);  // a full pipe already holds an event
     static_cast<void>(n);
     errno = saved;
 }

@@ -152,6 +152,4 @@ void TermGuardAddCleanup(TExitCleanup fn) {
     CleanupCount = CleanupCount + 1;
 }
 
-void TermGuardRestore() {
-    RestoreTerminal();
-}
+void TermGuardRestore() { RestoreTerminal(); }

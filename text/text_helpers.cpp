@@ -11,9 +11,12 @@ namespace {
 // Value of c as a digit of base, or -1 when it is none.
 int DigitValue(unsigned char c, unsigned base) {
     int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
     return (v >= 0 && static_cast<unsigned>(v) < base) ? v : -1;
 }
 
@@ -21,18 +24,28 @@ int DigitValue(unsigned char c, unsigned base) {
 unsigned ReadBasePrefix(const TText& s, std::size_t& i) {
     if (i >= s.Length()) return 10;
     const unsigned char c = s[i];
-    if (c == '$' || c == 'x' || c == 'X') { ++i; return 16; }
-    if (c == '%') { ++i; return 2; }
-    if (c == '&') { ++i; return 8; }
-    if (c == '0' && i + 1 < s.Length() && (s[i + 1] == 'x' || s[i + 1] == 'X')) { i += 2; return 16; }
+    if (c == '$' || c == 'x' || c == 'X') {
+        ++i;
+        return 16;
+    }
+    if (c == '%') {
+        ++i;
+        return 2;
+    }
+    if (c == '&') {
+        ++i;
+        return 8;
+    }
+    if (c == '0' && i + 1 < s.Length() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        i += 2;
+        return 16;
+    }
     return 10;
 }
 
 }  // namespace
 
-unsigned char UpperChar(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
+unsigned char UpperChar(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
 
 TText UpperStr(const TText& s) {
     TText r = s;
@@ -46,9 +59,7 @@ TText LowerStr(const TText& s) {
     return r;
 }
 
-unsigned char LowerChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
+unsigned char LowerChar(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
 TText RepeatChar(unsigned char fill, std::uint8_t count) {
     TText r;
@@ -108,8 +119,10 @@ std::uint8_t VisibleLength(const TText& s) {
     for (std::size_t i = 0; i < s.Length(); ++i) {
         // A "|" takes the next two characters, whatever they are, with it;
         // a "|" among the last two characters is visible.
-        if (s[i] == '|' && i + 2 < s.Length()) i += 2;
-        else ++visible;
+        if (s[i] == '|' && i + 2 < s.Length())
+            i += 2;
+        else
+            ++visible;
     }
     return static_cast<std::uint8_t>(visible);
 }

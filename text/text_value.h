@@ -17,12 +17,17 @@ public:
     unsigned char Chars[Capacity] = {};
 
     TText() = default;
-    TText(const char* s) { Assign(std::string_view(s)); }            // NOLINT: implicit by design
-    TText(std::string_view s) { Assign(s); }                          // NOLINT
-    TText(const std::string& s) { Assign(std::string_view(s)); }      // NOLINT
+    TText(const char* s) { Assign(std::string_view(s)); }         // NOLINT: implicit by design
+    TText(std::string_view s) { Assign(s); }                      // NOLINT
+    TText(const std::string& s) { Assign(std::string_view(s)); }  // NOLINT
 
     // One-character text.
-    static TText Of(unsigned char c) { TText t; t.Chars[0] = c; t.Len = 1; return t; }
+    static TText Of(unsigned char c) {
+        TText t;
+        t.Chars[0] = c;
+        t.Len = 1;
+        return t;
+    }
 
     std::size_t Length() const { return Len; }
     bool Empty() const { return Len == 0; }
@@ -62,7 +67,9 @@ public:
     TText& operator+=(unsigned char c) { return Append(c); }
 
     // Cuts the text to at most n characters.
-    void Truncate(std::size_t n) { if (n < Len) Len = static_cast<std::uint8_t>(n); }
+    void Truncate(std::size_t n) {
+        if (n < Len) Len = static_cast<std::uint8_t>(n);
+    }
 
     // Characters pos..pos+count-1 (1-based); out-of-range parts are simply absent.
     TText Sub(std::size_t pos, std::size_t count) const {
@@ -93,5 +100,8 @@ public:
 
     friend bool operator==(const TText& a, const TText& b) { return a.View() == b.View(); }
     friend bool operator!=(const TText& a, const TText& b) { return !(a == b); }
-    friend TText operator+(TText a, const TText& b) { a.Append(b); return a; }
+    friend TText operator+(TText a, const TText& b) {
+        a.Append(b);
+        return a;
+    }
 };

@@ -2,14 +2,10 @@
 
 #include "term/console.h"
 
-void WriteAt(int col, int row, int attr, const TText& s) {
-    ConWriteAt(Narrow8(col), Narrow8(row), Narrow8(attr), s);
-}
+void WriteAt(int col, int row, int attr, const TText& s) { ConWriteAt(Narrow8(col), Narrow8(row), Narrow8(attr), s); }
 
 void WritePipedAt(int col, int row, int attr, const TText& s) {
     ConWritePiped(Narrow8(col), Narrow8(row), Narrow8(attr), s);
 }
 
-void GotoAt(int col, int row) {
-    ConGoto(Narrow8(col), Narrow8(row));
-}
+void GotoAt(int col, int row) { ConGoto(Narrow8(col), Narrow8(row)); }

@@ -34,7 +34,7 @@ struct TNavKey {
 };
 
 constexpr TNavKey NavKeys[] = {
-    {KeyHome, false, 0}, {KeyEnd, false, 0},  {KeyUp, false, 0},      {KeyDown, false, 0},
+    {KeyHome, false, 0}, {KeyEnd, false, 0},  {KeyUp, false, 0},        {KeyDown, false, 0},
     {KeyPgUp, false, 0}, {KeyPgDn, false, 0}, {KeyLeft, true, BarLeft}, {KeyRight, true, BarRight},
 };
 
@@ -53,8 +53,7 @@ void TBar::Add(const std::string& text) {
 
 // Each idle step waits for input instead of sleeping: the wave keeps its
 // pace while nothing is pressed, and a key ends the wait the moment it arrives.
-std::int32_t TBar::Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
-                       std::int32_t start) {
+std::int32_t TBar::Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows, std::int32_t start) {
     TInput input;
     TBarRun run(*this, x, y, width, rows, start);
     while (!run.Finish) {
@@ -109,8 +108,7 @@ void TBarRun::DrawItem(std::int32_t index, bool highlighted) const {
     if (Bar.Count == 0) return;
     const TText text = ItemText(Bar, index);
     // The padding takes the colour the prefix or the text's last code chose.
-    const TText line =
-        (highlighted ? Bar.HiColor : Bar.LoColor) + PadRight(text, PipeWidth(text, Narrow8(Width)), ' ');
+    const TText line = (highlighted ? Bar.HiColor : Bar.LoColor) + PadRight(text, PipeWidth(text, Narrow8(Width)), ' ');
     WritePipedAt(X, RowOf(index), 7, line);
     if (highlighted && Bar.OnHighlight != nullptr) Bar.OnHighlight(index);
 }
@@ -204,9 +202,9 @@ void TBarRun::Extended(std::uint8_t scan) {
         PassCommand(scan == KeyPgUp ? PgUpCommand : PgDnCommand);
         return;
     }
-    const auto nav = std::find_if(std::begin(NavKeys), std::end(NavKeys),
-                                  [scan](const TNavKey& k) { return k.Scan == scan; });
-    if (nav == std::end(NavKeys)) return;   // other extended keys are ignored
+    const auto nav =
+        std::find_if(std::begin(NavKeys), std::end(NavKeys), [scan](const TNavKey& k) { return k.Scan == scan; });
+    if (nav == std::end(NavKeys)) return;  // other extended keys are ignored
     // After any of these the next quick search starts from the first item.
     Bar.SearchFrom = 0;
     if (nav->Ends) {
@@ -299,7 +297,7 @@ void TBarRun::SearchKey(std::uint8_t key) {
             GotoAt(Bar.SearchX, Bar.SearchY);
             ConWrite(RepeatChar(' ', text.Len));
         }
-        text.Clear();   // an empty text finds nothing, so no search follows
+        text.Clear();  // an empty text finds nothing, so no search follows
     } else {
         return;
     }

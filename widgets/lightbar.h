@@ -11,7 +11,7 @@
 #include "text/text_value.h"
 
 struct TBItem {
-    std::string Text;   // any length; cut to 255 characters when drawn
+    std::string Text;  // any length; cut to 255 characters when drawn
 };
 
 using TBarIndexProc = void (*)(std::int32_t index);
@@ -63,8 +63,7 @@ public:
     // keys until one ends the choice. An empty list draws blank rows and
     // ignores Enter; zero rows count as one; a negative start counts as 0.
     // Keys are read with an input object of this call's own.
-    std::int32_t Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
-                     std::int32_t start);
+    std::int32_t Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows, std::int32_t start);
 };
 
 // The first item row and the highlighted item of a list's window.
@@ -81,9 +80,9 @@ public:
     TBar& Bar;
     int X, Y, Width, Rows;
     std::int32_t Top = 0;
-    std::int32_t Result = -1;   // set by every way out
+    std::int32_t Result = -1;  // set by every way out
     bool Finish = false;
-    TText Arrows = "  ";        // the scroll indicator last drawn
+    TText Arrows = "  ";  // the scroll indicator last drawn
     TText WaveText;
     std::size_t WavePos = 1;
     bool WaveUpper = false;

@@ -11,14 +11,14 @@ namespace {
 enum TFramePart : std::uint8_t { TopLeft, TopLine, TopRight, LeftSide, RightSide, BottomLeft, BottomLine, BottomRight };
 
 constexpr unsigned char FrameChars[8][8] = {
-    {218, 196, 191, 179, 179, 192, 196, 217},   // single line
-    {201, 205, 187, 186, 186, 200, 205, 188},   // double line
-    {214, 196, 183, 186, 186, 211, 196, 189},   // double sides, single top and bottom
-    {213, 205, 184, 179, 179, 212, 205, 190},   // single sides, double top and bottom
-    {219, 223, 219, 219, 219, 219, 220, 219},   // full blocks, half blocks along top and bottom
-    {219, 223, 220, 219, 219, 223, 220, 219},   // full blocks with half-block corners
-    {32, 32, 32, 32, 32, 32, 32, 32},           // blanks
-    {46, 45, 46, 124, 124, 96, 45, 39},         // plain ASCII
+    {218, 196, 191, 179, 179, 192, 196, 217},  // single line
+    {201, 205, 187, 186, 186, 200, 205, 188},  // double line
+    {214, 196, 183, 186, 186, 211, 196, 189},  // double sides, single top and bottom
+    {213, 205, 184, 179, 179, 212, 205, 190},  // single sides, double top and bottom
+    {219, 223, 219, 219, 219, 219, 220, 219},  // full blocks, half blocks along top and bottom
+    {219, 223, 220, 219, 219, 223, 220, 219},  // full blocks with half-block corners
+    {32, 32, 32, 32, 32, 32, 32, 32},          // blanks
+    {46, 45, 46, 124, 124, 96, 45, 39},        // plain ASCII
 };
 
 // Attribute of each part of the frame: the light and dark sides swap when sunken.
@@ -27,8 +27,7 @@ struct TFrameAttrs {
 };
 
 TFrameAttrs FrameAttrs(const TMenuBox& box) {
-    if (box.Sunken)
-        return {box.DarkAttr2, box.LightAttr, box.DarkAttr, box.LightAttr, box.DarkAttr, box.LightAttr2};
+    if (box.Sunken) return {box.DarkAttr2, box.LightAttr, box.DarkAttr, box.LightAttr, box.DarkAttr, box.LightAttr2};
     return {box.LightAttr, box.DarkAttr2, box.LightAttr, box.DarkAttr, box.LightAttr2, box.DarkAttr};
 }
 
@@ -42,13 +41,13 @@ void DrawHeader(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint
     const std::uint8_t across = Narrow8(x2 - x1 + 1);
     const auto at = [&](int col, const TText& s) { WriteAt(col, y1, box.HeaderAttr, s); };
     switch (box.HeaderAlign) {
-    case 0: at(x1 + 1 + (w - n) / 2, box.Header); break;   // C++ division rounds toward zero
+    case 0: at(x1 + 1 + (w - n) / 2, box.Header); break;  // C++ division rounds toward zero
     case 1: at(x1 + 1, box.Header); break;
     case 2: at(x2 - n, box.Header); break;
     case 4: at(x1, PadCenter(box.Header, across, ' ')); break;
     case 5: at(x1, PadRight(box.Header, across, ' ')); break;
     case 6: at(x1, PadLeft(box.Header, across, ' ')); break;
-    default: break;   // 3 and 7 upwards: no title
+    default: break;  // 3 and 7 upwards: no title
     }
 }
 

@@ -17,9 +17,7 @@ namespace {
 
 constexpr int MaxInputLen = 80;
 
-bool Holds(const TText& keys, std::uint8_t code) {
-    return std::find(keys.begin(), keys.end(), code) != keys.end();
-}
+bool Holds(const TText& keys, std::uint8_t code) { return std::find(keys.begin(), keys.end(), code) != keys.end(); }
 
 // One run of frame cells: count copies of a character in an attribute, or
 // cells passed over (Skip) or drawn in the terminal's reset colours (Reset).
@@ -32,6 +30,7 @@ struct TFrameRun {
 constexpr std::int16_t Skip = -1;
 constexpr std::int16_t Reset = -2;
 
+// clang-format off
 constexpr TFrameRun FrameRow0[] = {
     {1, 220, 15}, {1, 219, 15}, {2, 223, 15}, {1, 223, 7}, {1, 223, 15}, {1, 223, 7}, {1, 178, 7},
     {4, 223, 7}, {1, 223, 8}, {1, 223, 7}, {23, 223, 8}, {1, 223, 7}, {4, 223, 8}, {1, 32, 8},
@@ -63,6 +62,7 @@ constexpr TFrameRow FrameRows[] = {
     {FrameRow2, std::size(FrameRow2)}, {FrameRow3, std::size(FrameRow3)},
     {FrameRow4, std::size(FrameRow4)},
 };
+// clang-format on
 
 // One frame row, run by run. Each run goes through ConWriteAt so that the
 // screen model records the frame's cells exactly as the terminal shows them
@@ -105,9 +105,7 @@ void TLineInput::Step(TKey key) {
     InputChanged = Text != Start;
 }
 
-void TLineInput::PlaceCursor() const {
-    GotoAt(Column(Cur), Y);
-}
+void TLineInput::PlaceCursor() const { GotoAt(Column(Cur), Y); }
 
 // The text from pos to its end, then fill characters to the field's end.
 void TLineInput::RedrawFrom(std::size_t pos) const {
@@ -131,17 +129,23 @@ bool TLineInput::Ordinary(std::uint8_t code) {
     switch (code) {
     case KeyBackspace: Backspace(); return false;
     case KeyCtrlY: Erase(); return false;
-    default: return Holds(EndKeys, code);   // Escape and Tab are not among them
+    default: return Holds(EndKeys, code);  // Escape and Tab are not among them
     }
 }
 
 // Acts on the scan code of an extended key; true when it ends the input.
 bool TLineInput::Extended(std::uint8_t scan) {
     switch (scan) {
-    case KeyHome: if (Cur > 1) MoveTo(1); return false;
+    case KeyHome:
+        if (Cur > 1) MoveTo(1);
+        return false;
     case KeyEnd: MoveTo(Text.Length() + 1); return false;
-    case KeyLeft: if (Cur > 1) MoveTo(Cur - 1); return false;
-    case KeyRight: if (Cur <= Text.Length()) MoveTo(Cur + 1); return false;
+    case KeyLeft:
+        if (Cur > 1) MoveTo(Cur - 1);
+        return false;
+    case KeyRight:
+        if (Cur <= Text.Length()) MoveTo(Cur + 1);
+        return false;
     case KeyDel: DeleteAtCursor(); return false;
     default: return Holds(EndKeysExt, scan);
     }
@@ -178,9 +182,8 @@ void TLineInput::DeleteAtCursor() {
     PlaceCursor();
 }
 
-TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
-                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar,
-                const TText& defaultText) {
+TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
+                std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText) {
     TLineInput edit(x, y, width, maxLen, attr, fillAttr, fillChar, defaultText);
     TInput input;
     while (!edit.Ended) edit.Step(ReadKey(input));
@@ -217,14 +220,25 @@ void TPromptBox::Step(TKey key) {
 void TPromptBox::Choose(TKey key) {
     bool answered = false;
     if (key.Extended) {
-        if (key.Code == KeyLeft) Sel = 1;
-        else if (key.Code == KeyRight) Sel = 0;
+        if (key.Code == KeyLeft)
+            Sel = 1;
+        else if (key.Code == KeyRight)
+            Sel = 0;
     } else {
         switch (UpperChar(key.Code)) {
-        case KeyEnter: Answer = Sel; answered = true; break;
+        case KeyEnter:
+            Answer = Sel;
+            answered = true;
+            break;
         case ' ': Sel = Sel == 0 ? 1 : 0; break;
-        case 'N': Answer = 0; answered = true; break;
-        case 'Y': Answer = 1; answered = true; break;
+        case 'N':
+            Answer = 0;
+            answered = true;
+            break;
+        case 'Y':
+            Answer = 1;
+            answered = true;
+            break;
         default: break;
         }
     }
@@ -245,8 +259,10 @@ void TPromptBox::DrawPlainButtons() const {
 // Both buttons plain, then the selected one lit over its place.
 void TPromptBox::DrawButtons() const {
     DrawPlainButtons();
-    if (Sel == 1) WriteAt(Mid - 5, ButtonRow, 63, " YES ");
-    else WriteAt(Mid + 5, ButtonRow, 79, " NO ");
+    if (Sel == 1)
+        WriteAt(Mid - 5, ButtonRow, 63, " YES ");
+    else
+        WriteAt(Mid + 5, ButtonRow, 79, " NO ");
 }
 
 TPromptKeys::TPromptKeys() = default;
@@ -262,12 +278,10 @@ TKey TPromptKeys::Read(const TPromptBox& box) {
     return ReadKey(*Input);
 }
 
-void TPromptKeys::Close() {
-    Input.reset();
-}
+void TPromptKeys::Close() { Input.reset(); }
 
-std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
-                       const TText& prompt, TText& text) {
+std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
+                       TText& text) {
     TPromptBox box(x1, y1, x2, y2, prompt, text);
     TPromptKeys keys;
     while (box.Phase != TPromptBox::TPhase::Answered) box.Step(keys.Read(box));

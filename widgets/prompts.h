@@ -12,17 +12,16 @@
 class TInput;
 
 // Line-input settings, set once at start-up and by every LineInput.
-extern TText EndKeys;      // codes below 32 (and 255) that end input
-extern TText EndKeysExt;   // second codes of extended keys that end input
+extern TText EndKeys;     // codes below 32 (and 255) that end input
+extern TText EndKeysExt;  // second codes of extended keys that end input
 extern std::uint8_t LastEndKey;
 extern bool InputChanged;
 
-TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
-                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar,
-                const TText& defaultText);
+TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
+                std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText);
 void PromptFrame(std::uint8_t x, std::uint8_t y);
-std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
-                       const TText& prompt, TText& text);
+std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
+                       TText& text);
 
 // One LineInput taken a key at a time: creating it draws the field, Step
 // acts on one key. The key that ends the input sets Ended, LastEndKey and
@@ -32,7 +31,7 @@ class TLineInput {
 public:
     int X, Y, Width, Limit, Attr, FillAttr;
     unsigned char FillChar;
-    TText Start;   // the default text after its cut
+    TText Start;  // the default text after its cut
     TText Text;
     std::size_t Cur;
     bool Ended = false;
@@ -65,8 +64,8 @@ public:
     TPhase Phase = TPhase::Editing;
     int Mid, ButtonRow;
     int SavedCol, SavedRow, SavedAttr;
-    std::optional<TLineInput> Field;   // made after the frame it lies on
-    std::int32_t Sel = 0;              // 1 YES, 0 NO
+    std::optional<TLineInput> Field;  // made after the frame it lies on
+    std::int32_t Sel = 0;             // 1 YES, 0 NO
     std::int32_t Answer = 0;
 
     TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text);

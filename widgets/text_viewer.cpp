@@ -27,8 +27,10 @@ bool ReadWholeFile(const char* path, std::string& out) {
     ssize_t n;
     for (;;) {
         n = read(file.Fd, buf, sizeof buf);
-        if (n > 0) out.append(buf, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            out.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     return n == 0;
 }
@@ -81,7 +83,7 @@ std::string BaseOf(const std::string& path) {
 // Mode the saved file gets: that of the file it replaces, or what a newly
 // created file would get under the umask.
 mode_t SaveMode(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
     const mode_t mask = umask(0);
     umask(mask);
@@ -92,8 +94,7 @@ mode_t SaveMode(const std::string& path) {
 // failed, or 0. fsync makes a full disk show here rather than after rename.
 int FillAndClose(int fd, const std::string& data, mode_t mode) {
     TFd file(fd);
-    if (fchmod(file.Fd, mode) != 0 || !WriteAll(file.Fd, data.data(), data.size()) || fsync(file.Fd) != 0)
-        return errno;
+    if (fchmod(file.Fd, mode) != 0 || !WriteAll(file.Fd, data.data(), data.size()) || fsync(file.Fd) != 0) return errno;
     return file.Close();
 }
 
@@ -116,7 +117,7 @@ bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
 }
 
 struct THelpLine {
-    int Row;   // below the window's first row
+    int Row;  // below the window's first row
     const char* Text;
 };
 
@@ -136,8 +137,10 @@ void TTextViewer::Load(const TText& path) {
     Lines.clear();
     std::string data;
     // A path that is missing, or there but unreadable, shows one blank line.
-    if (ReadWholeFile(path.Str().c_str(), data)) Lines = SplitLines(data);
-    else Lines.assign(1, " ");
+    if (ReadWholeFile(path.Str().c_str(), data))
+        Lines = SplitLines(data);
+    else
+        Lines.assign(1, " ");
     TopLine = 0;
     LeftCol = 0;
 }
@@ -165,8 +168,10 @@ TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
 void TViewerRun::Step(TKey key) {
     switch (Mode) {
     case TMode::Reading:
-        if (key.Extended) Extended(key.Code);
-        else Ordinary(key.Code);
+        if (key.Extended)
+            Extended(key.Code);
+        else
+            Ordinary(key.Code);
         break;
     case TMode::KeyWait: Mode = TMode::Reading; break;
     case TMode::Search:
@@ -234,7 +239,7 @@ void TViewerRun::DrawHighlight() const {
     const std::size_t from = FirstShown();
     const int last = V.WinX + V.WinWidth - 2;
     for (std::size_t i = 1; i <= SearchWord.Length(); ++i) {
-        const std::size_t at = static_cast<std::size_t>(MatchPos) + i - 2;   // index in the line
+        const std::size_t at = static_cast<std::size_t>(MatchPos) + i - 2;  // index in the line
         if (at < from || at - from >= MostShown()) continue;
         const TText before(std::string_view(line).substr(from, at - from));
         const int col = V.WinX + VisibleLength(before);
@@ -287,12 +292,18 @@ void TViewerRun::Extended(std::uint8_t scan) {
     case KeyLeft: V.LeftCol = std::max(V.LeftCol - 1, 0); break;
     case KeyRight: ++V.LeftCol; break;
     case KeyUp: V.TopLine = std::max(V.TopLine - 1, 0); break;
-    case KeyDown: ++V.TopLine; BottomRule(); break;
+    case KeyDown:
+        ++V.TopLine;
+        BottomRule();
+        break;
     case KeyPgUp: V.TopLine = std::max(V.TopLine - V.WinHeight, 0); break;
-    case KeyPgDn: V.TopLine += V.WinHeight; BottomRule(); break;
+    case KeyPgDn:
+        V.TopLine += V.WinHeight;
+        BottomRule();
+        break;
     default: return;
     }
-    Highlight = false;   // every move drops the highlight
+    Highlight = false;  // every move drops the highlight
 }
 
 void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) {
@@ -312,8 +323,10 @@ void TViewerRun::PromptKey(TKey key) {
     Mode = TMode::Reading;
     if (mode == TMode::Search) {
         SearchWord = text;
-        if (yes) FindFrom(V.TopLine);
-        else Highlight = false;
+        if (yes)
+            FindFrom(V.TopLine);
+        else
+            Highlight = false;
     } else if (yes && !text.Empty()) {
         Save(text);
     }

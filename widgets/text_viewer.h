@@ -48,19 +48,19 @@ class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
         Reading,
-        KeyWait,   // the help window or a message is up until any key
-        Search,    // the search prompt is up
-        Save,      // the file name prompt is up
+        KeyWait,  // the help window or a message is up until any key
+        Search,   // the search prompt is up
+        Save,     // the file name prompt is up
     };
 
     TTextViewer& V;
     TMode Mode = TMode::Reading;
-    bool Done = false;   // Tab, Enter or Escape, or no lines at all
+    bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
     bool Highlight = false;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
-    std::optional<TPromptBox> Prompt;   // up during Search and Save
+    std::optional<TPromptBox> Prompt;  // up during Search and Save
 
     explicit TViewerRun(TTextViewer& viewer);
     void Step(TKey key);

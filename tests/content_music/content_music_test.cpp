@@ -22,11 +22,11 @@ namespace {
 enum class Kind { Mod, It };
 
 struct Track {
-  const char* file;
-  Kind kind;
-  const char* title;
-  int kilobytes;  // as the menu shows it, 1 kb = 1024 bytes
-  int seconds;    // playing time of one pass
+    const char* file;
+    Kind kind;
+    const char* title;
+    int kilobytes;  // as the menu shows it, 1 kb = 1024 bytes
+    int seconds;    // playing time of one pass
 };
 
 const Track kTracks[] = {
@@ -41,224 +41,216 @@ const Track kTracks[] = {
 void PrintTo(const Track& t, std::ostream* os) { *os << t.file; }
 
 std::vector<std::uint8_t> ReadFile(const std::string& name) {
-  std::ifstream in(std::string(VESK_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(std::string(VESK_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void CollectLog(const char* message, void* user) {
-  static_cast<std::vector<std::string>*>(user)->push_back(message ? message : "");
+    static_cast<std::vector<std::string>*>(user)->push_back(message ? message : "");
 }
 
 // A loaded module that remembers every message libopenmpt logged.
 class Loaded {
- public:
-  explicit Loaded(const std::vector<std::uint8_t>& data) {
-    int error = 0;
-    mod_ = openmpt_module_create_from_memory2(data.data(), data.size(), CollectLog, &log_,
-                                              nullptr, nullptr, &error, nullptr, nullptr);
-  }
-  ~Loaded() {
-    if (mod_) openmpt_module_destroy(mod_);
-  }
-  Loaded(const Loaded&) = delete;
-  Loaded& operator=(const Loaded&) = delete;
-
-  openmpt_module* get() const { return mod_; }
-  const std::vector<std::string>& log() const { return log_; }
-
-  std::string Metadata(const char* key) const {
-    const char* s = openmpt_module_get_metadata(mod_, key);
-    std::string out = s ? s : "";
-    openmpt_free_string(s);
-    return out;
-  }
-
-  std::vector<std::int16_t> Render(double seconds) const {
-    std::vector<std::int16_t> pcm(static_cast<std::size_t>(44100 * seconds) * 2);
-    std::size_t done = 0;
-    while (done < pcm.size() / 2) {
-      const std::size_t want = std::min<std::size_t>(4096, pcm.size() / 2 - done);
-      const std::size_t got =
-          openmpt_module_read_interleaved_stereo(mod_, 44100, want, pcm.data() + 2 * done);
-      if (got == 0) break;
-      done += got;
+public:
+    explicit Loaded(const std::vector<std::uint8_t>& data) {
+        int error = 0;
+        mod_ = openmpt_module_create_from_memory2(data.data(), data.size(), CollectLog, &log_, nullptr, nullptr, &error,
+                                                  nullptr, nullptr);
     }
-    pcm.resize(done * 2);
-    return pcm;
-  }
+    ~Loaded() {
+        if (mod_) openmpt_module_destroy(mod_);
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
 
- private:
-  openmpt_module* mod_ = nullptr;
-  std::vector<std::string> log_;
+    openmpt_module* get() const { return mod_; }
+    const std::vector<std::string>& log() const { return log_; }
+
+    std::string Metadata(const char* key) const {
+        const char* s = openmpt_module_get_metadata(mod_, key);
+        std::string out = s ? s : "";
+        openmpt_free_string(s);
+        return out;
+    }
+
+    std::vector<std::int16_t> Render(double seconds) const {
+        std::vector<std::int16_t> pcm(static_cast<std::size_t>(44100 * seconds) * 2);
+        std::size_t done = 0;
+        while (done < pcm.size() / 2) {
+            const std::size_t want = std::min<std::size_t>(4096, pcm.size() / 2 - done);
+            const std::size_t got = openmpt_module_read_interleaved_stereo(mod_, 44100, want, pcm.data() + 2 * done);
+            if (got == 0) break;
+            done += got;
+        }
+        pcm.resize(done * 2);
+        return pcm;
+    }
+
+private:
+    openmpt_module* mod_ = nullptr;
+    std::vector<std::string> log_;
 };
 
-std::uint32_t Le16(const std::vector<std::uint8_t>& d, std::size_t at) {
-  return d.at(at) | (d.at(at + 1) << 8);
-}
-std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) {
-  return Le16(d, at) | (Le16(d, at + 2) << 16);
-}
-std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) {
-  return (d.at(at) << 8) | d.at(at + 1);
-}
+std::uint32_t Le16(const std::vector<std::uint8_t>& d, std::size_t at) { return d.at(at) | (d.at(at + 1) << 8); }
+std::uint32_t Le32(const std::vector<std::uint8_t>& d, std::size_t at) { return Le16(d, at) | (Le16(d, at + 2) << 16); }
+std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) { return (d.at(at) << 8) | d.at(at + 1); }
 
 // One sample's PCM scaled to -1..1, with its loop (end == 0: no loop).
 struct Pcm {
-  std::vector<double> v;
-  std::size_t loop_start = 0, loop_end = 0;
+    std::vector<double> v;
+    std::size_t loop_start = 0, loop_end = 0;
 };
 
 std::vector<Pcm> ModSamples(const std::vector<std::uint8_t>& d) {
-  int patterns = 0;
-  for (int i = 0; i < 128; ++i) patterns = std::max<int>(patterns, d.at(952 + i) + 1);
-  std::size_t at = 1084 + 1024 * static_cast<std::size_t>(patterns);
-  std::vector<Pcm> out;
-  for (int s = 0; s < 31; ++s) {
-    const std::size_t h = 20 + 30 * s;
-    const std::size_t len = 2 * Be16(d, h + 22);
-    const std::size_t ls = 2 * Be16(d, h + 26), ll = 2 * Be16(d, h + 28);
-    Pcm p;
-    for (std::size_t i = 0; i < len; ++i) p.v.push_back(static_cast<std::int8_t>(d.at(at + i)) / 128.0);
-    if (ll > 2) p.loop_start = ls, p.loop_end = ls + ll;
-    at += len;
-    if (len) out.push_back(std::move(p));
-  }
-  return out;
+    int patterns = 0;
+    for (int i = 0; i < 128; ++i) patterns = std::max<int>(patterns, d.at(952 + i) + 1);
+    std::size_t at = 1084 + 1024 * static_cast<std::size_t>(patterns);
+    std::vector<Pcm> out;
+    for (int s = 0; s < 31; ++s) {
+        const std::size_t h = 20 + 30 * s;
+        const std::size_t len = 2 * Be16(d, h + 22);
+        const std::size_t ls = 2 * Be16(d, h + 26), ll = 2 * Be16(d, h + 28);
+        Pcm p;
+        for (std::size_t i = 0; i < len; ++i) p.v.push_back(static_cast<std::int8_t>(d.at(at + i)) / 128.0);
+        if (ll > 2) p.loop_start = ls, p.loop_end = ls + ll;
+        at += len;
+        if (len) out.push_back(std::move(p));
+    }
+    return out;
 }
 
 std::vector<Pcm> ItSamples(const std::vector<std::uint8_t>& d) {
-  const std::size_t orders = Le16(d, 0x20), instruments = Le16(d, 0x22), samples = Le16(d, 0x24);
-  std::vector<Pcm> out;
-  for (std::size_t s = 0; s < samples; ++s) {
-    const std::size_t h = Le32(d, 0xC0 + orders + 4 * (instruments + s));
-    const unsigned flags = d.at(h + 0x12);
-    const std::size_t len = Le32(d, h + 0x30), at = Le32(d, h + 0x48);
-    Pcm p;
-    for (std::size_t i = 0; i < len; ++i) {
-      p.v.push_back((flags & 2) ? static_cast<std::int16_t>(Le16(d, at + 2 * i)) / 32768.0
-                                : static_cast<std::int8_t>(d.at(at + i)) / 128.0);
+    const std::size_t orders = Le16(d, 0x20), instruments = Le16(d, 0x22), samples = Le16(d, 0x24);
+    std::vector<Pcm> out;
+    for (std::size_t s = 0; s < samples; ++s) {
+        const std::size_t h = Le32(d, 0xC0 + orders + 4 * (instruments + s));
+        const unsigned flags = d.at(h + 0x12);
+        const std::size_t len = Le32(d, h + 0x30), at = Le32(d, h + 0x48);
+        Pcm p;
+        for (std::size_t i = 0; i < len; ++i) {
+            p.v.push_back((flags & 2) ? static_cast<std::int16_t>(Le16(d, at + 2 * i)) / 32768.0
+                                      : static_cast<std::int8_t>(d.at(at + i)) / 128.0);
+        }
+        if (flags & 0x10) p.loop_start = Le32(d, h + 0x34), p.loop_end = Le32(d, h + 0x38);
+        out.push_back(std::move(p));
     }
-    if (flags & 0x10) p.loop_start = Le32(d, h + 0x34), p.loop_end = Le32(d, h + 0x38);
-    out.push_back(std::move(p));
-  }
-  return out;
+    return out;
 }
 
 class MusicTrack : public ::testing::TestWithParam<Track> {
- protected:
-  void SetUp() override {
-    data_ = ReadFile(GetParam().file);
-    ASSERT_FALSE(data_.empty()) << GetParam().file << " is missing";
-  }
-  std::vector<std::uint8_t> data_;
+protected:
+    void SetUp() override {
+        data_ = ReadFile(GetParam().file);
+        ASSERT_FALSE(data_.empty()) << GetParam().file << " is missing";
+    }
+    std::vector<std::uint8_t> data_;
 };
 
 TEST_P(MusicTrack, SizeIsWithinFivePercentOfTheMenuFigure) {
-  const double expected = GetParam().kilobytes * 1024.0;
-  EXPECT_NEAR(static_cast<double>(data_.size()), expected, expected * 0.05);
+    const double expected = GetParam().kilobytes * 1024.0;
+    EXPECT_NEAR(static_cast<double>(data_.size()), expected, expected * 0.05);
 }
 
 TEST_P(MusicTrack, CarriesTheSignatureAndTitleOfItsFormat) {
-  const Track& t = GetParam();
-  if (t.kind == Kind::Mod) {
-    ASSERT_GE(data_.size(), 1084u);
-    EXPECT_EQ(std::string(data_.begin() + 1080, data_.begin() + 1084), "M.K.");
-    std::string title(data_.begin(), data_.begin() + 20);
-    title.resize(title.find('\0') == std::string::npos ? 20 : title.find('\0'));
-    EXPECT_EQ(title, t.title);
-  } else {
-    ASSERT_GE(data_.size(), 0xC0u);
-    EXPECT_EQ(std::string(data_.begin(), data_.begin() + 4), "IMPM");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data_.data() + 4)), t.title);
-  }
+    const Track& t = GetParam();
+    if (t.kind == Kind::Mod) {
+        ASSERT_GE(data_.size(), 1084u);
+        EXPECT_EQ(std::string(data_.begin() + 1080, data_.begin() + 1084), "M.K.");
+        std::string title(data_.begin(), data_.begin() + 20);
+        title.resize(title.find('\0') == std::string::npos ? 20 : title.find('\0'));
+        EXPECT_EQ(title, t.title);
+    } else {
+        ASSERT_GE(data_.size(), 0xC0u);
+        EXPECT_EQ(std::string(data_.begin(), data_.begin() + 4), "IMPM");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data_.data() + 4)), t.title);
+    }
 }
 
 TEST_P(MusicTrack, LoadsWithoutAnyLoggedMessage) {
-  Loaded m(data_);
-  ASSERT_NE(m.get(), nullptr);
-  for (const std::string& line : m.log()) ADD_FAILURE() << "libopenmpt: " << line;
-  EXPECT_EQ(m.Metadata("warnings"), "");
-  EXPECT_EQ(m.Metadata("title"), GetParam().title);
-  EXPECT_EQ(m.Metadata("type"), GetParam().kind == Kind::Mod ? "mod" : "it");
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    for (const std::string& line : m.log()) ADD_FAILURE() << "libopenmpt: " << line;
+    EXPECT_EQ(m.Metadata("warnings"), "");
+    EXPECT_EQ(m.Metadata("title"), GetParam().title);
+    EXPECT_EQ(m.Metadata("type"), GetParam().kind == Kind::Mod ? "mod" : "it");
 }
 
 TEST_P(MusicTrack, HasFourChannelsIfItIsAMod) {
-  Loaded m(data_);
-  ASSERT_NE(m.get(), nullptr);
-  if (GetParam().kind == Kind::Mod) {
-    EXPECT_EQ(openmpt_module_get_num_channels(m.get()), 4);
-  } else {
-    EXPECT_GE(openmpt_module_get_num_channels(m.get()), 4);
-  }
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    if (GetParam().kind == Kind::Mod) {
+        EXPECT_EQ(openmpt_module_get_num_channels(m.get()), 4);
+    } else {
+        EXPECT_GE(openmpt_module_get_num_channels(m.get()), 4);
+    }
 }
 
 TEST_P(MusicTrack, OnePassLastsThePlayingTimeOfTheMenu) {
-  Loaded m(data_);
-  ASSERT_NE(m.get(), nullptr);
-  EXPECT_EQ(openmpt_module_get_num_subsongs(m.get()), 1);
-  EXPECT_NEAR(openmpt_module_get_duration_seconds(m.get()), GetParam().seconds, 1.0);
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    EXPECT_EQ(openmpt_module_get_num_subsongs(m.get()), 1);
+    EXPECT_NEAR(openmpt_module_get_duration_seconds(m.get()), GetParam().seconds, 1.0);
 }
 
 TEST_P(MusicTrack, LoopsBackToItsFirstOrder) {
-  Loaded m(data_);
-  ASSERT_NE(m.get(), nullptr);
-  const double duration = openmpt_module_get_duration_seconds(m.get());
-  openmpt_module_set_repeat_count(m.get(), -1);
-  openmpt_module_set_position_seconds(m.get(), duration - 1.0);
-  const std::vector<std::int16_t> pcm = m.Render(2.0);
-  EXPECT_EQ(pcm.size(), 2u * 88200u) << "playback stopped at the end instead of looping";
-  EXPECT_EQ(openmpt_module_get_current_order(m.get()), 0);
-  EXPECT_LT(openmpt_module_get_current_row(m.get()), 16);
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    const double duration = openmpt_module_get_duration_seconds(m.get());
+    openmpt_module_set_repeat_count(m.get(), -1);
+    openmpt_module_set_position_seconds(m.get(), duration - 1.0);
+    const std::vector<std::int16_t> pcm = m.Render(2.0);
+    EXPECT_EQ(pcm.size(), 2u * 88200u) << "playback stopped at the end instead of looping";
+    EXPECT_EQ(openmpt_module_get_current_order(m.get()), 0);
+    EXPECT_LT(openmpt_module_get_current_row(m.get()), 16);
 }
 
 TEST_P(MusicTrack, FirstTenSecondsAreAudibleAndUnclipped) {
-  Loaded m(data_);
-  ASSERT_NE(m.get(), nullptr);
-  const std::vector<std::int16_t> pcm = m.Render(10.0);
-  ASSERT_EQ(pcm.size(), 2u * 441000u);
-  std::size_t clipped = 0;
-  double sum = 0;
-  for (std::int16_t v : pcm) {
-    if (v >= 32767 || v <= -32767) ++clipped;
-    sum += static_cast<double>(v) * v;
-  }
-  EXPECT_EQ(clipped, 0u);
-  const double rms_db = 20 * std::log10(std::sqrt(sum / pcm.size()) / 32768.0);
-  EXPECT_GT(rms_db, -30.0) << "too quiet";
-  EXPECT_LT(rms_db, -8.0) << "too loud";
-  // no second of (near) silence inside the opening
-  for (std::size_t sec = 0; sec < 10; ++sec) {
-    double s = 0;
-    for (std::size_t i = sec * 88200; i < (sec + 1) * 88200; ++i) s += static_cast<double>(pcm[i]) * pcm[i];
-    EXPECT_GT(20 * std::log10(std::sqrt(s / 88200) / 32768.0 + 1e-12), -50.0) << "second " << sec;
-  }
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    const std::vector<std::int16_t> pcm = m.Render(10.0);
+    ASSERT_EQ(pcm.size(), 2u * 441000u);
+    std::size_t clipped = 0;
+    double sum = 0;
+    for (std::int16_t v : pcm) {
+        if (v >= 32767 || v <= -32767) ++clipped;
+        sum += static_cast<double>(v) * v;
+    }
+    EXPECT_EQ(clipped, 0u);
+    const double rms_db = 20 * std::log10(std::sqrt(sum / pcm.size()) / 32768.0);
+    EXPECT_GT(rms_db, -30.0) << "too quiet";
+    EXPECT_LT(rms_db, -8.0) << "too loud";
+    // no second of (near) silence inside the opening
+    for (std::size_t sec = 0; sec < 10; ++sec) {
+        double s = 0;
+        for (std::size_t i = sec * 88200; i < (sec + 1) * 88200; ++i) s += static_cast<double>(pcm[i]) * pcm[i];
+        EXPECT_GT(20 * std::log10(std::sqrt(s / 88200) / 32768.0 + 1e-12), -50.0) << "second " << sec;
+    }
 }
 
 TEST_P(MusicTrack, SampleEndsAndLoopSeamsDoNotClick) {
-  const std::vector<Pcm> samples =
-      GetParam().kind == Kind::Mod ? ModSamples(data_) : ItSamples(data_);
-  ASSERT_FALSE(samples.empty());
-  for (std::size_t k = 0; k < samples.size(); ++k) {
-    const Pcm& p = samples[k];
-    ASSERT_GE(p.v.size(), 2u);
-    double steepest = 0;
-    for (std::size_t i = 1; i < p.v.size(); ++i) steepest = std::max(steepest, std::fabs(p.v[i] - p.v[i - 1]));
-    if (p.loop_end == 0) {
-      EXPECT_LT(std::fabs(p.v.back()), 0.02) << "sample " << k + 1 << " stops on a step";
-    } else {
-      ASSERT_LT(p.loop_start, p.loop_end);
-      ASSERT_LE(p.loop_end, p.v.size());
-      const double seam = std::fabs(p.v[p.loop_start] - p.v[p.loop_end - 1]);
-      EXPECT_LE(seam, steepest + 1e-9) << "sample " << k + 1 << " loop seam jumps";
+    const std::vector<Pcm> samples = GetParam().kind == Kind::Mod ? ModSamples(data_) : ItSamples(data_);
+    ASSERT_FALSE(samples.empty());
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const Pcm& p = samples[k];
+        ASSERT_GE(p.v.size(), 2u);
+        double steepest = 0;
+        for (std::size_t i = 1; i < p.v.size(); ++i) steepest = std::max(steepest, std::fabs(p.v[i] - p.v[i - 1]));
+        if (p.loop_end == 0) {
+            EXPECT_LT(std::fabs(p.v.back()), 0.02) << "sample " << k + 1 << " stops on a step";
+        } else {
+            ASSERT_LT(p.loop_start, p.loop_end);
+            ASSERT_LE(p.loop_end, p.v.size());
+            const double seam = std::fabs(p.v[p.loop_start] - p.v[p.loop_end - 1]);
+            EXPECT_LE(seam, steepest + 1e-9) << "sample " << k + 1 << " loop seam jumps";
+        }
     }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, MusicTrack, ::testing::ValuesIn(kTracks),
                          [](const ::testing::TestParamInfo<Track>& info) {
-                           std::string n = info.param.file;
-                           std::replace(n.begin(), n.end(), '.', '_');
-                           return n;
+                             std::string n = info.param.file;
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return n;
                          });
 
 }  // namespace

@@ -26,9 +26,7 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -64,18 +62,13 @@ struct WidthCase {
 
 TEST(TextRules, WidthAndPipeCodes) {
     const WidthCase cases[] = {
-        {"", 0, false},
-        {"plain", 5, false},
-        {"|15Title|07", 5, false},
-        {"|00|01|09|10|15", 0, false},
-        {"|16bg", 5, true},        // background codes are not allowed
-        {"|99x", 4, true},
-        {"a|b", 3, true},          // a shell pipe
-        {"x || y", 6, true},       // a C "or"
-        {"|1", 2, true},           // cut-off code
-        {"end|", 4, true},
-        {"|CL", 3, true},          // screen codes are not allowed
-        {"||07", 1, true},         // first bar stands alone
+        {"", 0, false},        {"plain", 5, false}, {"|15Title|07", 5, false}, {"|00|01|09|10|15", 0, false},
+        {"|16bg", 5, true},                       // background codes are not allowed
+        {"|99x", 4, true},     {"a|b", 3, true},  // a shell pipe
+        {"x || y", 6, true},                      // a C "or"
+        {"|1", 2, true},                          // cut-off code
+        {"end|", 4, true},     {"|CL", 3, true},  // screen codes are not allowed
+        {"||07", 1, true},                        // first bar stands alone
         {"|071|08", 1, false},
     };
     for (const auto& c : cases) {
@@ -94,8 +87,8 @@ TEST(TextRules, Utf8SequencesAreFoundAndCp437BytesAreNot) {
         {"ascii only", false},
         {"\xC4\xC4\xC4 rule of CP437 196", false},
         {"\xB3 bar and \xDB block", false},
-        {"caf\xC3\xA9", true},                // e acute in UTF-8
-        {"\xE2\x94\x80 box line", true},      // U+2500 in UTF-8
+        {"caf\xC3\xA9", true},            // e acute in UTF-8
+        {"\xE2\x94\x80 box line", true},  // U+2500 in UTF-8
         {"\xF0\x9F\x98\x80", true},
         {"\xC3 lone lead byte", false},
     };
@@ -148,7 +141,7 @@ TEST(TextRules, LineLengthCountsColourCodes) {
         {"|14" + xs(30) + "|07" + xs(43), false},  // 73 visible, 79 raw
         {"|15" + xs(72) + "|07", true},
         {"|15" + xs(73) + "|07", false},  // a code at the end counts too
-        {"|10  " + xs(73), true},          // a line of a code listing
+        {"|10  " + xs(73), true},         // a line of a code listing
         {"|10  " + xs(74), false},
         {"|08" + std::string(75, '-'), true},  // the rule under a heading
         {"|08" + std::string(76, '-'), false},
@@ -162,9 +155,7 @@ TEST(TextRules, LineLengthCountsColourCodes) {
         if (!c.fits) {
             ASSERT_EQ(problems.size(), 1u);
             EXPECT_EQ(problems[0].line, 1u);
-            EXPECT_EQ(problems[0].what,
-                      "length " + std::to_string(c.line.size()) +
-                          " with colour codes");
+            EXPECT_EQ(problems[0].what, "length " + std::to_string(c.line.size()) + " with colour codes");
         }
     }
 }
@@ -204,8 +195,7 @@ std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Resources, TextFile,
-                         ::testing::ValuesIn(TextFiles()), ParamName);
+INSTANTIATE_TEST_SUITE_P(Resources, TextFile, ::testing::ValuesIn(TextFiles()), ParamName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TextFile);
 
 // ---------------------------------------------------------------------
@@ -218,8 +208,7 @@ struct Entry {
 };
 
 const Entry kContent[] = {
-    {"bendian", "hex editor {2} :endianness: [basic]",
-     "cracking/programming"},
+    {"bendian", "hex editor {2} :endianness: [basic]", "cracking/programming"},
     {"asmtut", "assembly x02 [basic]", "programming"},
     {"bxc", "brixel switches", "programming"},
     {"sbbs", "install synchronet on raspberry pi", "guide/bbs"},
@@ -238,14 +227,10 @@ const Entry kContent[] = {
 TEST(ContentTable, EveryPageTextExists) {
     const char* pages[] = {"editorial", "abouttxt"};
     for (const char* name : pages) {
-        EXPECT_TRUE(fs::is_regular_file(ResourceDir() /
-                                        (std::string(name) + ".txt")))
-            << name;
+        EXPECT_TRUE(fs::is_regular_file(ResourceDir() / (std::string(name) + ".txt"))) << name;
     }
     for (const auto& e : kContent) {
-        EXPECT_TRUE(fs::is_regular_file(ResourceDir() /
-                                        (std::string(e.resource) + ".txt")))
-            << e.resource;
+        EXPECT_TRUE(fs::is_regular_file(ResourceDir() / (std::string(e.resource) + ".txt"))) << e.resource;
     }
 }
 
@@ -259,13 +244,11 @@ TEST(ContentTable, EachTextCarriesItsTitleAndCategory) {
         EXPECT_EQ(Lower(Trim(texts::StripCodes(lines[0]))), Lower(e.title));
         bool found = false;
         for (std::size_t n = 1; n < 4 && n < lines.size(); ++n) {
-            if (texts::StripCodes(lines[n]).find(e.category) !=
-                std::string::npos) {
+            if (texts::StripCodes(lines[n]).find(e.category) != std::string::npos) {
                 found = true;
             }
         }
-        EXPECT_TRUE(found) << "category \"" << e.category
-                           << "\" not under the title";
+        EXPECT_TRUE(found) << "category \"" << e.category << "\" not under the title";
     }
 }
 
@@ -275,9 +258,8 @@ TEST(ContentTable, ArticlesAreLongEnoughToRead) {
         std::size_t atLeast;
     };
     const Size sizes[] = {
-        {"news", 2000},   {"nintendo", 2000}, {"progr", 2000},
-        {"oldmag", 2000}, {"bbsevo", 2000},   {"editorial", 1500},
-        {"ruxe", 10000},  {"donts", 10000},   {"scene", 10000},
+        {"news", 2000},      {"nintendo", 2000}, {"progr", 2000},  {"oldmag", 2000}, {"bbsevo", 2000},
+        {"editorial", 1500}, {"ruxe", 10000},    {"donts", 10000}, {"scene", 10000},
     };
     for (const auto& s : sizes) {
         fs::path path = ResourceDir() / (std::string(s.resource) + ".txt");

@@ -33,9 +33,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
     return lines;
 }
 
-std::size_t VisibleWidth(const std::string& line) {
-    return StripCodes(line).size();
-}
+std::size_t VisibleWidth(const std::string& line) { return StripCodes(line).size(); }
 
 std::string StripCodes(const std::string& line) {
     std::string out;
@@ -65,18 +63,13 @@ bool HasBadPipe(const std::string& line) {
 }
 
 bool HasUtf8Sequence(const std::string& bytes) {
-    auto at = [&](std::size_t i) {
-        return static_cast<unsigned char>(bytes[i]);
-    };
-    auto cont = [&](std::size_t i) {
-        return i < bytes.size() && (at(i) & 0xC0) == 0x80;
-    };
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    auto cont = [&](std::size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         unsigned char b = at(i);
         if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) return true;
         if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) return true;
-        if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) &&
-            cont(i + 3)) {
+        if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
             return true;
         }
     }
@@ -105,8 +98,7 @@ std::vector<Problem> CheckText(const std::string& bytes) {
             } else if (c == '\t') {
                 problems.push_back({n + 1, "tab"});
             } else if (c < 0x20 || c == 0x7F) {
-                problems.push_back({n + 1, "control byte " +
-                                               std::to_string(c)});
+                problems.push_back({n + 1, "control byte " + std::to_string(c)});
             }
         }
         if (HasBadPipe(line)) {
@@ -115,8 +107,7 @@ std::vector<Problem> CheckText(const std::string& bytes) {
         // Raw length, not visible width: the reader cuts before it
         // interprets the colour codes (see kMaxLength).
         if (line.size() > kMaxLength) {
-            problems.push_back({n + 1, "length " + std::to_string(line.size()) +
-                                           " with colour codes"});
+            problems.push_back({n + 1, "length " + std::to_string(line.size()) + " with colour codes"});
         }
     }
     return problems;

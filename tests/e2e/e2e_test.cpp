@@ -29,9 +29,7 @@ std::string Joined(const std::vector<std::string>& args) {
 }
 
 // Start-up has cleared the screen, so the terminal is in raw mode by now.
-bool StartedUp(const TPtySession& s) {
-    return s.Log.find("\x1b[2J") != std::string::npos && s.Raw();
-}
+bool StartedUp(const TPtySession& s) { return s.Log.find("\x1b[2J") != std::string::npos && s.Raw(); }
 
 struct TArgs {
     std::vector<std::string> Args;

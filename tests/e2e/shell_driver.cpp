@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
     TermGuardStart();
     StartUp(argc, argv);
     PrintState();
-    while (ConReadKey() != 'q') {
-    }
+    while (ConReadKey() != 'q') {}
     Shutdown();
     return 0;
 }

@@ -33,7 +33,7 @@ struct TShown {
     bool operator==(const TShown&) const = default;
 };
 
-using TCanvas = std::vector<TShown>;   // 80 x 25, row by row
+using TCanvas = std::vector<TShown>;  // 80 x 25, row by row
 
 int OffCol(const TPtySession& s) { return std::max(0, (s.Options.Cols - 80) / 2); }
 int OffRow(const TPtySession& s) { return std::max(0, (s.Options.Rows - 25) / 2); }
@@ -162,9 +162,7 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
     }
 
-    bool LeaveWithX() {
-        return Key("x") && S->WaitExit(ScreenWait) && S->ExitedWith(0);
-    }
+    bool LeaveWithX() { return Key("x") && S->WaitExit(ScreenWait) && S->ExitedWith(0); }
 };
 
 // The pictures at 80 x 25, once per test program: the main menu, the
@@ -281,8 +279,8 @@ TEST(SmallWindow, EscapeLeavesWithStatusZero) {
 // that go back to the main menu from it.
 struct TScreenCase {
     const char* Name;
-    std::vector<std::string> To;   // each waits for the screen to settle
-    std::string Shown;   // a text the screen shows once it is there
+    std::vector<std::string> To;  // each waits for the screen to settle
+    std::string Shown;            // a text the screen shows once it is there
     std::string Back;
 };
 
@@ -322,12 +320,13 @@ TEST_P(ResizeOn, RepaintsTheSamePictureAndKeepsGoing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ResizeOn,
-    ::testing::Values(TScreenCase{"MainMenu", {}, "", ""},
-                      TScreenCase{"Viewer", {std::string(Keys::Enter)}, "", std::string(Keys::Tab)},
-                      TScreenCase{"Prompt", {std::string(Keys::Enter), "\x06"}, "Enter word to find:",
-                                  "abc\r\r" + std::string(Keys::Tab)},
-                      TScreenCase{"Help", {"h"}, "", std::string(Keys::Escape)},
-                      TScreenCase{"TrackMenu", {"t"}, "Tracks...", std::string(Keys::Escape)}),
+    ::testing::Values(
+        TScreenCase{"MainMenu", {}, "", ""},
+        TScreenCase{"Viewer", {std::string(Keys::Enter)}, "", std::string(Keys::Tab)},
+        TScreenCase{
+            "Prompt", {std::string(Keys::Enter), "\x06"}, "Enter word to find:", "abc\r\r" + std::string(Keys::Tab)},
+        TScreenCase{"Help", {"h"}, "", std::string(Keys::Escape)},
+        TScreenCase{"TrackMenu", {"t"}, "Tracks...", std::string(Keys::Escape)}),
     [](const ::testing::TestParamInfo<TScreenCase>& info) { return std::string(info.param.Name); });
 
 TEST(ResizeDuring, ArtDisplayAndTransitionEndOnTheRightPicture) {
@@ -432,9 +431,10 @@ TEST(HelpSwitch, DoesNotAskTheTerminal) {
     ASSERT_TRUE(s.WaitExit(ScreenWait));
     EXPECT_TRUE(s.ExitedWith(0));
     EXPECT_EQ(s.Log.find("\x1b[6n"), std::string::npos);
-    std::printf("--help took %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                   std::chrono::steady_clock::now() - t0)
-                                                                   .count()));
+    std::printf(
+        "--help took %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
 }
 
 }  // namespace

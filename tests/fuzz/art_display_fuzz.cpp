@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* keys = data + 3;
     const std::uint8_t* rest = keys + keyCount;
     const std::size_t restSize = size - 3 - keyCount;
-    const std::size_t argLen = std::min<std::size_t>(
-        std::find(rest, rest + restSize, 0) - rest, 15);
+    const std::size_t argLen = std::min<std::size_t>(std::find(rest, rest + restSize, 0) - rest, 15);
     static std::string arg;
     arg.assign(reinterpret_cast<const char*>(rest), argLen);
     const std::size_t skip = std::min(argLen + 1, restSize);

@@ -55,11 +55,15 @@ void CheckNumbers(const TText& s, const std::uint8_t* raw, std::size_t rawSize) 
 
 void CheckSearch(const TText& s, const TText& sought, const TText& replacement) {
     const std::int32_t p = PosNoCase(sought, s);
-    if (p != 0) FUZZ_CHECK(UpperStr(s.Sub(static_cast<std::size_t>(p), sought.Length())) == UpperStr(sought));
-    else if (!sought.Empty()) FUZZ_CHECK(UpperStr(s).View().find(UpperStr(sought).View()) == std::string_view::npos);
+    if (p != 0)
+        FUZZ_CHECK(UpperStr(s.Sub(static_cast<std::size_t>(p), sought.Length())) == UpperStr(sought));
+    else if (!sought.Empty())
+        FUZZ_CHECK(UpperStr(s).View().find(UpperStr(sought).View()) == std::string_view::npos);
     const TText r = ReplaceNoCase(s, sought, replacement);
-    if (PosNoCase(sought, replacement) != 0) FUZZ_CHECK(r == s);
-    else FUZZ_CHECK(PosNoCase(sought, r) == 0);
+    if (PosNoCase(sought, replacement) != 0)
+        FUZZ_CHECK(r == s);
+    else
+        FUZZ_CHECK(PosNoCase(sought, r) == 0);
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         v.Run();
         FUZZ_CHECK(v.TopLine >= 0);
         FUZZ_CHECK(v.Lines.empty() || v.TopLine < static_cast<std::int32_t>(v.Lines.size()));
-    } catch (const TInputEnded&) {
-    }
+    } catch (const TInputEnded&) {}
     InputLostHandler = nullptr;
     FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
     FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);

@@ -52,10 +52,10 @@ struct TColourCase {
 // One cell per case, written in a single run of the child.
 TEST(PtySessionScreen, ColoursAreReportedInPcOrder) {
     const TColourCase cases[] = {
-        {"0", 7, 0, false, 7},         {"0;34", 1, 0, false, 1},     {"0;31", 4, 0, false, 4},
-        {"0;33", 6, 0, false, 6},      {"0;36", 3, 0, false, 3},     {"0;1", 15, 0, false, 15},
-        {"0;1;31", 12, 0, false, 12},  {"0;1;30", 8, 0, false, 8},   {"0;44", 7, 1, false, 23},
-        {"0;32;46", 2, 3, false, 50},  {"0;5;41", 7, 4, true, 199},  {"0;1;33;44", 14, 1, false, 30},
+        {"0", 7, 0, false, 7},        {"0;34", 1, 0, false, 1},    {"0;31", 4, 0, false, 4},
+        {"0;33", 6, 0, false, 6},     {"0;36", 3, 0, false, 3},    {"0;1", 15, 0, false, 15},
+        {"0;1;31", 12, 0, false, 12}, {"0;1;30", 8, 0, false, 8},  {"0;44", 7, 1, false, 23},
+        {"0;32;46", 2, 3, false, 50}, {"0;5;41", 7, 4, true, 199}, {"0;1;33;44", 14, 1, false, 30},
     };
     std::string script = "printf '";
     for (const TColourCase& c : cases) script += std::string("\\033[") + c.Sgr + "mX";
@@ -128,8 +128,9 @@ TEST(PtySessionInput, WritingAfterTheReaderHasGoneFailsQuietly) {
 TEST(PtySessionTermios, SettingsAreReadBeforeAndAfterTheChild) {
     TPtySession s;
     // The flags cfmakeraw changes, one by one.
-    ASSERT_TRUE(s.Start(Sh, {"-c", "stty -ignbrk -brkint -parmrk -istrip -inlcr -igncr -icrnl -ixon -opost "
-                                   "-echo -echonl -icanon -isig -iexten cs8 -parenb min 1 time 0"}));
+    ASSERT_TRUE(s.Start(Sh, {"-c",
+                             "stty -ignbrk -brkint -parmrk -istrip -inlcr -igncr -icrnl -ixon -opost "
+                             "-echo -echonl -icanon -isig -iexten cs8 -parenb min 1 time 0"}));
     EXPECT_FALSE(IsRawTermios(s.InitialTermios)) << DescribeTermios(s.InitialTermios);
     ASSERT_TRUE(s.WaitExit());
     termios after{};

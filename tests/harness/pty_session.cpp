@@ -93,9 +93,7 @@ std::vector<char*> PointerList(std::vector<std::string>& strings) {
 
 }  // namespace
 
-unsigned char UnicodeToCp437(char32_t u) {
-    return Cp437FromUnicode(u).value_or('?');
-}
+unsigned char UnicodeToCp437(char32_t u) { return Cp437FromUnicode(u).value_or('?'); }
 
 std::string Cp437ToUtf8(std::string_view bytes) {
     std::string out;
@@ -109,9 +107,9 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 bool SameTermios(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 bool IsRawTermios(const termios& t) {
@@ -122,8 +120,8 @@ bool IsRawTermios(const termios& t) {
 
 std::string DescribeTermios(const termios& t) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "iflag=%#o oflag=%#o cflag=%#o lflag=%#o vmin=%u vtime=%u",
-                  t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, t.c_cc[VMIN], t.c_cc[VTIME]);
+    std::snprintf(buf, sizeof buf, "iflag=%#o oflag=%#o cflag=%#o lflag=%#o vmin=%u vtime=%u", t.c_iflag, t.c_oflag,
+                  t.c_cflag, t.c_lflag, t.c_cc[VMIN], t.c_cc[VTIME]);
     return buf;
 }
 
@@ -214,7 +212,8 @@ bool TPtySession::Start(const std::string& path, const std::vector<std::string>&
 }
 
 int TPtySession::MsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -267,7 +266,7 @@ bool TPtySession::Pump(int timeoutMs) {
             return false;
         }
         Feed(buf, static_cast<std::size_t>(n));
-        wait = 0;   // take what else is there now, then let the caller look
+        wait = 0;  // take what else is there now, then let the caller look
         if (static_cast<std::size_t>(n) < sizeof buf) return true;
     }
 }
@@ -353,18 +352,14 @@ void TPtySession::CloseMaster() {
     MasterGone = true;
 }
 
-bool TPtySession::ReadTermios(termios& out) const {
-    return Master >= 0 && tcgetattr(Master, &out) == 0;
-}
+bool TPtySession::ReadTermios(termios& out) const { return Master >= 0 && tcgetattr(Master, &out) == 0; }
 
 bool TPtySession::Raw() const {
     termios t{};
     return ReadTermios(t) && IsRawTermios(t);
 }
 
-bool TPtySession::Signal(int sig) const {
-    return Pid > 0 && !Finished && kill(Pid, sig) == 0;
-}
+bool TPtySession::Signal(int sig) const { return Pid > 0 && !Finished && kill(Pid, sig) == 0; }
 
 bool TPtySession::Reap(bool block) {
     if (Finished) return true;
@@ -402,13 +397,9 @@ bool TPtySession::WaitExit(int timeoutMs) {
     return true;
 }
 
-bool TPtySession::ExitedWith(int code) const {
-    return Finished && WIFEXITED(Status) && WEXITSTATUS(Status) == code;
-}
+bool TPtySession::ExitedWith(int code) const { return Finished && WIFEXITED(Status) && WEXITSTATUS(Status) == code; }
 
-bool TPtySession::KilledBy(int sig) const {
-    return Finished && WIFSIGNALED(Status) && WTERMSIG(Status) == sig;
-}
+bool TPtySession::KilledBy(int sig) const { return Finished && WIFSIGNALED(Status) && WTERMSIG(Status) == sig; }
 
 std::string TPtySession::DescribeStatus() const {
     if (!Finished) return "still running";

@@ -20,8 +20,8 @@ struct VTermScreen;
 
 // How the program's output bytes reach the emulator.
 enum class TFeedMode {
-    Cp437,   // bytes 128-255 are code page 437 glyphs and are decoded first
-    Utf8     // the output is UTF-8 already and goes in unchanged
+    Cp437,  // bytes 128-255 are code page 437 glyphs and are decoded first
+    Utf8    // the output is UTF-8 already and goes in unchanged
 };
 
 struct TPtyOptions {
@@ -50,29 +50,27 @@ struct TPtyOptions {
 // with bold or a bright index giving the foreground +8.
 struct TScreenCell {
     char32_t Glyph = U' ';
-    unsigned char Ch = ' ';   // the glyph as a code page 437 byte ('?' if it has none)
+    unsigned char Ch = ' ';  // the glyph as a code page 437 byte ('?' if it has none)
     std::uint8_t Fg = 7;
     std::uint8_t Bg = 0;
     bool Bold = false;
     bool Blink = false;
 
     // The PC attribute byte: Fg in bits 0-3, Bg in bits 4-6, blink in bit 7.
-    std::uint8_t Attr() const {
-        return static_cast<std::uint8_t>((Fg & 15) | ((Bg & 7) << 4) | (Blink ? 128 : 0));
-    }
+    std::uint8_t Attr() const { return static_cast<std::uint8_t>((Fg & 15) | ((Bg & 7) << 4) | (Blink ? 128 : 0)); }
 };
 
 class TPtySession {
 public:
     TPtyOptions Options;
     int Master = -1;
-    int InputFd = -1;              // write end of the input pipe, when used
+    int InputFd = -1;  // write end of the input pipe, when used
     pid_t Pid = -1;
-    int Status = 0;                // wait status once Finished
+    int Status = 0;  // wait status once Finished
     bool Finished = false;
-    bool MasterGone = false;       // the master reported end of file or EIO
-    termios InitialTermios{};      // the pty's settings before the child started
-    std::string Log;               // every byte received from the child
+    bool MasterGone = false;   // the master reported end of file or EIO
+    termios InitialTermios{};  // the pty's settings before the child started
+    std::string Log;           // every byte received from the child
 
     explicit TPtySession(TPtyOptions options = {});
     ~TPtySession();
@@ -104,9 +102,9 @@ public:
 
     // The screen, 1-based columns and rows.
     TScreenCell Cell(int col, int row) const;
-    std::string RowText(int row) const;    // UTF-8, trailing blanks removed
-    std::string RowBytes(int row) const;   // code page 437 bytes, all columns
-    std::string ScreenText() const;        // RowText of every row, each ended by "\n"
+    std::string RowText(int row) const;   // UTF-8, trailing blanks removed
+    std::string RowBytes(int row) const;  // code page 437 bytes, all columns
+    std::string ScreenText() const;       // RowText of every row, each ended by "\n"
     int CursorCol() const;
     int CursorRow() const;
 
@@ -117,12 +115,12 @@ public:
 
     // Input to the child.
     bool Send(std::string_view bytes);
-    void CloseInput();    // end of file on the input pipe
-    void CloseMaster();   // the terminal goes away
+    void CloseInput();   // end of file on the input pipe
+    void CloseMaster();  // the terminal goes away
 
     // The pty slave's settings as seen through the master.
     bool ReadTermios(termios& out) const;
-    bool Raw() const;     // the slave is in raw mode right now
+    bool Raw() const;  // the slave is in raw mode right now
 
     bool Signal(int sig) const;
     // Waits for the child to end while still taking its output, then reads
@@ -173,7 +171,7 @@ inline constexpr std::string_view F10 = "\x1b[21~";
 
 // Code page 437 conversions used by the emulator feed and by tests; the
 // table itself, and Cp437ToUnicode, come from the program's own term/cp437.
-unsigned char UnicodeToCp437(char32_t u);   // '?' when the glyph has no byte
+unsigned char UnicodeToCp437(char32_t u);  // '?' when the glyph has no byte
 std::string Cp437ToUtf8(std::string_view bytes);
 
 // Terminal settings helpers.

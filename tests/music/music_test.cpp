@@ -70,18 +70,15 @@ bool PollUntil(TPtySession& s, Pred pred, int timeoutMs = 10000) {
 // A list's Run that has ended takes the keys it read ahead with it: after a
 // key that ends a Run and leaves no visible trace, let the next Run start.
 void Settle(TPtySession& s) {
-    PollUntil(s, [] { return false; }, 300);
+    PollUntil(
+        s, [] { return false; }, 300);
 }
 
 // The main menu's list (column 53, row 10) is on screen; its highlighted
 // entry changes letter case as it is animated.
-bool AtMainMenu(const TPtySession& s) {
-    return Lower(s.RowText(10)).find("e d i t o r i a l") != std::string::npos;
-}
+bool AtMainMenu(const TPtySession& s) { return Lower(s.RowText(10)).find("e d i t o r i a l") != std::string::npos; }
 
-bool TrackMenuShown(const TPtySession& s) {
-    return s.RowBytes(1).substr(10, 9) == "Tracks...";
-}
+bool TrackMenuShown(const TPtySession& s) { return s.RowBytes(1).substr(10, 9) == "Tracks..."; }
 
 // The entry shown whole in the highlight colour (yellow on red), found by
 // its text since the quick search scrolls the list; -1 while a redraw is
@@ -112,10 +109,10 @@ void ExpectTrackMenuDrawn(const TPtySession& s) {
 class MusicTest : public ::testing::Test {
 protected:
     std::string Dir;
-    std::string TmpDir;          // TMPDIR of the program
-    std::string Capture;         // what ALSA's default PCM receives
-    std::string CaptureConfig;   // default PCM: the capture file over a null PCM
-    std::string NoCardConfig;    // default PCM: a sound card that is not there
+    std::string TmpDir;         // TMPDIR of the program
+    std::string Capture;        // what ALSA's default PCM receives
+    std::string CaptureConfig;  // default PCM: the capture file over a null PCM
+    std::string NoCardConfig;   // default PCM: a sound card that is not there
     std::unique_ptr<TPtySession> Session;
 
     void SetUp() override {
@@ -136,8 +133,7 @@ protected:
         std::filesystem::remove_all(Dir);
     }
 
-    TPtySession& Start(const std::string& config, const std::string& path,
-                       const std::vector<std::string>& args = {}) {
+    TPtySession& Start(const std::string& config, const std::string& path, const std::vector<std::string>& args = {}) {
         TPtyOptions options;
         // No UTF-8 locale: the program writes code page 437, as the emulator reads it.
         options.Env = {"TMPDIR=" + TmpDir, "ALSA_CONFIG_PATH=" + config, "LC_ALL=C", "LANG=C"};
@@ -164,10 +160,13 @@ protected:
         const std::string opening = Opening(track);
         EXPECT_FALSE(opening.empty());
         std::optional<std::size_t> at;
-        const bool heard = !opening.empty() && PollUntil(*Session, [&] {
-            at = FindInFile(Capture, opening, from);
-            return at.has_value();
-        }, 15000);
+        const bool heard = !opening.empty() && PollUntil(
+                                                   *Session,
+                                                   [&] {
+                                                       at = FindInFile(Capture, opening, from);
+                                                       return at.has_value();
+                                                   },
+                                                   15000);
         EXPECT_TRUE(heard) << "track " << track + 1 << " is not heard after byte " << from;
         return at.value_or(0);
     }
@@ -297,8 +296,8 @@ struct TMusicOff {
     const char* Name;
     const std::string* Binary;
     std::vector<std::string> Args;
-    bool NoCard;                         // ALSA's default device cannot open
-    std::vector<std::string> Messages;   // lines written before the logo, in order
+    bool NoCard;                        // ALSA's default device cannot open
+    std::vector<std::string> Messages;  // lines written before the logo, in order
     bool PlayerWritten;
 };
 
@@ -344,17 +343,21 @@ TEST_P(MusicOffTest, RunsOnWithoutPlayingOrWritingTracks) {
     ExitThroughHotkey();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, MusicOffTest,
-    ::testing::Values(TMusicOff{"SilentSwitch", &Vesk, {"--silent"}, false, {}, false},
-                      TMusicOff{"NoSoundDevice", &Vesk, {}, true, {"Init failed"}, true},
-                      TMusicOff{"LibraryRefused", &JunkPlayerVesk, {}, false,
-                                {"Error loading DLL", WorkDirMark + "bassmod.so: invalid ELF header"}, true}),
-    [](const ::testing::TestParamInfo<TMusicOff>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Causes, MusicOffTest,
+                         ::testing::Values(TMusicOff{"SilentSwitch", &Vesk, {"--silent"}, false, {}, false},
+                                           TMusicOff{"NoSoundDevice", &Vesk, {}, true, {"Init failed"}, true},
+                                           TMusicOff{
+                                               "LibraryRefused",
+                                               &JunkPlayerVesk,
+                                               {},
+                                               false,
+                                               {"Error loading DLL", WorkDirMark + "bassmod.so: invalid ELF header"},
+                                               true}),
+                         [](const ::testing::TestParamInfo<TMusicOff>& info) { return std::string(info.param.Name); });
 
 bool CanMountNoExecPrivately(const std::string& dir) {
-    const std::string probe = "unshare -m --propagation private sh -c 'mount -t tmpfs -o noexec vesk-probe \"" +
-                              dir + "\"' >/dev/null 2>&1";
+    const std::string probe =
+        "unshare -m --propagation private sh -c 'mount -t tmpfs -o noexec vesk-probe \"" + dir + "\"' >/dev/null 2>&1";
     return std::system(probe.c_str()) == 0;
 }
 
@@ -371,8 +374,7 @@ TEST_F(MusicTest, PlayerLoadsFromAWorkingDirectoryOnANoexecMount) {
     if (!CanMountNoExecPrivately(TmpDir)) GTEST_SKIP() << "no private mount namespace here";
     TPtySession& s = Start(CaptureConfig, "/usr/bin/unshare",
                            {"-m", "--propagation", "private", "sh", "-c",
-                            "mount -t tmpfs -o noexec,mode=0700 vesk-noexec \"$0\" && exec \"$1\"", TmpDir,
-                            Vesk});
+                            "mount -t tmpfs -o noexec,mode=0700 vesk-noexec \"$0\" && exec \"$1\"", TmpDir, Vesk});
     ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
     EXPECT_NE(MountOptions(s.Pid, TmpDir).find("noexec"), std::string::npos) << MountOptions(s.Pid, TmpDir);
     EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos);

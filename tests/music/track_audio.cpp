@@ -31,7 +31,7 @@ std::string TrackOpening(const std::string& module_path, std::size_t bytes) {
         test_support::RenderLikePlayer(module.data(), module.size(), Rate, TrackFlags, SearchFrames);
     std::size_t first = 0;
     while (first < samples.size() && samples[first] == 0) ++first;
-    first &= ~std::size_t{1};   // a whole stereo frame
+    first &= ~std::size_t{1};  // a whole stereo frame
     const std::size_t from = first * sizeof(std::int16_t);
     const std::size_t total = samples.size() * sizeof(std::int16_t);
     if (from + bytes > total) return {};
@@ -46,8 +46,7 @@ std::optional<std::size_t> FirstSound(const std::string& path, std::size_t from)
     return from + at - at % FrameBytes;
 }
 
-std::optional<std::size_t> FindInFile(const std::string& path, const std::string& needle,
-                                      std::size_t from) {
+std::optional<std::size_t> FindInFile(const std::string& path, const std::string& needle, std::size_t from) {
     const std::string data = ReadAll(path, from);
     const std::size_t at = data.find(needle);
     if (at == std::string::npos) return std::nullopt;

@@ -24,7 +24,6 @@ std::optional<std::size_t> FirstSound(const std::string& path, std::size_t from)
 
 // Offset of the first occurrence of `needle` in the file at or after
 // `from`, if any.
-std::optional<std::size_t> FindInFile(const std::string& path, const std::string& needle,
-                                      std::size_t from);
+std::optional<std::size_t> FindInFile(const std::string& path, const std::string& needle, std::size_t from);
 
 }  // namespace music_test

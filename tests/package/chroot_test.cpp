@@ -23,7 +23,7 @@ constexpr int ScreenWait = 20000;
 class InstalledPackage : public ::testing::Test {
 protected:
     std::string Root;
-    std::string TmpDir = "/tmp/vesk-chroot-test";   // inside the root
+    std::string TmpDir = "/tmp/vesk-chroot-test";  // inside the root
 
     void SetUp() override {
         const char* root = std::getenv("VESK_CHROOT");

@@ -20,22 +20,22 @@ constexpr std::size_t kFrameBytes = 4;
 
 // The entry points of the library, looked up the way the program does.
 struct Api {
-  void* handle = nullptr;
-  TBassInit Init = nullptr;
-  TBassFree Free = nullptr;
-  TBassMusicLoad MusicLoad = nullptr;
-  TBassMusicPlay MusicPlay = nullptr;
-  TBassMusicFree MusicFree = nullptr;
+    void* handle = nullptr;
+    TBassInit Init = nullptr;
+    TBassFree Free = nullptr;
+    TBassMusicLoad MusicLoad = nullptr;
+    TBassMusicPlay MusicPlay = nullptr;
+    TBassMusicFree MusicFree = nullptr;
 
-  // Empty on success, else the loader's message.
-  std::string Open();
+    // Empty on success, else the loader's message.
+    std::string Open();
 };
 
 struct ChildOutcome {
-  bool exited = false;   // ended through exit, not a signal
-  int code = -1;         // exit status when exited
-  std::string failure;   // what the body reported; empty when all went well
-  std::string stderr_text;
+    bool exited = false;  // ended through exit, not a signal
+    int code = -1;        // exit status when exited
+    std::string failure;  // what the body reported; empty when all went well
+    std::string stderr_text;
 };
 
 // The body returns an empty string when all went well, else what failed. The

@@ -29,86 +29,85 @@ constexpr auto kBlockTime = std::chrono::milliseconds(player::kRenderFrames * 10
 using Clock = std::chrono::steady_clock;
 
 long MillisecondsSince(Clock::time_point start) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 class PlayerTest : public ::testing::Test {
- protected:
-  std::string dir;
-  std::string capture;         // where ALSA's default PCM writes
-  std::string capture_config;  // default PCM: file, over a null PCM
-  std::string no_card_config;  // default PCM: a sound card that is not there
-  std::string melody;
-  std::string short_song;
+protected:
+    std::string dir;
+    std::string capture;         // where ALSA's default PCM writes
+    std::string capture_config;  // default PCM: file, over a null PCM
+    std::string no_card_config;  // default PCM: a sound card that is not there
+    std::string melody;
+    std::string short_song;
 
-  void SetUp() override {
-    char name[] = "/tmp/player-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-    capture = dir + "/out.raw";
-    capture_config = dir + "/capture.conf";
-    no_card_config = dir + "/nocard.conf";
-    melody = dir + "/melody.mod";
-    short_song = dir + "/short.mod";
-    test_support::WriteCaptureConfig(capture_config, capture);
-    // Looks the card up by number, as the standard configuration does.
-    std::ofstream(no_card_config) << "pcm.default { type hw card { @func card_inum card 0 } }\n";
-    WriteFile(melody, MelodyModule());
-    WriteFile(short_song, ShortModule());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+    void SetUp() override {
+        char name[] = "/tmp/player-test-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        capture = dir + "/out.raw";
+        capture_config = dir + "/capture.conf";
+        no_card_config = dir + "/nocard.conf";
+        melody = dir + "/melody.mod";
+        short_song = dir + "/short.mod";
+        test_support::WriteCaptureConfig(capture_config, capture);
+        // Looks the card up by number, as the standard configuration does.
+        std::ofstream(no_card_config) << "pcm.default { type hw card { @func card_inum card 0 } }\n";
+        WriteFile(melody, MelodyModule());
+        WriteFile(short_song, ShortModule());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 // Every child must end by itself with status 0, report no failure, and the
 // library must not have printed anything.
 void ExpectClean(const ChildOutcome& outcome) {
-  EXPECT_TRUE(outcome.exited) << "child ended by signal " << -outcome.code;
-  EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(outcome.failure, "");
-  EXPECT_EQ(outcome.stderr_text, "");
+    EXPECT_TRUE(outcome.exited) << "child ended by signal " << -outcome.code;
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.stderr_text, "");
 }
 
 std::string Check(bool ok, const std::string& what) { return ok ? "" : what + "; "; }
 
 // Init on ALSA's default PCM, load `path` with `flags`, play.
 std::string StartPlaying(Api& api, const std::string& path, std::int32_t flags) {
-  if (!api.Init(-1, kRate, 0)) return "Init(-1) failed";
-  if (!api.MusicLoad(0, path.c_str(), 0, 0, flags)) return "MusicLoad failed";
-  if (!api.MusicPlay()) return "MusicPlay failed";
-  return "";
+    if (!api.Init(-1, kRate, 0)) return "Init(-1) failed";
+    if (!api.MusicLoad(0, path.c_str(), 0, 0, flags)) return "MusicLoad failed";
+    if (!api.MusicPlay()) return "MusicPlay failed";
+    return "";
 }
 
 std::string StopAll(Api& api) {
-  api.MusicFree();
-  api.Free();
-  return "";
+    api.MusicFree();
+    api.Free();
+    return "";
 }
 
 int PeakOf(const std::vector<std::int16_t>& samples) {
-  int peak = 0;
-  for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-  return peak;
+    int peak = 0;
+    for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
 }
 
 // First index where `got` differs from `want`, or -1 when `want` is a prefix.
 long FirstDifference(const std::vector<std::int16_t>& want, const std::vector<std::int16_t>& got) {
-  if (got.size() < want.size()) return static_cast<long>(got.size());
-  auto diff = std::mismatch(want.begin(), want.end(), got.begin());
-  return diff.first == want.end() ? -1 : diff.first - want.begin();
+    if (got.size() < want.size()) return static_cast<long>(got.size());
+    auto diff = std::mismatch(want.begin(), want.end(), got.begin());
+    return diff.first == want.end() ? -1 : diff.first - want.begin();
 }
 
 std::vector<std::int16_t> Head(const std::vector<std::int16_t>& samples, std::size_t frames) {
-  return {samples.begin(), samples.begin() + std::min(samples.size(), frames * 2)};
+    return {samples.begin(), samples.begin() + std::min(samples.size(), frames * 2)};
 }
 
 // ---- Output matches libopenmpt's own render ----
 
 struct Source {
-  const char* name;
-  std::size_t junk_before;  // bytes around the module in the file or block
-  std::size_t junk_after;
-  bool in_memory;
+    const char* name;
+    std::size_t junk_before;  // bytes around the module in the file or block
+    std::size_t junk_after;
+    bool in_memory;
 };
 
 void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
@@ -116,63 +115,61 @@ void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
 class PlayerSourceTest : public PlayerTest, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(PlayerSourceTest, FirstSecondsMatchLibopenmptRender) {
-  const Source& source = GetParam();
-  Bytes module = MelodyModule();
-  Bytes padded(source.junk_before, 0x55);
-  padded.insert(padded.end(), module.begin(), module.end());
-  padded.insert(padded.end(), source.junk_after, 0xAA);
-  std::string path = dir + "/padded.bin";
-  WriteFile(path, padded);
-  auto offset = static_cast<std::int32_t>(source.junk_before);
-  bool ranged = source.junk_before + source.junk_after > 0;
-  auto length = static_cast<std::int32_t>(ranged ? module.size() : 0);
+    const Source& source = GetParam();
+    Bytes module = MelodyModule();
+    Bytes padded(source.junk_before, 0x55);
+    padded.insert(padded.end(), module.begin(), module.end());
+    padded.insert(padded.end(), source.junk_after, 0xAA);
+    std::string path = dir + "/padded.bin";
+    WriteFile(path, padded);
+    auto offset = static_cast<std::int32_t>(source.junk_before);
+    bool ranged = source.junk_before + source.junk_after > 0;
+    auto length = static_cast<std::int32_t>(ranged ? module.size() : 0);
 
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    if (!api.Init(-1, kRate, 0)) return std::string("Init(-1) failed");
-    int loaded = source.in_memory
-                     ? api.MusicLoad(1, reinterpret_cast<const char*>(padded.data()), offset,
-                                     static_cast<std::int32_t>(module.size()), kFlags)
-                     : api.MusicLoad(0, path.c_str(), offset, length, kFlags);
-    if (!loaded) return std::string("MusicLoad failed");
-    if (!api.MusicPlay()) return std::string("MusicPlay failed");
-    std::string failure = Check(WaitForSize(capture, 2 * kSecondBytes), "no 2 s of audio");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        if (!api.Init(-1, kRate, 0)) return std::string("Init(-1) failed");
+        int loaded = source.in_memory ? api.MusicLoad(1, reinterpret_cast<const char*>(padded.data()), offset,
+                                                      static_cast<std::int32_t>(module.size()), kFlags)
+                                      : api.MusicLoad(0, path.c_str(), offset, length, kFlags);
+        if (!loaded) return std::string("MusicLoad failed");
+        if (!api.MusicPlay()) return std::string("MusicPlay failed");
+        std::string failure = Check(WaitForSize(capture, 2 * kSecondBytes), "no 2 s of audio");
+        return failure + StopAll(api);
+    }));
 
-  std::vector<std::int16_t> want = Reference(module, kFlags, 2 * kRate);
-  std::vector<std::int16_t> got = ReadSamples(capture);
-  ASSERT_EQ(want.size(), 2u * 2 * kRate);
-  EXPECT_GT(PeakOf(want), 4000) << "the test module renders nearly silent";
-  EXPECT_EQ(FirstDifference(want, got), -1) << "captured " << got.size() << " samples";
+    std::vector<std::int16_t> want = Reference(module, kFlags, 2 * kRate);
+    std::vector<std::int16_t> got = ReadSamples(capture);
+    ASSERT_EQ(want.size(), 2u * 2 * kRate);
+    EXPECT_GT(PeakOf(want), 4000) << "the test module renders nearly silent";
+    EXPECT_EQ(FirstDifference(want, got), -1) << "captured " << got.size() << " samples";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PlayerSourceTest,
-                         ::testing::Values(Source{"WholeFile", 0, 0, false},
-                                           Source{"FileRange", 100, 50, false},
+                         ::testing::Values(Source{"WholeFile", 0, 0, false}, Source{"FileRange", 100, 50, false},
                                            Source{"MemoryBlock", 16, 16, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Stopping and starting again ----
 
 TEST_F(PlayerTest, MusicFreeStopsOutputWithin60Ms) {
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure = StartPlaying(api, melody, kFlags);
-    if (!failure.empty()) return failure;
-    failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
-    Clock::time_point asked = Clock::now();
-    api.MusicFree();
-    long took = MillisecondsSince(asked);
-    failure += Check(took <= 60, "MusicFree took " + std::to_string(took) + " ms");
-    std::size_t stopped = FileSize(capture);
-    SleepMs(300);
-    failure += Check(FileSize(capture) == stopped, "output went on after MusicFree");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, melody, kFlags);
+        if (!failure.empty()) return failure;
+        failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
+        Clock::time_point asked = Clock::now();
+        api.MusicFree();
+        long took = MillisecondsSince(asked);
+        failure += Check(took <= 60, "MusicFree took " + std::to_string(took) + " ms");
+        std::size_t stopped = FileSize(capture);
+        SleepMs(300);
+        failure += Check(FileSize(capture) == stopped, "output went on after MusicFree");
+        return failure + StopAll(api);
+    }));
 }
 
 struct Restart {
-  const char* name;
-  bool free_and_load;  // MusicFree + MusicLoad before MusicPlay, as the program does
+    const char* name;
+    bool free_and_load;  // MusicFree + MusicLoad before MusicPlay, as the program does
 };
 
 void PrintTo(const Restart& r, std::ostream* os) { *os << r.name; }
@@ -180,47 +177,45 @@ void PrintTo(const Restart& r, std::ostream* os) { *os << r.name; }
 class PlayerRestartTest : public PlayerTest, public ::testing::WithParamInterface<Restart> {};
 
 TEST_P(PlayerRestartTest, StartsAgainFromTheBeginning) {
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure = StartPlaying(api, melody, kFlags);
-    if (!failure.empty()) return failure;
-    failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
-    Clock::time_point asked = Clock::now();
-    if (GetParam().free_and_load) {
-      api.MusicFree();
-      failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "second MusicLoad failed");
-    }
-    std::size_t stopped = FileSize(capture);
-    failure += Check(api.MusicPlay(), "second MusicPlay failed");
-    // The new song's first block is out before a block's time has passed.
-    failure += Check(WaitForSize(capture, stopped + kBlockBytes), "no audio after restart");
-    long took = MillisecondsSince(asked);
-    failure += Check(took <= kBlockTime.count(),
-                     "the first block came after " + std::to_string(took) + " ms");
-    failure += Check(WaitForSize(capture, stopped + kSecondBytes), "no second of audio after restart");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, melody, kFlags);
+        if (!failure.empty()) return failure;
+        failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
+        Clock::time_point asked = Clock::now();
+        if (GetParam().free_and_load) {
+            api.MusicFree();
+            failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "second MusicLoad failed");
+        }
+        std::size_t stopped = FileSize(capture);
+        failure += Check(api.MusicPlay(), "second MusicPlay failed");
+        // The new song's first block is out before a block's time has passed.
+        failure += Check(WaitForSize(capture, stopped + kBlockBytes), "no audio after restart");
+        long took = MillisecondsSince(asked);
+        failure += Check(took <= kBlockTime.count(), "the first block came after " + std::to_string(took) + " ms");
+        failure += Check(WaitForSize(capture, stopped + kSecondBytes), "no second of audio after restart");
+        return failure + StopAll(api);
+    }));
 
-  // The capture is a piece of the song's start, then the song from its start.
-  std::vector<std::int16_t> want = Reference(MelodyModule(), kFlags, 3 * kRate);
-  std::vector<std::int16_t> got = ReadSamples(capture);
-  std::vector<std::int16_t> start = Head(want, kRate);
-  auto again = std::search(got.begin() + 2, got.end(), start.begin(), start.end());
-  ASSERT_NE(again, got.end()) << "the song's first second does not come again";
-  std::size_t first_part = static_cast<std::size_t>(again - got.begin());
-  EXPECT_GE(first_part, static_cast<std::size_t>(kRate)) << "too little before the restart";
-  EXPECT_EQ(FirstDifference(Head(want, first_part / 2), got), -1);
+    // The capture is a piece of the song's start, then the song from its start.
+    std::vector<std::int16_t> want = Reference(MelodyModule(), kFlags, 3 * kRate);
+    std::vector<std::int16_t> got = ReadSamples(capture);
+    std::vector<std::int16_t> start = Head(want, kRate);
+    auto again = std::search(got.begin() + 2, got.end(), start.begin(), start.end());
+    ASSERT_NE(again, got.end()) << "the song's first second does not come again";
+    std::size_t first_part = static_cast<std::size_t>(again - got.begin());
+    EXPECT_GE(first_part, static_cast<std::size_t>(kRate)) << "too little before the restart";
+    EXPECT_EQ(FirstDifference(Head(want, first_part / 2), got), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlayerRestartTest,
-                         ::testing::Values(Restart{"FreeLoadPlay", true},
-                                           Restart{"PlayAgain", false}),
+                         ::testing::Values(Restart{"FreeLoadPlay", true}, Restart{"PlayAgain", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- MusicLoad flags ----
 
 struct FlagCase {
-  std::int32_t flags;
-  bool loops;
+    std::int32_t flags;
+    bool loops;
 };
 
 void PrintTo(const FlagCase& f, std::ostream* os) { *os << "flags " << f.flags; }
@@ -228,134 +223,126 @@ void PrintTo(const FlagCase& f, std::ostream* os) { *os << "flags " << f.flags; 
 class PlayerFlagTest : public PlayerTest, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(PlayerFlagTest, LoopAndRampBitsShapeTheOutput) {
-  const FlagCase& c = GetParam();
-  Bytes module = ShortModule();
-  std::vector<std::int16_t> once = Reference(module, c.flags & ~BassMusicLoop, 60 * kRate);
-  ASSERT_LT(once.size(), 2u * kRate) << "the short module plays longer than 1 s";
-  // Three passes of a looping song; exactly one pass and then silence of a
-  // song that does not loop.
-  std::size_t frames = c.loops ? 3 * once.size() / 2 : once.size() / 2;
-  std::vector<std::int16_t> want = Reference(module, c.flags, frames);
-  ASSERT_NE(Reference(module, c.flags ^ BassMusicRamp, frames), want)
-      << "bit 2 makes no difference to this module";
+    const FlagCase& c = GetParam();
+    Bytes module = ShortModule();
+    std::vector<std::int16_t> once = Reference(module, c.flags & ~BassMusicLoop, 60 * kRate);
+    ASSERT_LT(once.size(), 2u * kRate) << "the short module plays longer than 1 s";
+    // Three passes of a looping song; exactly one pass and then silence of a
+    // song that does not loop.
+    std::size_t frames = c.loops ? 3 * once.size() / 2 : once.size() / 2;
+    std::vector<std::int16_t> want = Reference(module, c.flags, frames);
+    ASSERT_NE(Reference(module, c.flags ^ BassMusicRamp, frames), want) << "bit 2 makes no difference to this module";
 
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure = StartPlaying(api, short_song, c.flags);
-    if (!failure.empty()) return failure;
-    failure += Check(WaitForSize(capture, frames * kFrameBytes), "not enough audio");
-    SleepMs(300);  // a song that does not loop must add nothing more
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, short_song, c.flags);
+        if (!failure.empty()) return failure;
+        failure += Check(WaitForSize(capture, frames * kFrameBytes), "not enough audio");
+        SleepMs(300);  // a song that does not loop must add nothing more
+        return failure + StopAll(api);
+    }));
 
-  std::vector<std::int16_t> got = ReadSamples(capture);
-  if (c.loops) {
-    EXPECT_EQ(FirstDifference(want, got), -1);
-  } else {
-    EXPECT_EQ(got, want);
-  }
+    std::vector<std::int16_t> got = ReadSamples(capture);
+    if (c.loops) {
+        EXPECT_EQ(FirstDifference(want, got), -1);
+    } else {
+        EXPECT_EQ(got, want);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, PlayerFlagTest,
-                         ::testing::Values(FlagCase{774, true}, FlagCase{4, true},
-                                           FlagCase{6, true}, FlagCase{770, false},
-                                           FlagCase{2, false}, FlagCase{0, false}),
+                         ::testing::Values(FlagCase{774, true}, FlagCase{4, true}, FlagCase{6, true},
+                                           FlagCase{770, false}, FlagCase{2, false}, FlagCase{0, false}),
                          [](const auto& info) { return "Flags" + std::to_string(info.param.flags); });
 
 // ---- Bad input ----
 
 TEST_F(PlayerTest, BadModulesAreRefusedAndLeaveThePlayerUsable) {
-  Bytes module = MelodyModule();
-  WriteFile(dir + "/empty.mod", {});
-  WriteFile(dir + "/text.mod", Bytes{'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c', '\n'});
-  WriteFile(dir + "/header.mod", Bytes(module.begin(), module.begin() + 100));
-  Bytes noise(65536);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 7919 >> 3);
-  WriteFile(dir + "/noise.mod", noise);
-  auto size = static_cast<std::int32_t>(module.size());
-  struct Bad {
-    const char* name;
-    std::string path;
-    std::int32_t offset;
-    std::int32_t length;
-  };
-  const std::vector<Bad> cases = {
-      {"missing file", dir + "/none.mod", 0, 0},
-      {"empty file", dir + "/empty.mod", 0, 0},
-      {"text file", dir + "/text.mod", 0, 0},
-      {"cut-off header", dir + "/header.mod", 0, 0},
-      {"noise", dir + "/noise.mod", 0, 0},
-      {"directory", dir, 0, 0},
-      {"offset at the end", melody, size, 0},
-      {"negative offset", melody, -1, 0},
-      {"length past the end", melody, 0, size + 1},
-  };
+    Bytes module = MelodyModule();
+    WriteFile(dir + "/empty.mod", {});
+    WriteFile(dir + "/text.mod", Bytes{'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c', '\n'});
+    WriteFile(dir + "/header.mod", Bytes(module.begin(), module.begin() + 100));
+    Bytes noise(65536);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>(i * 7919 >> 3);
+    WriteFile(dir + "/noise.mod", noise);
+    auto size = static_cast<std::int32_t>(module.size());
+    struct Bad {
+        const char* name;
+        std::string path;
+        std::int32_t offset;
+        std::int32_t length;
+    };
+    const std::vector<Bad> cases = {
+        {"missing file", dir + "/none.mod", 0, 0},    {"empty file", dir + "/empty.mod", 0, 0},
+        {"text file", dir + "/text.mod", 0, 0},       {"cut-off header", dir + "/header.mod", 0, 0},
+        {"noise", dir + "/noise.mod", 0, 0},          {"directory", dir, 0, 0},
+        {"offset at the end", melody, size, 0},       {"negative offset", melody, -1, 0},
+        {"length past the end", melody, 0, size + 1},
+    };
 
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure = Check(api.Init(-2, kRate, 0), "Init(-2) failed");
-    for (const Bad& bad : cases) {
-      failure += Check(!api.MusicLoad(0, bad.path.c_str(), bad.offset, bad.length, kFlags),
-                       std::string("loaded: ") + bad.name);
-      failure += Check(!api.MusicPlay(), std::string("played after: ") + bad.name);
-    }
-    failure += Check(!api.MusicLoad(0, nullptr, 0, 0, kFlags), "loaded a null path");
-    failure += Check(!api.MusicLoad(1, reinterpret_cast<const char*>(noise.data()), 0,
-                                    static_cast<std::int32_t>(noise.size()), kFlags),
-                     "loaded noise from memory");
-    failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "good file refused after bad ones");
-    failure += Check(api.MusicPlay(), "good file does not play");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(api.Init(-2, kRate, 0), "Init(-2) failed");
+        for (const Bad& bad : cases) {
+            failure += Check(!api.MusicLoad(0, bad.path.c_str(), bad.offset, bad.length, kFlags),
+                             std::string("loaded: ") + bad.name);
+            failure += Check(!api.MusicPlay(), std::string("played after: ") + bad.name);
+        }
+        failure += Check(!api.MusicLoad(0, nullptr, 0, 0, kFlags), "loaded a null path");
+        failure += Check(!api.MusicLoad(1, reinterpret_cast<const char*>(noise.data()), 0,
+                                        static_cast<std::int32_t>(noise.size()), kFlags),
+                         "loaded noise from memory");
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "good file refused after bad ones");
+        failure += Check(api.MusicPlay(), "good file does not play");
+        return failure + StopAll(api);
+    }));
 }
 
 // ---- What must not be read ----
 
 // `head`, then a hole up to `size` bytes: a big file that takes no disk space.
 void WriteSparse(const std::string& path, const Bytes& head, std::int64_t size) {
-  WriteFile(path, head);
-  ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
+    WriteFile(path, head);
+    ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
 }
 
 TEST_F(PlayerTest, NoRegularFileAndNoFileOverTheLimitIsReadAndEachIsRefusedAtOnce) {
-  Bytes module = MelodyModule();
-  std::string fifo = dir + "/fifo.mod";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string huge = dir + "/huge.mod";
-  WriteSparse(huge, {}, std::int64_t{3} << 30);
-  std::string over = dir + "/over.mod";
-  WriteSparse(over, module, player::kMaxModuleBytes + 1);
-  std::string at = dir + "/at.mod";
-  WriteSparse(at, module, player::kMaxModuleBytes);
-  struct Case {
-    const char* name;
-    std::string path;
-    std::int32_t length;  // 0: the whole file
-    bool loads;
-  };
-  const std::vector<Case> cases = {
-      {"FIFO without a writer", fifo, 0, false},
-      {"directory", dir, 0, false},
-      {"device", "/dev/zero", 0, false},
-      {"3 GB sparse file", huge, 0, false},
-      {"module padded past the limit", over, 0, false},
-      {"module padded up to the limit", at, 0, true},
-      {"the module's range of a file past the limit", over, static_cast<std::int32_t>(module.size()),
-       true},
-  };
+    Bytes module = MelodyModule();
+    std::string fifo = dir + "/fifo.mod";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string huge = dir + "/huge.mod";
+    WriteSparse(huge, {}, std::int64_t{3} << 30);
+    std::string over = dir + "/over.mod";
+    WriteSparse(over, module, player::kMaxModuleBytes + 1);
+    std::string at = dir + "/at.mod";
+    WriteSparse(at, module, player::kMaxModuleBytes);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::int32_t length;  // 0: the whole file
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO without a writer", fifo, 0, false},
+        {"directory", dir, 0, false},
+        {"device", "/dev/zero", 0, false},
+        {"3 GB sparse file", huge, 0, false},
+        {"module padded past the limit", over, 0, false},
+        {"module padded up to the limit", at, 0, true},
+        {"the module's range of a file past the limit", over, static_cast<std::int32_t>(module.size()), true},
+    };
 
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure = Check(api.Init(-2, kRate, 0), "Init(-2) failed");
-    for (const Case& c : cases) {
-      Clock::time_point start = Clock::now();
-      bool loaded = api.MusicLoad(0, c.path.c_str(), 0, c.length, kFlags) != 0;
-      long took = MillisecondsSince(start);
-      failure += Check(loaded == c.loads, std::string(loaded ? "loaded: " : "refused: ") + c.name);
-      if (!c.loads)
-        failure += Check(took <= 100, std::string(c.name) + " took " + std::to_string(took) + " ms");
-    }
-    failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "good file refused after the others");
-    failure += Check(api.MusicPlay(), "good file does not play");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(api.Init(-2, kRate, 0), "Init(-2) failed");
+        for (const Case& c : cases) {
+            Clock::time_point start = Clock::now();
+            bool loaded = api.MusicLoad(0, c.path.c_str(), 0, c.length, kFlags) != 0;
+            long took = MillisecondsSince(start);
+            failure += Check(loaded == c.loads, std::string(loaded ? "loaded: " : "refused: ") + c.name);
+            if (!c.loads) failure += Check(took <= 100, std::string(c.name) + " took " + std::to_string(took) + " ms");
+        }
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "good file refused after the others");
+        failure += Check(api.MusicPlay(), "good file does not play");
+        return failure + StopAll(api);
+    }));
 }
 
 // ---- The block size ----
@@ -366,57 +353,56 @@ TEST_F(PlayerTest, NoRegularFileAndNoFileOverTheLimitIsReadAndEachIsRefusedAtOnc
 constexpr std::size_t kReferenceBlockFrames = 1024;
 
 std::vector<std::int16_t> RenderInBlocks(const Bytes& module, std::size_t block, std::size_t frames) {
-  player::Song song;
-  if (!song.Load(module.data(), module.size(), kFlags)) return {};
-  std::vector<std::int16_t> out(frames * 2);
-  std::size_t done = 0;
-  while (done < frames) {
-    std::size_t got = song.Render(kRate, &out[done * 2], std::min(block, frames - done));
-    if (got == 0) break;
-    done += got;
-  }
-  out.resize(done * 2);
-  return out;
+    player::Song song;
+    if (!song.Load(module.data(), module.size(), kFlags)) return {};
+    std::vector<std::int16_t> out(frames * 2);
+    std::size_t done = 0;
+    while (done < frames) {
+        std::size_t got = song.Render(kRate, &out[done * 2], std::min(block, frames - done));
+        if (got == 0) break;
+        done += got;
+    }
+    out.resize(done * 2);
+    return out;
 }
 
 Bytes ReadModule(const std::string& name) {
-  if (name.empty()) return MelodyModule();
-  std::ifstream in(std::string(RESOURCE_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (name.empty()) return MelodyModule();
+    std::ifstream in(std::string(RESOURCE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class PlayerBlockTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PlayerBlockTest, NoSampleMovesByMoreThanOneLsbAgainstSmallReads) {
-  constexpr std::size_t kFrames = 60 * kRate;
-  Bytes module = ReadModule(GetParam());
-  std::vector<std::int16_t> want = RenderInBlocks(module, kReferenceBlockFrames, kFrames);
-  std::vector<std::int16_t> got = RenderInBlocks(module, player::kRenderFrames, kFrames);
-  ASSERT_EQ(want.size(), 2 * kFrames) << "the module does not render a minute";
-  ASSERT_EQ(got.size(), want.size());
-  EXPECT_GT(PeakOf(want), 4000) << "the module renders nearly silent";
-  int worst = 0;
-  for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
-  EXPECT_LE(worst, 1);
+    constexpr std::size_t kFrames = 60 * kRate;
+    Bytes module = ReadModule(GetParam());
+    std::vector<std::int16_t> want = RenderInBlocks(module, kReferenceBlockFrames, kFrames);
+    std::vector<std::int16_t> got = RenderInBlocks(module, player::kRenderFrames, kFrames);
+    ASSERT_EQ(want.size(), 2 * kFrames) << "the module does not render a minute";
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_GT(PeakOf(want), 4000) << "the module renders nearly silent";
+    int worst = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+    EXPECT_LE(worst, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, PlayerBlockTest,
-                         ::testing::Values("", "music1.mod", "music2.mod", "music3.mod", "music4.it",
-                                           "music5.it"),
+                         ::testing::Values("", "music1.mod", "music2.mod", "music3.mod", "music4.it", "music5.it"),
                          [](const auto& info) {
-                           std::string name = info.param.empty() ? "TestModule" : info.param;
-                           std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
+                             std::string name = info.param.empty() ? "TestModule" : info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
                          });
 
 // ---- Devices and the life cycle ----
 
 struct DeviceCase {
-  const char* name;
-  std::int32_t device;
-  std::int32_t rate;
-  bool capture_config;  // else a configuration without a usable card
-  bool works;
+    const char* name;
+    std::int32_t device;
+    std::int32_t rate;
+    bool capture_config;  // else a configuration without a usable card
+    bool works;
 };
 
 void PrintTo(const DeviceCase& d, std::ostream* os) { *os << d.name; }
@@ -424,145 +410,144 @@ void PrintTo(const DeviceCase& d, std::ostream* os) { *os << d.name; }
 class PlayerDeviceTest : public PlayerTest, public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(PlayerDeviceTest, InitAcceptsOnlyTheTwoDevices) {
-  const DeviceCase& c = GetParam();
-  ExpectClean(RunChild(c.capture_config ? capture_config : no_card_config, [&](Api& api) {
-    if (!api.Init(c.device, c.rate, 0)) return Check(!c.works, "Init failed");
-    std::string failure = Check(c.works, "Init succeeded");
-    failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
-    failure += Check(api.MusicPlay(), "MusicPlay failed");
-    SleepMs(200);
-    return failure + StopAll(api);
-  }));
-  if (c.device == -2) {
-    EXPECT_FALSE(std::filesystem::exists(capture)) << "no-sound device wrote audio";
-  }
+    const DeviceCase& c = GetParam();
+    ExpectClean(RunChild(c.capture_config ? capture_config : no_card_config, [&](Api& api) {
+        if (!api.Init(c.device, c.rate, 0)) return Check(!c.works, "Init failed");
+        std::string failure = Check(c.works, "Init succeeded");
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
+        failure += Check(api.MusicPlay(), "MusicPlay failed");
+        SleepMs(200);
+        return failure + StopAll(api);
+    }));
+    if (c.device == -2) {
+        EXPECT_FALSE(std::filesystem::exists(capture)) << "no-sound device wrote audio";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, PlayerDeviceTest,
-    ::testing::Values(DeviceCase{"DefaultOutput", -1, kRate, true, true},
-                      DeviceCase{"NoSoundWithoutCard", -2, kRate, false, true},
-                      DeviceCase{"NoSoundBesideCapture", -2, kRate, true, true},
-                      DeviceCase{"DefaultWithoutCard", -1, kRate, false, false},
-                      DeviceCase{"DeviceZero", 0, kRate, true, false},
-                      DeviceCase{"DeviceOne", 1, kRate, true, false},
-                      DeviceCase{"DeviceMinusThree", -3, kRate, true, false},
-                      DeviceCase{"RateZero", -1, 0, true, false},
-                      DeviceCase{"RateNegative", -2, -44100, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, PlayerDeviceTest,
+                         ::testing::Values(DeviceCase{"DefaultOutput", -1, kRate, true, true},
+                                           DeviceCase{"NoSoundWithoutCard", -2, kRate, false, true},
+                                           DeviceCase{"NoSoundBesideCapture", -2, kRate, true, true},
+                                           DeviceCase{"DefaultWithoutCard", -1, kRate, false, false},
+                                           DeviceCase{"DeviceZero", 0, kRate, true, false},
+                                           DeviceCase{"DeviceOne", 1, kRate, true, false},
+                                           DeviceCase{"DeviceMinusThree", -3, kRate, true, false},
+                                           DeviceCase{"RateZero", -1, 0, true, false},
+                                           DeviceCase{"RateNegative", -2, -44100, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, CallsOutOfOrderFailCleanly) {
-  struct Step {
-    const char* name;
-    std::function<int(Api&)> call;
-    bool nonzero;
-  };
-  std::string path = melody;
-  auto load = [path](Api& api) { return api.MusicLoad(0, path.c_str(), 0, 0, kFlags); };
-  const std::vector<Step> steps = {
-      {"MusicLoad before Init", load, false},
-      {"MusicPlay before Init", [](Api& api) { return api.MusicPlay(); }, false},
-      {"MusicFree before Init", [](Api& api) { return api.MusicFree(); }, true},
-      {"Free before Init", [](Api& api) { return api.Free(); }, true},
-      {"Init", [](Api& api) { return api.Init(-1, kRate, 0); }, true},
-      {"second Init", [](Api& api) { return api.Init(-1, kRate, 0); }, false},
-      {"second Init, no sound", [](Api& api) { return api.Init(-2, kRate, 0); }, false},
-      {"MusicPlay with nothing loaded", [](Api& api) { return api.MusicPlay(); }, false},
-      {"MusicFree with nothing loaded", [](Api& api) { return api.MusicFree(); }, true},
-      {"MusicLoad", load, true},
-      {"MusicLoad over a loaded song", load, true},
-      {"MusicPlay", [](Api& api) { return api.MusicPlay(); }, true},
-      {"Free while playing", [](Api& api) { return api.Free(); }, true},
-      {"MusicPlay after Free", [](Api& api) { return api.MusicPlay(); }, false},
-      {"Free again", [](Api& api) { return api.Free(); }, true},
-      {"Init after Free", [](Api& api) { return api.Init(-1, kRate, 0); }, true},
-      {"MusicLoad after new Init", load, true},
-      {"MusicPlay after new Init", [](Api& api) { return api.MusicPlay(); }, true},
-  };
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure;
-    for (const Step& step : steps)
-      failure += Check((step.call(api) != 0) == step.nonzero, std::string("wrong result: ") + step.name);
-    return failure + StopAll(api);
-  }));
+    struct Step {
+        const char* name;
+        std::function<int(Api&)> call;
+        bool nonzero;
+    };
+    std::string path = melody;
+    auto load = [path](Api& api) { return api.MusicLoad(0, path.c_str(), 0, 0, kFlags); };
+    const std::vector<Step> steps = {
+        {"MusicLoad before Init", load, false},
+        {"MusicPlay before Init", [](Api& api) { return api.MusicPlay(); }, false},
+        {"MusicFree before Init", [](Api& api) { return api.MusicFree(); }, true},
+        {"Free before Init", [](Api& api) { return api.Free(); }, true},
+        {"Init", [](Api& api) { return api.Init(-1, kRate, 0); }, true},
+        {"second Init", [](Api& api) { return api.Init(-1, kRate, 0); }, false},
+        {"second Init, no sound", [](Api& api) { return api.Init(-2, kRate, 0); }, false},
+        {"MusicPlay with nothing loaded", [](Api& api) { return api.MusicPlay(); }, false},
+        {"MusicFree with nothing loaded", [](Api& api) { return api.MusicFree(); }, true},
+        {"MusicLoad", load, true},
+        {"MusicLoad over a loaded song", load, true},
+        {"MusicPlay", [](Api& api) { return api.MusicPlay(); }, true},
+        {"Free while playing", [](Api& api) { return api.Free(); }, true},
+        {"MusicPlay after Free", [](Api& api) { return api.MusicPlay(); }, false},
+        {"Free again", [](Api& api) { return api.Free(); }, true},
+        {"Init after Free", [](Api& api) { return api.Init(-1, kRate, 0); }, true},
+        {"MusicLoad after new Init", load, true},
+        {"MusicPlay after new Init", [](Api& api) { return api.MusicPlay(); }, true},
+    };
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure;
+        for (const Step& step : steps)
+            failure += Check((step.call(api) != 0) == step.nonzero, std::string("wrong result: ") + step.name);
+        return failure + StopAll(api);
+    }));
 }
 
 // ---- Silence when there is no sound card ----
 
 TEST_F(PlayerTest, NoCardConfigMakesAlsaComplain) {
-  // Without this the silence test below would prove nothing.
-  ChildOutcome outcome = RunChild(no_card_config, [](Api&) {
-    snd_pcm_t* pcm = nullptr;
-    bool opened = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) == 0;
-    return Check(!opened, "a card opened");
-  });
-  EXPECT_EQ(outcome.failure, "");
-  EXPECT_NE(outcome.stderr_text.find("ALSA lib"), std::string::npos) << outcome.stderr_text;
+    // Without this the silence test below would prove nothing.
+    ChildOutcome outcome = RunChild(no_card_config, [](Api&) {
+        snd_pcm_t* pcm = nullptr;
+        bool opened = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) == 0;
+        return Check(!opened, "a card opened");
+    });
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_NE(outcome.stderr_text.find("ALSA lib"), std::string::npos) << outcome.stderr_text;
 }
 
 TEST_F(PlayerTest, NoCardFailsSilentlyAndFallsBackToNoSound) {
-  ExpectClean(RunChild(no_card_config, [&](Api& api) {
-    std::string failure = Check(!api.Init(-1, kRate, 0), "Init(-1) succeeded without a card");
-    failure += Check(api.Init(-2, kRate, 0), "Init(-2) failed after it");
-    failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
-    failure += Check(api.MusicPlay(), "MusicPlay failed");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(no_card_config, [&](Api& api) {
+        std::string failure = Check(!api.Init(-1, kRate, 0), "Init(-1) succeeded without a card");
+        failure += Check(api.Init(-2, kRate, 0), "Init(-2) failed after it");
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
+        failure += Check(api.MusicPlay(), "MusicPlay failed");
+        return failure + StopAll(api);
+    }));
 }
 
 // ---- The playback thread ----
 
 std::vector<int> OtherThreads() {
-  std::vector<int> tids;
-  DIR* tasks = opendir("/proc/self/task");
-  while (dirent* entry = readdir(tasks)) {
-    int tid = std::atoi(entry->d_name);
-    if (tid > 0 && tid != getpid()) tids.push_back(tid);
-  }
-  closedir(tasks);
-  return tids;
+    std::vector<int> tids;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* entry = readdir(tasks)) {
+        int tid = std::atoi(entry->d_name);
+        if (tid > 0 && tid != getpid()) tids.push_back(tid);
+    }
+    closedir(tasks);
+    return tids;
 }
 
 // True when the thread blocks every signal the program could be sent.
 bool BlocksSignals(int tid) {
-  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
-  std::string line;
-  unsigned long long blocked = 0;
-  while (std::getline(status, line))
-    if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGCHLD,
-                  SIGCONT, SIGTSTP, SIGWINCH, SIGIO})
-    if (!(blocked & (1ull << (sig - 1)))) return false;
-  return true;
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    unsigned long long blocked = 0;
+    while (std::getline(status, line))
+        if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGCHLD, SIGCONT, SIGTSTP,
+                    SIGWINCH, SIGIO})
+        if (!(blocked & (1ull << (sig - 1)))) return false;
+    return true;
 }
 
 class PlayerThreadTest : public PlayerTest, public ::testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(PlayerThreadTest, OneThreadWithSignalsBlockedOnlyWhilePlaying) {
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    std::string failure = Check(OtherThreads().empty(), "threads after dlopen");
-    failure += Check(api.Init(GetParam(), kRate, 0), "Init failed");
-    failure += Check(OtherThreads().empty(), "threads after Init");
-    failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
-    failure += Check(api.MusicPlay(), "MusicPlay failed");
-    std::vector<int> threads = OtherThreads();
-    failure += Check(threads.size() == 1, std::to_string(threads.size()) + " threads while playing");
-    for (int tid : threads) failure += Check(BlocksSignals(tid), "a thread takes signals");
-    api.MusicFree();
-    failure += Check(OtherThreads().empty(), "thread left after MusicFree");
-    return failure + StopAll(api);
-  }));
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(OtherThreads().empty(), "threads after dlopen");
+        failure += Check(api.Init(GetParam(), kRate, 0), "Init failed");
+        failure += Check(OtherThreads().empty(), "threads after Init");
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
+        failure += Check(api.MusicPlay(), "MusicPlay failed");
+        std::vector<int> threads = OtherThreads();
+        failure += Check(threads.size() == 1, std::to_string(threads.size()) + " threads while playing");
+        for (int tid : threads) failure += Check(BlocksSignals(tid), "a thread takes signals");
+        api.MusicFree();
+        failure += Check(OtherThreads().empty(), "thread left after MusicFree");
+        return failure + StopAll(api);
+    }));
 }
 
 TEST_P(PlayerThreadTest, ProgramMayEndWhilePlaying) {
-  // The child ends with exit(0) while the song plays, without MusicFree or Free.
-  ExpectClean(RunChild(capture_config, [&](Api& api) {
-    if (!api.Init(GetParam(), kRate, 0)) return std::string("Init failed");
-    std::string failure = Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
-    failure += Check(api.MusicPlay(), "MusicPlay failed");
-    SleepMs(100);
-    return failure;
-  }));
+    // The child ends with exit(0) while the song plays, without MusicFree or Free.
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        if (!api.Init(GetParam(), kRate, 0)) return std::string("Init failed");
+        std::string failure = Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
+        failure += Check(api.MusicPlay(), "MusicPlay failed");
+        SleepMs(100);
+        return failure;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PlayerThreadTest, ::testing::Values(-1, -2),

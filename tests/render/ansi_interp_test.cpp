@@ -84,7 +84,8 @@ const TFeedCase FeedCases[] = {
     {"LF alone starts a new line", 10, 3, 7, "\n", 1, 4, 7},
     {"CR alone returns only", 10, 3, 7, "\r", 1, 3, 7},
     {"CR CR LF", 10, 3, 7, "\r\r\n", 1, 4, 7},
-    {"14 and 15 show X, 0 nothing", 1, 1, 7, std::string("a\x0e\x0f", 3) + std::string(1, '\0') + "b", 5, 1, 7, 1, 1, "aXXb."},
+    {"14 and 15 show X, 0 nothing", 1, 1, 7, std::string("a\x0e\x0f", 3) + std::string(1, '\0') + "b", 5, 1, 7, 1, 1,
+     "aXXb."},
     {"two-byte escape shows nothing", 1, 1, 7, E + "cd", 2, 1, 7, 1, 1, "d."},
     {"sequence ends at =", 1, 1, 7, E + "[=3h", 3, 1, 7, 1, 1, "3h."},
     {"ESC inside a sequence is swallowed", 1, 1, 30, E + "[1" + E + "[0m", 4, 1, 30, 1, 1, "[0m."},
@@ -107,10 +108,8 @@ const TFeedCase FeedCases[] = {
     {"H reads the first two of many", 10, 10, 7, E + "[3;4;" + Repeat("1;", 500) + "H", 4, 3, 7},
     // The parameter text bound: what fits acts, the excess is dropped, and
     // the sequence still ends at its final byte
-    {"last code just inside the bound", 5, 5, 30,
-     E + "[" + Repeat("0;", AnsiParamsLimit / 2 - 1) + "1m", 5, 5, 15},
-    {"code past the bound dropped", 5, 5, 30,
-     E + "[" + Repeat("0;", AnsiParamsLimit / 2) + "1mx", 6, 5, 7, 5, 5, "x."},
+    {"last code just inside the bound", 5, 5, 30, E + "[" + Repeat("0;", AnsiParamsLimit / 2 - 1) + "1m", 5, 5, 15},
+    {"code past the bound dropped", 5, 5, 30, E + "[" + Repeat("0;", AnsiParamsLimit / 2) + "1mx", 6, 5, 7, 5, 5, "x."},
 };
 
 class AnsiFeed : public ScreenTest, public ::testing::WithParamInterface<TFeedCase> {};
@@ -192,10 +191,16 @@ struct TParamCase {
 };
 
 const TParamCase ParamCases[] = {
-    {"1;33", {1, 33}},   {";5", {0, 5}}, {"?25", {0, 25}},
-    {"1;", {1}},         {"1;;", {1, 0}}, {"", {0}},
-    {"99999999999;2", {AnsiParamMax, 2}}, {"2147483647", {AnsiParamMax}},
-    {"007?8", {7, 8}},   {"0000000000000000000042;1", {42, 1}},
+    {"1;33", {1, 33}},
+    {";5", {0, 5}},
+    {"?25", {0, 25}},
+    {"1;", {1}},
+    {"1;;", {1, 0}},
+    {"", {0}},
+    {"99999999999;2", {AnsiParamMax, 2}},
+    {"2147483647", {AnsiParamMax}},
+    {"007?8", {7, 8}},
+    {"0000000000000000000042;1", {42, 1}},
 };
 
 TEST(AnsiNextParam, TakesParametersInOrder) {

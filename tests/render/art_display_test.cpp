@@ -68,36 +68,40 @@ protected:
 };
 
 // Bytes that draw nothing, to move art to a block edge.
-std::string Filler(std::size_t n) {
-    return std::string(n, '\0');
-}
+std::string Filler(std::size_t n) { return std::string(n, '\0'); }
 
 struct TPipeCase {
     const char* Art;
     std::uint8_t StartAttr;
-    const char* Shows;       // row 1 from column 1
-    int Column;              // whose attribute is checked
+    const char* Shows;  // row 1 from column 1
+    int Column;         // whose attribute is checked
     std::uint8_t Attr;
 };
 
 const TPipeCase PipeCases[] = {
-    {"|07X", 0x1E, "X", 1, 0x17},       // light grey on the current background
-    {"|15X", 0x84, "X", 1, 0x8F},       // bright white, blink kept
-    {"|17X", 0x87, "X", 1, 0x17},       // blue background, blink cleared
-    {"|04X", 0xAE, "X", 1, 0x24},       // red, bright and blink off, background kept
+    {"|07X", 0x1E, "X", 1, 0x17},  // light grey on the current background
+    {"|15X", 0x84, "X", 1, 0x8F},  // bright white, blink kept
+    {"|17X", 0x87, "X", 1, 0x17},  // blue background, blink cleared
+    {"|04X", 0xAE, "X", 1, 0x24},  // red, bright and blink off, background kept
     {"|23X", 0x0C, "X", 1, 0x7C},
     {"|24", 7, "|24", 1, 7},
     {"|7x", 7, "|7x", 1, 7},
     {"|a1", 7, "|a1", 1, 7},
     {"||ab", 7, "||ab", 1, 7},
-    {"||07X", 0x1E, "|X", 2, 0x17},    // the first "|" shown, "|07" a code
-    {"|a|15X", 7, "|aX", 3, 0x0F},     // a "|" given back starts a code
-    {"|", 7, "|", 1, 7},                // the file ends within the code: "|" and no more
+    {"||07X", 0x1E, "|X", 2, 0x17},  // the first "|" shown, "|07" a code
+    {"|a|15X", 7, "|aX", 3, 0x0F},   // a "|" given back starts a code
+    {"|", 7, "|", 1, 7},             // the file ends within the code: "|" and no more
     {"|1", 7, "|", 1, 7},
     {"||", 7, "|", 1, 7},
-    {"|0\x1a" "7", 7, "|0", 1, 7},     // a 26 given back still ends the art
-    {"ab\x1a" "cd", 7, "ab", 1, 7},
-    {"\x1a" "ab", 7, "", 1, 7},
+    {"|0\x1a"
+     "7",
+     7, "|0", 1, 7},  // a 26 given back still ends the art
+    {"ab\x1a"
+     "cd",
+     7, "ab", 1, 7},
+    {"\x1a"
+     "ab",
+     7, "", 1, 7},
     {"", 7, "", 1, 7},
 };
 
@@ -204,7 +208,7 @@ TEST_F(ArtDisplayTest, EscapeStopsAfterTheCurrentByte) {
     Show(d, Art(std::string(ArtBlockSize + 500, 'A')), 0);
     EXPECT_EQ(CellText(1, 1, 3), "A  ");
     EXPECT_EQ(d.Position, 1);
-    EXPECT_EQ(d.Count, ArtBlockSize);   // no second block was read
+    EXPECT_EQ(d.Count, ArtBlockSize);  // no second block was read
     EXPECT_FALSE(d.AtEnd);
 }
 
@@ -219,7 +223,9 @@ TEST_F(ArtDisplayTest, KeysComeFromTheDisplaysOwnInput) {
 
 // Keys the display did not take are lost with its input object.
 TEST_F(ArtDisplayTest, UntakenKeysGoWithTheDisplay) {
-    SendKeys("\x1b" "ab");
+    SendKeys(
+        "\x1b"
+        "ab");
     PausesFor("xyz", 0);
     EXPECT_FALSE(Keyboard->KeyWaiting());
 }

@@ -127,9 +127,8 @@ TEST_P(ArtOnTerminal, EmulatorShowsScreensCellModel) {
 // light theme.
 INSTANTIATE_TEST_SUITE_P(Windows, ArtOnTerminal,
                          ::testing::Values(TWindow{80, 25, false}, TWindow{80, 25, true}, TWindow{80, 24, false},
-                                           TWindow{81, 26, false}, TWindow{100, 30, false},
-                                           TWindow{132, 43, true}, TWindow{200, 60, false},
-                                           TWindow{70, 20, true}),
+                                           TWindow{81, 26, false}, TWindow{100, 30, false}, TWindow{132, 43, true},
+                                           TWindow{200, 60, false}, TWindow{70, 20, true}),
                          [](const ::testing::TestParamInfo<TWindow>& info) {
                              return std::to_string(info.param.Cols) + "x" + std::to_string(info.param.Rows) +
                                     (info.param.Light ? "Light" : "");

@@ -61,8 +61,7 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output) {
     }
     close(out[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (output != nullptr) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -106,9 +105,7 @@ bool ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 
 }  // namespace
 
-TSshServer::~TSshServer() {
-    Stop();
-}
+TSshServer::~TSshServer() { Stop(); }
 
 bool TSshServer::Fail(std::string why, bool skip) {
     Error = std::move(why);
@@ -242,8 +239,7 @@ void TSshServer::Stop() {
     if (Pid > 0) {
         kill(Pid, SIGTERM);
         int status = 0;
-        while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {}
         Pid = -1;
     }
     if (!Dir.empty()) Log = ReadFile(Dir + "/sshd.log");
@@ -262,9 +258,26 @@ void TSshServer::Stop() {
 }
 
 std::vector<std::string> TSshServer::ClientArgs() const {
-    return {"-tt", "-F", "/dev/null", "-e", "none", "-i", ClientKey, "-o", "IdentitiesOnly=yes",
-            "-o", "UserKnownHostsFile=" + KnownHosts, "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes",
-            "-o", "LogLevel=ERROR", "-p", std::to_string(Port), User + "@127.0.0.1"};
+    return {"-tt",
+            "-F",
+            "/dev/null",
+            "-e",
+            "none",
+            "-i",
+            ClientKey,
+            "-o",
+            "IdentitiesOnly=yes",
+            "-o",
+            "UserKnownHostsFile=" + KnownHosts,
+            "-o",
+            "StrictHostKeyChecking=yes",
+            "-o",
+            "BatchMode=yes",
+            "-o",
+            "LogLevel=ERROR",
+            "-p",
+            std::to_string(Port),
+            User + "@127.0.0.1"};
 }
 
 std::vector<pid_t> TSshServer::AccountProcesses() const {
@@ -273,7 +286,7 @@ std::vector<pid_t> TSshServer::AccountProcesses() const {
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        struct stat st{};
+        struct stat st {};
         if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == Uid && Uid != 0)
             pids.push_back(static_cast<pid_t>(std::stol(name)));
     }

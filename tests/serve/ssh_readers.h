@@ -15,11 +15,11 @@
 
 class TSshServer {
 public:
-    std::string Dir;        // everything of this server; removed by Stop
-    std::string User;       // the account, made by Start and removed by Stop
+    std::string Dir;   // everything of this server; removed by Stop
+    std::string User;  // the account, made by Start and removed by Stop
     uid_t Uid = 0;
-    std::string TmpDir;     // TMPDIR of the sessions
-    std::string Log;        // sshd's own messages
+    std::string TmpDir;  // TMPDIR of the sessions
+    std::string Log;     // sshd's own messages
     int Port = 0;
     pid_t Pid = -1;
     // Why Start failed. Skip is set when the machine lacks what the server

@@ -40,9 +40,7 @@ constexpr int Readers = 10;
 constexpr int RunWaitMs = 90000;
 
 // The first article of the articles menu: its entry and its text's first line.
-const TContentEntry& FirstArticle() {
-    return ArticlesTable.Entries[0];
-}
+const TContentEntry& FirstArticle() { return ArticlesTable.Entries[0]; }
 
 std::string FirstTextLine(const TContentEntry& e) {
     std::ifstream in(ResourceDir + "/" + e.Resource + ".txt", std::ios::binary);
@@ -102,8 +100,7 @@ bool Advance(TReader& r, const std::string& firstLine) {
     case TStep::Leaving:
         if (s.WaitExit(0)) r.Step = TStep::Done;
         return true;
-    case TStep::Done:
-        return true;
+    case TStep::Done: return true;
     }
     return true;
 }
@@ -164,7 +161,8 @@ TEST_F(SshReaders, TenAtOnceEachOpenAnArticleAndLeaveWithX) {
         TPtySession& s = *readers[i].S;
         SCOPED_TRACE("reader " + std::to_string(i + 1));
         ASSERT_EQ(readers[i].Step, TStep::Done) << "stuck before: " << StepName(readers[i].Step) << "\n"
-                                                << s.ScreenText() << "\nsshd:\n" << Server.Log;
+                                                << s.ScreenText() << "\nsshd:\n"
+                                                << Server.Log;
         EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
         // The recipe keeps the music off: no player is even tried.
         EXPECT_EQ(s.Log.find("Init failed"), std::string::npos);
@@ -190,10 +188,18 @@ TEST_F(SshReaders, ADroppedConnectionEndsTheSession) {
 
 // What the recipe gives the account vesk, as `sshd -T` reports it.
 const std::pair<const char*, const char*> ReaderSettings[] = {
-    {"forcecommand", "vesk --silent"}, {"permittty", "yes"},           {"disableforwarding", "yes"},
-    {"allowtcpforwarding", "no"},      {"allowagentforwarding", "no"}, {"allowstreamlocalforwarding", "no"},
-    {"x11forwarding", "no"},           {"permittunnel", "no"},         {"permituserrc", "no"},
-    {"maxsessions", "1"},              {"clientaliveinterval", "60"},  {"clientalivecountmax", "3"},
+    {"forcecommand", "vesk --silent"},
+    {"permittty", "yes"},
+    {"disableforwarding", "yes"},
+    {"allowtcpforwarding", "no"},
+    {"allowagentforwarding", "no"},
+    {"allowstreamlocalforwarding", "no"},
+    {"x11forwarding", "no"},
+    {"permittunnel", "no"},
+    {"permituserrc", "no"},
+    {"maxsessions", "1"},
+    {"clientaliveinterval", "60"},
+    {"clientalivecountmax", "3"},
 };
 
 std::string Effective(const std::string& report, const std::string& key) {
@@ -217,9 +223,8 @@ std::string ConfigWithDropIns(const std::string& main, const std::string& includ
 // sshd's effective settings for a connection of user.
 std::string EffectiveFor(const std::string& file, const std::string& user) {
     std::string out;
-    EXPECT_EQ(RunCommand({"/usr/sbin/sshd", "-T", "-f", file, "-C", "user=" + user + ",host=reader,addr=127.0.0.1"},
-                         &out),
-              0)
+    EXPECT_EQ(
+        RunCommand({"/usr/sbin/sshd", "-T", "-f", file, "-C", "user=" + user + ",host=reader,addr=127.0.0.1"}, &out), 0)
         << out;
     return out;
 }

@@ -47,9 +47,7 @@ std::string ArtFile(const std::string& base, bool ascii) {
     return ResourceDir + "/" + base + (ascii ? "_asc.asc" : ".ans");
 }
 
-screens::Replay Art(const std::string& base, bool ascii) {
-    return screens::ReplayArt(ReadFile(ArtFile(base, ascii)));
-}
+screens::Replay Art(const std::string& base, bool ascii) { return screens::ReplayArt(ReadFile(ArtFile(base, ascii))); }
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -112,8 +110,7 @@ const TRect SubList = {18, 14, 61, 20};
 // that the highlight animation changes.
 bool ShowsEntries(const TPtySession& s, int x, int y, int width, const std::vector<std::string>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (Lower(TrimRight(Cells(s, x, y + static_cast<int>(i), width))) != Lower(TrimRight(entries[i])))
-            return false;
+        if (Lower(TrimRight(Cells(s, x, y + static_cast<int>(i), width))) != Lower(TrimRight(entries[i]))) return false;
     return true;
 }
 
@@ -227,7 +224,8 @@ protected:
     void WaitArticle(const TContentEntry& e) {
         const std::string text = ResourceDir + "/" + e.Resource + ".txt";
         ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsText(s, text, 1, 7, 79); }, ScreenWait))
-            << e.Resource << "\n" << S->ScreenText();
+            << e.Resource << "\n"
+            << S->ScreenText();
     }
 
     // The program has ended normally: status 0, only the credits on the
@@ -349,8 +347,9 @@ TEST_F(Shell, HelpScreenThenTheMenuScreenAgain) {
     ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, help, 1, 25); }, ScreenWait))
         << S->ScreenText();
     const screens::Replay menu = Art("menu", false);
-    ASSERT_TRUE(SendUntil(" ", [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }))
-        << S->ScreenText();
+    ASSERT_TRUE(SendUntil(" ", [&](const TPtySession& s) {
+        return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList);
+    })) << S->ScreenText();
     EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans"}));
     Keys(Keys::Escape);
     ExpectCleanEnd();
@@ -399,8 +398,7 @@ TEST_F(Shell, LowerCaseXExitsFromTheTrackMenu) {
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     Keys("t");
     ASSERT_TRUE(S->WaitForText("Tracks...", ScreenWait)) << S->ScreenText();
-    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return Cells(s, 6, 2, 14) == "22k_quon_remix"; },
-                             ScreenWait))
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return Cells(s, 6, 2, 14) == "22k_quon_remix"; }, ScreenWait))
         << S->ScreenText();
     Keys("x");
     ExpectCleanEnd();
@@ -418,8 +416,7 @@ TEST_P(ShellFirstTutorial, HeaderShowsTheTitleInTheMarkersColourAndAnEmptyAuthor
     Keys(Keys::Enter);
     const TContentEntry& e = TutorsTable.Entries[0];
     ASSERT_NO_FATAL_FAILURE(WaitArticle(e));
-    EXPECT_TRUE(ShowsField(*S, place.Col, 2, place.TitleAttr, "hex editor {2} :endianness: [basic]"))
-        << S->RowText(2);
+    EXPECT_TRUE(ShowsField(*S, place.Col, 2, place.TitleAttr, "hex editor {2} :endianness: [basic]")) << S->RowText(2);
     EXPECT_TRUE(ShowsField(*S, place.Col, 4, place.CategoryAttr, "cracking/programming")) << S->RowText(4);
     // Nothing is written over the author's row: it is the art with its marker blanked.
     const screens::Replay header = Art("article_hdr", ascii);
@@ -478,8 +475,8 @@ TEST_P(ShellEveryEntry, OpensShowsItsTextAndClosesWithoutLeavingFiles) {
         const std::string name = e.Resource;
         EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", screenFile, name + ".txt", name + "_hdr.ans"}));
         Keys(close);
-        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, *c.Menu, c.Index, c.HiFg); },
-                                 ScreenWait))
+        ASSERT_TRUE(
+            S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, *c.Menu, c.Index, c.HiFg); }, ScreenWait))
             << S->ScreenText();
         EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", screenFile}));
     }

@@ -115,9 +115,7 @@ const TFieldCase FieldCases[] = {
     {"the issue's five single markers",
      {{30, 2, 15, "!"}, {30, 3, 7, "!"}, {30, 4, 8, "!"}, {1, 7, 7, "!"}, {79, 22, 7, "!"}},
      {{30, 2, 15, 1}, {30, 3, 7, 1}, {30, 4, 8, 1}, {1, 7, 7, 1}, {79, 22, 7, 1}}},
-    {"a run takes the first cell's attribute",
-     {{10, 5, 14, "!"}, {11, 5, 3, "!!"}},
-     {{10, 5, 14, 3}}},
+    {"a run takes the first cell's attribute", {{10, 5, 14, "!"}, {11, 5, 3, "!!"}}, {{10, 5, 14, 3}}},
     {"a run reaching column 80 goes on in the next row",
      {{78, 4, 12, "!!!"}, {1, 5, 9, "!!"}, {4, 5, 7, "!"}},
      {{78, 4, 12, 5}, {4, 5, 7, 1}}},
@@ -134,7 +132,7 @@ TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
     for (const TFieldCase& c : FieldCases) {
         FillScreen('.', 7);
         for (const TMark& m : c.Marks) ConWriteAt(m.X, m.Y, m.Attr, TText(m.Text));
-        HeaderFields.push_back({1, 1, 1, 1});   // left over from an earlier header
+        HeaderFields.push_back({1, 1, 1, 1});  // left over from an earlier header
         FindHeaderFields('!', ' ');
         EXPECT_EQ(HeaderFields, c.Expected) << c.Name;
         for (const THeaderField& f : c.Expected) {
@@ -162,17 +160,14 @@ TEST_F(ShellScreen, FindHeaderFieldsUsesTheMarkerAndBlankItIsGiven) {
 struct TWriteCase {
     THeaderField Field;
     std::string_view Text;
-    std::string_view Shown;   // the cells from the field's column on
+    std::string_view Shown;  // the cells from the field's column on
 };
 
 TEST_F(ShellScreen, WriteHeaderFieldCutsOrPadsWideFieldsAndRunsOnFromSingleCells) {
     const TWriteCase cases[] = {
-        {{10, 2, 14, 3}, "abcdef", "abc...."},
-        {{10, 2, 14, 3}, "a", "a  ...."},
-        {{10, 2, 14, 3}, "", "   ...."},
-        {{10, 2, 14, 1}, "a long title", "a long title...."},
-        {{10, 2, 14, 1}, "", "......."},
-        {{10, 2, 14, 6}, "|15x", "|15x  ...."},
+        {{10, 2, 14, 3}, "abcdef", "abc...."}, {{10, 2, 14, 3}, "a", "a  ...."},
+        {{10, 2, 14, 3}, "", "   ...."},       {{10, 2, 14, 1}, "a long title", "a long title...."},
+        {{10, 2, 14, 1}, "", "......."},       {{10, 2, 14, 6}, "|15x", "|15x  ...."},
     };
     for (const TWriteCase& c : cases) {
         FillScreen('.', 7);

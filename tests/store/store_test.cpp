@@ -31,9 +31,7 @@ std::string ReadFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Bytes(const TResource& r) {
-    return {r.Bytes, r.Size};
-}
+std::string Bytes(const TResource& r) { return {r.Bytes, r.Size}; }
 
 std::string NameOf(const fs::path& p) {
     std::string stem = p.filename().string();
@@ -55,7 +53,8 @@ std::size_t ExpectFilesInStore(const TResourceStore& store, const fs::path& dir,
             continue;
         }
         const std::string file = ReadFile(e.path());
-        EXPECT_TRUE(Bytes(*r) == file) << e.path() << ": " << r->Size << " bytes embedded, " << file.size() << " in the file";
+        EXPECT_TRUE(Bytes(*r) == file) << e.path() << ": " << r->Size << " bytes embedded, " << file.size()
+                                       << " in the file";
     }
     return files;
 }
@@ -187,11 +186,11 @@ TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
     ShowResource(FixtureResources, "logo");
     EXPECT_EQ(ConCharAt(1, 1), 'L');
     EXPECT_EQ(ConAttrAt(1, 1), 30);
-    EXPECT_EQ(ConCharAt(6, 1), 'h');         // "|12" drew "here" in light red
+    EXPECT_EQ(ConCharAt(6, 1), 'h');  // "|12" drew "here" in light red
     EXPECT_EQ(ConAttrAt(6, 1), 12);
     EXPECT_EQ(ConCharAt(1, 2), 219);
-    EXPECT_EQ(ConCharAt(40, 20), ' ');        // cleared first,
-    EXPECT_EQ(ConAttrAt(40, 20), 0x17);      // in grey on the background kept
+    EXPECT_EQ(ConCharAt(40, 20), ' ');   // cleared first,
+    EXPECT_EQ(ConAttrAt(40, 20), 0x17);  // in grey on the background kept
     EXPECT_EQ(FilesInWorkDir(), 0u);
     EXPECT_FALSE(fs::exists("tmp.ans"));
 }
@@ -200,7 +199,7 @@ TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
     const std::string key = "\x1b";
     ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
     ShowResource(FixtureResources, "article_hdr_asc");
-    EXPECT_EQ(ConCharAt(1, 1), 'T');         // only the first byte was handled
+    EXPECT_EQ(ConCharAt(1, 1), 'T');  // only the first byte was handled
     EXPECT_EQ(ConCharAt(2, 1), ' ');
     EXPECT_EQ(FilesInWorkDir(), 0u);
 }

@@ -64,8 +64,8 @@ std::string ProbeDir(const TPtySession& s) {
 struct TWayOut {
     const char* Name;
     const char* ProbeArg;
-    int Signal;        // sent instead of a key when nonzero
-    int ExitCode;      // when no signal
+    int Signal;    // sent instead of a key when nonzero
+    int ExitCode;  // when no signal
     const char* Message;
 };
 
@@ -107,14 +107,14 @@ TEST_P(WorkDirWayOut, DirectoryIsPrivateAndGoneAfterwards) {
     EXPECT_TRUE(Entries(Tmp).empty()) << "left behind: " << dir;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, WorkDirWayOut,
-    ::testing::Values(TWayOut{"NormalEnd", "end", 0, 0, ""}, TWayOut{"Exit", "exit", 0, 0, ""},
-                      TWayOut{"MissingResource", "missing", 0, 1, "resource nosuch not found"},
-                      TWayOut{"UncreatableFile", "uncreatable", 0, 1, "cannot create file "},
-                      TWayOut{"Sigterm", "end", SIGTERM, 0, ""}, TWayOut{"Sighup", "end", SIGHUP, 0, ""},
-                      TWayOut{"Sigint", "end", SIGINT, 0, ""}),
-    [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Ways, WorkDirWayOut,
+                         ::testing::Values(TWayOut{"NormalEnd", "end", 0, 0, ""}, TWayOut{"Exit", "exit", 0, 0, ""},
+                                           TWayOut{"MissingResource", "missing", 0, 1, "resource nosuch not found"},
+                                           TWayOut{"UncreatableFile", "uncreatable", 0, 1, "cannot create file "},
+                                           TWayOut{"Sigterm", "end", SIGTERM, 0, ""},
+                                           TWayOut{"Sighup", "end", SIGHUP, 0, ""},
+                                           TWayOut{"Sigint", "end", SIGINT, 0, ""}),
+                         [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
 
 // A TMPDIR too long for the program's paths gives way to /tmp.
 TEST_F(WorkDirTest, LongTmpdirFallsBackToTmp) {

@@ -11,14 +11,12 @@
 
 namespace test_support {
 
-std::vector<std::int16_t> RenderLikePlayer(const void* module, std::size_t size, std::int32_t rate,
-                                           std::int32_t flags, std::size_t frames) {
-    openmpt_module* mod = openmpt_module_create_from_memory2(module, size, openmpt_log_func_silent, nullptr,
-                                                             openmpt_error_func_ignore, nullptr, nullptr,
-                                                             nullptr, nullptr);
+std::vector<std::int16_t> RenderLikePlayer(const void* module, std::size_t size, std::int32_t rate, std::int32_t flags,
+                                           std::size_t frames) {
+    openmpt_module* mod = openmpt_module_create_from_memory2(
+        module, size, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
     if (mod == nullptr) return {};
-    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
-                                    player::kInterpolationTaps);
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, player::kInterpolationTaps);
     openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
                                     (flags & BassMusicRamp) ? player::kRampingDefault : player::kRampingOff);
     openmpt_module_ctl_set_integer(mod, player::kDitherCtl, player::kDitherOff);

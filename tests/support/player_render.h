@@ -14,8 +14,8 @@ namespace test_support {
 // on, the output depends on how the reads are cut): at most `frames` 16-bit
 // stereo frames at `rate`, fewer when the song ends; empty if the bytes are
 // no module.
-std::vector<std::int16_t> RenderLikePlayer(const void* module, std::size_t size, std::int32_t rate,
-                                           std::int32_t flags, std::size_t frames);
+std::vector<std::int16_t> RenderLikePlayer(const void* module, std::size_t size, std::int32_t rate, std::int32_t flags,
+                                           std::size_t frames);
 
 // 0 when there is no such file.
 std::size_t FileSize(const std::string& path);

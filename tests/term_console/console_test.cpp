@@ -15,9 +15,7 @@ namespace {
 
 std::string Esc(const std::string& s) { return "\x1b" + s; }
 
-std::string PendingBytes() {
-    return std::string(reinterpret_cast<const char*>(Screen->Pending), Screen->PendingLen);
-}
+std::string PendingBytes() { return std::string(reinterpret_cast<const char*>(Screen->Pending), Screen->PendingLen); }
 
 // Creates the global Screen under capture and puts the layer's globals back
 // afterwards, so the cases do not depend on each other.
@@ -87,8 +85,8 @@ TEST_F(ConsoleTest, CharAtOutsideTheScreenIsASpace) {
     const struct {
         std::uint8_t Col, Row;
         unsigned char Expected;
-    } cases[] = {{0, 5, ' '}, {81, 5, ' '}, {5, 26, ' '}, {5, 0, ' '}, {255, 255, ' '},
-                 {1, 1, '#'}, {80, 25, '#'}, {5, 5, '#'}};
+    } cases[] = {{0, 5, ' '},     {81, 5, ' '}, {5, 26, ' '},  {5, 0, ' '},
+                 {255, 255, ' '}, {1, 1, '#'},  {80, 25, '#'}, {5, 5, '#'}};
     for (const auto& c : cases) EXPECT_EQ(ConCharAt(c.Col, c.Row), c.Expected) << int(c.Col) << "," << int(c.Row);
     EXPECT_EQ(Cell(5, 5).Ch, '#');
     EXPECT_EQ(ConAttrAt(80, 25), 0x1E);
@@ -253,7 +251,7 @@ TEST_F(ConsoleTest, RestoreWithoutSaveSendsZeroCellsAsBlanks) {
     for (int row = 1; row <= 25; ++row) {
         expected += Esc("[" + std::to_string(row) + ";1H");
         if (row == 1) expected += Esc("[30m");
-        expected += std::string(80, ' ');   // character 0 shows as a blank
+        expected += std::string(80, ' ');  // character 0 shows as a blank
     }
     expected += Esc("[0;37;40m") + Esc("[1;1H");
     EXPECT_EQ(all, expected);
@@ -294,8 +292,8 @@ TEST(StampText, Masks) {
 bool SameTime(const TClockStamp& s, std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    return s.Year == tm.tm_year + 1900 && s.Month == tm.tm_mon + 1 && s.Day == tm.tm_mday &&
-           s.Hour == tm.tm_hour && s.Minute == tm.tm_min && s.Second == tm.tm_sec;
+    return s.Year == tm.tm_year + 1900 && s.Month == tm.tm_mon + 1 && s.Day == tm.tm_mday && s.Hour == tm.tm_hour &&
+           s.Minute == tm.tm_min && s.Second == tm.tm_sec;
 }
 
 TEST(ReadClock, GivesTheLocalTimeNow) {

@@ -30,8 +30,7 @@ void CleanedUp() { Say("cleaned\r\n"); }
 [[noreturn]] void WaitForever() {
     Say("ready\r\n");
     char c;
-    while (read(STDIN_FILENO, &c, 1) != 0) {
-    }
+    while (read(STDIN_FILENO, &c, 1) != 0) {}
     std::exit(0);
 }
 

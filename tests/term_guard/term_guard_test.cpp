@@ -36,13 +36,10 @@ TEST_P(TermGuardSize, CanvasStaysEightyByTwentyFive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TermGuardSize,
-                         ::testing::Values(TSizeCase{80, 25, "cols=80 rows=25"},
-                                           TSizeCase{132, 43, "cols=80 rows=25"},
+                         ::testing::Values(TSizeCase{80, 25, "cols=80 rows=25"}, TSizeCase{132, 43, "cols=80 rows=25"},
                                            TSizeCase{300, 43, "cols=80 rows=25"},
-                                           TSizeCase{300, 300, "cols=80 rows=25"},
-                                           TSizeCase{79, 24, "cols=80 rows=25"},
-                                           TSizeCase{0, 0, "cols=80 rows=25"},
-                                           TSizeCase{100, 0, "cols=80 rows=25"}),
+                                           TSizeCase{300, 300, "cols=80 rows=25"}, TSizeCase{79, 24, "cols=80 rows=25"},
+                                           TSizeCase{0, 0, "cols=80 rows=25"}, TSizeCase{100, 0, "cols=80 rows=25"}),
                          [](const ::testing::TestParamInfo<TSizeCase>& info) {
                              return std::to_string(info.param.Cols) + "x" + std::to_string(info.param.Rows);
                          });
@@ -90,8 +87,8 @@ TEST(TermGuard, RestoreNowPutsTheSettingsBackWhileRunning) {
 struct TWayOut {
     const char* Name;
     const char* Mode;
-    int SendSignal;   // 0: the probe ends by itself
-    int ExitCode;     // expected when ExpectSignal is 0
+    int SendSignal;  // 0: the probe ends by itself
+    int ExitCode;    // expected when ExpectSignal is 0
     int ExpectSignal;
 };
 
@@ -126,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TWayOut{"Int", "wait", SIGINT, 0, SIGINT}, TWayOut{"Quit", "wait", SIGQUIT, 0, SIGQUIT},
                       TWayOut{"Segv", "wait", SIGSEGV, 0, SIGSEGV}, TWayOut{"Bus", "wait", SIGBUS, 0, SIGBUS},
                       TWayOut{"Fpe", "wait", SIGFPE, 0, SIGFPE}, TWayOut{"Abrt", "wait", SIGABRT, 0, SIGABRT},
-                      TWayOut{"Pipe", "wait", SIGPIPE, 0, SIGPIPE},
-                      TWayOut{"Fault", "fault", 0, 0, SIGSEGV}, TWayOut{"Abort", "abort", 0, 0, SIGABRT}),
+                      TWayOut{"Pipe", "wait", SIGPIPE, 0, SIGPIPE}, TWayOut{"Fault", "fault", 0, 0, SIGSEGV},
+                      TWayOut{"Abort", "abort", 0, 0, SIGABRT}),
     [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
 
 }  // namespace

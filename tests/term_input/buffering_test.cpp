@@ -12,20 +12,15 @@ using Buffering = PtyStdin;
 
 // The second part is written only after GetKey has returned for the first,
 // so it always comes later than the 10 ms that a sequence may pause.
-TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys)
-{
+TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys) {
     const struct {
         std::string_view First;
         std::vector<int> FirstKeys;
         std::string_view Second;
         std::vector<int> SecondKeys;
     } rows[] = {
-        {"\x1b"sv, {27}, "[A"sv, {'[', 'A'}},
-        {"\x1b["sv, {}, "A"sv, {'A'}},
-        {"\x1b[1"sv, {}, "~"sv, {'~'}},
-        {"\x1bO"sv, {}, "P"sv, {'P'}},
-        {"\x1b"sv, {27}, "x"sv, {'x'}},
-        {"\x1b[4"sv, {}, "~"sv, {'~'}},
+        {"\x1b"sv, {27}, "[A"sv, {'[', 'A'}}, {"\x1b["sv, {}, "A"sv, {'A'}},  {"\x1b[1"sv, {}, "~"sv, {'~'}},
+        {"\x1bO"sv, {}, "P"sv, {'P'}},        {"\x1b"sv, {27}, "x"sv, {'x'}}, {"\x1b[4"sv, {}, "~"sv, {'~'}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.First.substr(1)) + " | " + std::string(row.Second));
@@ -49,8 +44,7 @@ TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys)
 // inside the 10 ms a sequence may pause, so the parts make one key. On a
 // loaded machine a scheduling delay can still push a part past the gap; a
 // real fault splits the key on every attempt, so a row gets three.
-TEST_F(Buffering, PartsWithinTheGapMakeOneKey)
-{
+TEST_F(Buffering, PartsWithinTheGapMakeOneKey) {
     const struct {
         std::vector<std::string_view> Parts;
         std::vector<int> Keys;
@@ -66,8 +60,7 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey)
             TInput in;
             std::thread writer([this, &row] {
                 for (const std::string_view part : row.Parts) {
-                    for (int i = 0; i < 1000 && Unread() > 0; ++i)
-                        usleep(100);
+                    for (int i = 0; i < 1000 && Unread() > 0; ++i) usleep(100);
                     Send(part);
                     usleep(1000);
                 }
@@ -75,8 +68,7 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey)
             keys = Keys(in, row.Keys.size());
             writer.join();
             // Whatever a split left behind belongs to this attempt.
-            while (in.KeyWaiting() || (usleep(20000), in.KeyWaiting()))
-                keys.push_back(in.GetKey());
+            while (in.KeyWaiting() || (usleep(20000), in.KeyWaiting())) keys.push_back(in.GetKey());
         }
         EXPECT_EQ(keys, row.Keys) << row.Parts.size() << " parts";
     }
@@ -84,54 +76,45 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey)
 
 // The first read fills the ring up to its end, leaving ESC as the last byte
 // of it; the rest of the sequence comes from a second read within the gap.
-TEST_F(Buffering, SequenceAcrossTheEndOfTheRing)
-{
+TEST_F(Buffering, SequenceAcrossTheEndOfTheRing) {
     TInput in;
     Send(std::string(255, 'x') + "\x1b[A" + "\x1b[B");
     AwaitUnread(261);
-    for (int i = 0; i < 255; ++i)
-        ASSERT_EQ(in.GetKey(), 'x') << i;
+    for (int i = 0; i < 255; ++i) ASSERT_EQ(in.GetKey(), 'x') << i;
     EXPECT_EQ(in.RawCount, 1);
     EXPECT_EQ(Keys(in, 4), (std::vector<int>{0, 72, 0, 80}));
     EXPECT_FALSE(in.KeyWaiting());
 }
 
 // A read asks only for the room left up to the end of the ring.
-TEST_F(Buffering, ReadStopsAtTheEndOfTheRing)
-{
+TEST_F(Buffering, ReadStopsAtTheEndOfTheRing) {
     TInput in;
     Send(std::string(100, 'a'));
     AwaitUnread(100);
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(in.GetKey(), 'a');
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(in.GetKey(), 'a');
     Send(std::string(300, 'b'));
     AwaitUnread(300);
     EXPECT_EQ(in.GetKey(), 'b');
     EXPECT_EQ(in.RawCount, 155);
     EXPECT_EQ(in.RawHead, 0);
-    for (int i = 1; i < 300; ++i)
-        ASSERT_EQ(in.GetKey(), 'b') << i;
+    for (int i = 1; i < 300; ++i) ASSERT_EQ(in.GetKey(), 'b') << i;
     EXPECT_FALSE(in.KeyWaiting());
 }
 
-TEST_F(Buffering, LongBurstComesOutInOrder)
-{
+TEST_F(Buffering, LongBurstComesOutInOrder) {
     std::string burst;
-    for (int i = 0; i < 700; ++i)
-        burst += static_cast<char>('!' + i % 90);
+    for (int i = 0; i < 700; ++i) burst += static_cast<char>('!' + i % 90);
     TInput in;
     Send(burst);
     std::string got;
-    for (std::size_t i = 0; i < burst.size(); ++i)
-        got += static_cast<char>(in.GetKey());
+    for (std::size_t i = 0; i < burst.size(); ++i) got += static_cast<char>(in.GetKey());
     EXPECT_EQ(got, burst);
     EXPECT_FALSE(in.KeyWaiting());
 }
 
 // After 'ESC[A' the first GetKey has read everything; the second code must
 // come from the queue, so it arrives even with the input gone.
-TEST_F(Buffering, SecondCodeComesWithoutReading)
-{
+TEST_F(Buffering, SecondCodeComesWithoutReading) {
     static int lost = 0;
     lost = 0;
     InputLostHandler = [] { ++lost; };
@@ -146,8 +129,7 @@ TEST_F(Buffering, SecondCodeComesWithoutReading)
 
 // Keys typed ahead survive the object that read them: the next one gets
 // them first, in order, and then what the terminal sends later.
-TEST_F(Buffering, ReadAheadGoesToTheNextObject)
-{
+TEST_F(Buffering, ReadAheadGoesToTheNextObject) {
     {
         TInput first;
         Send("\x1b[Bzy");
@@ -166,8 +148,7 @@ TEST_F(Buffering, ReadAheadGoesToTheNextObject)
     EXPECT_FALSE(third.KeyWaiting());
 }
 
-TEST_F(Buffering, KeyWaitingNeverBlocks)
-{
+TEST_F(Buffering, KeyWaitingNeverBlocks) {
     TInput in;
     EXPECT_FALSE(in.KeyWaiting());
     Send("k");
@@ -183,19 +164,15 @@ TEST_F(Buffering, KeyWaitingNeverBlocks)
     EXPECT_FALSE(in.KeyWaiting());
 }
 
-TEST(KeyQueue, HoldsNineteenCodesAndDropsTheRest)
-{
+TEST(KeyQueue, HoldsNineteenCodesAndDropsTheRest) {
     TInput in;
-    for (int code = 1; code <= 25; ++code)
-        in.QueueKey(static_cast<std::uint8_t>(code));
-    for (int code = 1; code <= 19; ++code)
-        EXPECT_EQ(in.TakeKey(), code);
+    for (int code = 1; code <= 25; ++code) in.QueueKey(static_cast<std::uint8_t>(code));
+    for (int code = 1; code <= 19; ++code) EXPECT_EQ(in.TakeKey(), code);
     EXPECT_EQ(in.TakeKey(), 0);
     EXPECT_EQ(in.KeyIn, in.KeyOut);
 }
 
-TEST(KeyQueue, WrapsAroundItsEnd)
-{
+TEST(KeyQueue, WrapsAroundItsEnd) {
     TInput in;
     for (int round = 0; round < 50; ++round) {
         in.QueueExtended(static_cast<std::uint8_t>(round + 1));

@@ -11,22 +11,17 @@ namespace {
 
 int LostCalls = 0;
 
-void CountLoss()
-{
-    ++LostCalls;
-}
+void CountLoss() { ++LostCalls; }
 
 class LostInput : public PtyStdin {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PtyStdin::SetUp();
         LostCalls = 0;
     }
 };
 
-TEST_F(LostInput, HandlerCalledWhenThePtyCloses)
-{
+TEST_F(LostInput, HandlerCalledWhenThePtyCloses) {
     InputLostHandler = CountLoss;
     TInput in;
     CloseMaster();
@@ -37,8 +32,7 @@ TEST_F(LostInput, HandlerCalledWhenThePtyCloses)
     EXPECT_EQ(LostCalls, 2);
 }
 
-TEST_F(LostInput, HandlerCalledWhileGetKeyWaits)
-{
+TEST_F(LostInput, HandlerCalledWhileGetKeyWaits) {
     InputLostHandler = CountLoss;
     TInput in;
     std::thread closer([this] {
@@ -50,8 +44,7 @@ TEST_F(LostInput, HandlerCalledWhileGetKeyWaits)
     EXPECT_EQ(LostCalls, 1);
 }
 
-TEST_F(LostInput, KeysReadBeforeTheCloseStillCome)
-{
+TEST_F(LostInput, KeysReadBeforeTheCloseStillCome) {
     InputLostHandler = CountLoss;
     TInput in;
     Send("ab");
@@ -66,8 +59,7 @@ TEST_F(LostInput, KeysReadBeforeTheCloseStillCome)
 
 // With no handler GetKey gives 0 as documented, and neither it nor
 // KeyWaiting ever waits for input that cannot come.
-TEST_F(LostInput, WithoutHandlerGetKeyReturnsZero)
-{
+TEST_F(LostInput, WithoutHandlerGetKeyReturnsZero) {
     TInput in;
     CloseMaster();
     for (int i = 0; i < 3; ++i) {
@@ -84,8 +76,7 @@ class Interrupted : public PtyStdin {
 protected:
     struct sigaction Saved {};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         PtyStdin::SetUp();
         struct sigaction sa {};
         sa.sa_handler = IgnoreAlarm;
@@ -95,8 +86,7 @@ protected:
         ASSERT_EQ(setitimer(ITIMER_REAL, &every2ms, nullptr), 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
         sigaction(SIGALRM, &Saved, nullptr);
@@ -104,8 +94,7 @@ protected:
     }
 
     // Writes the bytes from a thread that blocks the timer's signal.
-    std::thread SendLater(std::string bytes, int delayMs)
-    {
+    std::thread SendLater(std::string bytes, int delayMs) {
         sigset_t alarm;
         sigemptyset(&alarm);
         sigaddset(&alarm, SIGALRM);
@@ -120,8 +109,7 @@ protected:
     }
 };
 
-TEST_F(Interrupted, SignalsDoNotMakeKeys)
-{
+TEST_F(Interrupted, SignalsDoNotMakeKeys) {
     TInput in;
     std::thread writer = SendLater("k\x1b[D", 60);
     EXPECT_EQ(in.GetKey(), 'k');
@@ -132,8 +120,7 @@ TEST_F(Interrupted, SignalsDoNotMakeKeys)
 }
 
 // A signal that ends a blocked read is not the end of the input.
-TEST_F(Interrupted, BlockedReadIsNotLostInput)
-{
+TEST_F(Interrupted, BlockedReadIsNotLostInput) {
     InputLostHandler = CountLoss;
     TInput in;
     std::thread writer = SendLater("z", 60);
@@ -142,8 +129,7 @@ TEST_F(Interrupted, BlockedReadIsNotLostInput)
     EXPECT_EQ(LostCalls, 0);
 }
 
-TEST_F(Interrupted, LoneEscapeStillDecodes)
-{
+TEST_F(Interrupted, LoneEscapeStillDecodes) {
     TInput in;
     Send("\x1b");
     EXPECT_EQ(in.GetKey(), 27);

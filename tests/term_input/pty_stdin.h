@@ -22,8 +22,7 @@ protected:
     int Master = -1;
     int SavedStdin = -1;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         // Keep descriptor 0 taken so that openpty cannot hand it out.
         if (fcntl(0, F_GETFD) < 0) {
             ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
@@ -43,36 +42,30 @@ protected:
         InputLostHandler = nullptr;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         InputLostHandler = nullptr;
         dup2(SavedStdin, 0);
         close(SavedStdin);
         CloseMaster();
     }
 
-    void Send(std::string_view bytes) const
-    {
+    void Send(std::string_view bytes) const {
         ASSERT_EQ(write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    void CloseMaster()
-    {
-        if (Master >= 0)
-            close(Master);
+    void CloseMaster() {
+        if (Master >= 0) close(Master);
         Master = -1;
     }
 
     // Waits until bytes sent have reached the slave side.
-    static void AwaitInput()
-    {
+    static void AwaitInput() {
         pollfd p{0, POLLIN, 0};
         ASSERT_EQ(poll(&p, 1, 2000), 1);
     }
 
     // Bytes that have reached the slave side and are not yet read.
-    static int Unread()
-    {
+    static int Unread() {
         int n = 0;
         ioctl(0, FIONREAD, &n);
         return n;
@@ -80,18 +73,14 @@ protected:
 
     // Waits until at least count bytes are there, so that one read takes
     // them all.
-    static void AwaitUnread(int count)
-    {
-        for (int i = 0; i < 2000 && Unread() < count; ++i)
-            usleep(1000);
+    static void AwaitUnread(int count) {
+        for (int i = 0; i < 2000 && Unread() < count; ++i) usleep(1000);
         ASSERT_GE(Unread(), count);
     }
 
-    static std::vector<int> Keys(TInput& in, std::size_t count)
-    {
+    static std::vector<int> Keys(TInput& in, std::size_t count) {
         std::vector<int> keys;
-        for (std::size_t i = 0; i < count; ++i)
-            keys.push_back(in.GetKey());
+        for (std::size_t i = 0; i < count; ++i) keys.push_back(in.GetKey());
         return keys;
     }
 };

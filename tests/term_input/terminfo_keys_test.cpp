@@ -12,17 +12,16 @@
 namespace {
 
 const char* const Terminals[] = {
-    "xterm", "xterm-256color", "screen-256color", "tmux-256color", "rxvt-unicode-256color",
-    "linux", "vt220", "putty-256color", "vte-256color", "konsole", "st-256color",
-    "alacritty", "foot", "kitty",
+    "xterm", "xterm-256color", "screen-256color", "tmux-256color", "rxvt-unicode-256color", "linux",
+    "vt220", "putty-256color", "vte-256color",    "konsole",       "st-256color",           "alacritty",
+    "foot",  "kitty",
 };
 
 // The scan code each capability's key gives.
 const std::map<std::string, int> KeyCaps = {
-    {"khome", 71}, {"kend", 79},  {"kpp", 73},   {"knp", 81},   {"kich1", 82},  {"kdch1", 83},
-    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"kf1", 59},    {"kf2", 60},
-    {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},    {"kf8", 66},
-    {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
+    {"khome", 71}, {"kend", 79},  {"kpp", 73}, {"knp", 81},  {"kich1", 82}, {"kdch1", 83}, {"kcuu1", 72}, {"kcud1", 80},
+    {"kcub1", 75}, {"kcuf1", 77}, {"kf1", 59}, {"kf2", 60},  {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},
+    {"kf7", 65},   {"kf8", 66},   {"kf9", 67}, {"kf10", 68}, {"kf11", 133}, {"kf12", 134},
 };
 
 // A terminfo string value as bytes: \E, ^X, \\ and the other escapes,
@@ -36,7 +35,8 @@ std::string Unescape(const std::string& v) {
         } else if (c == '\\' && i + 1 < v.size()) {
             const char e = v[++i];
             switch (e) {
-            case 'E': case 'e': out += '\x1b'; break;
+            case 'E':
+            case 'e': out += '\x1b'; break;
             case 'n': out += '\n'; break;
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
@@ -84,10 +84,8 @@ std::map<std::string, std::string> EntryKeys(const std::string& name) {
 
 using TerminfoKeys = PtyStdin;
 
-TEST_F(TerminfoKeys, EveryDescribedKeyGivesItsConsoleKey)
-{
-    if (std::system("infocmp -V >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "infocmp is not installed";
+TEST_F(TerminfoKeys, EveryDescribedKeyGivesItsConsoleKey) {
+    if (std::system("infocmp -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "infocmp is not installed";
     int checked = 0;
     std::vector<std::string> missing;
     for (const char* name : Terminals) {
@@ -113,8 +111,7 @@ TEST_F(TerminfoKeys, EveryDescribedKeyGivesItsConsoleKey)
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "linux"), 0);
 }
 
-TEST_F(TerminfoKeys, NormalCursorKeyModeForms)
-{
+TEST_F(TerminfoKeys, NormalCursorKeyModeForms) {
     const std::pair<const char*, int> forms[] = {
         {"\x1b[A", 72}, {"\x1b[B", 80}, {"\x1b[C", 77}, {"\x1b[D", 75}, {"\x1b[H", 71}, {"\x1b[F", 79},
     };

@@ -99,11 +99,16 @@ std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq, std::uint8_t re
     while (pos < seq.size() - 1) {
         std::size_t end = seq.find_first_of(";m", pos);
         const int p = std::stoi(seq.substr(pos, end - pos));
-        if (p == 0) attr = resetAttr;
-        else if (p == 1) attr |= 8;
-        else if (p == 5) attr |= 0x80;
-        else if (p >= 30 && p <= 37) attr = static_cast<std::uint8_t>((attr & 0xF8) | PcOfAnsi[p - 30]);
-        else if (p >= 40 && p <= 47) attr = static_cast<std::uint8_t>((attr & 0x8F) | PcOfAnsi[p - 40] << 4);
+        if (p == 0)
+            attr = resetAttr;
+        else if (p == 1)
+            attr |= 8;
+        else if (p == 5)
+            attr |= 0x80;
+        else if (p >= 30 && p <= 37)
+            attr = static_cast<std::uint8_t>((attr & 0xF8) | PcOfAnsi[p - 30]);
+        else if (p >= 40 && p <= 47)
+            attr = static_cast<std::uint8_t>((attr & 0x8F) | PcOfAnsi[p - 40] << 4);
         pos = end + 1;
     }
     return attr;
@@ -140,9 +145,9 @@ TEST_F(OutputTest, MoveCursorClampsAndSends) {
         const char* Expected;
         std::uint8_t RecCol, RecRow;
     } cases[] = {
-        {0, 0, "\x1b[1;1H", 1, 1},     {200, 30, "\x1b[25;80H", 80, 25}, {80, 25, "\x1b[25;80H", 80, 25},
-        {80, 25, "\x1b[25;80H", 80, 25}, {1, 26, "\x1b[25;1H", 1, 25},   {81, 1, "\x1b[1;80H", 80, 1},
-        {37, 3, "\x1b[3;37H", 37, 3},  {255, 255, "\x1b[25;80H", 80, 25},
+        {0, 0, "\x1b[1;1H", 1, 1},       {200, 30, "\x1b[25;80H", 80, 25},  {80, 25, "\x1b[25;80H", 80, 25},
+        {80, 25, "\x1b[25;80H", 80, 25}, {1, 26, "\x1b[25;1H", 1, 25},      {81, 1, "\x1b[1;80H", 80, 1},
+        {37, 3, "\x1b[3;37H", 37, 3},    {255, 255, "\x1b[25;80H", 80, 25},
     };
     for (const auto& c : cases) {
         const TWrites w = Run([&] { Out->MoveCursor(c.Col, c.Row); });
@@ -418,10 +423,14 @@ TEST_F(OutputTest, RepaintSendsEveryRow) {
     std::string expected;
     for (int r = 1; r <= 25; ++r) {
         expected += Esc("[" + std::to_string(r) + ";1H");
-        if (r == 2) expected += Esc("[1;33;44m") + "B" + Esc("[0;37;40m") + std::string(79, 'A');
-        else if (r == 3) expected += std::string(5, 'A') + " " + std::string(74, 'A');
-        else if (r == 25) expected += std::string(79, 'A') + Esc("[32;44m") + "Z";
-        else expected += a80;
+        if (r == 2)
+            expected += Esc("[1;33;44m") + "B" + Esc("[0;37;40m") + std::string(79, 'A');
+        else if (r == 3)
+            expected += std::string(5, 'A') + " " + std::string(74, 'A');
+        else if (r == 25)
+            expected += std::string(79, 'A') + Esc("[32;44m") + "Z";
+        else
+            expected += a80;
     }
     EXPECT_EQ(Joined(w), expected);
     EXPECT_EQ(Out->CurCol, 1);
@@ -527,8 +536,8 @@ protected:
 };
 
 bool SameSettings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
@@ -554,8 +563,8 @@ TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
     EXPECT_EQ(raw.c_cc[VTIME], 0);
     EXPECT_TRUE(SameSettings(after, Before));
     // OPOST is off, so the bytes arrive exactly as sent.
-    EXPECT_EQ(sent, Esc("(U") + Esc("[0;37;40m") + Esc("[?25l") + Esc("[2J") + Esc("[1;1H") + Esc("[0m") +
-                        Esc("[?25h"));
+    EXPECT_EQ(sent,
+              Esc("(U") + Esc("[0;37;40m") + Esc("[?25l") + Esc("[2J") + Esc("[1;1H") + Esc("[0m") + Esc("[?25h"));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(WriteAll, FailingWriteReportsWhy) {
         close(fd);
     }
     std::signal(SIGPIPE, oldPipe);
-    EXPECT_TRUE(WriteAll(-1, "", 0));   // nothing to write: no call at all
+    EXPECT_TRUE(WriteAll(-1, "", 0));  // nothing to write: no call at all
 }
 
 TEST(Fd, ClosesWhenItGoesAndOnlyOnce) {

@@ -99,11 +99,10 @@ TEST(PosNoCase, FindsFirstCaseBlind) {
         const char* Text;
         std::int32_t Expected;
     } cases[] = {
-        {"", "abc", 0},      {"B", "abc", 2},   {"abcd", "abc", 0}, {"abc", "xABCabc", 2},
-        {"c", "abc", 3},     {"x", "abc", 0},   {"", "", 0},        {"AbC", "abc", 1},
+        {"", "abc", 0},  {"B", "abc", 2}, {"abcd", "abc", 0}, {"abc", "xABCabc", 2},
+        {"c", "abc", 3}, {"x", "abc", 0}, {"", "", 0},        {"AbC", "abc", 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PosNoCase(c.Sought, c.Text), c.Expected) << c.Sought << " in " << c.Text;
+    for (const auto& c : cases) EXPECT_EQ(PosNoCase(c.Sought, c.Text), c.Expected) << c.Sought << " in " << c.Text;
     // Bytes above 127 have no case: 130 and 144 stay different.
     EXPECT_EQ(PosNoCase(TText::Of(130), TText::Of(144)), 0);
 }
@@ -116,13 +115,13 @@ TEST(ReplaceNoCase, RepeatsFromTheStartWithGuard) {
         const char* Expected;
     } cases[] = {
         {"Year YYYY", "yyyy", "2019", "Year 2019"},
-        {"a-b", "-", "--", "a-b"},          // the sought text is in the replacement
-        {"aabb", "ab", "", ""},             // removal forms a new occurrence
+        {"a-b", "-", "--", "a-b"},  // the sought text is in the replacement
+        {"aabb", "ab", "", ""},     // removal forms a new occurrence
         {"x.y.z", ".", "/", "x/y/z"},
         {"abc", "", "zz", "abc"},
         {"abc", "q", "zz", "abc"},
         {"aXa", "A", "B", "BXB"},
-        {"ab", "AB", "Ab", "ab"},           // guard compares case-blind too
+        {"ab", "AB", "Ab", "ab"},  // guard compares case-blind too
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReplaceNoCase(c.Text, c.Sought, c.Replacement), TText(c.Expected))
@@ -147,8 +146,8 @@ TEST(VisibleLength, RemovesEveryBarWithTwoFollowing) {
         const char* Text;
         std::uint8_t Expected;
     } cases[] = {
-        {"", 0},       {"plain", 5}, {"ab|07cd", 4}, {"|15|00x", 1}, {"a|zzb", 2}, {"ab|", 3},
-        {"ab|1", 4},   {"||123", 2}, {"|07", 0},     {"|0", 2},      {"|", 1},     {"|||", 0},
+        {"", 0},     {"plain", 5}, {"ab|07cd", 4}, {"|15|00x", 1}, {"a|zzb", 2}, {"ab|", 3},
+        {"ab|1", 4}, {"||123", 2}, {"|07", 0},     {"|0", 2},      {"|", 1},     {"|||", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(VisibleLength(c.Text), c.Expected) << c.Text;
 }
@@ -209,8 +208,7 @@ TEST(IntToText, DecimalWithSign) {
     EXPECT_EQ(IntToText(-42), TText("-42"));
     EXPECT_EQ(IntToText(INT_MAX), TText("2147483647"));
     EXPECT_EQ(IntToText(INT_MIN), TText("-2147483648"));
-    for (std::int32_t v : {1, -1, 99, 100, -1000, 123456789})
-        EXPECT_EQ(TextToInt(IntToText(v)), v);
+    for (std::int32_t v : {1, -1, 99, 100, -1000, 123456789}) EXPECT_EQ(TextToInt(IntToText(v)), v);
 }
 
 TEST(IntToTwo, PadsOneDigitOrCuts) {
@@ -254,10 +252,9 @@ TEST_F(FileExistsTest, EntriesThatAreNotDirectories) {
         std::string Path;
         bool Expected;
     } cases[] = {
-        {P("file"), true},     {P("link"), true},      {P("fifo"), true},
-        {"/dev/null", true},   {P("dir"), false},      {P("dirlink"), false},
-        {P("dangling"), false}, {P("missing"), false}, {P("file/x"), false},
-        {"", false},           {Dir, false},
+        {P("file"), true},    {P("link"), true},     {P("fifo"), true},      {"/dev/null", true},
+        {P("dir"), false},    {P("dirlink"), false}, {P("dangling"), false}, {P("missing"), false},
+        {P("file/x"), false}, {"", false},           {Dir, false},
     };
     for (const auto& c : cases) EXPECT_EQ(FileExists(c.Path), c.Expected) << c.Path;
 }

@@ -133,16 +133,22 @@ TEST_F(EncodedOutput, EveryGlyphLandsInItsOwnCellOnAUtf8Terminal) {
 struct TBytesCase {
     const char* Name;
     std::string In;
-    std::string Utf8Out;   // what leaves in UTF-8 mode; code page 437 mode sends In
+    std::string Utf8Out;  // what leaves in UTF-8 mode; code page 437 mode sends In
 };
 
 const std::vector<TBytesCase> BytesCases = {
-    {"colour and cursor sequences", "\x1b[0;1;33;44m\x1b[25;80H\x1b[K\x1b[2J", "\x1b[0;1;33;44m\x1b[25;80H\x1b[K\x1b[2J"},
+    {"colour and cursor sequences", "\x1b[0;1;33;44m\x1b[25;80H\x1b[K\x1b[2J",
+     "\x1b[0;1;33;44m\x1b[25;80H\x1b[K\x1b[2J"},
     {"control bytes and DEL", std::string("\x00\x01\x07\x08\x09\x0a\x0d\x1a\x1f\x7f", 10),
      std::string("\x00\x01\x07\x08\x09\x0a\x0d\x1a\x1f\x7f", 10)},
     {"accented letter between ASCII", "caf\x82!", "caf\xc3\xa9!"},
-    {"155 is the cent sign, not a CSI", "\x9b" "1m", "\xc2\xa2" "1m"},
-    {"shades and blocks", "\xb0\xb1\xb2\xdb\xdc\xdf", "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xe2\x96\x84\xe2\x96\x80"},
+    {"155 is the cent sign, not a CSI",
+     "\x9b"
+     "1m",
+     "\xc2\xa2"
+     "1m"},
+    {"shades and blocks", "\xb0\xb1\xb2\xdb\xdc\xdf",
+     "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xe2\x96\x84\xe2\x96\x80"},
     {"box drawing inside a colour change", "\xc9\x1b[1m\xcd\xbb", "\xe2\x95\x94\x1b[1m\xe2\x95\x90\xe2\x95\x97"},
     {"first and last high bytes", "\x80\xff", "\xc3\x87\xc2\xa0"},
 };
@@ -186,7 +192,7 @@ TEST_F(EncodedOutput, ControlCharactersInCellsLeaveAsTheirPictures) {
     int col = 1;
     for (int c = 0; c < 32; ++c) {
         if (c == 8 || c == 10 || c == 13) continue;
-        EXPECT_EQ(screen.Glyph(col, 1), pictures[static_cast<std::size_t>(c)]) << "byte " << c;   // 0 is a blank
+        EXPECT_EQ(screen.Glyph(col, 1), pictures[static_cast<std::size_t>(c)]) << "byte " << c;  // 0 is a blank
         EXPECT_EQ(Out->Cells.Rows[0].Cells[col - 1].Ch, c);
         ++col;
     }
@@ -216,9 +222,8 @@ TEST_F(EncodedOutput, RawTextsAreEncodedToo) {
     EXPECT_EQ(CaptureWrites([&] { Out->SendRaw("\x1b[1;1H\xdb\x82"); }), TWrites{"\x1b[1;1H\xe2\x96\x88\xc3\xa9"});
     // Longer than a full buffer: chunks of 1024 bytes, each one write.
     const std::string many(2500, '\xb1');
-    const TWrites writes = CaptureWrites([&] {
-        Out->WriteBytes(reinterpret_cast<const std::uint8_t*>(many.data()), many.size());
-    });
+    const TWrites writes =
+        CaptureWrites([&] { Out->WriteBytes(reinterpret_cast<const std::uint8_t*>(many.data()), many.size()); });
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0].size(), 3072u);
     EXPECT_EQ(writes[1].size(), 3072u);

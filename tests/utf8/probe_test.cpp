@@ -140,8 +140,10 @@ public:
         setenv("LC_ALL", value, 1);
     }
     ~TLcAll() {
-        if (Old) setenv("LC_ALL", Old->c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (Old)
+            setenv("LC_ALL", Old->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
     TLcAll(const TLcAll&) = delete;
     TLcAll& operator=(const TLcAll&) = delete;

@@ -57,7 +57,11 @@ int HighCells(const screens::Replay& art) {
 bool IsUtf8(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        const int more = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+        const int more = b < 0x80                 ? 0
+                         : b >= 0xC2 && b <= 0xDF ? 1
+                         : b >= 0xE0 && b <= 0xEF ? 2
+                         : b >= 0xF0 && b <= 0xF4 ? 3
+                                                  : -1;
         if (more < 0 || i + more >= bytes.size() + (more == 0)) return false;
         char32_t u = b & (0x7F >> more);
         for (int k = 1; k <= more; ++k) {
@@ -78,8 +82,8 @@ struct TEncodingCase {
     TFeedMode Feed;
     std::vector<std::string> Args;
     bool InputPipe;
-    bool Utf8;    // the program must send UTF-8
-    bool Probe;   // the program must have asked the terminal
+    bool Utf8;   // the program must send UTF-8
+    bool Probe;  // the program must have asked the terminal
 };
 
 void PrintTo(const TEncodingCase& c, std::ostream* os) { *os << c.Name; }

@@ -11,7 +11,7 @@ constexpr char SyncMark = '\x03';
 // Skips the escape sequence starting at i (an ESC); a cursor move sets the position.
 std::size_t SkipEscape(std::string_view bytes, std::size_t i, int& col, int& row) {
     if (i + 1 >= bytes.size()) return bytes.size();
-    if (bytes[i + 1] != '[') return i + 3;   // "ESC(U"
+    if (bytes[i + 1] != '[') return i + 3;  // "ESC(U"
     std::size_t end = i + 2;
     while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
     if (end < bytes.size() && bytes[end] == 'H') {
@@ -78,7 +78,7 @@ void BarTest::SetUp() {
 void BarTest::TearDown() {
     Drawing([&] { OwnedScreen.reset(); });
     Screen = nullptr;
-    close(Sink);   // the last write end: the reader sees the end
+    close(Sink);  // the last write end: the reader sees the end
     if (Reader.joinable()) Reader.join();
     close(Drain);
     close(SavedOut);

@@ -46,15 +46,15 @@ std::string Spelled(const std::vector<TDrawn>& drawn);
 class BarTest : public ::testing::Test {
 protected:
     struct TTrigger {
-        std::string When;   // bytes that must have been drawn
-        std::string Keys;   // then sent as keys
+        std::string When;  // bytes that must have been drawn
+        std::string Keys;  // then sent as keys
     };
 
     std::unique_ptr<TOutput> OwnedScreen;
     int SavedIn = -1;
     int SavedOut = -1;
     int Feed = -1;
-    int Sink = -1;    // write end of the output pipe
+    int Sink = -1;  // write end of the output pipe
     int Drain = -1;
     std::thread Reader;
 

@@ -18,14 +18,14 @@
 
 namespace {
 
+using test_support::Times;
 using test_support::TKeys;
 using test_support::Typed;
-using test_support::Times;
 using ::testing::PrintToString;
 using namespace test_support::key;
 
-constexpr std::uint8_t HiAttr = 112;   // "|23|00": black on light grey
-constexpr std::uint8_t LoAttr = 7;     // "|07|16"
+constexpr std::uint8_t HiAttr = 112;  // "|23|00": black on light grey
+constexpr std::uint8_t LoAttr = 7;    // "|07|16"
 
 // What the callbacks saw, in order.
 std::vector<std::string> Calls;
@@ -85,8 +85,7 @@ protected:
 
     // Rows show items top.. padded to the width, the current one in the
     // highlight attribute; rows past the last item are blank in attribute 7.
-    static void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr,
-                             std::uint8_t lo = LoAttr) {
+    static void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr, std::uint8_t lo = LoAttr) {
         for (int r = 0; r < rows; ++r) {
             const int index = top + r;
             const bool item = index < bar.Count;
@@ -129,12 +128,12 @@ TEST_P(StartPosition, PutsTheStartItemFirstUnlessRowsWouldStayEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartPosition,
-                         ::testing::Values(TStartCase{9, 7, 1, 1, 1},     // item 0 scrolled away
-                                           TStartCase{9, 7, 5, 2, 5},     // last page, item 5 lit
-                                           TStartCase{9, 7, 2, 2, 2},     // exactly the last page
-                                           TStartCase{9, 7, 9, 0, 0},     // beyond the end
+                         ::testing::Values(TStartCase{9, 7, 1, 1, 1},  // item 0 scrolled away
+                                           TStartCase{9, 7, 5, 2, 5},  // last page, item 5 lit
+                                           TStartCase{9, 7, 2, 2, 2},  // exactly the last page
+                                           TStartCase{9, 7, 9, 0, 0},  // beyond the end
                                            TStartCase{9, 7, 1000, 0, 0},
-                                           TStartCase{5, 7, 4, 0, 4},     // fewer items than rows
+                                           TStartCase{5, 7, 4, 0, 4},  // fewer items than rows
                                            TStartCase{5, 7, 0, 0, 0},
                                            TStartCase{9, 7, -3, 0, 0}));  // negative: the first item
 
@@ -184,15 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BarSteps, MoveInsideTheWindowWritesOnlyTheTwoRowsConcerned) {
     const struct {
         std::int32_t Start;
-        int Downs;            // Down presses before the key that is looked at
+        int Downs;  // Down presses before the key that is looked at
         TKeys Key;
-        std::set<int> Rows;   // screen rows that key wrote to
+        std::set<int> Rows;  // screen rows that key wrote to
     } cases[] = {
         {0, 0, Down, {Y, Y + 1}},
-        {15, 0, Up, {Y + 1, Y + 2}},   // window from item 13
-        {0, 6, Down, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},   // from the last row: a scroll
-        {0, 0, Home, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},   // a move that lands where it was
-        {0, 0, Up, {}},                                                // on the first item: nothing
+        {15, 0, Up, {Y + 1, Y + 2}},                                  // window from item 13
+        {0, 6, Down, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},  // from the last row: a scroll
+        {0, 0, Home, {Y, Y + 1, Y + 2, Y + 3, Y + 4, Y + 5, Y + 6}},  // a move that lands where it was
+        {0, 0, Up, {}},                                               // on the first item: nothing
     };
     for (const auto& c : cases) {
         TBar bar = NumberedBar(20);
@@ -249,7 +248,7 @@ TEST_F(BarSteps, QuickSearchOverTheMainMenu) {
         EXPECT_EQ(bar.Current, 2) << c.Keys;
         EXPECT_EQ(bar.SearchText, TText(c.Text));
         EXPECT_EQ(Calls, c.Calls);
-        ExpectWindow(bar, 7, 2);   // two items after it, four blank rows
+        ExpectWindow(bar, 7, 2);  // two items after it, four blank rows
     }
 }
 
@@ -262,7 +261,7 @@ TEST_F(BarSteps, CtrlAWalksTheMatchesAndWrapsToTheFirst) {
         {{"apple", "berry", "apricot", "cherry", "grape"}, 0, 0},
         {{"apple", "berry", "apricot", "cherry", "grape"}, 1, 2},
         {{"apple", "berry", "apricot", "cherry", "grape"}, 2, 4},
-        {{"apple", "berry", "apricot", "cherry", "grape"}, 3, 0},   // wrapped
+        {{"apple", "berry", "apricot", "cherry", "grape"}, 3, 0},  // wrapped
         {{"apple", "berry", "apricot", "cherry", "grape"}, 4, 2},
         // Past the last match the search finds nothing until SearchFrom wraps.
         {{"apple", "apricot", "berry"}, 2, 1},
@@ -273,7 +272,7 @@ TEST_F(BarSteps, CtrlAWalksTheMatchesAndWrapsToTheFirst) {
         for (const std::string& item : c.Items) bar.Add(item);
         Press(bar, Typed("a") + Times(CtrlA, c.Presses) + Esc, 3, 0);
         EXPECT_EQ(bar.Current, c.Current) << c.Items.size() << " items, " << c.Presses << " presses";
-        EXPECT_EQ(Text(X, Y, 5), c.Items[c.Current].substr(0, 5));   // the match on the first row
+        EXPECT_EQ(Text(X, Y, 5), c.Items[c.Current].substr(0, 5));  // the match on the first row
     }
 }
 
@@ -291,11 +290,11 @@ TEST_F(BarSteps, MovesStartTheNextSearchFromTheFirstItem) {
 TEST_F(BarSteps, SearchEchoFollowsTypingBackspaceAndCtrlY) {
     const struct {
         TKeys Keys;
-        std::string Text;   // SearchText afterwards
-        std::string Echo;   // the four cells from SearchX
+        std::string Text;  // SearchText afterwards
+        std::string Echo;  // the four cells from SearchX
     } cases[] = {
         {Typed("it"), "IT", "IT  "},
-        {Typed("ite") + Backspace, "IT", "IT  "},   // the removed cell is cleared
+        {Typed("ite") + Backspace, "IT", "IT  "},  // the removed cell is cleared
         {Backspace, "", "    "},
         {Typed("item") + CtrlY, "", "    "},
     };
@@ -319,16 +318,15 @@ TEST_F(BarSteps, SearchTextIsKeptFromOneRunToTheNext) {
     Press(bar, Typed("x") + Esc, 7, 0);
     Press(bar, Typed(" ") + Esc, 7, 0);
     EXPECT_EQ(bar.SearchText, TText("X "));
-    EXPECT_EQ(bar.Current, 4);   // "e x i t"
+    EXPECT_EQ(bar.Current, 4);  // "e x i t"
 }
 
 TEST_F(BarSteps, ColouredItemFillsExactlyTheWidth) {
     const struct {
-        std::int32_t Start;   // 1: the coloured item is highlighted
+        std::int32_t Start;  // 1: the coloured item is highlighted
         std::uint8_t New, Items, Padding;
     } cases[] = {
-        {0, 14, 7, 7},
-        {1, 126, 119, 119},   // yellow, then light grey, on the grey highlight
+        {0, 14, 7, 7}, {1, 126, 119, 119},  // yellow, then light grey, on the grey highlight
     };
     for (const auto& c : cases) {
         TBar bar;
@@ -385,7 +383,7 @@ TEST_F(BarSteps, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
         int Count, Start;
         std::string Pair;
     } cases[] = {
-        {9, 0, " >"}, {9, 1, "<>"}, {9, 2, "< "}, {5, 0, "##"},   // nothing beyond: not written
+        {9, 0, " >"}, {9, 1, "<>"}, {9, 2, "< "}, {5, 0, "##"},  // nothing beyond: not written
     };
     for (const auto& c : cases) {
         TBar bar = NumberedBar(c.Count);
@@ -430,8 +428,8 @@ TEST_F(BarSteps, CommandKeysEndRunWithTheirCodes) {
         {Typed("*"), BarStar, {"key 42 3"}},
         {Typed("/"), BarSlash, {"key 47 3"}},
         {Backspace, BarBackspace, {"key 8 3"}},
-        {Typed("a") + Esc, BarEscape, {"key 97 3", "key 27 3"}},   // no quick search
-        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},         // handed on, no move
+        {Typed("a") + Esc, BarEscape, {"key 97 3", "key 27 3"}},  // no quick search
+        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},        // handed on, no move
         {PgDn + Esc, BarEscape, {"key 93 3", "key 27 3"}},
         {Enter, 3, {"key 13 3"}},
     };
@@ -513,7 +511,7 @@ TEST_F(BarSteps, IdleWaveStartsAgainOnTheNewItemAfterAKey) {
     bar.WaveAttrLow = 10;
     bar.WaveAttrHigh = 12;
     TBarRun run(bar, X, Y, Width, 2, 0);
-    for (int i = 0; i < 5; ++i) run.IdleStep();   // half way through the capitals of item 0
+    for (int i = 0; i < 5; ++i) run.IdleStep();  // half way through the capitals of item 0
     run.Step(TKey::Ext(KeyDown));
     run.IdleStep();
     EXPECT_EQ(Cell(X, Y + 1).Ch, 'u');

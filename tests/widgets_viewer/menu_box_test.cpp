@@ -11,8 +11,8 @@ using MenuBoxTest = WidgetTest;
 
 struct TTitleCase {
     int Align;
-    int First;   // column where "Help" starts, 0 when it is not written
-    std::string TopRow;   // columns 10-29 afterwards
+    int First;           // column where "Help" starts, 0 when it is not written
+    std::string TopRow;  // columns 10-29 afterwards
 };
 
 void PrintTo(const TTitleCase& c, std::ostream* os) { *os << "align " << c.Align; }
@@ -27,13 +27,13 @@ std::string Over(std::string row, int first, const std::string& s) {
     return row;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Help, TitlePlacement,
-    ::testing::Values(TTitleCase{0, 18, Over(Frame, 18, "Help")}, TTitleCase{1, 11, Over(Frame, 11, "Help")},
-                      TTitleCase{2, 25, Over(Frame, 25, "Help")}, TTitleCase{3, 0, Frame},
-                      TTitleCase{4, 10, Repeat(' ', 8) + "Help" + Repeat(' ', 8)},
-                      TTitleCase{5, 10, "Help" + Repeat(' ', 16)},
-                      TTitleCase{6, 10, Repeat(' ', 16) + "Help"}, TTitleCase{7, 0, Frame}));
+INSTANTIATE_TEST_SUITE_P(Help, TitlePlacement,
+                         ::testing::Values(TTitleCase{0, 18, Over(Frame, 18, "Help")},
+                                           TTitleCase{1, 11, Over(Frame, 11, "Help")},
+                                           TTitleCase{2, 25, Over(Frame, 25, "Help")}, TTitleCase{3, 0, Frame},
+                                           TTitleCase{4, 10, Repeat(' ', 8) + "Help" + Repeat(' ', 8)},
+                                           TTitleCase{5, 10, "Help" + Repeat(' ', 16)},
+                                           TTitleCase{6, 10, Repeat(' ', 16) + "Help"}, TTitleCase{7, 0, Frame}));
 
 TEST_P(TitlePlacement, OnABoxFromColumn10To29) {
     const TTitleCase& c = GetParam();
@@ -54,9 +54,9 @@ TEST_P(TitlePlacement, OnABoxFromColumn10To29) {
 
 TEST_F(MenuBoxTest, TitleLongerThanTheInnerWidthStartsLeftOfTheFrame) {
     TMenuBox box;
-    box.Header = "ABCDEFGHIJKL";   // 12 characters over an inner width of 7: excess 5
+    box.Header = "ABCDEFGHIJKL";  // 12 characters over an inner width of 7: excess 5
     box.Draw(20, 5, 28, 8);
-    EXPECT_EQ(CellText(19, 5, 12), "ABCDEFGHIJKL");   // 21 + (7 - 12) div 2 = 19
+    EXPECT_EQ(CellText(19, 5, 12), "ABCDEFGHIJKL");  // 21 + (7 - 12) div 2 = 19
 }
 
 struct TAttrCase {
@@ -84,8 +84,7 @@ TEST_P(FrameAttributes, EachPartTakesItsAttribute) {
     box.Sunken = GetParam().Sunken;
     box.Draw(10, 5, 20, 9);
     const int cells[9][2] = {{10, 5}, {15, 5}, {20, 5}, {10, 7}, {15, 7}, {20, 7}, {10, 9}, {15, 9}, {20, 9}};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(CellAt(cells[i][0], cells[i][1]).Attr, GetParam().Parts[i]) << "part " << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(CellAt(cells[i][0], cells[i][1]).Attr, GetParam().Parts[i]) << "part " << i;
     EXPECT_EQ(CellAt(15, 7).Ch, ' ');
 }
 
@@ -137,7 +136,8 @@ TEST_F(MenuBoxTest, WithoutThreeDRaisedAndSunkenLookTheSame) {
 
 TEST_F(MenuBoxTest, ShadowKeepsTheCharactersUnderIt) {
     for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) Screen->Cells.Rows[row - 1].Cells[col - 1] = {7, static_cast<std::uint8_t>('a' + col % 26)};
+        for (int col = 1; col <= 80; ++col)
+            Screen->Cells.Rows[row - 1].Cells[col - 1] = {7, static_cast<std::uint8_t>('a' + col % 26)};
     ConGoto(3, 3);
     ConSetAttr(30);
     TMenuBox box;
@@ -201,8 +201,8 @@ TEST_F(MenuBoxTest, DrawWindowPaintsPanelAndSunkenFrame) {
 
 TEST_F(MenuBoxTest, PanelTakesTheSurroundingBackground) {
     DrawPanel(10, 5, 20, 9, 1);
-    EXPECT_EQ(CellAt(15, 5).Attr, 31);   // 1 x 16 + 15
-    EXPECT_EQ(CellAt(15, 9).Attr, 24);   // 1 x 16 + 8
+    EXPECT_EQ(CellAt(15, 5).Attr, 31);  // 1 x 16 + 15
+    EXPECT_EQ(CellAt(15, 9).Attr, 24);  // 1 x 16 + 8
     EXPECT_EQ(CellAt(15, 7).Attr, 112);
 }
 

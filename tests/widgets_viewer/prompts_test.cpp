@@ -51,7 +51,7 @@ struct TEditCase {
     int Width;
     TKeys Keys;
     std::string Result;
-    int CursorCol;   // the field starts at column 10
+    int CursorCol;  // the field starts at column 10
     bool Changed;
 };
 
@@ -112,7 +112,7 @@ TEST_F(LineInputTest, EmptyFieldShowsFillCharactersAndCursorAtItsStart) {
 TEST_F(LineInputTest, DefaultIsCutTo80Characters) {
     const TText result = Edit(1, 5, 80, std::string(90, 'a'), Enter);
     EXPECT_EQ(result.Str(), std::string(80, 'a'));
-    EXPECT_FALSE(InputChanged);   // compared with the default after its cut
+    EXPECT_FALSE(InputChanged);  // compared with the default after its cut
     EXPECT_EQ(CellText(1, 5, 80), std::string(80, 'a'));
 }
 
@@ -137,7 +137,7 @@ TEST_F(LineInputTest, TypedSequencesReachTheEditorAsWholeKeys) {
         {std::string(Keys::Left) + std::string(Keys::Left) + "X\r", "abXcd", 13},
         // Two escape bytes in a row decode as two Escape keys without a pause.
         {"ab\x1b\x1b\tc\r", "abcdabc", 13},
-        {"b\x1b[[A", "abcdb", 59},   // F1 ends it
+        {"b\x1b[[A", "abcdb", 59},  // F1 ends it
     };
     EndKeysExt = TText::Of(KeyF1);
     for (const auto& c : cases) {
@@ -156,16 +156,55 @@ struct TRun {
 };
 
 const std::vector<std::vector<TRun>> FrameRuns = {
-    {{1, 220, 15}, {1, 219, 15}, {2, 223, 15}, {1, 223, 7}, {1, 223, 15}, {1, 223, 7}, {1, 178, 7}, {4, 223, 7},
-     {1, 223, 8}, {1, 223, 7}, {23, 223, 8}, {1, 223, 7}, {4, 223, 8}, {1, 32, 8}, {3, 223, 8}, {2, 177, 8},
-     {5, 223, 8}, {1, 219, 8}, {1, 220, 8}},
-    {{1, 178, Reset}, {1, 0, Skip}, {1, 220, 7}, {13, 219, 7}, {16, 32, 112}, {20, 219, 7}, {1, 220, 7},
-     {1, 0, Skip}, {1, 219, 8}},
+    {{1, 220, 15},
+     {1, 219, 15},
+     {2, 223, 15},
+     {1, 223, 7},
+     {1, 223, 15},
+     {1, 223, 7},
+     {1, 178, 7},
+     {4, 223, 7},
+     {1, 223, 8},
+     {1, 223, 7},
+     {23, 223, 8},
+     {1, 223, 7},
+     {4, 223, 8},
+     {1, 32, 8},
+     {3, 223, 8},
+     {2, 177, 8},
+     {5, 223, 8},
+     {1, 219, 8},
+     {1, 220, 8}},
+    {{1, 178, Reset},
+     {1, 0, Skip},
+     {1, 220, 7},
+     {13, 219, 7},
+     {16, 32, 112},
+     {20, 219, 7},
+     {1, 220, 7},
+     {1, 0, Skip},
+     {1, 219, 8}},
     {{1, 219, 8}, {1, 0, Skip}, {50, 32, 112}, {1, 219, 7}, {1, 0, Skip}, {1, 223, 127}},
     {{1, 219, 8}, {1, 0, Skip}, {1, 223, 7}, {49, 219, 7}, {1, 223, 7}, {1, 0, Skip}, {1, 219, 15}},
-    {{1, 223, 8}, {1, 219, 8}, {4, 220, 8}, {1, 32, 8}, {1, 220, 8}, {2, 178, 8}, {28, 220, 8}, {1, 220, 7},
-     {2, 220, 8}, {1, 220, 7}, {1, 220, 8}, {1, 220, 7}, {2, 176, 112}, {2, 220, 7}, {2, 220, 15}, {1, 220, 7},
-     {2, 220, 15}, {1, 176, 112}, {1, 223, 15}},
+    {{1, 223, 8},
+     {1, 219, 8},
+     {4, 220, 8},
+     {1, 32, 8},
+     {1, 220, 8},
+     {2, 178, 8},
+     {28, 220, 8},
+     {1, 220, 7},
+     {2, 220, 8},
+     {1, 220, 7},
+     {1, 220, 8},
+     {1, 220, 7},
+     {2, 176, 112},
+     {2, 220, 7},
+     {2, 220, 15},
+     {1, 220, 7},
+     {2, 220, 15},
+     {1, 176, 112},
+     {1, 223, 15}},
 };
 
 // The frame is checked twice: on a terminal emulator fed the bytes written
@@ -244,9 +283,9 @@ protected:
 
 struct TAnswerCase {
     const char* Name;
-    TKeys Choice;   // keys after the text's Enter
+    TKeys Choice;  // keys after the text's Enter
     int Result;
-    int Lit;        // the button shown selected at the end: 1 YES, 0 NO
+    int Lit;  // the button shown selected at the end: 1 YES, 0 NO
 };
 
 void PrintTo(const TAnswerCase& c, std::ostream* os) { *os << c.Name; }
@@ -299,7 +338,9 @@ TEST_F(PromptBoxTest, PlacesPromptAndFieldOnTheFrame) {
 TEST_F(PromptBoxTest, TextAndAnswerAreReadWithInputObjectsOfTheirOwn) {
     TText text = "old";
     std::int32_t result = -1;
-    WithKeys({"\x19" "abc\r", std::string(Keys::Left) + "\r"},
+    WithKeys({"\x19"
+              "abc\r",
+              std::string(Keys::Left) + "\r"},
              [&] { result = PromptBox(15, 12, 67, 17, "Prompt:", text); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(text.Str(), "abc");

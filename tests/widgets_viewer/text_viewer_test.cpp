@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using test_support::TKeys;
 using test_support::Times;
+using test_support::TKeys;
 using test_support::Typed;
 using namespace test_support::key;
 
@@ -46,9 +46,7 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+void WriteFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
 // A fresh directory that is also the current one while the object lives,
 // since saved names are taken relative to the current directory.
@@ -59,7 +57,7 @@ public:
     TWorkDir() {
         char tmpl[] = "/tmp/vesk-viewer-XXXXXX";
         Path = mkdtemp(tmpl);
-        chmod(Path.c_str(), 0755);   // others may search it, for the cases run without privileges
+        chmod(Path.c_str(), 0755);  // others may search it, for the cases run without privileges
         Previous = fs::current_path();
         fs::current_path(Path);
     }
@@ -149,7 +147,9 @@ protected:
     }
 
     std::string Row(int k) const { return CellText(V.WinX, V.WinY + k, V.WinWidth - 1); }
-    static std::string Shown(const std::string& s, int width = 78) { return s + Repeat(' ', width - static_cast<int>(s.size())); }
+    static std::string Shown(const std::string& s, int width = 78) {
+        return s + Repeat(' ', width - static_cast<int>(s.size()));
+    }
 };
 
 struct TScrollCase {
@@ -163,16 +163,16 @@ void PrintTo(const TScrollCase& c, std::ostream* os) { *os << c.Name; }
 
 class Scrolling : public ViewerTest, public ::testing::WithParamInterface<TScrollCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Scrolling,
-    ::testing::Values(TScrollCase{"FewerLinesThanRows", 5, PgDn + Down + Down + PgDn, 0},
-                      TScrollCase{"ExactlyWinHeightLines", 15, Down + PgDn, 0},
-                      TScrollCase{"PageDown", 100, PgDn, 15}, TScrollCase{"PageDownToTheEnd", 100, Times(PgDn, 7), 84},
-                      TScrollCase{"DownToTheEnd", 100, Times(Down, 90), 84},
-                      TScrollCase{"UpFromTheEnd", 100, Times(PgDn, 7) + Up, 83},
-                      TScrollCase{"PageUpFromTheEnd", 100, Times(PgDn, 7) + PgUp, 69},
-                      TScrollCase{"UpAndPageUpStopAtTheTop", 100, Down + PgUp + Up, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, Scrolling,
+                         ::testing::Values(TScrollCase{"FewerLinesThanRows", 5, PgDn + Down + Down + PgDn, 0},
+                                           TScrollCase{"ExactlyWinHeightLines", 15, Down + PgDn, 0},
+                                           TScrollCase{"PageDown", 100, PgDn, 15},
+                                           TScrollCase{"PageDownToTheEnd", 100, Times(PgDn, 7), 84},
+                                           TScrollCase{"DownToTheEnd", 100, Times(Down, 90), 84},
+                                           TScrollCase{"UpFromTheEnd", 100, Times(PgDn, 7) + Up, 83},
+                                           TScrollCase{"PageUpFromTheEnd", 100, Times(PgDn, 7) + PgUp, 69},
+                                           TScrollCase{"UpAndPageUpStopAtTheTop", 100, Down + PgUp + Up, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(Scrolling, MovesTopLineWithinTheText) {
     V.Lines = Numbered(GetParam().Count);
@@ -194,7 +194,7 @@ TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
     EXPECT_EQ(Row(1), Shown("two"));
     EXPECT_EQ(Row(2), Repeat(' ', 78));
     EXPECT_EQ(CellAt(1, V.WinY + 2).Attr, 0);
-    EXPECT_EQ(CellAt(1, V.WinY + 16).Ch, 'x');   // below the window
+    EXPECT_EQ(CellAt(1, V.WinY + 16).Ch, 'x');  // below the window
 }
 
 TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
@@ -211,7 +211,7 @@ TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
     V.Lines = {"short", longLine};
     Press(End + Tab);
     EXPECT_EQ(V.LeftCol, 20);
-    EXPECT_EQ(Row(1), longLine.substr(20, 78));   // positions 21 to 98
+    EXPECT_EQ(Row(1), longLine.substr(20, 78));  // positions 21 to 98
     EXPECT_EQ(Row(0), Repeat(' ', 78));
 }
 
@@ -245,16 +245,14 @@ class ColourKeys : public ViewerTest, public ::testing::WithParamInterface<TColo
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ColourKeys,
-    ::testing::Values(TColourCase{"MinusFrom1", 1, 16, "-", 0, 16}, TColourCase{"MinusTwiceFrom1", 1, 16, "--", 255, 16},
-                      TColourCase{"MinusThriceFrom1", 1, 16, "---", 1, 16},
-                      TColourCase{"MinusFrom202", 202, 16, "-", 1, 16},
-                      TColourCase{"MinusFrom201", 201, 16, "-", 200, 16},
-                      TColourCase{"PlusStopsAt15", 14, 16, "+++", 15, 16},
-                      TColourCase{"PlusFrom255", 255, 16, "+", 15, 16},
-                      TColourCase{"SlashFrom16", 7, 16, "/", 7, 15}, TColourCase{"SlashFrom14", 7, 14, "//", 7, 15},
-                      TColourCase{"StarFrom16To9", 7, 16, "*******", 7, 9},
-                      TColourCase{"StarStaysAt9", 7, 16, "**********", 7, 9},
-                      TColourCase{"StarFrom0", 7, 0, "*", 7, 255}, TColourCase{"CtrlR", 3, 5, "\x12", 15, 1}),
+    ::testing::Values(
+        TColourCase{"MinusFrom1", 1, 16, "-", 0, 16}, TColourCase{"MinusTwiceFrom1", 1, 16, "--", 255, 16},
+        TColourCase{"MinusThriceFrom1", 1, 16, "---", 1, 16}, TColourCase{"MinusFrom202", 202, 16, "-", 1, 16},
+        TColourCase{"MinusFrom201", 201, 16, "-", 200, 16}, TColourCase{"PlusStopsAt15", 14, 16, "+++", 15, 16},
+        TColourCase{"PlusFrom255", 255, 16, "+", 15, 16}, TColourCase{"SlashFrom16", 7, 16, "/", 7, 15},
+        TColourCase{"SlashFrom14", 7, 14, "//", 7, 15}, TColourCase{"StarFrom16To9", 7, 16, "*******", 7, 9},
+        TColourCase{"StarStaysAt9", 7, 16, "**********", 7, 9}, TColourCase{"StarFrom0", 7, 0, "*", 7, 255},
+        TColourCase{"CtrlR", 3, 5, "\x12", 15, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(ColourKeys, ChangeTheTextColours) {
@@ -279,7 +277,7 @@ struct TBarCase {
     const char* Name;
     int Count;
     TKeys Keys;
-    int ThumbFrom, ThumbTo;   // rows relative to WinY
+    int ThumbFrom, ThumbTo;  // rows relative to WinY
 };
 
 void PrintTo(const TBarCase& c, std::ostream* os) { *os << c.Name; }
@@ -289,10 +287,10 @@ class ScrollBar : public ViewerTest, public ::testing::WithParamInterface<TBarCa
 INSTANTIATE_TEST_SUITE_P(
     Table, ScrollBar,
     ::testing::Values(TBarCase{"OneLine", 1, {}, 0, 15},
-                      TBarCase{"HundredLinesAtTheTop", 100, {}, 0, 2},            // size 2.25 -> 2
+                      TBarCase{"HundredLinesAtTheTop", 100, {}, 0, 2},                // size 2.25 -> 2
                       TBarCase{"HundredLinesAtTheEnd", 100, Times(PgDn, 7), 13, 15},  // pos 12.6 -> 13
-                      TBarCase{"HalvesGoToEven", 50, PgDn, 4, 8},                 // size 4.5 -> 4, pos 4.5 -> 4
-                      TBarCase{"HalfRoundsUpToEven", 30, Down, 0, 8}),            // size 7.5 -> 8, pos 0.5 -> 0
+                      TBarCase{"HalvesGoToEven", 50, PgDn, 4, 8},                     // size 4.5 -> 4, pos 4.5 -> 4
+                      TBarCase{"HalfRoundsUpToEven", 30, Down, 0, 8}),                // size 7.5 -> 8, pos 0.5 -> 0
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(ScrollBar, ThumbAndTrackInTheLastColumn) {
@@ -355,7 +353,10 @@ TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
 // The real Run: the viewer's own keys, then the prompt's text and its
 // answer, each chunk read by the input object the viewer or the prompt makes.
 TEST_F(SearchTest, RealRunGivesThePromptInputObjectsOfItsOwn) {
-    Run({"\x06", "\x19" "hello\r", "y", "+\t"});
+    Run({"\x06",
+         "\x19"
+         "hello\r",
+         "y", "+\t"});
     EXPECT_EQ(V.TopLine, 40);
     EXPECT_EQ(V.TextFg, 8);
     EXPECT_EQ(CellText(13, V.WinY, 5), "hello");
@@ -380,7 +381,7 @@ TEST_F(SearchTest, WithoutAMatchNothingMoves) {
 
 TEST_F(SearchTest, SearchStartsAtTheFirstRow) {
     V.Lines[10] = "hello early";
-    Press(Search(PgDn, "hello", Yes, {}));   // from line 15: the match at 10 is above
+    Press(Search(PgDn, "hello", Yes, {}));  // from line 15: the match at 10 is above
     EXPECT_EQ(V.TopLine, 40);
 }
 
@@ -412,7 +413,7 @@ TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
     V.Lines[40] = "Line 40";
     V.Lines[99] = "the needle";
     Press(Search({}, "needle", Yes, {}));
-    EXPECT_EQ(V.TopLine, 84);   // the clamp moves the match down
+    EXPECT_EQ(V.TopLine, 84);  // the clamp moves the match down
 
     Press(Search({}, "needle", Yes, CtrlG + CtrlG + CtrlG));
     EXPECT_EQ(V.TopLine, 84);
@@ -432,7 +433,7 @@ TEST_F(SearchTest, KeysGoToThePromptWhileItIsUp) {
     for (const TKey& key : Enter + Tab) run.Step(key);
     EXPECT_TRUE(run.Done);
     EXPECT_EQ(run.SearchWord, TText("+"));
-    EXPECT_EQ(Row(11), Shown("Line 11"));   // screen row 14, where the field was
+    EXPECT_EQ(Row(11), Shown("Line 11"));  // screen row 14, where the field was
 }
 
 // Colour codes before the match take no column on the screen, so the
@@ -454,28 +455,27 @@ struct TOutsideCase {
     const char* Name;
     int WinX;
     std::string Line;
-    TKeys Keys;                 // before the search
-    int DrawnFrom, DrawnTo;     // columns that get the highlight; 0, 0 for none
+    TKeys Keys;              // before the search
+    int DrawnFrom, DrawnTo;  // columns that get the highlight; 0, 0 for none
 };
 
 void PrintTo(const TOutsideCase& c, std::ostream* os) { *os << c.Name; }
 
 class HighlightOutside : public ViewerTest, public ::testing::WithParamInterface<TOutsideCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HighlightOutside,
-    ::testing::Values(
-        // Match at 26 in a 30-column window: its last letter would fall on the bar.
-        TOutsideCase{"OverTheBar", 1, std::string(25, '-') + "hello", {}, 26, 29},
-        // End gives LeftCol -8; the line still shows from its start, and so does the word.
-        TOutsideCase{"NegativeLeftColumn", 1, std::string(18, '-') + "hello", End, 19, 23},
-        // The match starts left of the shown part: only its shown letters are drawn.
-        TOutsideCase{"PartlyScrolledAway", 1, "--hello", Times(Right, 4), 1, 3},
-        // LeftCol 10 and a match at 3: columns 12-16, left of the window at 20.
-        TOutsideCase{"LeftOfTheWindow", 20, "--hello", Times(Right, 10), 0, 0},
-        // The same at WinX 1: columns -7 to -3, which must not wrap to the screen's edge.
-        TOutsideCase{"LeftOfTheScreen", 1, "--hello", Times(Right, 10), 0, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, HighlightOutside,
+                         ::testing::Values(
+                             // Match at 26 in a 30-column window: its last letter would fall on the bar.
+                             TOutsideCase{"OverTheBar", 1, std::string(25, '-') + "hello", {}, 26, 29},
+                             // End gives LeftCol -8; the line still shows from its start, and so does the word.
+                             TOutsideCase{"NegativeLeftColumn", 1, std::string(18, '-') + "hello", End, 19, 23},
+                             // The match starts left of the shown part: only its shown letters are drawn.
+                             TOutsideCase{"PartlyScrolledAway", 1, "--hello", Times(Right, 4), 1, 3},
+                             // LeftCol 10 and a match at 3: columns 12-16, left of the window at 20.
+                             TOutsideCase{"LeftOfTheWindow", 20, "--hello", Times(Right, 10), 0, 0},
+                             // The same at WinX 1: columns -7 to -3, which must not wrap to the screen's edge.
+                             TOutsideCase{"LeftOfTheScreen", 1, "--hello", Times(Right, 10), 0, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(HighlightOutside, CellsOutsideTheWindowAreNotDrawn) {
     const TOutsideCase& c = GetParam();
@@ -509,7 +509,7 @@ protected:
 
     void SetUp() override {
         ViewerTest::SetUp();
-        V.WinHeight = 4;   // the prompt area (rows 12-16) stays clear of the text
+        V.WinHeight = 4;  // the prompt area (rows 12-16) stays clear of the text
         V.Lines = {"|14first", "second line", "", "last"};
     }
 
@@ -536,9 +536,9 @@ TEST_F(SaveTest, YesWritesTheLoadedLinesEachEndedByLineFeed) {
     V.Load("in.txt");
     Save("out.txt", Yes);
     EXPECT_EQ(ReadFile("out.txt"), "|14first\nsecond line\n\nlast\n");
-    EXPECT_EQ(Dir.Entries(), (std::set<std::string>{"in.txt", "out.txt"}));   // no file left beside it
-    EXPECT_EQ(V.TextFg, 8);   // no message waited for a key
-    struct stat st{};
+    EXPECT_EQ(Dir.Entries(), (std::set<std::string>{"in.txt", "out.txt"}));  // no file left beside it
+    EXPECT_EQ(V.TextFg, 8);                                                  // no message waited for a key
+    struct stat st {};
     ASSERT_EQ(stat("out.txt", &st), 0);
     const mode_t mask = umask(0);
     umask(mask);
@@ -550,7 +550,7 @@ TEST_F(SaveTest, ReplacingAFileKeepsItsMode) {
     chmod("out.txt", 0640);
     Save("out.txt", Yes);
     EXPECT_EQ(ReadFile("out.txt"), "|14first\nsecond line\n\nlast\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat("out.txt", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640);
 }
@@ -620,7 +620,7 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
     EXPECT_EQ(CellAt(18, 14).Attr, 112);
     EXPECT_EQ(CellAt(67, 13).Ch, 220) << "the message stays inside the frame";
     EXPECT_EQ(CellAt(67, 14).Ch, 219) << "the message stays inside the frame";
-    EXPECT_EQ(V.TextFg, 7);   // the "+" went to the message's key wait
+    EXPECT_EQ(V.TextFg, 7);  // the "+" went to the message's key wait
     chmod("locked", 0755);
 }
 
@@ -629,11 +629,11 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     V.WinY = 1;
     V.WinWidth = 80;
     V.WinHeight = 20;
-    V.Lines = {"only line"};   // rows below it are not redrawn, so the window stays
+    V.Lines = {"only line"};  // rows below it are not redrawn, so the window stays
     Press(F1 + Typed("+") + Tab);
 
-    EXPECT_EQ(V.TextFg, 7);   // the "+" closed the help window
-    EXPECT_EQ(CellText(6, 3, 66), Repeat(220, 66));   // DrawWindow (6, 3, 70, 15, 0)
+    EXPECT_EQ(V.TextFg, 7);                          // the "+" closed the help window
+    EXPECT_EQ(CellText(6, 3, 66), Repeat(220, 66));  // DrawWindow (6, 3, 70, 15, 0)
     EXPECT_EQ(CellText(6, 15, 66), Repeat(223, 66));
     EXPECT_EQ(CellText(8, 4, 4), "Help");
     EXPECT_EQ(CellAt(8, 4).Attr, 31);
@@ -670,7 +670,7 @@ TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
     EXPECT_EQ(V.WinHeight, TermRows);
     EXPECT_EQ(CellText(1, 1, 79), Shown("Line 0", 79));
     EXPECT_EQ(CellText(1, 24, 79), Shown("Line 23", 79));
-    EXPECT_EQ(CellText(1, 25, 79), Shown("Line 25", 79));   // row 26 of the window lands on row 25
+    EXPECT_EQ(CellText(1, 25, 79), Shown("Line 25", 79));  // row 26 of the window lands on row 25
     EXPECT_EQ(V.SavedScreen, nullptr);
 
     Press(F10 + Tab);
@@ -691,7 +691,8 @@ void PrintTo(const TExitCase& c, std::ostream* os) { *os << c.Name; }
 class ExitKeys : public ViewerTest, public ::testing::WithParamInterface<TExitCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitKeys,
-                         ::testing::Values(TExitCase{"Tab", "\t"}, TExitCase{"Enter", "\r"}, TExitCase{"Escape", "\x1b"}),
+                         ::testing::Values(TExitCase{"Tab", "\t"}, TExitCase{"Enter", "\r"},
+                                           TExitCase{"Escape", "\x1b"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(ExitKeys, LeaveTheViewer) {
@@ -704,7 +705,7 @@ TEST_P(ExitKeys, LeaveTheViewer) {
 TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {
     FillScreen('x');
     V.Lines.clear();
-    V.Run();   // no keys: it must not wait for one
+    V.Run();  // no keys: it must not wait for one
     EXPECT_EQ(CellText(1, 3, 79), Repeat(' ', 79));
     EXPECT_EQ(CellAt(1, 3).Attr, 0);
     EXPECT_EQ(CellAt(1, 18).Attr, 0);
@@ -726,9 +727,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LoadLines,
     ::testing::Values(TLoadCase{"LF", "a\nb\nc", {"a", "b", "c"}}, TLoadCase{"CR", "a\rb\rc", {"a", "b", "c"}},
                       TLoadCase{"CRLF", "a\r\nb\r\nc", {"a", "b", "c"}},
-                      TLoadCase{"Mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-                      TLoadCase{"TrailingLF", "a\n", {"a"}}, TLoadCase{"TrailingCR", "a\r", {"a"}},
-                      TLoadCase{"TrailingCRLF", "a\r\n", {"a"}}, TLoadCase{"EmptyLines", "a\n\nb\r\rc", {"a", "", "b", "", "c"}},
+                      TLoadCase{"Mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}}, TLoadCase{"TrailingLF", "a\n", {"a"}},
+                      TLoadCase{"TrailingCR", "a\r", {"a"}}, TLoadCase{"TrailingCRLF", "a\r\n", {"a"}},
+                      TLoadCase{"EmptyLines", "a\n\nb\r\rc", {"a", "", "b", "", "c"}},
                       TLoadCase{"LFThenCR", "a\n\rb", {"a", "", "b"}}, TLoadCase{"OnlyALineEnd", "\r\n", {""}},
                       TLoadCase{"EmptyFile", "", {}}, TLoadCase{"PipeCodesKept", "|14Hi|07\n", {"|14Hi|07"}},
                       TLoadCase{"LongLineWhole", std::string(300, 'z'), {std::string(300, 'z')}}),
@@ -774,7 +775,7 @@ TEST_P(LoadUnreadable, GivesOneBlankLine) {
         WriteFile(path, "secret\n");
         chmod(path.c_str(), 0);
         break;
-    case TUnreadable::ReadError: path = "/proc/self/mem"; break;   // opens, but reading address 0 fails
+    case TUnreadable::ReadError: path = "/proc/self/mem"; break;  // opens, but reading address 0 fails
     }
     TTextViewer v;
     v.Lines = {"old"};

@@ -64,4 +64,6 @@ protected:
     }
 };
 
-inline std::string Repeat(unsigned char c, int n) { return std::string(static_cast<std::size_t>(n), static_cast<char>(c)); }
+inline std::string Repeat(unsigned char c, int n) {
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(c));
+}
