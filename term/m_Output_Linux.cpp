@@ -231,7 +231,9 @@ void TOutputLinux::ShowCell(int col, int row, unsigned char c) {
         TermKnown = false;
         return;
     }
-    QueueGlyph(control ? ' ' : c);  // what even the console cannot show stays blank
+    // What even the console cannot show stays blank: the controls it always
+    // acts on, and 155 (the cent sign), which it takes for a CSI.
+    QueueGlyph(control || (Encoding == TTermEncoding::Cp437 && c == 155) ? ' ' : c);
     if (TermCol < ViewCols)
         ++TermCol;
     else

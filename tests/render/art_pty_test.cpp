@@ -45,10 +45,11 @@ void PrintTo(const TWindow& w, std::ostream* os) { *os << w.Cols << "x" << w.Row
 
 // The glyph a terminal shows for a model cell: in UTF-8 a control character
 // the cell holds is its picture; a code page 437 terminal other than the
-// Linux console shows it as a blank.
+// Linux console shows it as a blank, and so is 155, which the console takes
+// for a CSI.
 char32_t ShownGlyph(unsigned char ch, bool utf8) {
     if (utf8) return Cp437CellGlyph(ch);
-    if (ch < 32 || ch == 127) return U' ';
+    if (ch < 32 || ch == 127 || ch == 155) return U' ';
     return Cp437ToUnicode(ch);
 }
 

@@ -213,6 +213,7 @@ TEST_F(OutputTest, PutCharMovesTheRecordedCursor) {
         {"escape is stored", 10, 5, 27, 11, 5, true, " "},
         {"NUL is stored", 10, 5, 0, 11, 5, true, " "},
         {"high byte", 10, 5, 219, 11, 5, true, "\xDB"},
+        {"cent sign, a CSI to the console", 10, 5, 155, 11, 5, true, " "},
     };
     for (const PutCharCase& c : cases) {
         Run([&] {
