@@ -184,6 +184,9 @@ TEST_F(SshReaders, ADroppedConnectionEndsTheSession) {
     ASSERT_TRUE(s->Signal(SIGKILL));
     ASSERT_TRUE(s->WaitExit());
     EXPECT_TRUE(Server.WaitAccountIdle(10000)) << Server.AccountProcesses().size() << " processes still run";
+    // Whether the hangup or the end of input comes first, the clean-up runs
+    // whole.
+    EXPECT_EQ(Server.TmpLeftovers(), std::vector<std::string>{});
 }
 
 // What the recipe gives the account vesk, as `sshd -T` reports it.
