@@ -48,104 +48,28 @@ constexpr TMenuColours TrackColours = {"|14|20", "|12|20", 78, 8, 7};
 // with a bright red edge and a grey shadow; the list runs over the red
 // inside at columns 6-50 of rows 2-7. Colour changes are escape sequences,
 // fed through the escape interpreter so that the screen model follows them.
-constexpr const char* TrackBox[10] = {
-    "\x1b[0;31m"
-    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
-    " \x1b[0;1;31mTracks... \x1b[0;31m"
+// clang-format off
+constexpr const char* TrackBoxTop =
+    "\x1b[0;31m" "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC" " \x1b[0;1;31mTracks... \x1b[0;31m"
     "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
-    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;41m"
-    "                                                   "
-    "\x1b[0;1;31;41m"
-    "\xB0"
-    "\x1b[0;1;31m"
-    "\xDB"
-    "\x1b[0;37m"
-    "\xB2",
+    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC";
+// Rows 2-8: the edges round the red inside, the shadow on the right.
+constexpr const char* TrackBoxSide =
+    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
+    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2";
+constexpr const char* TrackBoxBottom =
     "\x1b[0;1;31m"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\x1b[0;37m"
-    "\xB2",
+    "\x1b[0;37m" "\xB2";
+constexpr const char* TrackBoxShadow =
     "\x1b[C\x1b[0;37m"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
+    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF";
+// clang-format on
+constexpr const char* TrackBox[10] = {
+    TrackBoxTop,  TrackBoxSide, TrackBoxSide, TrackBoxSide,   TrackBoxSide,
+    TrackBoxSide, TrackBoxSide, TrackBoxSide, TrackBoxBottom, TrackBoxShadow,
 };
 
 // Programs that run the shell without LoadPlayer never load a player.

@@ -197,19 +197,17 @@ bool TOutputLinux::TermAtCanvasCursor() const {
 // Makes the terminal's cursor stand on canvas cell (col, row), which must be
 // visible. For a glyph, a wrap the terminal still owes counts when it lands
 // there: the canvas's left edge is the terminal's, and the row below exists.
-// True when a positioning sequence was needed.
-bool TOutputLinux::PlaceTermCursor(int col, int row, bool forGlyph) {
+void TOutputLinux::PlaceTermCursor(int col, int row, bool forGlyph) {
     const int tc = col + OffCol;
     const int tr = row + OffRow;
-    if (TermKnown && !TermWrap && TermCol == tc && TermRow == tr) return false;
+    if (TermKnown && !TermWrap && TermCol == tc && TermRow == tr) return;
     if (forGlyph && TermKnown && TermWrap && tc == 1 && TermRow + 1 == tr && tr <= ViewRows) {
         TermCol = 1;
         TermRow = tr;
         TermWrap = false;
-        return false;
+        return;
     }
     QueueCursorTo(tc, tr);
-    return true;
 }
 
 // The terminal side of writing c into canvas cell (col, row). Cells outside a

@@ -119,7 +119,7 @@ private:
     void QueueCursorTo(int termCol, int termRow);
     bool Visible(int col, int row) const;
     bool TermAtCanvasCursor() const;
-    bool PlaceTermCursor(int col, int row, bool forGlyph);
+    void PlaceTermCursor(int col, int row, bool forGlyph);
     void ShowCell(int col, int row, unsigned char c);
     void EraseView();
     void DrawRow(int row);

@@ -117,8 +117,7 @@ bool RunNotice() {
 // A resize or a resume: measure, ask about a small window, repaint.
 void HandleTermEvent() {
     if (Screen == nullptr) return;
-    Screen->MeasureView();
-    const bool stay = !Screen->ViewTooSmall() || RunNotice();
+    const bool stay = RunNotice();
     Screen->Refresh();
     if (!stay && LeaveHandler != nullptr) LeaveHandler();
 }

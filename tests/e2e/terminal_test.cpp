@@ -104,6 +104,13 @@ std::string Describe(const TPtySession& s, const TCanvas& c) {
     return out + s.ScreenText();
 }
 
+TPtyOptions Window(int cols, int rows) {
+    TPtyOptions o;
+    o.Cols = cols;
+    o.Rows = rows;
+    return o;
+}
+
 class Reader {
 public:
     std::string TmpDir;
@@ -204,9 +211,7 @@ class ReaderWindow : public ::testing::TestWithParam<TWindowCase> {};
 TEST_P(ReaderWindow, MenuAndPageShowTheCanvasCellForCell) {
     const TReference& ref = Reference();
     const TWindowCase w = GetParam();
-    TPtyOptions o;
-    o.Cols = w.Cols;
-    o.Rows = w.Rows;
+    TPtyOptions o = Window(w.Cols, w.Rows);
     o.LightTheme = w.Light;
     Reader r(o, w.Utf8 ? std::vector<std::string>{"LC_ALL=C.UTF-8"} : std::vector<std::string>{"LC_ALL=C"});
     ASSERT_TRUE(r.Start());
@@ -230,9 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, ReaderWindow,
 
 TEST(SmallWindow, NoticeThenTheMenuOnceTheWindowIsLargeEnough) {
     const TReference& ref = Reference();
-    TPtyOptions o;
-    o.Rows = 24;
-    Reader r(o);
+    Reader r(Window(80, 24));
     ASSERT_TRUE(r.Start());
     ASSERT_TRUE(r.S->WaitForText("make the window larger", ScreenWait)) << r.S->ScreenText();
     EXPECT_TRUE(r.S->WaitForText("this one is 80 x 24")) << r.S->ScreenText();
@@ -247,10 +250,7 @@ TEST(SmallWindow, NoticeThenTheMenuOnceTheWindowIsLargeEnough) {
 
 TEST(SmallWindow, EnterGoesOnWithTheTopLeftOfTheCanvas) {
     const TReference& ref = Reference();
-    TPtyOptions o;
-    o.Cols = 78;
-    o.Rows = 24;
-    Reader r(o);
+    Reader r(Window(78, 24));
     ASSERT_TRUE(r.Start());
     ASSERT_TRUE(r.S->WaitForText("make the window larger", ScreenWait)) << r.S->ScreenText();
     r.Key(Keys::Enter);
@@ -264,9 +264,7 @@ TEST(SmallWindow, EnterGoesOnWithTheTopLeftOfTheCanvas) {
 }
 
 TEST(SmallWindow, EscapeLeavesWithStatusZero) {
-    TPtyOptions o;
-    o.Rows = 24;
-    Reader r(o);
+    Reader r(Window(80, 24));
     ASSERT_TRUE(r.Start());
     ASSERT_TRUE(r.S->WaitForText("make the window larger", ScreenWait)) << r.S->ScreenText();
     r.Key(Keys::Escape);
@@ -292,10 +290,7 @@ class ResizeOn : public ::testing::TestWithParam<TScreenCase> {};
 // carries on where it was, and the keys after it still work.
 TEST_P(ResizeOn, RepaintsTheSamePictureAndKeepsGoing) {
     const TScreenCase& c = GetParam();
-    TPtyOptions o;
-    o.Cols = 100;
-    o.Rows = 30;
-    Reader r(o);
+    Reader r(Window(100, 30));
     ASSERT_TRUE(r.Start());
     r.ToMainMenu();
     for (const std::string& key : c.To) {
@@ -331,10 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResizeDuring, ArtDisplayAndTransitionEndOnTheRightPicture) {
     const TReference& ref = Reference();
-    TPtyOptions o;
-    o.Cols = 100;
-    o.Rows = 30;
-    Reader r(o);
+    Reader r(Window(100, 30));
     ASSERT_TRUE(r.Start());
     // The logo is drawing.
     ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& s) { return s.Log.size() > 2000; }, ScreenWait));

@@ -39,51 +39,31 @@ protected:
 };
 
 TEST_F(Typed, Utf8SequencesBecomeTheirCodePage437Bytes) {
+    // clang-format off
     ExpectRows(TTermEncoding::Utf8, {
-                                        {"e acute", "\xc3\xa9"sv, {130}},
-                                        {"inside a word", "caf\xc3\xa9!"sv, {'c', 'a', 'f', 130, '!'}},
-                                        {"C cedilla, the first high byte", "\xc3\x87"sv, {128}},
-                                        {"no-break space, the last", "\xc2\xa0"sv, {255}},
-                                        {"three-byte full block", "\xe2\x96\x88"sv, {219}},
-                                        {"Greek alpha and pi", "\xce\xb1\xcf\x80"sv, {224, 227}},
-                                        {"sterling then ASCII",
-                                         "\xc2\xa3"
-                                         "5"sv,
-                                         {156, '5'}},
-                                    });
+        {"e acute", "\xc3\xa9"sv, {130}},
+        {"inside a word", "caf\xc3\xa9!"sv, {'c', 'a', 'f', 130, '!'}},
+        {"C cedilla, the first high byte", "\xc3\x87"sv, {128}},
+        {"no-break space, the last", "\xc2\xa0"sv, {255}},
+        {"three-byte full block", "\xe2\x96\x88"sv, {219}},
+        {"Greek alpha and pi", "\xce\xb1\xcf\x80"sv, {224, 227}},
+        {"sterling then ASCII", "\xc2\xa3" "5"sv, {156, '5'}},
+    });
+    // clang-format on
 }
 
 TEST_F(Typed, SequencesWithoutAGlyphOrMalformedAreDropped) {
+    // clang-format off
     ExpectRows(TTermEncoding::Utf8, {
-                                        {"euro sign: not in code page 437",
-                                         "\xe2\x82\xac"
-                                         "a"sv,
-                                         {'a'}},
-                                        {"four-byte emoji",
-                                         "\xf0\x9f\x98\x80"
-                                         "b"sv,
-                                         {'b'}},
-                                        {"C1 control U+009B",
-                                         "\xc2\x9b"
-                                         "c"sv,
-                                         {'c'}},
-                                        {"stray continuation byte",
-                                         "\xa9"
-                                         "d"sv,
-                                         {'d'}},
-                                        {"overlong two-byte form of e acute",
-                                         "\xc1\xa9"
-                                         "e"sv,
-                                         {'e'}},
-                                        {"overlong three-byte form of e acute",
-                                         "\xe0\x83\xa9"
-                                         "f"sv,
-                                         {'f'}},
-                                        {"bytes UTF-8 never uses",
-                                         "\xff\xfe"
-                                         "g"sv,
-                                         {'g'}},
-                                    });
+        {"euro sign: not in code page 437", "\xe2\x82\xac" "a"sv, {'a'}},
+        {"four-byte emoji", "\xf0\x9f\x98\x80" "b"sv, {'b'}},
+        {"C1 control U+009B", "\xc2\x9b" "c"sv, {'c'}},
+        {"stray continuation byte", "\xa9" "d"sv, {'d'}},
+        {"overlong two-byte form of e acute", "\xc1\xa9" "e"sv, {'e'}},
+        {"overlong three-byte form of e acute", "\xe0\x83\xa9" "f"sv, {'f'}},
+        {"bytes UTF-8 never uses", "\xff\xfe" "g"sv, {'g'}},
+    });
+    // clang-format on
 }
 
 // A display polls KeyWaiting before it reads, so a sequence that gives no key
@@ -102,23 +82,24 @@ TEST_F(Typed, ASequenceWithoutAKeyIsNoKeyWaiting) {
 }
 
 TEST_F(Typed, ABrokenSequenceLeavesTheNextKeyIntact) {
+    // clang-format off
     ExpectRows(TTermEncoding::Utf8, {
-                                        {"lead then an arrow key", "\xc3\x1b[A"sv, {0, 72}},
-                                        {"lead then a complete character", "\xc3\xc3\xa9"sv, {130}},
-                                        {"three-byte lead cut short by a letter",
-                                         "\xe2\x96"
-                                         "h"sv,
-                                         {'h'}},
-                                        {"escape decoding unchanged", "\x1b[A\x1bx\x7f"sv, {0, 72, 0, 45, 8}},
-                                    });
+        {"lead then an arrow key", "\xc3\x1b[A"sv, {0, 72}},
+        {"lead then a complete character", "\xc3\xc3\xa9"sv, {130}},
+        {"three-byte lead cut short by a letter", "\xe2\x96" "h"sv, {'h'}},
+        {"escape decoding unchanged", "\x1b[A\x1bx\x7f"sv, {0, 72, 0, 45, 8}},
+    });
+    // clang-format on
 }
 
 TEST_F(Typed, Cp437ModePassesBytesUnchanged) {
+    // clang-format off
     ExpectRows(TTermEncoding::Cp437, {
-                                         {"UTF-8 e acute arrives as two bytes", "\xc3\xa9"sv, {195, 169}},
-                                         {"code page 437 e acute", "\x82"sv, {130}},
-                                         {"last byte", "\xff"sv, {255}},
-                                     });
+        {"UTF-8 e acute arrives as two bytes", "\xc3\xa9"sv, {195, 169}},
+        {"code page 437 e acute", "\x82"sv, {130}},
+        {"last byte", "\xff"sv, {255}},
+    });
+    // clang-format on
 }
 
 TEST_F(Typed, ASequenceSplitAcrossReadsIsJoined) {
