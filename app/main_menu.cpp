@@ -1,6 +1,5 @@
 #include "app/main_menu.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -11,7 +10,6 @@
 #include "app/work_dir.h"
 #include "render/art_display.h"
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
@@ -39,10 +37,9 @@ constexpr std::int32_t MenuScreenSpeed = 1000;
 constexpr TMenuColours MainAnsiColours = {"|15|16", "|08|16", 15, 8, 7};
 constexpr TMenuColours MainAsciiColours = {"|15|16", "|07|16", 15, 7, 7};
 
-void ExitProgram() {
-    Shutdown();
-    std::exit(0);
-}
+// Unwinds every menu, page and wait to the program's main routine, which
+// runs the shutdown sequence.
+void ExitProgram() { throw TLeaveProgram{}; }
 
 void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
 
@@ -133,8 +130,11 @@ void MainMenu() {
     DeleteWorkFile(screen);
 }
 
-void HotKey(std::uint8_t key, std::int32_t) {
-    const unsigned char upper = UpperChar(key);
+// Plain keys only: Alt and Ctrl combinations, and the cursor and function
+// keys, are no hotkeys.
+void HotKey(TKey key, std::int32_t) {
+    if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return;
+    const unsigned char upper = UpperChar(key.Code);
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
@@ -159,7 +159,4 @@ void Transition() {
     ConGoto(1, 1);
 }
 
-std::uint8_t WaitKey() {
-    TInput keys;
-    return keys.GetKey();
-}
+TKey WaitKey() { return TermKeys->ReadKey(); }

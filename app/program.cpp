@@ -14,7 +14,6 @@
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
-#include "term/m_Input_Linux.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -35,9 +34,11 @@ namespace {
 // The terminal is gone (its input ended or failed), or the reader chose to
 // leave from the notice that the window is too small: leave the way the exit
 // entry of the main menu does, wherever the program was waiting.
-void LeaveNow() {
-    Shutdown();
-    std::exit(0);
+void LeaveNow() { throw TLeaveProgram{}; }
+
+// Ctrl+L: the whole picture again.
+void RedrawAll() {
+    if (Screen != nullptr) Screen->Refresh();
 }
 
 TText ExecutableDir() {
@@ -96,8 +97,9 @@ void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
-    Keyboard = new TInput();
-    InputLostHandler = LeaveNow;
+    TermKeys = new TKeySource(TKeySource::ForTerminal());
+    TermKeys->OnLost = LeaveNow;
+    TermKeys->OnRedraw = RedrawAll;
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
@@ -143,21 +145,23 @@ void Shutdown() {
         DeleteWorkFile(TempDir() + TText(name));
     delete Screen;
     Screen = nullptr;
-    delete Keyboard;
-    Keyboard = nullptr;
+    delete TermKeys;
+    TermKeys = nullptr;
 }
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
-    if (!CheckWindowSize()) {
-        Shutdown();
-        return 0;
+    try {
+        if (CheckWindowSize()) {
+            LoadPlayer();
+            ShowLogo();
+            // A second's pause before the menu phase.
+            ConDelay(1000);
+            MainMenu();
+        }
+    } catch (const TLeaveProgram&) {
+        // The shutdown below is the one way out.
     }
-    LoadPlayer();
-    ShowLogo();
-    // A second's pause before the menu phase.
-    ConDelay(1000);
-    MainMenu();
     Shutdown();
     return 0;
 }

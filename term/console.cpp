@@ -1,4 +1,4 @@
-// Console layer: thin free functions over the global Screen and Keyboard,
+// Console layer: thin free functions over the global Screen and TermKeys,
 // and the writer that interprets pipe colour codes and MCI codes.
 #include "term/console.h"
 
@@ -9,7 +9,7 @@
 #include "text/text_helpers.h"
 
 TOutput* Screen = nullptr;
-TInput* Keyboard = nullptr;
+TKeySource* TermKeys = nullptr;
 
 std::uint8_t TermCols = 80;
 std::uint8_t TermRows = 25;
@@ -63,7 +63,7 @@ void ConRestoreScreen(const TConsoleImageRec& image) { Screen->RepaintScreen(ima
 
 void ConFlush() { Screen->FlushOutput(); }
 
-std::uint8_t ConReadKey() { return Keyboard->GetKey(); }
+std::uint8_t ConReadKey() { return TermKeys->GetKey(); }
 
 void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
 

@@ -1,18 +1,18 @@
-// Console layer: free functions over the global Screen and Keyboard, the
+// Console layer: free functions over the global Screen and TermKeys, the
 // layer's globals, and the pipe and MCI code writer. The terminal guard that
 // measures the terminal at process start is in term/term_guard.h.
 #pragma once
 
 #include <cstdint>
 
-#include "term/m_Input.h"
+#include "term/key_source.h"
 #include "term/m_Output.h"
 #include "text/text_value.h"
 
-// The one output object and the one input object, created by the program's
-// main routine (Screen first) and destroyed at shutdown.
+// The one output object and the terminal's key source, created by the
+// program's main routine (Screen first) and destroyed at shutdown.
 extern TOutput* Screen;
-extern TInput* Keyboard;
+extern TKeySource* TermKeys;
 
 // The canvas the program draws on: 80 x 25 whatever the terminal's size,
 // which the output object's view handles (centred or clipped).

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "term/clock.h"
 #include "term/console.h"
 #include "text/file_io.h"
 
@@ -19,6 +20,10 @@ namespace {
 // Read end and write end; written from signal handlers, so plain ints set
 // once before any handler is installed.
 int EventPipe[2] = {-1, -1};
+
+// An event taken off the pipe and not yet acted on: one that comes while the
+// program is in the background waits until it is brought forward.
+bool EventDue = false;
 
 constexpr int EscapeAloneMs = 10;
 
@@ -45,9 +50,26 @@ int SelectOnce(bool watchInput, timeval* limit) {
     if (n < 0) return errno == EINTR ? 0 : -1;
     if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
         DrainEvents();
+        EventDue = true;
         return 2;
     }
     return n > 0 ? 1 : 0;
+}
+
+// Only the terminal's foreground process group may draw on it or read it.
+// Without a controlling terminal (tests on pipes) the program counts as in
+// the foreground.
+bool InForeground() {
+    const pid_t group = tcgetpgrp(STDOUT_FILENO);
+    return group < 0 || group == getpgrp();
+}
+
+// In the background nothing is written or read: the wait lasts until the
+// shell brings the program forward, which it does with a SIGCONT.
+void HoldWhileInBackground() {
+    while (!InForeground()) {
+        if (SelectOnce(false, nullptr) < 0) return;
+    }
 }
 
 // The notice, centred in the window, each line cut to its width. It goes
@@ -116,6 +138,7 @@ bool RunNotice() {
 
 // A resize or a resume: measure, ask about a small window, repaint.
 void HandleTermEvent() {
+    EventDue = false;
     if (Screen == nullptr) return;
     const bool stay = RunNotice();
     Screen->Refresh();
@@ -142,12 +165,35 @@ void FlushBeforeWait() {
     if (Screen != nullptr) Screen->FlushForWait();
 }
 
+namespace {
+
+// A manual clock never sleeps: a wait that finds nothing moves it on by
+// the time asked for.
+bool WaitOnManualClock(bool watchInput, int timeoutMs) {
+    for (;;) {
+        HoldWhileInBackground();
+        if (EventDue) HandleTermEvent();
+        if (timeoutMs != 0) FlushBeforeWait();
+        timeval zero{};
+        switch (SelectOnce(watchInput, &zero)) {
+        case -1:
+        case 1: return true;
+        case 2: continue;
+        default: ProgramClock.Passed(timeoutMs); return false;
+        }
+    }
+}
+
+}  // namespace
+
 bool WaitReady(bool watchInput, int timeoutMs) {
+    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        // A poll that does not wait (the art display asks before every byte
-        // whether a key came) leaves the output to build up.
+        HoldWhileInBackground();
+        if (EventDue) HandleTermEvent();
+        // A poll that does not wait leaves the output to build up.
         if (timeoutMs != 0) FlushBeforeWait();
         timeval tv{};
         timeval* limit = nullptr;
@@ -161,7 +207,7 @@ bool WaitReady(bool watchInput, int timeoutMs) {
         switch (SelectOnce(watchInput, limit)) {
         case -1: return true;
         case 1: return true;
-        case 2: HandleTermEvent(); continue;
+        case 2: continue;
         default: break;
         }
         // Timed out, or a signal ended the wait early: go on with the time left.

@@ -34,16 +34,16 @@ public:
     ~TTextViewer() = default;
 
     void Load(const TText& path);
-    // Keys are read with an input object of this call's own; the prompts
-    // read theirs with objects of their own.
+    // Keys come from the terminal's key source, the prompts' too.
     void Run();
 };
 
-// One Run of a viewer taken a key at a time: Run is a loop of Step over its
-// input objects. Creating it clears the window and, when there are lines,
+// One Run of a viewer taken a key at a time: Run is a loop of Step over the
+// key source. Creating it clears the window and, when there are lines,
 // draws them; every key then leads to a redraw of the rows and the bar,
 // except while the help window, a message or a prompt box is up: the key
-// that closes one of them brings the text back.
+// that closes one of them brings the text back. A key with more queued
+// behind it leaves the redraw to the last of them.
 class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
@@ -61,9 +61,12 @@ public:
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
+    bool Stale = false;                // keys have changed what the rows should show
 
     explicit TViewerRun(TTextViewer& viewer);
-    void Step(TKey key);
+    void Step(TKey key, bool moreQueued = false);
+    // Draws the rows when keys have changed them since the last draw.
+    void CatchUp();
 
 private:
     std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
@@ -77,7 +80,6 @@ private:
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
-    void Key(TKey key);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text);
