@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "term/key_source.h"
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
 
 // The one output object and the terminal's key source, created by the
