@@ -26,6 +26,8 @@ int EventPipe[2] = {-1, -1};
 bool EventDue = false;
 
 constexpr int EscapeAloneMs = 10;
+// How often a program in the background looks whether it has been brought forward.
+constexpr int BackgroundLookMs = 100;
 
 void DrainEvents() {
     char buf[64];
@@ -65,11 +67,17 @@ bool InForeground() {
 }
 
 // In the background nothing is written or read: the wait lasts until the
-// shell brings the program forward, which it does with a SIGCONT.
+// shell brings the program forward. It sends a SIGCONT only to a stopped
+// job, so the terminal's foreground group is looked at now and then; once
+// forward, the terminal is taken again and the picture repainted.
 void HoldWhileInBackground() {
+    if (InForeground()) return;
     while (!InForeground()) {
-        if (SelectOnce(false, nullptr) < 0) return;
+        timeval look{0, BackgroundLookMs * 1000};
+        if (SelectOnce(false, &look) < 0) return;
     }
+    TermGuardRawAgain();
+    EventDue = true;
 }
 
 // The notice, centred in the window, each line cut to its width; it goes
