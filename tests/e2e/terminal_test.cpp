@@ -461,6 +461,49 @@ TEST(TypedAhead, HelpAndTheKeyThatLeavesItAtOnce) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
+// The keys of each terminal as it sends them, replayed at the main menu
+// with TERM naming that terminal: each row's bytes, then the text the
+// screen they lead to shows.
+struct TTerminalKeys {
+    const char* Name;
+    const char* Term;
+    std::string Bytes;
+    const char* Shows;
+};
+
+void PrintTo(const TTerminalKeys& c, std::ostream* os) { *os << c.Name; }
+
+class TerminalKeys : public ::testing::TestWithParam<TTerminalKeys> {};
+
+TEST_P(TerminalKeys, LeadWhereTheyShould) {
+    const TTerminalKeys& c = GetParam();
+    TPtyOptions o;
+    o.Term = c.Term;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(c.Bytes);
+    ASSERT_TRUE(r.S->WaitForText(c.Shows, ScreenWait)) << r.S->ScreenText();
+    r.Settled();
+    EXPECT_EQ(r.S->ScreenText().find("Press any key..."), std::string::npos) << "the viewer's help is up";
+    r.Key(Keys::Tab);  // out of a viewer; a menu takes Tab for nothing
+    r.Settled();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TerminalKeys,
+    ::testing::Values(
+        // Alt+Down as urxvt and PuTTY send it moves like Down: no Escape.
+        TTerminalKeys{"UrxvtAltDown", "rxvt-unicode-256color", "\x1b\x1b[B\r", "da news"},
+        TTerminalKeys{"UrxvtCtrlDown", "rxvt-unicode-256color", "\x1bOb\r", "da news"},
+        // Keypad Enter as LF (alacritty, tmux) and in application mode.
+        TTerminalKeys{"AlacrittyKeypadEnter", "alacritty", "\n", "welcome to vesk"},
+        TTerminalKeys{"ScreenApplicationKeypad", "screen", "\x1bOB\x1bOM", "da news"},
+        // st's Delete and Insert in the viewer are no F1 and no text.
+        TTerminalKeys{"StDeleteAndInsert", "st-256color", "\r\x1b[P\x1b[4h", "welcome to vesk"}),
+    [](const ::testing::TestParamInfo<TTerminalKeys>& info) { return std::string(info.param.Name); });
+
 // A shell with vesk at its main menu as a job of its own.
 class ShellJob {
 public:
