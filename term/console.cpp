@@ -70,6 +70,10 @@ void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
 // The colours are named in full, so the terminal's own defaults play no part.
 void ConReset() { Screen->QueueText(TText("\x1b(U") + Screen->FullColourSequence(Screen->CurAttr)); }
 
+TBit7Scope::TBit7Scope(TBit7 mode) : Before(Screen->Bit7) { Screen->SetBit7(mode); }
+
+TBit7Scope::~TBit7Scope() { Screen->SetBit7(Before); }
+
 namespace {
 
 void PerformCursorCode(unsigned char y) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "text/text_helpers.h"
 
@@ -38,8 +39,9 @@ TText ColourParam(char kind, std::uint8_t colour) {
 }
 
 // The SGR sequence that turns a terminal showing attribute from into one
-// showing to. After a reset both colours are named, so nothing is left to
-// the terminal's own default colours (black on white in a light theme).
+// showing to, with bit 7 as blink. After a reset both colours are named, so
+// nothing is left to the terminal's own default colours (black on white in
+// a light theme).
 TText SgrChange(std::uint8_t from, std::uint8_t to, bool forceReset) {
     const std::uint8_t fg = to & 15;
     const std::uint8_t bg = to >> 4;
@@ -66,6 +68,33 @@ TText SgrChange(std::uint8_t from, std::uint8_t to, bool forceReset) {
     return TText("\x1b[") + params + TText("m");
 }
 
+// The same with bit 7 as the bright half of the background: 40-47 for the
+// dark backgrounds, 100-107 for the bright ones, and never blink.
+TText SgrChangeBright(std::uint8_t from, std::uint8_t to, bool forceReset) {
+    const std::uint8_t fg = to & 15;
+    const std::uint8_t bg = to >> 4;
+    std::uint8_t oldFg = from & 15;
+    std::uint8_t oldBg = from >> 4;
+    TText params;
+    const bool reset = forceReset || oldFg != 7 || fg == 7;
+    if (reset) {
+        params = "0";
+        oldFg = 7;
+        oldBg = 0;
+    }
+    if (fg > 7 && oldFg < 8) {
+        AddParam(params, "1");
+        oldFg |= 8;
+    }
+    if (reset || fg != oldFg) AddParam(params, ColourParam('3', fg));
+    if (reset || bg != oldBg) {
+        TText p = bg > 7 ? TText("10") : TText("4");
+        p.Append(static_cast<unsigned char>(AnsiDigits[bg & 7]));
+        AddParam(params, p);
+    }
+    return TText("\x1b[") + params + TText("m");
+}
+
 // Control bytes a code page 437 terminal acts on even when it shows the
 // others as pictures (the Linux console's display-control mode).
 bool AlwaysControl(unsigned char c) {
@@ -73,6 +102,14 @@ bool AlwaysControl(unsigned char c) {
 }
 
 }  // namespace
+
+bool TermHasBrightBackgrounds(const char* term) {
+    if (term == nullptr) return false;
+    const std::string_view t = term;
+    for (const std::string_view plain : {"linux", "vt1", "vt2", "dumb", "ansi", "cons"})
+        if (t.starts_with(plain)) return false;
+    return !t.empty();
+}
 
 TOutputLinux::TOutputLinux(bool enabled) : Enabled(enabled) {
     SetTerminalRaw(true);
@@ -160,12 +197,27 @@ void TOutputLinux::FlushForWait() {
     FlushOutput();
 }
 
-TText TOutputLinux::ColourSequence(std::uint8_t attr) const {
-    if (attr == CurAttr) return TText();
-    return SgrChange(CurAttr, attr, false);
+TText TOutputLinux::Sgr(std::uint8_t from, std::uint8_t to, bool forceReset) const {
+    if (Bit7 == TBit7::Blink || (Bit7 == TBit7::BrightOrBlink && !BrightBackgrounds))
+        return SgrChange(from, to, forceReset);
+    if (BrightBackgrounds) return SgrChangeBright(from, to, forceReset);
+    // Attributes that differ only in bit 7 look the same here.
+    if (!forceReset && (from & 127) == (to & 127)) return TText();
+    return SgrChange(from & 127, to & 127, forceReset);
 }
 
-TText TOutputLinux::FullColourSequence(std::uint8_t attr) const { return SgrChange(7, attr, true); }
+TText TOutputLinux::ColourSequence(std::uint8_t attr) const {
+    if (attr == CurAttr) return TText();
+    return Sgr(CurAttr, attr, false);
+}
+
+TText TOutputLinux::FullColourSequence(std::uint8_t attr) const { return Sgr(7, attr, true); }
+
+void TOutputLinux::SetBit7(TBit7 mode) {
+    if (mode == Bit7) return;
+    Bit7 = mode;
+    QueueText(FullColourSequence(CurAttr));
+}
 
 void TOutputLinux::SetColour(std::uint8_t attr) {
     if (attr == CurAttr) return;
@@ -174,8 +226,10 @@ void TOutputLinux::SetColour(std::uint8_t attr) {
 }
 
 void TOutputLinux::SetPipeColour(std::uint8_t n) {
+    // Where bit 7 is the bright half of the background, it is background too.
+    const std::uint8_t kept = Bit7 == TBit7::Blink ? 7 : 15;
     if (n < 16)
-        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
+        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & kept)));
     else
         SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
 }
@@ -258,7 +312,7 @@ void TOutputLinux::EraseView() {
         QueueText("\x1b[2J");
         return;
     }
-    QueueText(SgrChange(CurAttr, 7, true) + TText("\x1b[2J") + SgrChange(7, CurAttr, true));
+    QueueText(Sgr(CurAttr, 7, true) + TText("\x1b[2J") + Sgr(7, CurAttr, true));
     for (int r = 1; r <= ScreenRows; ++r)
         if (Visible(1, r)) {
             QueueCursorTo(1 + OffCol, r + OffRow);
@@ -417,8 +471,7 @@ void TOutputLinux::Refresh() {
     const std::uint8_t attr = CurAttr;
     // The terminal's own state is unknown here (a resize may have moved its
     // cursor, a shell may have reset it): charset, cursor, colours anew.
-    QueueText(TText("\x1b(U") + TText(CursorShown ? "\x1b[?25h" : "\x1b[?25l") + SgrChange(7, 7, true) +
-              TText("\x1b[2J"));
+    QueueText(TText("\x1b(U") + TText(CursorShown ? "\x1b[?25h" : "\x1b[?25l") + Sgr(7, 7, true) + TText("\x1b[2J"));
     CurAttr = 7;
     TermKnown = false;
     for (int r = 1; r <= ScreenRows; ++r) DrawRow(r);

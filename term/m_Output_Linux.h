@@ -7,6 +7,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "term/cp437.h"
 #include "text/text_value.h"
@@ -28,6 +29,19 @@ struct TConsoleImageRec {
     TConsoleScreenRec Rows;
     std::uint8_t Reserved[7];
 };
+
+// What attribute bit 7 shows. The magazine's own screens are drawn for
+// blink; art made for a VGA with blink turned off ("iCE colours") and the
+// text viewer's background choices mean the eight bright backgrounds.
+enum class TBit7 : std::uint8_t {
+    Blink,
+    BrightOrBlink,  // blink where the terminal has no bright backgrounds, as VGA did
+    BrightOrPlain,  // the plain background there: text never blinks
+};
+
+// Whether the terminal named by TERM shows bright backgrounds (SGR 100-107):
+// every terminal emulator does; the Linux console and the serial terminals do not.
+bool TermHasBrightBackgrounds(const char* term);
 
 class TOutputLinux {
 public:
@@ -66,6 +80,8 @@ public:
     bool TermKnown = false;
     // Whether the terminal's cursor is to be seen (only in the line editor).
     bool CursorShown = false;
+    TBit7 Bit7 = TBit7::Blink;
+    bool BrightBackgrounds = TermHasBrightBackgrounds(std::getenv("TERM"));
 
     explicit TOutputLinux(bool enabled);
     ~TOutputLinux();
@@ -113,8 +129,12 @@ public:
     bool ViewTooSmall() const;
     void Refresh();
     void ShowCursor(bool on);
+    // Changes what bit 7 shows from now on; the terminal's colours are named
+    // anew, since the same attribute may now need other bytes.
+    void SetBit7(TBit7 mode);
 
 private:
+    TText Sgr(std::uint8_t from, std::uint8_t to, bool forceReset) const;
     void QueueGlyph(unsigned char c);
     void QueueCursorTo(int termCol, int termRow);
     bool Visible(int col, int row) const;

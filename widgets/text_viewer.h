@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "term/console.h"
 #include "term/keys.h"
 #include "term/m_Output.h"
 #include "text/text_value.h"
@@ -54,6 +55,8 @@ public:
     };
 
     TTextViewer& V;
+    // The background choices 9-15 set bit 7: bright backgrounds, never blink.
+    TBit7Scope Bit7{TBit7::BrightOrPlain};
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;

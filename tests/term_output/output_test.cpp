@@ -125,6 +125,125 @@ TEST_F(OutputTest, ColourSequenceTurnsEveryAttributeIntoEveryOther) {
         }
 }
 
+// What a terminal shows after an SGR sequence: foreground 0-15, background
+// 0-15 (8-15 only through 100-107) and whether it blinks.
+struct TShown {
+    int Fg = 7, Bg = 0;
+    bool Blink = false;
+    bool operator==(const TShown&) const = default;
+};
+
+TShown PlaySgr(TShown t, const std::string& seq) {
+    static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (seq.empty()) return t;
+    std::size_t pos = 2;
+    while (pos < seq.size() - 1) {
+        const std::size_t end = seq.find_first_of(";m", pos);
+        const int p = std::stoi(seq.substr(pos, end - pos));
+        if (p == 0)
+            t = TShown{};
+        else if (p == 1)
+            t.Fg |= 8;
+        else if (p == 5)
+            t.Blink = true;
+        else if (p >= 30 && p <= 37)
+            t.Fg = (t.Fg & 8) | PcOfAnsi[p - 30];
+        else if (p >= 40 && p <= 47)
+            t.Bg = PcOfAnsi[p - 40];
+        else if (p >= 100 && p <= 107)
+            t.Bg = 8 | PcOfAnsi[p - 100];
+        else
+            ADD_FAILURE() << "unexpected parameter " << p << " in " << seq;
+        pos = end + 1;
+    }
+    return t;
+}
+
+// What attribute a must look like for each meaning of bit 7.
+TShown Expected(std::uint8_t a, TBit7 mode, bool brightTerminal) {
+    const bool bit7 = (a & 0x80) != 0;
+    TShown t{a & 15, (a >> 4) & 7, false};
+    if (mode == TBit7::Blink || (mode == TBit7::BrightOrBlink && !brightTerminal))
+        t.Blink = bit7;
+    else if (brightTerminal && bit7)
+        t.Bg |= 8;
+    return t;
+}
+
+TEST_F(OutputTest, BitSevenShowsAsEachModeAndTerminalWants) {
+    const struct {
+        TBit7 Mode;
+        bool Bright;
+    } cases[] = {
+        {TBit7::Blink, true},          {TBit7::Blink, false},        {TBit7::BrightOrBlink, true},
+        {TBit7::BrightOrBlink, false}, {TBit7::BrightOrPlain, true}, {TBit7::BrightOrPlain, false},
+    };
+    for (const auto& c : cases) {
+        Out->Bit7 = c.Mode;
+        Out->BrightBackgrounds = c.Bright;
+        for (int from = 0; from < 256; ++from)
+            for (int to = 0; to < 256; ++to) {
+                const auto f = static_cast<std::uint8_t>(from);
+                const auto t = static_cast<std::uint8_t>(to);
+                Out->CurAttr = f;
+                const std::string seq = Out->ColourSequence(t).Str();
+                ASSERT_EQ(PlaySgr(Expected(f, c.Mode, c.Bright), seq), Expected(t, c.Mode, c.Bright))
+                    << int(c.Mode) << "/" << c.Bright << ": " << from << " -> " << to << ": " << seq;
+                ASSERT_EQ(PlaySgr(TShown{}, Out->FullColourSequence(t).Str()), Expected(t, c.Mode, c.Bright));
+            }
+    }
+}
+
+TEST_F(OutputTest, BrightBackgroundBytes) {
+    const struct {
+        TBit7 Mode;
+        bool Bright;
+        std::uint8_t From, To;
+        const char* Expected;
+    } cases[] = {
+        {TBit7::BrightOrBlink, true, 7, 0x97, "\x1b[0;37;104m"},
+        {TBit7::BrightOrBlink, true, 0x97, 0x17, "\x1b[0;37;44m"},
+        {TBit7::BrightOrBlink, true, 0x1E, 0x9E, "\x1b[0;1;33;104m"},
+        {TBit7::BrightOrBlink, true, 0x8F, 0x8E, "\x1b[0;1;33;100m"},
+        {TBit7::BrightOrBlink, false, 7, 0x97, "\x1b[0;5;37;44m"},
+        {TBit7::BrightOrPlain, true, 7, 0xF0, "\x1b[30;107m"},
+        {TBit7::BrightOrPlain, false, 7, 0x97, "\x1b[0;37;44m"},
+        {TBit7::BrightOrPlain, false, 0x17, 0x97, ""},
+    };
+    for (const auto& c : cases) {
+        Out->Bit7 = c.Mode;
+        Out->BrightBackgrounds = c.Bright;
+        Out->CurAttr = c.From;
+        EXPECT_EQ(Out->ColourSequence(c.To).Str(), c.Expected) << int(c.From) << " -> " << int(c.To);
+    }
+}
+
+TEST_F(OutputTest, TerminalsWithBrightBackgrounds) {
+    for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "rxvt-unicode", "vte", "foot"})
+        EXPECT_TRUE(TermHasBrightBackgrounds(term)) << term;
+    for (const char* term : {"linux", "linux-16color", "vt100", "vt220", "dumb", "ansi", "cons25", ""})
+        EXPECT_FALSE(TermHasBrightBackgrounds(term)) << term;
+    EXPECT_FALSE(TermHasBrightBackgrounds(nullptr));
+}
+
+TEST_F(OutputTest, ChangingTheModeNamesTheColoursAnewAndPipeCodesKeepTheBrightHalf) {
+    Out->BrightBackgrounds = true;
+    Out->CurAttr = 0x9E;
+    const TWrites w = Run([&] { Out->SetBit7(TBit7::BrightOrPlain); });
+    EXPECT_EQ(w, TWrites{"\x1b[0;1;33;104m"});
+    EXPECT_TRUE(Run([&] { Out->SetBit7(TBit7::BrightOrPlain); }).empty());
+    // A foreground code keeps the whole background where bit 7 is part of it...
+    Out->SetPipeColour(2);
+    EXPECT_EQ(Out->CurAttr, 0x92);
+    Out->SetPipeColour(17);
+    EXPECT_EQ(Out->CurAttr, 0x12);
+    // ...and clears blink where it is not.
+    Out->SetBit7(TBit7::Blink);
+    Out->CurAttr = 0x9E;
+    Out->SetPipeColour(2);
+    EXPECT_EQ(Out->CurAttr, 0x12);
+}
+
 TEST_F(OutputTest, SetColourQueuesOnlyChangesAndNeverFlushes) {
     std::uint16_t afterSame = 99;
     const TWrites w = CaptureWrites([&] {
