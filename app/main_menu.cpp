@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/content_pages.h"
+#include "app/credits_box.h"
 #include "app/music.h"
 #include "app/program.h"
 #include "app/resource_store.h"
@@ -53,6 +54,8 @@ void SlowerArt() {
 
 void FasterArt() { ArtSpeed += 20; }
 
+void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
+
 struct THotKey {
     unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
@@ -61,8 +64,9 @@ struct THotKey {
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
 constexpr THotKey HotKeys[] = {
-    {'X', false, ExitProgram}, {'T', true, TrackMenu},       {'M', true, TrackMenu},  {'P', false, ToggleMusic},
-    {'H', true, HelpScreen},   {'A', false, FlipArtVariant}, {'-', false, SlowerArt}, {'+', false, FasterArt},
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
+    {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
+    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'I', false, ShowCurrentCredits},
 };
 
 void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }

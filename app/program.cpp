@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/art_browser.h"
 #include "app/content_pages.h"
 #include "app/main_menu.h"
 #include "app/music.h"
@@ -154,6 +155,13 @@ int ProgramMain(int argc, char** argv) {
         return 0;
     }
     LoadPlayer();
+    // Files, folders and zips named on the command line open the art
+    // browser instead of the magazine.
+    if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
+        RunArtBrowser(pack);
+        Shutdown();
+        return 0;
+    }
     ShowLogo();
     // A second's pause before the menu phase.
     ConDelay(1000);

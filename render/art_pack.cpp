@@ -137,36 +137,6 @@ void ListZip(TArtPack& pack, archive* a, const std::string& path, const std::str
     }
 }
 
-// The whole of a file of at most max bytes.
-bool ReadWholeFile(const std::string& path, std::size_t max, std::string& bytes, std::string& problem) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::string("cannot be opened: ") + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = std::string("cannot be read: ") + std::strerror(errno);
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > max) {
-            problem = "larger than " + MiB(max) + ": not read";
-            ok = false;
-            break;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return ok;
-}
-
 bool IsZip(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -182,7 +152,7 @@ void AddFile(TArtPack& pack, const std::string& path, const std::string& name, c
     e.Name = Shown(name);
     e.Path = path;
     std::string bytes;
-    if (ReadWholeFile(path, limits.FileMax, bytes, e.Problem)) Describe(e, bytes, &pack.Description);
+    if (ReadArtFile(path, limits.FileMax, bytes, e.Problem)) Describe(e, bytes, &pack.Description);
     pack.Entries.push_back(std::move(e));
 }
 
@@ -265,7 +235,7 @@ TArtPack ReadZipBytes(std::string_view bytes, const std::string& name, const TPa
 }
 
 bool ReadArtEntry(const TArtEntry& entry, std::string& bytes, std::string& problem, const TPackLimits& limits) {
-    if (entry.Index < 0) return ReadWholeFile(entry.Path, limits.FileMax, bytes, problem);
+    if (entry.Index < 0) return ReadArtFile(entry.Path, limits.FileMax, bytes, problem);
     TArchive a(archive_read_new());
     OpenZipFormats(a.get());
     if (archive_read_open_filename(a.get(), entry.Path.c_str(), 65536) != ARCHIVE_OK) {
@@ -280,4 +250,33 @@ bool ReadArtEntry(const TArtEntry& entry, std::string& bytes, std::string& probl
     }
     problem = "no longer in the pack";
     return false;
+}
+
+bool ReadArtFile(const std::string& path, std::size_t max, std::string& bytes, std::string& problem) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::string("cannot be read: ") + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > max) {
+            problem = "larger than " + MiB(max) + ": not read";
+            ok = false;
+            break;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return ok;
 }

@@ -56,5 +56,8 @@ TArtPack ReadZipBytes(std::string_view bytes, const std::string& name, const TPa
 // The entry's bytes again, for drawing; false with a line in problem.
 bool ReadArtEntry(const TArtEntry& entry, std::string& bytes, std::string& problem, const TPackLimits& limits = {});
 
+// The whole of a file of at most max bytes; false with a line in problem.
+bool ReadArtFile(const std::string& path, std::size_t max, std::string& bytes, std::string& problem);
+
 // Whether a name ends in one of the text art extensions, in any letter case.
 bool IsTextArtName(std::string_view name);

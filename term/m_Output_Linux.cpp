@@ -213,6 +213,21 @@ TText TOutputLinux::ColourSequence(std::uint8_t attr) const {
 
 TText TOutputLinux::FullColourSequence(std::uint8_t attr) const { return Sgr(7, attr, true); }
 
+void TOutputLinux::PaintCells(int termCol, int termRow, const TCharInfo* cells, int count) {
+    if (termRow < 1 || termRow > ViewRows || termCol < 1) return;
+    QueueCursorTo(termCol, termRow);
+    for (int i = 0; i < count && termCol + i <= ViewCols; ++i) {
+        SetColour(cells[i].Attr);
+        const unsigned char c = cells[i].Ch;
+        // As in ShowCell: a code page 437 terminal would act on a control
+        // byte or take 155 for a CSI, so those cells go out blank.
+        const bool blank = Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127 || c == 155);
+        QueueGlyph(blank ? ' ' : c);
+    }
+    // The canvas cursor is not where the terminal's is now.
+    TermKnown = false;
+}
+
 void TOutputLinux::SetBit7(TBit7 mode) {
     if (mode == Bit7) return;
     Bit7 = mode;

@@ -129,6 +129,11 @@ public:
     bool ViewTooSmall() const;
     void Refresh();
     void ShowCursor(bool on);
+    // Paints count cells straight onto the terminal from terminal column
+    // termCol of row termRow, outside the canvas model: for the art view,
+    // which owns the whole window while it runs. Cells past the window's
+    // right edge are dropped.
+    void PaintCells(int termCol, int termRow, const TCharInfo* cells, int count);
     // Changes what bit 7 shows from now on; the terminal's colours are named
     // anew, since the same attribute may now need other bytes.
     void SetBit7(TBit7 mode);

@@ -13,6 +13,7 @@
 #include "text/file_io.h"
 
 TLeaveHandler LeaveHandler = nullptr;
+TRepaintHandler RepaintHandler = nullptr;
 
 namespace {
 
@@ -118,7 +119,10 @@ bool RunNotice() {
 void HandleTermEvent() {
     if (Screen == nullptr) return;
     const bool stay = RunNotice();
-    Screen->Refresh();
+    if (RepaintHandler != nullptr)
+        RepaintHandler();
+    else
+        Screen->Refresh();
     if (!stay && LeaveHandler != nullptr) LeaveHandler();
 }
 
@@ -174,6 +178,9 @@ bool CheckWindowSize() {
     Screen->MeasureView();
     if (!Screen->ViewTooSmall()) return true;
     const bool stay = RunNotice();
-    Screen->Refresh();
+    if (RepaintHandler != nullptr)
+        RepaintHandler();
+    else
+        Screen->Refresh();
     return stay;
 }

@@ -1,0 +1,52 @@
+// The view of one piece from outside the magazine: drawn at modem speed
+// onto its own canvas and shown in the whole window, scrolling as a DOS
+// terminal would while it draws; then scrolled with the arrows, PgUp, PgDn,
+// Home and End, panned with Left and Right when it is wider than the
+// window (centred when the window is wide enough), and its credits shown
+// with "i". Escape or Enter goes back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "render/art_canvas.h"
+#include "render/sauce.h"
+#include "term/keys.h"
+#include "term/m_Input.h"
+
+class TArtView {
+public:
+    std::string Name;
+    TSauce Sauce;
+    TArtCanvas Canvas;
+    int ViewTop = 0;   // canvas row shown on the window's first row
+    int ViewLeft = 0;  // canvas column shown in the window's first column, when it is narrower
+    bool CreditsUp = false;
+    bool Done = false;
+
+    TArtView(std::string name, std::string_view bytes);
+
+    // Draws the art, speed byte positions between 6 ms pauses (0 or less:
+    // none); the speed keys change it, Escape stops the drawing.
+    void Draw(std::string_view bytes, std::int32_t& speed, TInput& keys);
+    // One key after the drawing.
+    void Key(TKey key);
+    void Paint();
+    // The whole window cleared and painted again.
+    void Repaint();
+
+    int WindowRows() const;
+    int WindowCols() const;
+    int LastTop() const;
+    int LastLeft() const;
+
+private:
+    void PaintRow(int windowRow);
+    void PaintCredits();
+    void Follow();
+};
+
+// Draws the piece and runs its keys until the reader goes back. The speed
+// is the reader's and keeps what the speed keys made of it.
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed);
