@@ -11,6 +11,7 @@ benches=(
   bench_bar
   bench_view
   bench_ssh_readers
+  bench_pack
 )
 
 status=0
