@@ -6,7 +6,6 @@
 #include "app/credits_box.h"
 #include "render/command_line.h"
 #include "term/console.h"
-#include "term/term_events.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -16,27 +15,27 @@ constexpr int PanStep = 8;
 
 TArtView* Shown = nullptr;
 
-void RepaintShown() {
-    if (Shown != nullptr) Shown->Repaint();
+void PaintShown(std::vector<TCharInfo>& cells, int cols, int rows) {
+    if (Shown != nullptr) Shown->Fill(cells, cols, rows);
 }
 
-// The view owns the window while it lives: a resize repaints it, and the
-// magazine's model is drawn again when it goes.
+// The view owns the whole window while it lives: every flush, also the one
+// after a resize, takes its picture from it.
 class TViewScope {
 public:
-    explicit TViewScope(TArtView& view) : Before(RepaintHandler) {
+    explicit TViewScope(TArtView& view) : Before(Screen->WindowPainter) {
         Shown = &view;
-        RepaintHandler = RepaintShown;
+        Screen->WindowPainter = PaintShown;
     }
     ~TViewScope() {
-        RepaintHandler = Before;
+        Screen->WindowPainter = Before;
         Shown = nullptr;
     }
     TViewScope(const TViewScope&) = delete;
     TViewScope& operator=(const TViewScope&) = delete;
 
 private:
-    TRepaintHandler Before;
+    TWindowPainter Before;
 };
 
 std::int32_t SpeedKey(std::int32_t speed, std::uint8_t k) {
@@ -63,33 +62,23 @@ int TArtView::LastTop() const { return std::max(0, Canvas.Rows - WindowRows()); 
 
 int TArtView::LastLeft() const { return std::max(0, Canvas.Width - WindowCols()); }
 
-void TArtView::PaintRow(int windowRow) {
-    const int cols = WindowCols();
+void TArtView::Fill(std::vector<TCharInfo>& cells, int cols, int rows) const {
     const bool fits = Canvas.Width <= cols;
-    const int first = fits ? 0 : ViewLeft;
-    const int count = fits ? Canvas.Width : cols;
-    std::vector<TCharInfo> cells(static_cast<std::size_t>(count));
-    for (int c = 0; c < count; ++c) cells[c] = Canvas.At(first + c, ViewTop + windowRow);
-    Screen->PaintCells(fits ? (cols - Canvas.Width) / 2 + 1 : 1, windowRow + 1, cells.data(), count);
-}
-
-void TArtView::PaintCredits() {
-    const TCellBox box = CreditsBox(CreditsLines(Sauce, Name), std::min(WindowCols(), 76));
-    const int left = std::max(0, (WindowCols() - box.Cols) / 2) + 1;
-    const int top = std::max(0, (WindowRows() - box.Rows) / 2) + 1;
-    for (int r = 0; r < box.Rows; ++r)
-        Screen->PaintCells(left, top + r, &box.Cells[static_cast<std::size_t>(r) * box.Cols], box.Cols);
-}
-
-void TArtView::Repaint() {
-    ConSetAttr(7);
-    ConClear();
-    Paint();
-}
-
-void TArtView::Paint() {
-    for (int r = 0; r < WindowRows(); ++r) PaintRow(r);
-    if (CreditsUp) PaintCredits();
+    const int off = fits ? (cols - Canvas.Width) / 2 : 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int cc = fits ? c - off : ViewLeft + c;
+            if (cc >= 0 && cc < Canvas.Width)
+                cells[static_cast<std::size_t>(r) * cols + c] = Canvas.At(cc, ViewTop + r);
+        }
+    if (!CreditsUp) return;
+    const TCellBox box = CreditsBox(CreditsLines(Sauce, Name), std::min(cols, 76));
+    const int left = std::max(0, (cols - box.Cols) / 2);
+    const int top = std::max(0, (rows - box.Rows) / 2);
+    for (int r = 0; r < box.Rows && top + r < rows; ++r)
+        for (int c = 0; c < box.Cols && left + c < cols; ++c)
+            cells[static_cast<std::size_t>(top + r) * cols + left + c] =
+                box.Cells[static_cast<std::size_t>(r) * box.Cols + c];
 }
 
 // While drawing, the window shows the screen the cursor is on, as the
@@ -98,16 +87,7 @@ void TArtView::Follow() {
     const int rows = WindowRows();
     const int top =
         rows >= CanvasScreenRows ? Canvas.Top + CanvasScreenRows - rows : Canvas.Top + Canvas.Row - rows + 1;
-    const int wanted = std::clamp(top, 0, std::max(0, Canvas.Rows - 1));
-    int first = 0, last = 0;
-    const bool dirty = Canvas.TakeDirty(first, last);
-    if (wanted != ViewTop) {
-        ViewTop = wanted;
-        Paint();
-        return;
-    }
-    if (!dirty) return;
-    for (int row = std::max(first, ViewTop); row <= std::min(last, ViewTop + rows - 1); ++row) PaintRow(row - ViewTop);
+    ViewTop = std::clamp(top, 0, std::max(0, Canvas.Rows - 1));
 }
 
 void TArtView::Draw(std::string_view bytes, std::int32_t& speed, TInput& keys) {
@@ -128,28 +108,18 @@ void TArtView::Draw(std::string_view bytes, std::int32_t& speed, TInput& keys) {
     }
     Follow();
     // The drawing may end with the cursor's screen below the last row.
-    if (ViewTop > LastTop()) {
-        ViewTop = LastTop();
-        Paint();
-    }
+    ViewTop = std::min(ViewTop, LastTop());
 }
 
 void TArtView::Key(TKey key) {
     if (CreditsUp) {
-        // Any key takes the box away; it may stand wider than the art.
-        CreditsUp = false;
-        Repaint();
+        CreditsUp = false;  // any key takes the box away
         return;
     }
     const int rows = WindowRows();
-    const int top = ViewTop;
-    const int left = ViewLeft;
     if (!key.Extended) {
         if (key.Code == KeyEscape || key.Code == KeyEnter) Done = true;
-        if (key.Code == 'i' || key.Code == 'I') {
-            CreditsUp = true;
-            PaintCredits();
-        }
+        if (key.Code == 'i' || key.Code == 'I') CreditsUp = true;
         return;
     }
     switch (key.Code) {
@@ -163,7 +133,6 @@ void TArtView::Key(TKey key) {
     case KeyRight: ViewLeft = std::min(LastLeft(), ViewLeft + PanStep); break;
     default: break;
     }
-    if (ViewTop != top || ViewLeft != left) Paint();
 }
 
 void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed) {
@@ -171,8 +140,6 @@ void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t&
     TViewScope scope(view);
     // The record decides what bit 7 is: iCE art means bright backgrounds.
     TBit7Scope bit7(view.Sauce.IceColours() ? TBit7::BrightOrBlink : TBit7::Blink);
-    ConSetAttr(7);
-    ConClear();
     TInput keys;
     view.Draw(bytes, speed, keys);
     while (!view.Done) view.Key(ReadKey(keys));

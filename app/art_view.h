@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/art_canvas.h"
 #include "render/sauce.h"
 #include "term/keys.h"
 #include "term/m_Input.h"
+#include "term/screen_output.h"
 
 class TArtView {
 public:
@@ -32,9 +34,8 @@ public:
     void Draw(std::string_view bytes, std::int32_t& speed, TInput& keys);
     // One key after the drawing.
     void Key(TKey key);
-    void Paint();
-    // The whole window cleared and painted again.
-    void Repaint();
+    // The window's picture, cols x rows cells row by row.
+    void Fill(std::vector<TCharInfo>& cells, int cols, int rows) const;
 
     int WindowRows() const;
     int WindowCols() const;
@@ -42,8 +43,6 @@ public:
     int LastLeft() const;
 
 private:
-    void PaintRow(int windowRow);
-    void PaintCredits();
     void Follow();
 };
 

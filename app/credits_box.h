@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/sauce.h"
-#include "term/m_Output_Linux.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
 
 std::vector<std::string> CreditsLines(const TSauce& sauce, const std::string& name);

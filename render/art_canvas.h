@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "term/m_Output_Linux.h"
+#include "term/screen_output.h"
 
 inline constexpr int CanvasScreenRows = 25;
 // Cells a canvas may hold; rows past it are dropped (a 160-column piece

@@ -29,11 +29,6 @@ bool WaitReady(bool watchInput, int timeoutMs);
 using TLeaveHandler = void (*)();
 extern TLeaveHandler LeaveHandler;
 
-// Puts the window right after a resize or a resume instead of repainting
-// the canvas model: set by a view that paints the window itself.
-using TRepaintHandler = void (*)();
-extern TRepaintHandler RepaintHandler;
-
 // Shows the notice while the window is smaller than the canvas, until the
 // window is large enough or the reader presses Enter (true) or Escape
 // (false). Redraws nothing of the canvas; true at once when the window is

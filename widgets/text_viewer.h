@@ -9,7 +9,7 @@
 
 #include "term/console.h"
 #include "term/keys.h"
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
 #include "widgets/prompts.h"
 
