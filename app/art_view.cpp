@@ -65,19 +65,21 @@ int TArtView::LastLeft() const { return std::max(0, Canvas.Width - WindowCols())
 void TArtView::Fill(std::vector<TCharInfo>& cells, int cols, int rows) const {
     const bool fits = Canvas.Width <= cols;
     const int off = fits ? (cols - Canvas.Width) / 2 : 0;
+    // A window made wider since the last pan shows the piece's right edge.
+    const int left = std::min(ViewLeft, std::max(0, Canvas.Width - cols));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            const int cc = fits ? c - off : ViewLeft + c;
+            const int cc = fits ? c - off : left + c;
             if (cc >= 0 && cc < Canvas.Width)
                 cells[static_cast<std::size_t>(r) * cols + c] = Canvas.At(cc, ViewTop + r);
         }
     if (!CreditsUp) return;
     const TCellBox box = CreditsBox(CreditsLines(Sauce, Name), std::min(cols, 76));
-    const int left = std::max(0, (cols - box.Cols) / 2);
+    const int boxLeft = std::max(0, (cols - box.Cols) / 2);
     const int top = std::max(0, (rows - box.Rows) / 2);
     for (int r = 0; r < box.Rows && top + r < rows; ++r)
-        for (int c = 0; c < box.Cols && left + c < cols; ++c)
-            cells[static_cast<std::size_t>(top + r) * cols + left + c] =
+        for (int c = 0; c < box.Cols && boxLeft + c < cols; ++c)
+            cells[static_cast<std::size_t>(top + r) * cols + boxLeft + c] =
                 box.Cells[static_cast<std::size_t>(r) * box.Cols + c];
 }
 
