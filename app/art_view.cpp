@@ -65,21 +65,22 @@ int TArtView::LastLeft() const { return std::max(0, Canvas.Width - WindowCols())
 void TArtView::Fill(std::vector<TCharInfo>& cells, int cols, int rows) const {
     const bool fits = Canvas.Width <= cols;
     const int off = fits ? (cols - Canvas.Width) / 2 : 0;
-    // A window made wider since the last pan shows the piece's right edge.
+    // A window made larger since the last move shows the piece's last rows
+    // and its right edge rather than blanks.
     const int left = std::min(ViewLeft, std::max(0, Canvas.Width - cols));
+    const int top = std::min(ViewTop, std::max(0, Canvas.Rows - rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const int cc = fits ? c - off : left + c;
-            if (cc >= 0 && cc < Canvas.Width)
-                cells[static_cast<std::size_t>(r) * cols + c] = Canvas.At(cc, ViewTop + r);
+            if (cc >= 0 && cc < Canvas.Width) cells[static_cast<std::size_t>(r) * cols + c] = Canvas.At(cc, top + r);
         }
     if (!CreditsUp) return;
     const TCellBox box = CreditsBox(CreditsLines(Sauce, Name), std::min(cols, 76));
     const int boxLeft = std::max(0, (cols - box.Cols) / 2);
-    const int top = std::max(0, (rows - box.Rows) / 2);
-    for (int r = 0; r < box.Rows && top + r < rows; ++r)
+    const int boxTop = std::max(0, (rows - box.Rows) / 2);
+    for (int r = 0; r < box.Rows && boxTop + r < rows; ++r)
         for (int c = 0; c < box.Cols && boxLeft + c < cols; ++c)
-            cells[static_cast<std::size_t>(top + r) * cols + boxLeft + c] =
+            cells[static_cast<std::size_t>(boxTop + r) * cols + boxLeft + c] =
                 box.Cells[static_cast<std::size_t>(r) * box.Cols + c];
 }
 
@@ -118,6 +119,9 @@ void TArtView::Key(TKey key) {
         CreditsUp = false;  // any key takes the box away
         return;
     }
+    // The window may have grown since the last key.
+    ViewTop = std::min(ViewTop, LastTop());
+    ViewLeft = std::min(ViewLeft, LastLeft());
     const int rows = WindowRows();
     if (!key.Extended) {
         if (key.Code == KeyEscape || key.Code == KeyEnter) Done = true;

@@ -175,6 +175,11 @@ TEST(ArtView, TallArtScrollsAsTheModelAtEveryStep) {
         ASSERT_TRUE(b.Shows({model, step.Top}, 5000)) << "top " << step.Top << "\n"
                                                       << Differences(*b.S, {model, step.Top});
     }
+    // A taller window shows more of the last rows; Up then scrolls from there.
+    ASSERT_TRUE(b.S->Resize(80, 40));
+    ASSERT_TRUE(b.Shows({model, model.Rows - 40}, 5000)) << Differences(*b.S, {model, model.Rows - 40});
+    b.S->Send(Keys::Up);
+    ASSERT_TRUE(b.Shows({model, model.Rows - 41}, 5000)) << Differences(*b.S, {model, model.Rows - 41});
     b.S->Send(Keys::Escape);
     ASSERT_TRUE(b.S->WaitForText("tall tower", Wait));
     EXPECT_TRUE(b.LeaveList()) << b.S->DescribeStatus();
