@@ -56,6 +56,43 @@ TEST(ScreenCredits, AsciiVariantsSayTheyHaveNoRecord) {
     }
 }
 
+TSauce Record() {
+    TSauce s;
+    s.State = TSauceState::Read;
+    s.Title = "night harbour";
+    s.Author = "quill";
+    s.Group = "tidewater";
+    s.Date = "19960412";
+    s.DataType = SauceDataCharacter;
+    s.TInfo[0] = 132;
+    s.TInfo[1] = 61;
+    s.FontName = "IBM VGA";
+    return s;
+}
+
+TEST(CreditsLines, WhatTheBoxSaysForEachKindOfRecord) {
+    using TLines = std::vector<std::string>;
+    TSauce full = Record();
+    full.Flags = SauceFlagIce;
+    full.Comments = {"drawn on a slow evening"};
+    EXPECT_EQ(CreditsLines(full, "h.ans"),
+              (TLines{"night harbour", "by quill of tidewater", "date 1996-04-12",
+                      "132 x 61, iCE colours, font IBM VGA", "", "drawn on a slow evening"}));
+    TSauce bare = Record();
+    bare.Title.clear();
+    bare.Author.clear();
+    bare.Date.clear();
+    bare.FontName.clear();
+    bare.TInfo[1] = 0;
+    bare.Problem = "file size does not match";
+    EXPECT_EQ(CreditsLines(bare, "h.ans"), (TLines{"h.ans", "tidewater", "record: file size does not match"}));
+    TSauce damaged;
+    damaged.State = TSauceState::Damaged;
+    damaged.Problem = "record cut short";
+    EXPECT_EQ(CreditsLines(damaged, "h.ans"), (TLines{"h.ans", "credits record: record cut short"}));
+    EXPECT_EQ(CreditsLines(TSauce{}, "h.ans"), (TLines{"h.ans", "no credits record"}));
+}
+
 TEST(CreditsBox, FramesTheLinesAndCutsThemToTheWidth) {
     const TCellBox box = CreditsBox({"night harbour", std::string(100, 'x')}, 30);
     EXPECT_EQ(box.Cols, 30);
