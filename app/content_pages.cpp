@@ -15,6 +15,9 @@ std::vector<THeaderField> HeaderFields;
 
 namespace {
 
+// The last search word, kept from one page to the next for the session.
+TText KeptSearch;
+
 constexpr std::int32_t SubmenuScreenSpeed = 500;
 constexpr std::int32_t HeaderScreenSpeed = 1000;
 
@@ -87,6 +90,7 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     viewer.WinY = y;
     viewer.WinWidth = width;
     viewer.WinHeight = height;
+    viewer.KeptSearch = &KeptSearch;
     viewer.Load(path);
     viewer.Run();
 }
