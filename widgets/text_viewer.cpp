@@ -150,6 +150,7 @@ void TTextViewer::Run() {
 }
 
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
+    V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
     for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
     Done = V.Lines.empty();
@@ -294,6 +295,12 @@ void TViewerRun::Ordinary(std::uint8_t code) {
     case KeyCtrlY:
         KeepSearchWord(TText());
         Highlight = false;
+        break;
+    case ']':
+    case '[':
+        if (!V.NeighbourKeys) break;
+        V.Leave = code == ']' ? 1 : -1;
+        Done = true;
         break;
     case 'n': StepMatch(true); break;
     case 'N': StepMatch(false); break;

@@ -33,6 +33,10 @@ public:
     // Where the search word is kept from one run to the next; none: every
     // run starts without one.
     TText* KeptSearch = nullptr;
+    // "]" and "[" also leave the viewer, asking for the next or the previous
+    // text; Leave then says which (+1, -1), and is 0 after any other way out.
+    bool NeighbourKeys = false;
+    std::int32_t Leave = 0;
 
     TTextViewer() = default;
     ~TTextViewer() = default;

@@ -889,6 +889,23 @@ TEST_P(ExitKeys, LeaveTheViewer) {
     EXPECT_EQ(V.TextFg, 8);
 }
 
+TEST_F(ViewerTest, BracketsLeaveForANeighbourOnlyWhenTheViewerIsToldSo) {
+    V.Lines = Numbered(100);
+    Press(Typed("]") + Typed("[") + PgDn + Tab);
+    EXPECT_EQ(V.Leave, 0);
+    EXPECT_EQ(V.TopLine, 15) << "the brackets did nothing";
+
+    V.NeighbourKeys = true;
+    const struct {
+        TKeys Keys;
+        std::int32_t Leave;
+    } cases[] = {{Typed("]"), 1}, {Typed("["), -1}, {Esc, 0}, {PgDn + Typed("]"), 1}, {Tab, 0}};
+    for (const auto& c : cases) {
+        Press(c.Keys);
+        EXPECT_EQ(V.Leave, c.Leave);
+    }
+}
+
 TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {
     FillScreen('x');
     V.Lines.clear();
