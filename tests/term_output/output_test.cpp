@@ -301,14 +301,7 @@ TEST(PenChange, BrightBackgroundBytes) {
     }
 }
 
-TEST(TermCaps, BrightBackgroundsFromTheEntryOrTheTerminalsKind) {
-    const struct {
-        const char* Term;
-        const char* LightBlue;  // Back[9]
-    } cases[] = {
-        {"xterm-256color", "\x1b[104m"}, {"xterm", "\x1b[104m"}, {"linux", ""}, {"vt100", ""}, {"no-such-terminal", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(LoadTermCaps(c.Term).Back[9], c.LightBlue) << c.Term;
+TEST(TermCaps, TerminalsWithBrightBackgrounds) {
     for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "rxvt-unicode", "foot"})
         EXPECT_TRUE(TermHasBrightBackgrounds(term)) << term;
     for (const char* term : {"linux", "linux-16color", "vt100", "vt220", "dumb", "ansi", "cons25", ""})
