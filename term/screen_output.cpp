@@ -22,6 +22,12 @@ constexpr std::uint8_t UnknownColour = 0xFF;
 constexpr int RewriteGapMax = 4;
 // An erase to the line end pays off from this many changed blanks on.
 constexpr int EraseRunMin = 4;
+// Scrolling a band of rows pays off from this many cells it puts right; a
+// row counts as moved with at most ScrollCellsOff cells still different.
+// The shifts tried: one to three rows either way.
+constexpr int ScrollCellsMin = 120;
+constexpr int ScrollCellsOff = 4;
+constexpr int ScrollShifts[] = {1, -1, 2, -2, 3, -3};
 
 bool IsPlainSgr(const std::string& s) {
     if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
@@ -295,6 +301,71 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
     for (int col = tailFrom; col <= ViewCols; ++col) Shown[base + col - 1] = picture[base + col - 1];
 }
 
+int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow) const {
+    const std::size_t p = static_cast<std::size_t>(pictureRow - 1) * ViewCols;
+    const std::size_t q = static_cast<std::size_t>(shownRow - 1) * ViewCols;
+    int count = 0;
+    for (int col = 0; col < ViewCols; ++col)
+        if (!LookAlike(picture[p + col], Shown[q + col])) ++count;
+    return count;
+}
+
+// Where whole rows of the picture are rows the terminal shows, shifted up
+// or down (a text scrolled by a line or a few; a scroll bar's cells may
+// differ), the terminal scrolls that band itself within a scroll region;
+// the cells still different are then written like any other change.
+void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture) {
+    if (!Caps.CanScrollRegion) return;
+    std::vector<int> unmoved(static_cast<std::size_t>(ViewRows) + 1);
+    for (int row = 1; row <= ViewRows; ++row)
+        unmoved[static_cast<std::size_t>(row)] = RowDifferences(picture, row, row);
+    int bestShift = 0, bestFrom = 0, bestTo = 0, bestGain = 0;
+    for (const int shift : ScrollShifts) {
+        int from = 0, gain = 0;
+        for (int row = 1; row <= ViewRows + 1; ++row) {
+            const int source = row + shift;
+            int moved = ViewCols;
+            if (row <= ViewRows && source >= 1 && source <= ViewRows) moved = RowDifferences(picture, row, source);
+            if (moved <= ScrollCellsOff) {
+                if (from == 0) from = row;
+                gain += unmoved[static_cast<std::size_t>(row)] - moved;
+                continue;
+            }
+            if (from != 0 && gain > bestGain) {
+                bestShift = shift;
+                bestFrom = from;
+                bestTo = row - 1;
+                bestGain = gain;
+            }
+            from = 0;
+            gain = 0;
+        }
+    }
+    if (bestGain < ScrollCellsMin) return;
+    const int count = std::abs(bestShift);
+    const int top = bestShift > 0 ? bestFrom : bestFrom - count;
+    const int bottom = bestShift > 0 ? bestTo + count : bestTo;
+    out += Caps.ScrollRegion(top, bottom);
+    TermKnown = false;
+    MoveTermCursor(out, 1, bestShift > 0 ? bottom : top);
+    for (int i = 0; i < count; ++i) out += bestShift > 0 ? Caps.ScrollUp : Caps.ScrollDown;
+    out += Caps.ScrollRegion(1, ViewRows);
+    TermKnown = false;
+    // The rows brought in are blank: in the pen's background where the
+    // terminal erases in it, else in its own colours.
+    const std::uint16_t blankAttr = !Pen.Known             ? ShownUnknown
+                                    : Caps.BackColourErase ? static_cast<std::uint16_t>(Pen.Bg << 4 | 7)
+                                                           : ShownDefault;
+    const auto row = [&](int r) { return Shown.begin() + static_cast<std::ptrdiff_t>(r - 1) * ViewCols; };
+    if (bestShift > 0) {
+        std::copy(row(top + count), row(bottom + 1), row(top));
+        std::fill(row(bottom + 1 - count), row(bottom + 1), TShownCell{blankAttr, ' '});
+    } else {
+        std::copy_backward(row(top), row(bottom + 1 - count), row(bottom + 1));
+        std::fill(row(top), row(top + count), TShownCell{blankAttr, ' '});
+    }
+}
+
 void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
     const int count = static_cast<int>(Notice.size());
     const int top = std::max(1, (ViewRows - count) / 2 + 1);
@@ -331,6 +402,7 @@ void TOutput::FlushOutput() {
                     TShownCell{cell.Attr, cell.Ch};
             }
     }
+    ScrollIfShifted(out, picture);
     for (int row = 1; row <= ViewRows; ++row) DiffRow(out, picture, row);
     const bool cursorSeen = CursorShown && Notice.empty() && CurCol + OffCol <= ViewCols && CurRow + OffRow <= ViewRows;
     if (cursorSeen) MoveTermCursor(out, CurCol + OffCol, CurRow + OffRow);

@@ -186,6 +186,8 @@ private:
     void Take();
     void ArmGuard() const;
     void BuildNoticePicture(std::vector<TShownCell>& picture) const;
+    int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow) const;
+    void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture);
     void ClearTerminal(std::string& out);
     void MoveTermCursor(std::string& out, int termCol, int termRow);
     void SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell);

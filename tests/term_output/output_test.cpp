@@ -412,6 +412,53 @@ TEST_F(OutputTest, WithoutBackgroundEraseEveryCellIsWrittenInTheModelsColours) {
     EXPECT_EQ(Created, TWrites{expected});
 }
 
+// A text moved up or down by whole rows: the terminal scrolls the band in a
+// scroll region and only the rows brought in are written.
+class ScrollingOutput : public OutputTest {
+protected:
+    void SetUp() override {
+        TTermCaps caps = AnsiTermCaps();
+        caps.CanScrollRegion = true;
+        caps.ScrollUp = "\n";
+        caps.ScrollDown = Esc("M");
+        Make(caps);
+    }
+    // Lines first..first+15 of a text in rows 5-20, each unlike the next.
+    static TText Line(int n) {
+        return TText("line " + std::to_string(n) + " " + std::string(60, static_cast<char>('a' + n % 26)));
+    }
+    void ShowLines(int first) {
+        for (int row = 5; row <= 20; ++row)
+            Out->PutTextAt(1, static_cast<std::uint8_t>(row), 0x1E, Line(first + row - 5));
+    }
+};
+
+TEST_F(ScrollingOutput, ATextMovedByRowsIsScrolledNotRewritten) {
+    Run([&] { ShowLines(1); });
+    const struct {
+        int First;
+        std::string Scroll;  // how the terminal is made to move the band
+        int NewRow;          // the row brought in
+    } cases[] = {
+        {2, Esc("[5;20r") + Esc("[20;1H") + "\n" + Esc("[1;25r"), 20},
+        {1, Esc("[5;20r") + Esc("[5;1H") + Esc("M") + Esc("[1;25r"), 5},
+        {3, Esc("[5;20r") + Esc("[20;1H") + "\n\n" + Esc("[1;25r"), 19},
+    };
+    for (const auto& c : cases) {
+        const std::string all = Joined(Run([&] { ShowLines(c.First); }));
+        EXPECT_EQ(all.rfind(c.Scroll, 0), 0u) << c.First << ": " << all;
+        EXPECT_NE(all.find("line " + std::to_string(c.First + c.NewRow - 5) + " "), std::string::npos) << all;
+        EXPECT_LT(all.size(), 3 * 80 + 60) << "one or two rows written, not sixteen";
+        EXPECT_TRUE(Run([] {}).empty()) << "the shadow follows the scroll";
+    }
+}
+
+TEST_F(ScrollingOutput, AFewChangedRowsAreJustWritten) {
+    Run([&] { ShowLines(1); });
+    const std::string all = Joined(Run([&] { Out->PutTextAt(1, 7, 0x1E, "other"); }));
+    EXPECT_EQ(all.find(Esc("[1;25r")), std::string::npos) << all;
+}
+
 TEST_F(OutputTest, RefreshRepaintsEverythingOnce) {
     Run([&] { Out->PutTextAt(1, 1, 0x4F, "top"); });
     Out->Refresh();
