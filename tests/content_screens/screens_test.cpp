@@ -153,7 +153,7 @@ TEST(ScreenSet, EveryScreenOfTheIssueIsThere) {
                              "articles.ans", "articles_asc.asc", "about.ans", "about_asc.asc", "edit.ans",
                              "edit_asc.asc", "article_hdr.ans", "article_hdr_asc.asc", "help.ans"})
         EXPECT_TRUE(fs::is_regular_file(kDir / name)) << name;
-    EXPECT_FALSE(fs::exists(kDir / "help_asc.asc")) << "the help screen has no ASCII variant";
+    EXPECT_TRUE(fs::is_regular_file(kDir / "help_asc.asc")) << "the help screen in ASCII art";
 }
 
 // ------------------------------------------------- rules for every file --
@@ -444,6 +444,7 @@ const Lines kLines[] = {
     {"article_hdr.ans", {"category", "article reader", "esc back"}},
     {"article_hdr_asc.asc", {"category", "article reader", "esc back"}},
     {"help.ans", {"press any key to return", "at 0 all at once"}},
+    {"help_asc.asc", {"press any key to return", "at 0 all at once"}},
 };
 
 TEST(ScreenEdge, EveryLineOfTextShowsWhole) {
@@ -460,8 +461,10 @@ TEST(ScreenEdge, EveryLineOfTextShowsWhole) {
 
 // ------------------------------------------------------------ the help --
 
-TEST(HelpScreen, NamesEveryHotkey) {
-    Replay r = ReplayArt(ReadFile(kDir / "help.ans"));
+class HelpScreen : public testing::TestWithParam<std::string> {};
+
+TEST_P(HelpScreen, NamesEveryHotkey) {
+    Replay r = ReplayArt(ReadFile(kDir / GetParam()));
     std::vector<std::string> rows;
     for (int y = 1; y <= screens::kRows; ++y) rows.push_back(r.RowText(y));
     auto has_token = [](const std::string& row, const std::string& tok) {
@@ -489,6 +492,11 @@ TEST(HelpScreen, NamesEveryHotkey) {
                                [](const std::string& s) { return s.find("any key") != std::string::npos; });
     EXPECT_TRUE(returns) << "the help must say that a key returns";
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, HelpScreen, testing::Values("help.ans", "help_asc.asc"),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                             return i.param == "help.ans" ? std::string("Ansi") : std::string("Ascii");
+                         });
 
 // --------------------------------------------------------- the craft --
 

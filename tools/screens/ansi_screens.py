@@ -252,7 +252,7 @@ def floor(pix, horizon, vx, rows):
             if d < reach:
                 pix.set(px, horizon + py, next(c for lim, c in fade if d < lim))
     for i in range(-5, 6):
-        xb = vx + i * 11
+        xb = vx + i * 11 + 5
         line(pix, vx + i * 0.8, horizon, xb, bottom, 5 if abs(i) > 1 else 13)
 
 

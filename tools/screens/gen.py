@@ -358,6 +358,42 @@ def articles_asc():
     return s.lines()
 
 
+@screen('help_asc')
+def help_asc():
+    # the help in plain characters: the same keys in the same order, each
+    # on a cap of its own, inside the frame of the ASCII menus
+    s = Sheet()
+    w = asc_font_word(s, 3, 1, 'help', ASC6, [':', ':', ':', ':', '.', '.'])
+    s.text(w + 3, 2, 'vesk . menu hotkeys')
+    s.text(w + 3, 4, 'for the articles, tutorials and tracks too')
+    asc_frame(s, 5, 9, 76, 20, 'keys . they work in every menu list')
+    y = 9
+    for keys, name, what in ASC_HELP_KEYS:
+        x = 6
+        for k in keys:
+            s.text(x, y, '[ ' + k.upper() + ' ]')
+            x += 6
+        s.text(19, y, name)
+        s.text(26, y, '.')
+        s.text(28, y, what)
+        y += 2
+    s.text(28, 21, ' upper or lower case, both will do ')
+    s.ctext(24, '.:[ press any key to return ]:.')
+    s.text(COLS - len(ASC_TAG) - 1, 25, ASC_TAG)
+    return s.lines()
+
+
+ASC_TAG = ARTIST + '/vesk'
+ASC_HELP_KEYS = [
+    (['x'], 'exit', 'leave the magazine at once'),
+    (['t', 'm'], 'tracks', 'open the track menu'),
+    (['p'], 'music', 'switch the music on or off'),
+    (['h'], 'help', 'this screen'),
+    (['a'], 'art', 'switch between ansi and ascii art'),
+    (['-', '+'], 'speed', '- fewer + more bytes a pause; at 0 all at once'),
+]
+
+
 PAGE_LEGEND = 'arrows scroll   ctrl+f find   ctrl+s save   f1 help   esc back'
 
 
