@@ -1,4 +1,4 @@
-// Every screen under resources/ (and the fixtures here) drawn through
+// Every screen of issue 01 (and the fixtures here) drawn through
 // ShowAnsiFile onto a real pty, with what the pty receives fed into a
 // terminal emulator: the emulator's screen must be Screen's cell model, cell
 // for cell, in character and colour, with the terminal driven in code page

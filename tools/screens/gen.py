@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the magazine's art screens into resources/.
+"""Generates the magazine's art screens into issues/01/.
 
 Run from anywhere:  python3 tools/screens/gen.py [--png DIR]
 The output is committed; the build never runs this script.  The ANSI
@@ -23,7 +23,7 @@ from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs, ARTIST
 from figures import figures, grid_of, TILES_MIN, RUNS_MAX
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
-RES = os.path.join(ROOT, 'resources')
+RES = os.path.join(ROOT, 'issues', '01')
 DATE = '20261225'
 AUTHOR = ARTIST
 
