@@ -117,7 +117,8 @@ void ShowHelpText() {
     ConWriteLine("  --silent        : no music for you :p");
     ConWriteLine("  --ascii         : no special chars for you, only ascii chars");
     ConNewLine();
-    ConWriteLine("  Dark Lattice BBS - bbs.vesk.example.net:2323");
+    // The board the Synchronet tutorial sets up answers here.
+    ConWriteLine("  your own BBS - localhost:2323");
     ConNewLine();
     ConFlush();
     std::exit(0);
@@ -128,7 +129,7 @@ void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 void ShowCredits() {
     ConNewLine();
     ConWriteLine(">  VESK emag.");
-    ConWriteLine("   http://vesk.example.net/");
+    ConWriteLine("   file:///usr/share/doc/vesk/README.md");
     ConNewLine();
 }
 
