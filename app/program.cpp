@@ -14,6 +14,7 @@
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
+#include "term/term_caps.h"
 #include "term/m_Input_Linux.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
@@ -87,6 +88,9 @@ void ChooseTermEncoding(int argc, char** argv) {
         else if (s == "--cp437")
             forced = TTermEncoding::Cp437;
     }
+    // A terminal that cannot place its cursor cannot answer the probe either.
+    if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
+        forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
@@ -108,36 +112,32 @@ void StartUp(int argc, char** argv) {
 }
 
 void ShowHelpText() {
-    ConWriteLine("[]  v e s k   m a g a z i n e");
-    ConNewLine();
-    ConWriteLine("  use the following switches if you are having problem with music");
-    ConWriteLine("  or ansi graphics display.");
-    ConNewLine();
-    ConWriteLine("  --help, /h, -h  : this screen... obviously.");
-    ConWriteLine("  --silent        : no music for you :p");
-    ConWriteLine("  --ascii         : no special chars for you, only ascii chars");
-    ConNewLine();
-    // The board the Synchronet tutorial sets up answers here.
-    ConWriteLine("  your own BBS - localhost:2323");
-    ConNewLine();
-    ConFlush();
+    // Written on the shell's screen once the terminal is given back, so it
+    // stays readable after the program ends.
+    const std::string help =
+        "[]  v e s k   m a g a z i n e\n"
+        "\n"
+        "  use the following switches if you are having problem with music\n"
+        "  or ansi graphics display.\n"
+        "\n"
+        "  --help, /h, -h  : this screen... obviously.\n"
+        "  --silent        : no music for you :p\n"
+        "  --ascii         : no special chars for you, only ascii chars\n"
+        "\n"
+        // The board the Synchronet tutorial sets up answers here.
+        "  your own BBS - localhost:2323\n"
+        "\n";
+    Screen->Close(help);
     std::exit(0);
 }
 
 void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
-void ShowCredits() {
-    ConNewLine();
-    ConWriteLine(">  VESK emag.");
-    ConWriteLine("   file:///usr/share/doc/vesk/README.md");
-    ConNewLine();
-}
+std::string CreditsText() { return "\n>  VESK emag.\n   file:///usr/share/doc/vesk/README.md\n\n"; }
 
 void Shutdown() {
-    ConSetFore(7);
-    ConClear();
     ReleasePlayer();
-    ShowCredits();
+    Screen->Close(CreditsText());
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
     for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
@@ -150,11 +150,12 @@ void Shutdown() {
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
-    if (!CheckWindowSize()) {
+    if (!CheckTerminalKind() || !CheckWindowSize()) {
         Shutdown();
         return 0;
     }
     LoadPlayer();
+    ConFlush();  // the player's messages reach the terminal before the logo
     ShowLogo();
     // A second's pause before the menu phase.
     ConDelay(1000);

@@ -10,6 +10,7 @@ benches=(
   bench_player
   bench_bar
   bench_view
+  bench_search
   bench_ssh_readers
 )
 

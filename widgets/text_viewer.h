@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "term/keys.h"
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
 #include "widgets/prompts.h"
+#include "widgets/text_search.h"
 
 class TTextViewer {
 public:
@@ -29,6 +30,13 @@ public:
     bool FullScreen = false;
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
+    // Where the search word is kept from one run to the next; none: every
+    // run starts without one.
+    TText* KeptSearch = nullptr;
+    // "]" and "[" also leave the viewer, asking for the next or the previous
+    // text; Leave then says which (+1, -1), and is 0 after any other way out.
+    bool NeighbourKeys = false;
+    std::int32_t Leave = 0;
 
     TTextViewer() = default;
     ~TTextViewer() = default;
@@ -60,6 +68,11 @@ public:
     bool Highlight = false;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
+    TPagerSearch Pager;
+    // One key's message on the window's last row ("match 3 of 17"), and the
+    // cells the last one took, cleared when no text row covers them.
+    TText Status;
+    std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
 
     explicit TViewerRun(TTextViewer& viewer);
@@ -77,6 +90,10 @@ private:
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
+    void DrawStatus();
+    void KeepSearchWord(const TText& word);
+    void StepMatch(bool forward);
+    void GoToMatch(bool reveal);
     void Key(TKey key);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);

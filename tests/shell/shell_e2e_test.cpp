@@ -512,6 +512,41 @@ INSTANTIATE_TEST_SUITE_P(Content, ShellEveryEntry, ::testing::ValuesIn(EveryEntr
     return std::string(info.param.Menu->Screen) + "_" + info.param.Menu->Entries[info.param.Index].Resource;
 });
 
+// "]" and "[" open the next and the previous text of the menu with their
+// own headers, round at either end; each text opens where it was left, and
+// the menu comes back on the last text read.
+TEST_F(Shell, BracketsOpenTheNeighbouringTextsWhereTheyWereLeft) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
+    const auto& entries = ArticlesTable.Entries;
+    const std::size_t last = entries.size() - 2;  // the entry before "[ b a c k ]"
+    Keys(Keys::Enter);
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[0]));
+    Keys(Keys::PageDown);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return !ShowsText(s, ResourceDir + "/news.txt", 1, 7, 79); },
+                             ScreenWait));
+    const std::string scrolled = S->RowText(7);
+    Keys("]");
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[1]));
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[1].Title)) << S->RowText(2);
+    Keys("[");
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return s.RowText(7) == scrolled; }, ScreenWait))
+        << "the first text does not open where it was left\n"
+        << S->ScreenText();
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[0].Title)) << S->RowText(2);
+    Keys("[");
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[last]));
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[last].Title)) << S->RowText(2);
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "articles.ans", std::string(entries[last].Resource) + ".txt",
+                                              std::string(entries[last].Resource) + "_hdr.ans"}));
+    Keys(Keys::Escape);
+    ASSERT_TRUE(
+        S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, last, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("x");
+    ExpectCleanEnd();
+}
+
 // ---- ways out of an open article --------------------------------------
 
 class ShellArticleOpen : public Shell {
