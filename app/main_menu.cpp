@@ -118,13 +118,29 @@ void QuarterWipe() {
     BlankBlock(1, 13, 25);
 }
 
+namespace {
+
+// Writes the menu screen and sets the list's colours in the art variant of
+// the moment.
+void PrepareMainMenu(TBar& bar, const TText& screen) {
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
+    WriteResource(TText("menu") + ArtSuffix, screen);
+}
+
+}  // namespace
+
 void MainMenu() {
     TBar bar;
     for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
     const TText screen = TempDir() + TText("menu1.ans");
-    WriteResource(TText("menu") + ArtSuffix, screen);
+    TText variant = ArtSuffix;
+    PrepareMainMenu(bar, screen);
     for (;;) {
+        // "A" switches the main menu too, from the next time it is drawn.
+        if (variant != ArtSuffix) {
+            variant = ArtSuffix;
+            PrepareMainMenu(bar, screen);
+        }
         // A page or submenu opened from here has put its own screen there.
         CurrentScreen = screen;
         Transition();
@@ -147,7 +163,7 @@ void HotKey(std::uint8_t key, std::int32_t) {
 }
 
 void HelpScreen() {
-    ShowResource("help");
+    ShowResource(TText("help") + ArtSuffix);
     WaitKey();
     ConSetFore(7);
     ConClear();

@@ -125,7 +125,8 @@ void ShowHelpText() {
         "  --silent        : no music for you :p\n"
         "  --ascii         : no special chars for you, only ascii chars\n"
         "\n"
-        "  Dark Lattice BBS - bbs.vesk.example.net:2323\n"
+        // The board the Synchronet tutorial sets up answers here.
+        "  your own BBS - localhost:2323\n"
         "\n";
     Screen->Close(help);
     std::exit(0);
@@ -133,7 +134,7 @@ void ShowHelpText() {
 
 void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
-std::string CreditsText() { return "\n>  VESK emag.\n   http://vesk.example.net/\n\n"; }
+std::string CreditsText() { return "\n>  VESK emag.\n   file:///usr/share/doc/vesk/README.md\n\n"; }
 
 void Shutdown() {
     ReleasePlayer();

@@ -460,7 +460,7 @@ TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
     ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
     ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
     EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
-    EXPECT_EQ(r.S->RowText(3), "   http://vesk.example.net/");
+    EXPECT_EQ(r.S->RowText(3), "   file:///usr/share/doc/vesk/README.md");
     EXPECT_EQ(r.S->RowText(6), "") << "nothing of the canvas is left";
     EXPECT_EQ(r.S->CursorCol(), 1);
     EXPECT_EQ(r.S->CursorRow(), 5);
