@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/content_pages.h"
+#include "app/credits_box.h"
 #include "app/music.h"
 #include "app/program.h"
 #include "app/resource_store.h"
@@ -50,6 +51,8 @@ void SlowerArt() {
 
 void FasterArt() { ArtSpeed += 20; }
 
+void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
+
 struct THotKey {
     unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
@@ -58,8 +61,9 @@ struct THotKey {
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
 constexpr THotKey HotKeys[] = {
-    {'X', false, ExitProgram}, {'T', true, TrackMenu},       {'M', true, TrackMenu},  {'P', false, ToggleMusic},
-    {'H', true, HelpScreen},   {'A', false, FlipArtVariant}, {'-', false, SlowerArt}, {'+', false, FasterArt},
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
+    {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
+    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'I', false, ShowCurrentCredits},
 };
 
 void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
@@ -111,13 +115,29 @@ void QuarterWipe() {
     BlankBlock(1, 13, 25);
 }
 
+namespace {
+
+// Writes the menu screen and sets the list's colours in the art variant of
+// the moment.
+void PrepareMainMenu(TBar& bar, const TText& screen) {
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
+    WriteResource(TText("menu") + ArtSuffix, screen);
+}
+
+}  // namespace
+
 void MainMenu() {
     TBar bar;
     for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
     const TText screen = TempDir() + TText("menu1.ans");
-    WriteResource(TText("menu") + ArtSuffix, screen);
+    TText variant = ArtSuffix;
+    PrepareMainMenu(bar, screen);
     for (;;) {
+        // "A" switches the main menu too, from the next time it is drawn.
+        if (variant != ArtSuffix) {
+            variant = ArtSuffix;
+            PrepareMainMenu(bar, screen);
+        }
         // A page or submenu opened from here has put its own screen there.
         CurrentScreen = screen;
         Transition();
@@ -143,7 +163,7 @@ void HotKey(TKey key, std::int32_t) {
 }
 
 void HelpScreen() {
-    ShowResource("help");
+    ShowResource(TText("help") + ArtSuffix);
     WaitKey();
     ConSetFore(7);
     ConClear();

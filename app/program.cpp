@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/art_browser.h"
 #include "app/content_pages.h"
 #include "app/main_menu.h"
 #include "app/music.h"
@@ -14,6 +15,7 @@
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
+#include "term/term_caps.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -88,6 +90,9 @@ void ChooseTermEncoding(int argc, char** argv) {
         else if (s == "--cp437")
             forced = TTermEncoding::Cp437;
     }
+    // A terminal that cannot place its cursor cannot answer the probe either.
+    if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
+        forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
@@ -122,7 +127,8 @@ void ShowHelpText() {
         "  --silent        : no music for you :p\n"
         "  --ascii         : no special chars for you, only ascii chars\n"
         "\n"
-        "  Dark Lattice BBS - bbs.vesk.example.net:2323\n"
+        // The board the Synchronet tutorial sets up answers here.
+        "  your own BBS - localhost:2323\n"
         "\n";
     Screen->Close(help);
     std::exit(0);
@@ -130,7 +136,7 @@ void ShowHelpText() {
 
 void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
-std::string CreditsText() { return "\n>  VESK emag.\n   http://vesk.example.net/\n\n"; }
+std::string CreditsText() { return "\n>  VESK emag.\n   file:///usr/share/doc/vesk/README.md\n\n"; }
 
 void Shutdown() {
     ReleasePlayer();
@@ -148,13 +154,19 @@ void Shutdown() {
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
     try {
-        if (CheckWindowSize()) {
+        if (CheckTerminalKind() && CheckWindowSize()) {
             LoadPlayer();
             ConFlush();  // the player's messages reach the terminal before the logo
-            ShowLogo();
-            // A second's pause before the menu phase.
-            ConDelay(1000);
-            MainMenu();
+            // Files, folders and zips named on the command line open the art
+            // browser instead of the magazine.
+            if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
+                RunArtBrowser(pack);
+            } else {
+                ShowLogo();
+                // A second's pause before the menu phase.
+                ConDelay(1000);
+                MainMenu();
+            }
         }
     } catch (const TLeaveProgram&) {
         // The shutdown below is the one way out.

@@ -10,7 +10,9 @@ benches=(
   bench_player
   bench_bar
   bench_view
+  bench_search
   bench_ssh_readers
+  bench_pack
 )
 
 status=0

@@ -75,18 +75,6 @@ std::int32_t StepSpeed(std::int32_t speed, std::int32_t step) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(next, INT32_MIN, INT32_MAX));
 }
 
-bool IsArtKey(const TKey& key) {
-    if (key.Extended || key.Mods != 0) return false;
-    switch (key.Code) {
-    case KeyEscape:
-    case '*':
-    case '+':
-    case '-':
-    case '/': return true;
-    default: return false;
-    }
-}
-
 // Takes the display's own keys from the front of the queue.
 void TakeArtKeys(TArtDisplay& d) {
     TKey key;
@@ -183,4 +171,16 @@ TText PipeToAnsi(std::uint8_t n) {
     }
     if (n >= 16 && n <= 23) t += TText(Back[n - 16]);
     return t;
+}
+
+bool IsArtKey(const TKey& key) {
+    if (key.Extended || key.Mods != 0) return false;
+    switch (key.Code) {
+    case KeyEscape:
+    case '*':
+    case '+':
+    case '-':
+    case '/': return true;
+    default: return false;
+    }
 }

@@ -52,6 +52,9 @@ void ShowAnsiFile(const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
 
+// The keys an art display takes while it draws: Escape and the speed keys.
+bool IsArtKey(const TKey& key);
+
 // The next byte of the file; 26 from the end of the file on.
 std::uint8_t ReadArtChar(TArtDisplay& d);
 

@@ -74,6 +74,10 @@ void ConReset() {
     Screen->Pen.Known = false;
 }
 
+TBit7Scope::TBit7Scope(TBit7 mode) : Before(Screen->Bit7) { Screen->SetBit7(mode); }
+
+TBit7Scope::~TBit7Scope() { Screen->SetBit7(Before); }
+
 namespace {
 
 void PerformCursorCode(unsigned char y) {

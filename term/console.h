@@ -46,6 +46,19 @@ std::uint8_t ConReadKey();
 void ConDelay(std::uint16_t ms);
 void ConReset();
 
+// What attribute bit 7 shows on Screen while the object lives; the mode
+// before it comes back at its end.
+class TBit7Scope {
+public:
+    explicit TBit7Scope(TBit7 mode);
+    ~TBit7Scope();
+    TBit7Scope(const TBit7Scope&) = delete;
+    TBit7Scope& operator=(const TBit7Scope&) = delete;
+
+private:
+    TBit7 Before;
+};
+
 // Pipe colour codes and two-letter MCI codes.
 struct TClockStamp {
     std::uint16_t Year, Month, Day, Hour, Minute, Second;

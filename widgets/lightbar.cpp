@@ -72,6 +72,11 @@ TBarRun::TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t star
 }
 
 void TBarRun::Step(TKey key) {
+    if (Bar.OnTake != nullptr && Bar.OnTake(key)) {
+        ResetWave();
+        DrawPass();
+        return;
+    }
     if (key.Extended)
         Extended(key);
     else
@@ -181,6 +186,7 @@ void TBarRun::ResetWave() {
 }
 
 void TBarRun::IdleStep() {
+    if (Bar.OnIdle != nullptr) Bar.OnIdle();
     if (WaveText.Empty()) return;
     const unsigned char ch = WaveText.At(WavePos);
     const int col = X + static_cast<int>(WavePos) - 1;

@@ -17,6 +17,10 @@ struct TBItem {
 using TBarIndexProc = void (*)(std::int32_t index);
 // Every ordinary key, and PgUp and PgDn while CommandKeys is on.
 using TBarKeyProc = void (*)(TKey key, std::int32_t index);
+// A menu's own key, offered before the list handles it; true when the menu
+// took it, and the list then does nothing with it.
+using TBarTakeProc = bool (*)(TKey key);
+using TBarIdleProc = void (*)();
 
 // Result codes of TBar::Run besides an item index (Enter).
 constexpr std::int32_t BarEscape = -998;
@@ -51,6 +55,10 @@ public:
     TBarIndexProc OnHighlight = nullptr;
     TBarIndexProc OnSelect = nullptr;
     TBarKeyProc OnKey = nullptr;
+    TBarTakeProc OnTake = nullptr;
+    // Called at every step of the idle wave (about every 60 ms), so that a
+    // menu can keep a line of its own up to date.
+    TBarIdleProc OnIdle = nullptr;
     bool ShowArrows = false;
     std::uint8_t ArrowX = 1;
     std::uint8_t ArrowY = 1;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "term/console.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
 #include "text/text_value.h"
 #include "widgets/prompts.h"
+#include "widgets/text_search.h"
 
 class TTextViewer {
 public:
@@ -29,6 +31,13 @@ public:
     bool FullScreen = false;
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
+    // Where the search word is kept from one run to the next; none: every
+    // run starts without one.
+    TText* KeptSearch = nullptr;
+    // "]" and "[" also leave the viewer, asking for the next or the previous
+    // text; Leave then says which (+1, -1), and is 0 after any other way out.
+    bool NeighbourKeys = false;
+    std::int32_t Leave = 0;
 
     TTextViewer() = default;
     ~TTextViewer() = default;
@@ -54,12 +63,19 @@ public:
     };
 
     TTextViewer& V;
+    // The background choices 9-15 set bit 7: bright backgrounds, never blink.
+    TBit7Scope Bit7{TBit7::BrightOrPlain};
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
     bool Highlight = false;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
+    TPagerSearch Pager;
+    // One key's message on the window's last row ("match 3 of 17"), and the
+    // cells the last one took, cleared when no text row covers them.
+    TText Status;
+    std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
     bool Stale = false;                // keys have changed what the rows should show
 
@@ -80,6 +96,10 @@ private:
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
+    void DrawStatus();
+    void KeepSearchWord(const TText& word);
+    void StepMatch(bool forward);
+    void GoToMatch(bool reveal);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text);

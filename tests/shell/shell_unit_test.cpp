@@ -269,7 +269,8 @@ struct TMenuCase {
 const TMenuCase MenuCases[] = {{"tutors", &TutorsTable, 7}, {"articles", &ArticlesTable, 9}};
 
 // Each text opens with its title and a byline "by <author> :: <category>";
-// a text without a name on it says "anonymous" and the header stays empty.
+// a text without a name on it says "by an unknown author" and the header's
+// author field stays empty, so the two tell the same.
 TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
     for (const TMenuCase& m : MenuCases) {
         ASSERT_EQ(m.Menu->Entries.size(), m.Entries) << m.Name;
@@ -280,8 +281,8 @@ TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
             const std::vector<std::string> lines = TextLines(*r, 2);
             ASSERT_EQ(lines.size(), 2u) << e.Resource;
             EXPECT_EQ(Plain(lines[0]), e.Title) << e.Resource;
-            const std::string author = *e.Author == '\0' ? "anonymous" : e.Author;
-            EXPECT_EQ(Plain(lines[1]), "by " + author + " :: " + e.Category) << e.Resource;
+            const std::string byline = *e.Author == '\0' ? "by an unknown author" : "by " + std::string(e.Author);
+            EXPECT_EQ(Plain(lines[1]), byline + " :: " + e.Category) << e.Resource;
         }
         const TContentEntry& back = m.Menu->Entries.back();
         EXPECT_STREQ(back.Text, "[ b a c k ]") << m.Name;

@@ -221,6 +221,33 @@ TEST_F(BarSteps, OnKeyGetsEveryOrdinaryKeyButNoCursorKey) {
     EXPECT_EQ(Calls, (std::vector<std::string>{"key 113 0", "key 1 1", "key 8 1", "key 27 1"}));
 }
 
+bool TakeSpaceAndRight(TKey key) {
+    Calls.push_back("offered " + std::to_string(key.Code));
+    return key == TKey::Plain(' ') || key == TKey::Ext(KeyRight);
+}
+void CountIdle() { Calls.push_back("idle"); }
+
+// A menu's own keys reach neither OnKey, nor the quick search, nor the
+// moves; the others go on as before, after being offered.
+TEST_F(BarSteps, KeysTheMenuTakesReachNothingElse) {
+    TBar bar = NumberedBar(9);
+    bar.OnKey = RecordKey;
+    bar.OnTake = TakeSpaceAndRight;
+    EXPECT_EQ(Press(bar, Typed(" ") + Right + Down + Typed("3") + Esc, 7, 0), BarEscape);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"offered 32", "offered 77", "offered 80", "offered 51", "key 51 1",
+                                               "offered 27", "key 27 3"}));
+    EXPECT_EQ(bar.SearchText, TText("3"));
+    EXPECT_EQ(bar.Current, 3);
+}
+
+TEST_F(BarSteps, OnIdleRunsAtEveryStepOfTheWave) {
+    TBar bar = NumberedBar(3);
+    bar.OnIdle = CountIdle;
+    TBarRun run(bar, X, Y, Width, 7, 0);
+    for (int i = 0; i < 3; ++i) run.IdleStep();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"idle", "idle", "idle"}));
+}
+
 TEST_F(BarSteps, ListIsDrawnAgainAfterAHandlerDrewOverIt) {
     TBar bar = NumberedBar(9);
     bar.OnKey = ScribbleKey;
