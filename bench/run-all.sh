@@ -9,6 +9,7 @@ benches=(
   bench_getkey
   bench_player
   bench_bar
+  bench_idle
   bench_view
   bench_search
   bench_ssh_readers

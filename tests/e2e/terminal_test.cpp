@@ -491,18 +491,19 @@ TEST_P(TerminalKeys, LeadWhereTheyShould) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TerminalKeys,
-    ::testing::Values(
-        // Alt+Down as urxvt and PuTTY send it moves like Down: no Escape.
-        TTerminalKeys{"UrxvtAltDown", "rxvt-unicode-256color", "\x1b\x1b[B\r", "da news"},
-        TTerminalKeys{"UrxvtCtrlDown", "rxvt-unicode-256color", "\x1bOb\r", "da news"},
-        // Keypad Enter as LF (alacritty, tmux) and in application mode.
-        TTerminalKeys{"AlacrittyKeypadEnter", "alacritty", "\n", "welcome to vesk"},
-        TTerminalKeys{"ScreenApplicationKeypad", "screen", "\x1bOB\x1bOM", "da news"},
-        // st's Delete and Insert in the viewer are no F1 and no text.
-        TTerminalKeys{"StDeleteAndInsert", "st-256color", "\r\x1b[P\x1b[4h", "welcome to vesk"}),
-    [](const ::testing::TestParamInfo<TTerminalKeys>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalKeys,
+                         ::testing::Values(
+                             // Alt+Down as urxvt and PuTTY send it moves like Down: no Escape.
+                             TTerminalKeys{"UrxvtAltDown", "rxvt-unicode-256color", "\x1b\x1b[B\r", "da news"},
+                             TTerminalKeys{"UrxvtCtrlDown", "rxvt-unicode-256color", "\x1bOb\r", "da news"},
+                             // Keypad Enter as LF (alacritty, tmux) and in application mode.
+                             TTerminalKeys{"AlacrittyKeypadEnter", "alacritty", "\n", "welcome to vesk"},
+                             TTerminalKeys{"ScreenApplicationKeypad", "screen", "\x1bOB\x1bOM", "da news"},
+                             // st's Delete and Insert in the viewer are no F1 and no text.
+                             TTerminalKeys{"StDeleteAndInsert", "st-256color", "\r\x1b[P\x1b[4h", "welcome to vesk"}),
+                         [](const ::testing::TestParamInfo<TTerminalKeys>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // A shell with vesk at its main menu as a job of its own.
 class ShellJob {
