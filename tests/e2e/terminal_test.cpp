@@ -117,10 +117,15 @@ public:
     std::string TmpDir;
     std::unique_ptr<TPtySession> S;
 
-    explicit Reader(TPtyOptions o, std::vector<std::string> env = {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"}) {
+    // The program's clock runs clockSpeed times faster than real time, so
+    // the art, the pauses and the wipes take a tenth of their time; a test
+    // of what happens while they run keeps real time.
+    explicit Reader(TPtyOptions o, std::vector<std::string> env = {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"},
+                    int clockSpeed = 10) {
         char tmpl[] = "/tmp/vesk-term-test.XXXXXX";
         TmpDir = mkdtemp(tmpl);
         o.Env.push_back("TMPDIR=" + TmpDir);
+        o.Env.push_back("VESK_CLOCK_SPEED=" + std::to_string(clockSpeed));
         o.Env.insert(o.Env.end(), env.begin(), env.end());
         if (std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8") != env.end()) o.Feed = TFeedMode::Utf8;
         S = std::make_unique<TPtySession>(o);
@@ -327,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResizeDuring, ArtDisplayAndTransitionEndOnTheRightPicture) {
     const TReference& ref = Reference();
-    Reader r(Window(100, 30));
+    Reader r(Window(100, 30), {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"}, 1);
     ASSERT_TRUE(r.Start());
     // The logo is drawing.
     ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& s) { return s.Log.size() > 2000; }, ScreenWait));
@@ -361,7 +366,7 @@ TEST(StopAndResume, UnderAnInteractiveShell) {
     char tmpl[] = "/tmp/vesk-stop-test.XXXXXX";
     const std::string tmp = mkdtemp(tmpl);
     TPtyOptions o;
-    o.Env = {"TMPDIR=" + tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm"};
+    o.Env = {"TMPDIR=" + tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm", "VESK_CLOCK_SPEED=10"};
     TPtySession s(o);
     ASSERT_TRUE(s.Start("/bin/bash", {"--norc", "--noprofile", "-i"}));
     ASSERT_TRUE(s.WaitForText("$", ScreenWait)) << s.ScreenText();
@@ -516,7 +521,7 @@ public:
         char tmpl[] = "/tmp/vesk-job-test.XXXXXX";
         Tmp = mkdtemp(tmpl);
         TPtyOptions o;
-        o.Env = {"TMPDIR=" + Tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm"};
+        o.Env = {"TMPDIR=" + Tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm", "VESK_CLOCK_SPEED=10"};
         S = std::make_unique<TPtySession>(o);
     }
     ~ShellJob() {
