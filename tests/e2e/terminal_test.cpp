@@ -399,26 +399,6 @@ TEST(StopAndResume, UnderAnInteractiveShell) {
     fs::remove_all(tmp);
 }
 
-// Name, Enter and the answer typed in one go reach the save prompt's line
-// editor and then its YES / NO choice: the file is saved.
-TEST(TypedAhead, NameEnterAndYesInOneWriteSaveTheFile) {
-    Reader r(TPtyOptions{});
-    const std::string saved = r.TmpDir + "/saved.txt";
-    ASSERT_TRUE(r.Start());
-    r.ToMainMenu();
-    r.Key(Keys::Enter);
-    r.Settled();
-    r.Key("\x13");
-    ASSERT_TRUE(r.S->WaitForText("Enter Filename:", ScreenWait)) << r.S->ScreenText();
-    r.Key(saved + "\ry");
-    ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession&) { return fs::exists(saved); }, 5000)) << r.S->ScreenText();
-    r.Settled();
-    EXPECT_GT(fs::file_size(saved), 100u);
-    r.Key(Keys::Tab);
-    r.ToMainMenu();
-    EXPECT_TRUE(r.LeaveWithX());
-}
-
 // Keys typed at once, before the screens they are meant for have been drawn:
 // each loop takes its own keys and leaves the rest queued, through the wipes
 // and the art in between.
@@ -434,25 +414,35 @@ TEST(TypedAhead, DownEnterEnterAtOnceOpenTheFirstArticle) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
-TEST(TypedAhead, SaveKeyNameEnterAndYesAtOnceSaveTheFile) {
-    Reader r(TPtyOptions{});
-    const std::string saved = r.TmpDir + "/typed.txt";
-    ASSERT_TRUE(r.Start());
-    r.ToMainMenu();
-    r.Key(Keys::Enter);
-    r.Settled();
-    r.Key("\x13" + saved + "\ry");
-    // Everything was queued at once, so the prompt may come and go between
-    // two flushes and draw nothing: the file is looked for, not the screen.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScreenWait);
-    while (!fs::exists(saved) && std::chrono::steady_clock::now() < end) r.S->Pump(20);
-    ASSERT_TRUE(fs::exists(saved)) << r.S->ScreenText();
-    r.Settled();
-    EXPECT_GT(fs::file_size(saved), 100u);
-    EXPECT_EQ(r.S->ScreenText().find("Enter Filename:"), std::string::npos) << "the prompt is closed";
-    r.Key(Keys::Tab);
-    r.ToMainMenu();
-    EXPECT_TRUE(r.LeaveWithX());
+// The name, Enter and the answer typed in one go, once the prompt shows or
+// together with the save key itself, reach the save prompt's line editor and
+// then its YES / NO choice: the file is saved.
+TEST(TypedAhead, SaveNameEnterAndYesInOneWriteSaveTheFile) {
+    for (const bool withSaveKey : {false, true}) {
+        SCOPED_TRACE(withSaveKey ? "with Ctrl+S" : "after the prompt shows");
+        Reader r(TPtyOptions{});
+        const std::string saved = r.TmpDir + "/saved.txt";
+        ASSERT_TRUE(r.Start());
+        r.ToMainMenu();
+        r.Key(Keys::Enter);
+        r.Settled();
+        if (!withSaveKey) {
+            r.Key("\x13");
+            ASSERT_TRUE(r.S->WaitForText("Enter Filename:", ScreenWait)) << r.S->ScreenText();
+        }
+        r.Key((withSaveKey ? "\x13" : "") + saved + "\ry");
+        // Queued at once, the prompt may come and go between two flushes and
+        // draw nothing: the file is looked for, not the screen.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScreenWait);
+        while (!fs::exists(saved) && std::chrono::steady_clock::now() < end) r.S->Pump(20);
+        ASSERT_TRUE(fs::exists(saved)) << r.S->ScreenText();
+        r.Settled();
+        EXPECT_GT(fs::file_size(saved), 100u);
+        EXPECT_EQ(r.S->ScreenText().find("Enter Filename:"), std::string::npos) << "the prompt is closed";
+        r.Key(Keys::Tab);
+        r.ToMainMenu();
+        EXPECT_TRUE(r.LeaveWithX());
+    }
 }
 
 TEST(TypedAhead, HelpAndTheKeyThatLeavesItAtOnce) {
