@@ -55,7 +55,7 @@ double P99(std::vector<double> v) {
     close(slave);
     close(out);
     Screen = new TOutput(true);
-    Keyboard = new TInput;
+    TermKeys = new TKeySource;
     TTextViewer viewer;
     viewer.TextFg = 7;
     viewer.TextBg = 16;
@@ -65,7 +65,7 @@ double P99(std::vector<double> v) {
     viewer.WinHeight = 17;
     viewer.Load(VESK_SOURCE_DIR "/issues/01/news.txt");
     viewer.Run();
-    delete Keyboard;
+    delete TermKeys;
     delete Screen;
     _exit(0);
 }
@@ -199,7 +199,7 @@ void Repaint() {
     dup2(slave, STDIN_FILENO);  // a terminal with no keys, not one at its end
     dup2(slave, STDOUT_FILENO);
     Screen = new TOutput(true);
-    Keyboard = new TInput;
+    TermKeys = new TKeySource;
     ShowAnsiFile(VESK_SOURCE_DIR "/issues/01/menu.ans", 0);
     ConFlush();
     std::vector<double> us;
@@ -210,7 +210,7 @@ void Repaint() {
         Screen->FlushOutput();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    delete Keyboard;
+    delete TermKeys;
     delete Screen;
     Screen = nullptr;
     dup2(savedOut, STDOUT_FILENO);

@@ -85,11 +85,14 @@ bool LookAlike(const TShownCell& a, const TShownCell& b) {
 
 }  // namespace
 
-std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr) {
+std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr, TBit7 bit7) {
     const std::uint8_t fg = attr & 15;
-    const auto bg = static_cast<std::uint8_t>((attr >> 4) & 7);
+    const auto dark = static_cast<std::uint8_t>((attr >> 4) & 7);
+    const bool high = (attr & 0x80) != 0;
+    const bool brightBack = high && bit7 != TBit7::Blink && !caps.Back[dark | 8].empty();
+    const auto bg = static_cast<std::uint8_t>(brightBack ? dark | 8 : dark);
     const bool bold = caps.BrightByBold && fg > 7;
-    const bool blink = (attr & 0x80) != 0 && !caps.Blink.empty();
+    const bool blink = high && !brightBack && bit7 != TBit7::BrightOrPlain && !caps.Blink.empty();
     const auto fgColour = static_cast<std::uint8_t>(caps.BrightByBold ? fg & 7 : fg);
     TSgrText sgr;
     if (!pen.Known || (pen.Bold && !bold) || (pen.Blink && !blink)) {
@@ -204,6 +207,8 @@ void TOutput::Write(const std::string& bytes) {
 
 void TOutput::QueueText(const TText& s) { Extra.append(reinterpret_cast<const char*>(s.Chars), s.Length()); }
 
+std::string TOutput::PenTo(std::uint8_t attr) { return PenChange(Caps, Pen, attr, Bit7); }
+
 void TOutput::MoveTermCursor(std::string& out, int termCol, int termRow) {
     if (TermKnown && !TermWrap && TermCol == termCol && TermRow == termRow) return;
     out += Caps.CursorTo(termCol, termRow);
@@ -216,7 +221,7 @@ void TOutput::MoveTermCursor(std::string& out, int termCol, int termRow) {
 // The terminal cleared in attribute 7 (black margins); without bce the
 // terminal's own colours fill it, and the cells are then written.
 void TOutput::ClearTerminal(std::string& out) {
-    out += PenChange(Caps, Pen, 7);
+    out += PenTo(7);
     out += Caps.ClearScreen;
     TermKnown = false;
     const TShownCell blank{static_cast<std::uint16_t>(Caps.BackColourErase ? 7 : ShownDefault), ' '};
@@ -228,7 +233,7 @@ void TOutput::SendCell(std::string& out, int termCol, int termRow, const TShownC
     // written: that cell is left as it is.
     if (!Caps.PendingWrap && termCol == ViewCols && termRow == ViewRows) return;
     MoveTermCursor(out, termCol, termRow);
-    out += PenChange(Caps, Pen, static_cast<std::uint8_t>(cell.Attr));
+    out += PenTo(static_cast<std::uint8_t>(cell.Attr));
     Shown[static_cast<std::size_t>(termRow - 1) * ViewCols + termCol - 1] = cell;
     const unsigned char c = cell.Ch;
     const bool control = Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127);
@@ -291,7 +296,7 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
     }
     if (!eraseTail) return;
     MoveTermCursor(out, tailFrom, termRow);
-    out += PenChange(Caps, Pen, static_cast<std::uint8_t>(picture[base + tailFrom - 1].Attr));
+    out += PenTo(static_cast<std::uint8_t>(picture[base + tailFrom - 1].Attr));
     out += Caps.EraseToLineEnd;
     for (int col = tailFrom; col <= ViewCols; ++col) Shown[base + col - 1] = picture[base + col - 1];
 }
@@ -385,6 +390,10 @@ void TOutput::FlushOutput() {
     std::vector<TShownCell> picture(cells, TShownCell{7, ' '});
     if (!Notice.empty()) {
         BuildNoticePicture(picture);
+    } else if (WindowPainter != nullptr) {
+        std::vector<TCharInfo> window(cells, TCharInfo{7, ' '});
+        WindowPainter(window, ViewCols, ViewRows);
+        for (std::size_t i = 0; i < cells; ++i) picture[i] = TShownCell{window[i].Attr, window[i].Ch};
     } else {
         for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
             for (int col = 1; col <= ScreenCols && col + OffCol <= ViewCols; ++col) {
@@ -407,8 +416,10 @@ void TOutput::FlushOutput() {
 void TOutput::SetColour(std::uint8_t attr) { CurAttr = attr; }
 
 void TOutput::SetPipeColour(std::uint8_t n) {
+    // Where bit 7 is the bright half of the background, it is background too.
+    const std::uint8_t kept = Bit7 == TBit7::Blink ? 7 : 15;
     if (n < 16)
-        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
+        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & kept)));
     else
         SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
 }
@@ -528,3 +539,10 @@ void TOutput::Refresh() {
 }
 
 void TOutput::ShowCursor(bool on) { CursorShown = on; }
+
+void TOutput::SetBit7(TBit7 mode) {
+    if (mode == Bit7) return;
+    Bit7 = mode;
+    for (TShownCell& c : Shown)
+        if (c.Attr < ShownDefault && (c.Attr & 0x80) != 0) c.Attr = ShownUnknown;
+}
