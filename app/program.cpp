@@ -12,6 +12,7 @@
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/command_line.h"
+#include "term/clock.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
@@ -102,6 +103,7 @@ void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
+    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
