@@ -152,7 +152,7 @@ void TTextViewer::Run() {
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
     V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
-    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
+    ClearWindow();
     Done = V.Lines.empty();
     if (!Done) Draw();
 }
@@ -169,6 +169,7 @@ void TViewerRun::Step(TKey key) {
     case TMode::KeyWait: Mode = TMode::Reading; break;
     case TMode::Search:
     case TMode::Save: PromptKey(key); break;
+    case TMode::Contents: ContentsKey(key); break;
     }
     if (!Done && Mode == TMode::Reading) Draw();
 }
@@ -302,6 +303,7 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         V.Leave = code == ']' ? 1 : -1;
         Done = true;
         break;
+    case 'c': OpenContents(); break;
     case 'n': StepMatch(true); break;
     case 'N': StepMatch(false); break;
     case '+': V.TextFg = Narrow8(std::min(V.TextFg + 1, 15)); break;
@@ -339,6 +341,56 @@ void TViewerRun::Extended(std::uint8_t scan) {
     default: return;
     }
     Highlight = false;  // every move drops the highlight
+}
+
+void TViewerRun::ClearWindow() const {
+    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
+}
+
+// A window over the text with a list of its headings, the one the first
+// row belongs to highlighted; "no headings" when the text has none.
+void TViewerRun::OpenContents() {
+    auto list = std::make_unique<TContentsList>();
+    list->Headings = FindHeadings(V.Lines);
+    const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight - 1);
+    if (list->Headings.size() < 2 || rows < 1 || V.WinWidth < 12) {
+        Status = "no headings";
+        return;
+    }
+    std::size_t longest = 0;
+    for (const THeading& h : list->Headings) {
+        list->Bar.Add(h.Text);
+        longest = std::max(longest, h.Text.size());
+    }
+    const int width = std::min<int>(static_cast<int>(longest) + 2, V.WinWidth - 6);
+    const int x = V.WinX + (V.WinWidth - width) / 2;
+    const int y = V.WinY + (V.WinHeight + 1 - rows) / 2;
+    DrawWindow(Narrow8(x - 2), Narrow8(y - 1), Narrow8(x + width + 1), Narrow8(y + rows), 0);
+    list->Bar.HiColor = "|15|17";
+    list->Bar.LoColor = "|00|23";
+    list->Bar.WaveAttrLow = 31;
+    list->Bar.WaveAttrHigh = 31;
+    const auto start = static_cast<std::int32_t>(HeadingAt(list->Headings, V.TopLine));
+    list->Run.emplace(list->Bar, x, y, width, rows, start);
+    Contents = std::move(list);
+    Mode = TMode::Contents;
+}
+
+// Enter goes to the heading's line; any other key that ends the list goes
+// back to where the reader was. Either way the window is cleared, as the
+// rows below a short text are not drawn again.
+void TViewerRun::ContentsKey(TKey key) {
+    TBarRun& run = *Contents->Run;
+    run.Step(key);
+    if (!run.Finish) return;
+    if (run.Result >= 0) {
+        V.TopLine = Contents->Headings[static_cast<std::size_t>(run.Result)].Line;
+        V.LeftCol = 0;
+        Highlight = false;
+    }
+    Contents.reset();
+    Mode = TMode::Reading;
+    ClearWindow();
 }
 
 void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) {
