@@ -226,6 +226,9 @@ void DrawNowPlaying() {
     ConWriteAt(NowPlayingX, NowPlayingY, fresh ? NewTrackAttr : NowPlayingAttr, PadRight(text, NowPlayingWidth, ' '));
 }
 
+// The player keys, in the box's bottom edge as the title is in its top.
+constexpr const char* TrackKeysHint = "|15 space|12 pause  |15, .|12 seek  |15< >|12 volume ";
+
 void DrawTrackBox() {
     TAnsiState ansi;
     for (std::uint8_t row = 1; row <= 10; ++row) {
@@ -233,6 +236,7 @@ void DrawTrackBox() {
         AnsiFeedString(ansi, TrackBox[row - 1]);
         ConDelay(10);
     }
+    ConWritePiped(11, 9, 12, TrackKeysHint);
 }
 
 // Runs the list until "[ c l o s e ]" is acted on; whichever key ended a

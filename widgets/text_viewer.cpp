@@ -121,6 +121,14 @@ constexpr THelpLine HelpLines[] = {
     {12, "Press any key..."},
 };
 
+// The pager's keys, in a second column beside the first.
+constexpr THelpLine PagerHelpLines[] = {
+    {5, "n N : Next/Prev Match"},
+    {6, "c   : Contents"},
+};
+constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
+constexpr int PagerHelpColumn = 45;
+
 }  // namespace
 
 void TTextViewer::Load(const TText& path) {
@@ -475,6 +483,14 @@ void TViewerRun::Help() {
     DrawWindow(Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
     WriteAt(V.WinX + 7, V.WinY + 3, 31, "Help");
     for (const THelpLine& line : HelpLines) WriteAt(V.WinX + 9, V.WinY + line.Row, 112, line.Text);
+    // Only where the window is wide enough to hold it inside its frame.
+    const int right = V.WinX + V.WinWidth - 11;
+    const auto second = [&](const THelpLine& line) {
+        if (V.WinX + PagerHelpColumn + static_cast<int>(std::strlen(line.Text)) - 1 <= right)
+            WriteAt(V.WinX + PagerHelpColumn, V.WinY + line.Row, 112, line.Text);
+    };
+    for (const THelpLine& line : PagerHelpLines) second(line);
+    if (V.NeighbourKeys) second(NeighbourHelpLine);
     Mode = TMode::KeyWait;
 }
 

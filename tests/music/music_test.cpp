@@ -308,6 +308,8 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
         return NowPlayingLine(t).rfind("> 22k_quon_remix", 0) == 0 &&
                NowPlayingLine(t).find(" / 1:08  100%") != std::string::npos;
     })) << NowPlayingLine(s);
+    EXPECT_NE(s.RowBytes(9).find(" space pause  , . seek  < > volume "), std::string::npos)
+        << "the keys are not shown in the box";
 
     // Space pauses: the output stops, and the line says so; again, it goes on.
     Press(" ", [](const TPtySession& t) { return NowPlayingLine(t).rfind("= ", 0) == 0; });

@@ -835,6 +835,24 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     EXPECT_EQ(CellText(10, 13, 16), "Press any key...");
 }
 
+TEST_F(ViewerTest, HelpWindowListsThePagerKeysBesideTheOthers) {
+    V.WinY = 1;
+    V.WinWidth = 80;
+    V.WinHeight = 20;
+    V.Lines = {"only line"};
+    for (bool neighbours : {false, true}) {
+        V.NeighbourKeys = neighbours;
+        FillScreen('x');
+        TViewerRun run(V);
+        run.Step(F1.front());
+        EXPECT_EQ(CellText(46, 6, 21), "n N : Next/Prev Match");
+        EXPECT_EQ(CellText(46, 7, 14), "c   : Contents");
+        EXPECT_EQ(CellAt(46, 6).Attr, 112);
+        EXPECT_EQ(CellText(46, 8, 20) == "] [ : Next/Prev Text", neighbours);
+        EXPECT_EQ(CellText(10, 6, 28), "+-       : Change Font Color") << "the first column stays";
+    }
+}
+
 // Any whole key closes the help window; an extended key's scan code is not
 // taken for a key of its own afterwards (Alt+E's is the code of Ctrl+R).
 TEST_F(ViewerTest, AnExtendedKeyClosesTheHelpWindowWhole) {
