@@ -14,6 +14,7 @@
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
+#include "term/term_caps.h"
 #include "term/m_Input_Linux.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
@@ -87,6 +88,9 @@ void ChooseTermEncoding(int argc, char** argv) {
         else if (s == "--cp437")
             forced = TTermEncoding::Cp437;
     }
+    // A terminal that cannot place its cursor cannot answer the probe either.
+    if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
+        forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
@@ -145,7 +149,7 @@ void Shutdown() {
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
-    if (!CheckWindowSize()) {
+    if (!CheckTerminalKind() || !CheckWindowSize()) {
         Shutdown();
         return 0;
     }

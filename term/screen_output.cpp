@@ -106,9 +106,26 @@ TOutput::TOutput(bool enabled) : TOutput(enabled, LoadTermCaps(std::getenv("TERM
 TOutput::TOutput(bool enabled, const TTermCaps& caps) : Caps(caps), Enabled(enabled) {
     SetTerminalRaw(true);
     MeasureView();
-    Take();
     ClearAll();
+    if (Caps.CannotPlaceCursor) return;
+    Take();
     FlushOutput();
+}
+
+void TOutput::TakeAsAnsi() {
+    if (Taken || Closed) return;
+    Caps = AnsiTermCaps();
+    Take();
+    FlushOutput();
+}
+
+void TOutput::WritePlain(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    Write(out);
 }
 
 TOutput::~TOutput() {
@@ -147,23 +164,27 @@ void TOutput::ArmGuard() const {
 }
 
 void TOutput::Retake() {
-    if (!Taken) return;
+    if (!Taken || Closed) return;
     Take();
 }
 
 void TOutput::Close(const std::string& goodbye) {
-    if (!Taken) return;
-    FlushOutput();
-    std::string out = Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff;
-    if (Caps.AltScreenOff.empty()) out += Caps.ClearScreen + Caps.CursorTo(1, 1);
+    if (Closed) return;
+    Closed = true;
+    std::string out;
+    if (Taken) {
+        FlushOutput();
+        out = Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff;
+        if (Caps.AltScreenOff.empty()) out += Caps.ClearScreen + Caps.CursorTo(1, 1);
+    }
     for (const char c : goodbye) {
         if (c == '\n') out += '\r';
         out += c;
     }
     if (!goodbye.empty() && goodbye.back() != '\n') out += "\r\n";
     Write(out);
+    if (Enabled) TermGuardDisarm(Taken ? Caps.Reset + Caps.ShowCursor : std::string());
     Taken = false;
-    if (Enabled) TermGuardDisarm();
 }
 
 void TOutput::Write(const std::string& bytes) {
@@ -282,7 +303,7 @@ void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
 }
 
 void TOutput::FlushOutput() {
-    if (!Enabled) {
+    if (!Enabled || !Taken) {
         Extra.clear();
         return;
     }

@@ -101,14 +101,17 @@ public:
     // Bytes outside the picture (the bell, the character set), sent ahead
     // of it at the next flush.
     std::string Extra;
-    // Whether the terminal is still taken (alternate screen, keypad mode).
+    // Whether the terminal is still taken (alternate screen, keypad mode),
+    // and whether it was given back for good.
     bool Taken = false;
+    bool Closed = false;
     // Write counters, for the benches.
     std::uint64_t WriteCount = 0;
     std::uint64_t ByteCount = 0;
 
     // Takes the terminal (raw mode, alternate screen, keypad transmit, the
-    // cursor hidden) and paints a cleared canvas.
+    // cursor hidden) and paints a cleared canvas; a terminal that cannot
+    // place its cursor is left alone until TakeAsAnsi.
     explicit TOutput(bool enabled);
     TOutput(bool enabled, const TTermCaps& caps);
     ~TOutput();
@@ -147,10 +150,16 @@ public:
     void Refresh();
     void Retake();
     void ShowCursor(bool on);
+    // Lines written as they are, for a terminal the picture cannot reach.
+    void WritePlain(const std::string& text);
+    // The reader goes on with a terminal that cannot place its cursor: it is
+    // driven with the ANSI set.
+    void TakeAsAnsi();
     // Gives the terminal back (flushing first): colours reset, cursor shown,
     // keypad mode off, the normal screen back, and then goodbye written on
     // it, ending on a fresh line. Without an alternate screen the terminal
-    // is cleared first. Later calls do nothing.
+    // is cleared first; a terminal never taken only gets the goodbye. Later
+    // calls do nothing.
     void Close(const std::string& goodbye);
 
 private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "term/console.h"
@@ -171,6 +172,20 @@ bool WaitReady(bool watchInput, int timeoutMs) {
         // Timed out, or a signal ended the wait early: go on with the time left.
         if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
     }
+}
+
+bool CheckTerminalKind() {
+    if (Screen == nullptr || !Screen->Caps.CannotPlaceCursor) return true;
+    const char* term = std::getenv("TERM");
+    Screen->WritePlain(std::string("vesk needs a terminal that can place its cursor\n") + "this one (TERM=" +
+                       (term != nullptr ? term : "") + ") cannot\n\nEnter: go on anyway    Esc: leave\n");
+    bool answer = true;
+    for (;;) {
+        const int r = SelectOnce(true, nullptr);
+        if (r < 0 || (r == 1 && ReadNoticeKey(answer))) break;
+    }
+    if (answer) Screen->TakeAsAnsi();
+    return answer;
 }
 
 bool CheckWindowSize() {

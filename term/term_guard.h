@@ -34,7 +34,9 @@ void TermGuardRestore();
 // the picture. Longer texts than TermGuardMaxGiveBack are cut.
 inline constexpr int TermGuardMaxGiveBack = 256;
 void TermGuardArm(const std::string& giveBack, bool altScreen);
-// The screen gave the terminal back itself: restores send the plain reset.
-void TermGuardDisarm();
+// The screen gave the terminal back itself: later restores send plain (at
+// most TermGuardMaxGiveBack bytes) instead of the colour reset, or nothing
+// for a terminal the screen never took.
+void TermGuardDisarm(const std::string& plain);
 // Whether a give-back text is armed (none went out since it was armed).
 bool TermGuardArmed();

@@ -429,4 +429,84 @@ TEST(HelpSwitch, DoesNotAskTheTerminal) {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
 }
 
+// Each kind of terminal as its terminfo entry describes it and as it
+// behaves: the picture equals the model's, cell for cell, and after quitting
+// the shell's screen (empty here) is back with the credits on it and the
+// cursor on a fresh line below them.
+struct TKindCase {
+    const char* Name;
+    const char* Term;
+    bool BoldIsBright;
+    bool Light;
+};
+
+void PrintTo(const TKindCase& k, std::ostream* os) { *os << k.Name; }
+
+class TerminalKind : public ::testing::TestWithParam<TKindCase> {};
+
+TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
+    const TReference& ref = Reference();
+    const TKindCase k = GetParam();
+    TPtyOptions o;
+    o.Term = k.Term;
+    o.BoldIsBright = k.BoldIsBright;
+    o.LightTheme = k.Light;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
+    r.Key(Keys::Tab);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
+    EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
+    EXPECT_EQ(r.S->RowText(3), "   http://vesk.example.net/");
+    EXPECT_EQ(r.S->RowText(6), "") << "nothing of the canvas is left";
+    EXPECT_EQ(r.S->CursorCol(), 1);
+    EXPECT_EQ(r.S->CursorRow(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TerminalKind,
+                         ::testing::Values(
+                             // Bright colours as colours of their own, where bold is only a heavier face.
+                             TKindCase{"BoldNotBright", "xterm-256color", false, false},
+                             // No background-colour erase: every blank is written in its colours.
+                             TKindCase{"NoBceLight", "screen-256color", true, true},
+                             TKindCase{"KittyLight", "xterm-kitty", false, true},
+                             // Eight colours, bright by bold, as on the Linux console.
+                             TKindCase{"EightColours", "xterm", true, false},
+                             TKindCase{"Rxvt", "rxvt-unicode-256color", false, false},
+                             // An entry the database does not have: the ANSI set.
+                             TKindCase{"UnknownTerm", "no-such-terminal-anywhere", true, true}),
+                         [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
+
+// A terminal that cannot place its cursor gets a plain notice and nothing
+// else until the reader answers it.
+TEST(DumbTerminal, NoticeThenEscapeLeaves) {
+    TPtyOptions o;
+    o.Term = "dumb";
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("vesk needs a terminal that can place its cursor", ScreenWait)) << r.S->Log;
+    EXPECT_EQ(r.S->Log.find('\x1b'), std::string::npos) << "no sequence the terminal cannot act on";
+    EXPECT_EQ(r.S->RowText(2), "this one (TERM=dumb) cannot");
+    ASSERT_TRUE(r.Key(Keys::Escape));
+    ASSERT_TRUE(r.S->WaitExit(ScreenWait));
+    EXPECT_TRUE(r.S->ExitedWith(0)) << r.S->DescribeStatus();
+    EXPECT_EQ(r.S->Log.find('\x1b'), std::string::npos);
+    EXPECT_NE(r.S->Log.find(">  VESK emag."), std::string::npos);
+}
+
+TEST(DumbTerminal, EnterGoesOnWithTheAnsiSet) {
+    const TReference& ref = Reference();
+    TPtyOptions o;
+    o.Term = "dumb";
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("Enter: go on anyway", ScreenWait)) << r.S->Log;
+    ASSERT_TRUE(r.Key(Keys::Enter));
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
 }  // namespace
