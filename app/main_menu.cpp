@@ -82,6 +82,7 @@ void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.ThumbAttr = colours.ThumbAttr;
     bar.ArrowAttr = colours.ArrowAttr;
     bar.OnKey = HotKey;
+    bar.OnIdle = TrackNoticeIdle;
 }
 
 void ColumnWipe() {
