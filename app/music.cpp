@@ -122,6 +122,26 @@ constexpr const char* TrackBox[10] = {
     TrackBoxSide, TrackBoxSide, TrackBoxSide, TrackBoxBottom, TrackBoxShadow,
 };
 
+// The same box in plain ASCII characters, for the ASCII art variant: the
+// same colours, a frame of lines and corners, a shadow of colons.
+// clang-format off
+constexpr const char* TrackBoxAsciiTop =
+    "\x1b[0;31m" ".--------" " \x1b[0;1;31mTracks... \x1b[0;31m"
+    "----------------------------------" ".";
+constexpr const char* TrackBoxAsciiSide =
+    "\x1b[0;1;31m" "|" "\x1b[0;1;31;41m" ":" "\x1b[0;41m" "                                                   "
+    "\x1b[0;1;31;41m" ":" "\x1b[0;1;31m" "|" "\x1b[0;37m" ":";
+constexpr const char* TrackBoxAsciiBottom =
+    "\x1b[0;1;31m" "'" "-----------------------------------------------------" "'"
+    "\x1b[0;37m" ":";
+constexpr const char* TrackBoxAsciiShadow =
+    "\x1b[C\x1b[0;37m" ":::::::::::::::::::::::::::::::::::::::::::::::::::::::";
+// clang-format on
+constexpr const char* TrackBoxAscii[10] = {
+    TrackBoxAsciiTop,  TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiSide,   TrackBoxAsciiSide,
+    TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiBottom, TrackBoxAsciiShadow,
+};
+
 // Programs that run the shell without LoadPlayer never load a player.
 bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
 
@@ -246,9 +266,10 @@ constexpr const char* TrackKeysHint = "|15 space|12 pause  |15, .|12 seek  |15< 
 
 void DrawTrackBox() {
     TAnsiState ansi;
+    const char* const* box = ArtSuffix.Empty() ? TrackBox : TrackBoxAscii;
     for (std::uint8_t row = 1; row <= 10; ++row) {
         ConGoto(1, row);
-        AnsiFeedString(ansi, TrackBox[row - 1]);
+        AnsiFeedString(ansi, box[row - 1]);
         ConDelay(10);
     }
     ConWritePiped(11, 9, 12, TrackKeysHint);
