@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/art_browser.h"
 #include "app/content_pages.h"
 #include "app/main_menu.h"
 #include "app/music.h"
@@ -15,7 +16,6 @@
 #include "term/encoding_probe.h"
 #include "term/keys.h"
 #include "term/term_caps.h"
-#include "term/m_Input_Linux.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -36,9 +36,11 @@ namespace {
 // The terminal is gone (its input ended or failed), or the reader chose to
 // leave from the notice that the window is too small: leave the way the exit
 // entry of the main menu does, wherever the program was waiting.
-void LeaveNow() {
-    Shutdown();
-    std::exit(0);
+void LeaveNow() { throw TLeaveProgram{}; }
+
+// Ctrl+L: the whole picture again.
+void RedrawAll() {
+    if (Screen != nullptr) Screen->Refresh();
 }
 
 TText ExecutableDir() {
@@ -100,8 +102,9 @@ void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
-    Keyboard = new TInput();
-    InputLostHandler = LeaveNow;
+    TermKeys = new TKeySource(TKeySource::ForTerminal());
+    TermKeys->OnLost = LeaveNow;
+    TermKeys->OnRedraw = RedrawAll;
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
@@ -144,22 +147,30 @@ void Shutdown() {
         DeleteWorkFile(TempDir() + TText(name));
     delete Screen;
     Screen = nullptr;
-    delete Keyboard;
-    Keyboard = nullptr;
+    delete TermKeys;
+    TermKeys = nullptr;
 }
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
-    if (!CheckTerminalKind() || !CheckWindowSize()) {
-        Shutdown();
-        return 0;
+    try {
+        if (CheckTerminalKind() && CheckWindowSize()) {
+            LoadPlayer();
+            ConFlush();  // the player's messages reach the terminal before the logo
+            // Files, folders and zips named on the command line open the art
+            // browser instead of the magazine.
+            if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
+                RunArtBrowser(pack);
+            } else {
+                ShowLogo();
+                // A second's pause before the menu phase.
+                ConDelay(1000);
+                MainMenu();
+            }
+        }
+    } catch (const TLeaveProgram&) {
+        // The shutdown below is the one way out.
     }
-    LoadPlayer();
-    ConFlush();  // the player's messages reach the terminal before the logo
-    ShowLogo();
-    // A second's pause before the menu phase.
-    ConDelay(1000);
-    MainMenu();
     Shutdown();
     return 0;
 }

@@ -172,6 +172,10 @@ void TermGuardAddCleanup(TExitCleanup fn) {
 
 void TermGuardRestore() { RestoreTerminal(); }
 
+void TermGuardRawAgain() {
+    if (HaveStartTerm) tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
+}
+
 void TermGuardArm(const std::string& giveBack, bool altScreen) {
     ArmedLen = 0;
     const std::size_t n = std::min(giveBack.size(), static_cast<std::size_t>(TermGuardMaxGiveBack));

@@ -27,6 +27,10 @@ void TermGuardAddCleanup(TExitCleanup fn);
 // Puts the recorded terminal settings back now.
 void TermGuardRestore();
 
+// Raw mode again, for a program brought forward from the background while
+// running: the shell sends no SIGCONT then.
+void TermGuardRawAgain();
+
 // While the screen holds the terminal: what gives it back (colours, cursor,
 // keypad mode, alternate screen), sent once by the next restore instead of
 // the plain colour reset. altScreen: the program's picture goes with it, so

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/file_io.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
@@ -135,18 +134,15 @@ void TTextViewer::Load(const TText& path) {
     LeftCol = 0;
 }
 
+// Keys already queued (a paste, keys typed ahead) are all taken before the
+// text is drawn again, so a paste costs one redraw and not one per key.
 void TTextViewer::Run() {
     TViewerRun run(*this);
-    TInput input;
-    TPromptKeys promptKeys;
     while (!run.Done) {
-        if (run.Prompt) {
-            run.Step(promptKeys.Read(*run.Prompt));
-            continue;
-        }
-        promptKeys.Close();
-        run.Step(ReadKey(input));
+        const TKey key = TermKeys->ReadKey();
+        run.Step(key, TermKeys->HasKey());
     }
+    run.CatchUp();
 }
 
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
@@ -157,7 +153,7 @@ TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
     if (!Done) Draw();
 }
 
-void TViewerRun::Step(TKey key) {
+void TViewerRun::Step(TKey key, bool moreQueued) {
     if (Mode == TMode::Reading) Status.Clear();
     switch (Mode) {
     case TMode::Reading:
@@ -170,7 +166,17 @@ void TViewerRun::Step(TKey key) {
     case TMode::Search:
     case TMode::Save: PromptKey(key); break;
     }
-    if (!Done && Mode == TMode::Reading) Draw();
+    if (Done || Mode != TMode::Reading) return;
+    if (moreQueued)
+        Stale = true;
+    else
+        Draw();
+}
+
+// What is drawn over the text (a prompt, the help window, a message, the
+// full-screen switch) needs the text under it up to date.
+void TViewerRun::CatchUp() {
+    if (Stale) Draw();
 }
 
 void TViewerRun::BottomRule() {
@@ -193,6 +199,7 @@ TText TViewerRun::ShownPart(const std::string& line) const {
 
 // Rows below the last line are not drawn: they keep what is there.
 void TViewerRun::Draw() {
+    Stale = false;
     Clamp();
     DrawRows();
     if (V.ShowBar) DrawBar();
@@ -342,6 +349,7 @@ void TViewerRun::Extended(std::uint8_t scan) {
 }
 
 void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) {
+    CatchUp();
     Prompt.emplace(15, 12, 67, 17, prompt, text);
     Mode = mode;
 }
@@ -412,6 +420,7 @@ void TViewerRun::GoToMatch(bool reveal) {
 void TViewerRun::Save(const TText& name) {
     if (SaveLines(V.Lines, name.Str())) return;
     const TText reason(std::strerror(errno));
+    CatchUp();
     PromptFrame(15, 12);
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
     WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
@@ -420,6 +429,7 @@ void TViewerRun::Save(const TText& name) {
 
 // The window's corners are taken in 8 bits, as the box painter takes them.
 void TViewerRun::Help() {
+    CatchUp();
     DrawWindow(Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
     WriteAt(V.WinX + 7, V.WinY + 3, 31, "Help");
     for (const THelpLine& line : HelpLines) WriteAt(V.WinX + 9, V.WinY + line.Row, 112, line.Text);
@@ -427,6 +437,7 @@ void TViewerRun::Help() {
 }
 
 void TViewerRun::ToggleFullScreen() {
+    CatchUp();
     V.FullScreen = !V.FullScreen;
     V.SavedScreen = std::make_unique<TConsoleImageRec>();
     ConSaveScreen(*V.SavedScreen);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "term/console.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
 #include "text/text_value.h"
@@ -42,16 +43,16 @@ public:
     ~TTextViewer() = default;
 
     void Load(const TText& path);
-    // Keys are read with an input object of this call's own; the prompts
-    // read theirs with objects of their own.
+    // Keys come from the terminal's key source, the prompts' too.
     void Run();
 };
 
-// One Run of a viewer taken a key at a time: Run is a loop of Step over its
-// input objects. Creating it clears the window and, when there are lines,
+// One Run of a viewer taken a key at a time: Run is a loop of Step over the
+// key source. Creating it clears the window and, when there are lines,
 // draws them; every key then leads to a redraw of the rows and the bar,
 // except while the help window, a message or a prompt box is up: the key
-// that closes one of them brings the text back.
+// that closes one of them brings the text back. A key with more queued
+// behind it leaves the redraw to the last of them.
 class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
@@ -62,6 +63,8 @@ public:
     };
 
     TTextViewer& V;
+    // The background choices 9-15 set bit 7: bright backgrounds, never blink.
+    TBit7Scope Bit7{TBit7::BrightOrPlain};
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
@@ -74,9 +77,12 @@ public:
     TText Status;
     std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
+    bool Stale = false;                // keys have changed what the rows should show
 
     explicit TViewerRun(TTextViewer& viewer);
-    void Step(TKey key);
+    void Step(TKey key, bool moreQueued = false);
+    // Draws the rows when keys have changed them since the last draw.
+    void CatchUp();
 
 private:
     std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
@@ -94,7 +100,6 @@ private:
     void KeepSearchWord(const TText& word);
     void StepMatch(bool forward);
     void GoToMatch(bool reveal);
-    void Key(TKey key);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text);

@@ -62,27 +62,37 @@ TEST_F(HotKeyState, SpeedKeysStepByTwentyAndStopAtZero) {
     };
     for (const TSpeedCase& c : cases) {
         ArtSpeed = c.Start;
-        for (const char k : c.Keys) HotKey(static_cast<std::uint8_t>(k), 0);
+        for (const char k : c.Keys) HotKey(TKey::Plain(static_cast<std::uint8_t>(k)), 0);
         EXPECT_EQ(ArtSpeed, c.Expected) << "from " << c.Start << " keys " << c.Keys;
     }
 }
 
 TEST_F(HotKeyState, ArtVariantKeyFlipsInEitherLetterCase) {
-    HotKey('a', 0);
+    HotKey(TKey::Plain('a'), 0);
     EXPECT_EQ(ArtSuffix, TText("_asc"));
-    HotKey('A', 3);
+    HotKey(TKey::Plain('A'), 3);
     EXPECT_TRUE(ArtSuffix.Empty());
     ArtSuffix = "_asc";
-    HotKey('a', 0);
+    HotKey(TKey::Plain('a'), 0);
     EXPECT_TRUE(ArtSuffix.Empty());
 }
 
+// Nor do the hotkeys' letters with Alt or Ctrl, or a cursor or function key
+// whose scan code is a hotkey's character (PgUp is 73, "I"; F1 is 59, ";";
+// Alt+A, "ESC a", is 30).
 TEST_F(HotKeyState, KeysWithoutAMeaningChangeNothing) {
-    const std::uint8_t keys[] = {'z', '*', '/', ' ', 13, 27, 0, 200};
-    for (const std::uint8_t k : keys) {
+    const TKey keys[] = {
+        TKey::Plain('z'),         TKey::Plain('*'),          TKey::Plain('/'),
+        TKey::Plain(' '),         TKey::Plain(13),           TKey::Plain(27),
+        TKey::Plain(0),           TKey::Plain(200),          TKey::Plain('a', ModAlt),
+        TKey::Plain('-', ModAlt), TKey::Plain('+', ModCtrl), TKey::Ext('A'),
+        TKey::Ext('-'),           TKey::Ext(KeyPgUp),        TKey::Ext(KeyF1),
+        TKey::Ext(30, ModAlt),
+    };
+    for (const TKey& k : keys) {
         HotKey(k, 0);
-        EXPECT_EQ(ArtSpeed, 30) << int(k);
-        EXPECT_TRUE(ArtSuffix.Empty()) << int(k);
+        EXPECT_EQ(ArtSpeed, 30) << int(k.Code);
+        EXPECT_TRUE(ArtSuffix.Empty()) << int(k.Code);
     }
 }
 
@@ -91,7 +101,7 @@ TEST_F(ShellScreen, TrackMenuOpenBlocksTheKeysThatWouldOpenItOrHelp) {
     TrackMenuOpen = true;
     FillScreen('#', 7);
     ASSERT_EQ(write(KeyWriter, "q", 1), 1);
-    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(k, 0);
+    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(TKey::Plain(k), 0);
     TrackMenuOpen = false;
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '#')) << "row " << row;
     pollfd p{KeyReader, POLLIN, 0};

@@ -20,25 +20,26 @@ struct TCapsCase {
     const char* KeypadOn;
     const char* AltScreenOn;
     bool CanScrollRegion;
+    const char* LightBlueBack;  // the string for background 9 (empty: no bright backgrounds)
 };
 
 const TCapsCase Cases[] = {
     // The Linux console: 8 colours, bright by bold, no keypad or alternate screen.
-    {"linux", true, true, true, "", "", "", true},
-    {"xterm", true, true, true, "", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true},
-    {"xterm-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true},
+    {"linux", true, true, true, "", "", "", true, ""},
+    {"xterm", true, true, true, "", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
+    {"xterm-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
     // GNU screen and tmux erase in the terminal's own colours.
-    {"screen", true, true, false, "", "\x1b[?1h\x1b=", "\x1b[?1049h", true},
-    {"screen-256color", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true},
-    {"tmux-256color", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true},
-    {"rxvt-unicode-256color", true, false, true, "\x1b[38;5;15m", "\x1b=", "\x1b[?1049h", true},
-    {"st-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true},
-    {"xterm-kitty", true, false, false, "\x1b[97m", "\x1b[?1h", "\x1b[?1049h", true},
-    {"alacritty", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true},
-    {"vte-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true},
+    {"screen", true, true, false, "", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
+    {"screen-256color", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
+    {"tmux-256color", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
+    {"rxvt-unicode-256color", true, false, true, "\x1b[38;5;15m", "\x1b=", "\x1b[?1049h", true, "\x1b[48;5;12m"},
+    {"st-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
+    {"xterm-kitty", true, false, false, "\x1b[97m", "\x1b[?1h", "\x1b[?1049h", true, "\x1b[104m"},
+    {"alacritty", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
+    {"vte-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
     // No entry, or none at all: the ANSI set, which never fails.
-    {"no-such-terminal-anywhere", false, true, true, "", "", "", false},
-    {"", false, true, true, "", "", "", false},
+    {"no-such-terminal-anywhere", false, true, true, "", "", "", false, ""},
+    {"", false, true, true, "", "", "", false, ""},
 };
 
 class TermCapsOf : public ::testing::TestWithParam<TCapsCase> {};
@@ -61,7 +62,10 @@ TEST_P(TermCapsOf, ComeFromItsEntry) {
     EXPECT_TRUE(endsWith(caps.Fore[1], "4m")) << caps.Fore[1];
     EXPECT_TRUE(endsWith(caps.Fore[4], "1m")) << caps.Fore[4];
     EXPECT_TRUE(endsWith(caps.Back[6], "3m")) << caps.Back[6];
-    EXPECT_TRUE(caps.Back[8].empty()) << "no bright backgrounds";
+    // Bright backgrounds from an entry of 16 colours or more, or as 100-107
+    // for a terminal emulator's 8-colour entry; none on the Linux console.
+    EXPECT_EQ(caps.Back[9], c.LightBlueBack);
+    EXPECT_EQ(caps.Back[8].empty(), caps.Back[15].empty());
     // Every way of taking the terminal has its way back.
     EXPECT_EQ(caps.KeypadOn.empty(), caps.KeypadOff.empty());
     EXPECT_EQ(caps.AltScreenOn.empty(), caps.AltScreenOff.empty());

@@ -30,12 +30,12 @@ constexpr std::uint8_t LoAttr = 7;    // "|07|16"
 // What the callbacks saw, in order.
 std::vector<std::string> Calls;
 
-void RecordKey(std::uint8_t key, std::int32_t index) {
-    Calls.push_back("key " + std::to_string(key) + " " + std::to_string(index));
+void RecordKey(TKey key, std::int32_t index) {
+    Calls.push_back((key.Extended ? "ext " : "key ") + std::to_string(key.Code) + " " + std::to_string(index));
 }
 void RecordSelect(std::int32_t index) { Calls.push_back("select " + std::to_string(index)); }
 // A hotkey handler that draws over the list.
-void ScribbleKey(std::uint8_t, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
+void ScribbleKey(TKey, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
 
 const std::vector<std::string> MainMenuItems = {
     "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
@@ -456,8 +456,8 @@ TEST_F(BarSteps, CommandKeysEndRunWithTheirCodes) {
         {Typed("/"), BarSlash, {"key 47 3"}},
         {Backspace, BarBackspace, {"key 8 3"}},
         {Typed("a") + Esc, BarEscape, {"key 97 3", "key 27 3"}},  // no quick search
-        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},        // handed on, no move
-        {PgDn + Esc, BarEscape, {"key 93 3", "key 27 3"}},
+        {PgUp + Esc, BarEscape, {"ext 73 3", "key 27 3"}},        // handed on as keys, no move
+        {PgDn + Esc, BarEscape, {"ext 81 3", "key 27 3"}},
         {Enter, 3, {"key 13 3"}},
     };
     for (const auto& c : cases) {

@@ -351,8 +351,8 @@ TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
 }
 
 // The real Run: the viewer's own keys, then the prompt's text and its
-// answer, each chunk read by the input object the viewer or the prompt makes.
-TEST_F(SearchTest, RealRunGivesThePromptInputObjectsOfItsOwn) {
+// answer, all from the one key source, in the order typed.
+TEST_F(SearchTest, RealRunSharesTheKeySourceWithThePrompt) {
     Run({"\x06",
          "\x19"
          "hello\r",
