@@ -4,13 +4,14 @@
 // same kind of pty by cat; each timed from the start to the last byte the
 // terminal side reads. Transitions: the three wipes run in a child on a pty
 // (its output drained) over a full screen, timed against the sum of their
-// steps.
+// steps; the start-up logo at its speed against the sum of its pauses.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,15 @@ void Art(const std::string& file) {
                 vesk, veskBytes, vesk / cat);
 }
 
+// The pauses an art file of size bytes takes at speed: one every speed byte
+// positions of each 4096-byte block.
+double PauseFloorMs(std::size_t size, int speed) {
+    std::size_t pauses = 0;
+    for (std::size_t left = size; left > 0; left -= std::min<std::size_t>(left, ArtBlockSize))
+        pauses += std::min<std::size_t>(left, ArtBlockSize) / static_cast<std::size_t>(speed);
+    return static_cast<double>(pauses * ArtPauseMs);
+}
+
 // The child times the wipe itself and sends the milliseconds back through a
 // pipe: its standard output is the pty.
 void Wipe(const char* name, void (*wipe)(), double floorMs) {
@@ -138,6 +148,8 @@ void Wipe(const char* name, void (*wipe)(), double floorMs) {
 
 }  // namespace
 
+void ShowLogoFile() { ShowAnsiFile(TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
+
 int main() {
     setenv("TERM", "xterm-256color", 1);
     char tmpl[] = "/tmp/vesk-bench-art.XXXXXX";
@@ -148,6 +160,9 @@ int main() {
     Wipe("column wipe", ColumnWipe, 2000);
     Wipe("row wipe", RowWipe, 750);
     Wipe("quarter wipe", QuarterWipe, 600);
+    const auto logoSize = static_cast<std::size_t>(
+        std::ifstream(VESK_SOURCE_DIR "/issues/01/logo.ans", std::ios::ate | std::ios::binary).tellg());
+    Wipe("logo at 30", ShowLogoFile, PauseFloorMs(logoSize, 30));
     std::remove(file.c_str());
     rmdir(dir);
     return 0;
