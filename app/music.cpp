@@ -9,18 +9,21 @@
 #include <string>
 
 #include "app/main_menu.h"
+#include "app/music_cue.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
 #include "term/console.h"
+#include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
 TBassFree BASSMOD_FreeProc = nullptr;
 TBassMusicLoad BASSMOD_MusicLoadProc = nullptr;
 TBassMusicPlay BASSMOD_MusicPlayProc = nullptr;
 TBassMusicFree BASSMOD_MusicFreeProc = nullptr;
+bool MusicCues = false;
 
 namespace {
 
@@ -72,8 +75,25 @@ constexpr const char* TrackBox[10] = {
     TrackBoxSide, TrackBoxSide, TrackBoxSide, TrackBoxBottom, TrackBoxShadow,
 };
 
+// The track that cues name, 1-based; 0 before the first.
+int CueTrack = 0;
+
 // Programs that run the shell without LoadPlayer never load a player.
-bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
+bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == nullptr && !MusicCues); }
+
+// The cue goes through Screen's queue, so it reaches the reader between the
+// same screen updates as the key that caused it.
+void SendCue(const TMusicCue& cue) {
+    MusicPlaying = cue.Play;
+    Screen->QueueText(TText(MusicCueText(cue)));
+    ConFlush();
+}
+
+int TrackNumber(const TText& name) {
+    for (std::int32_t i = 0; i < TrackCount; ++i)
+        if (LowerStr(name) == TText(Tracks[i].Resource)) return i + 1;
+    return 0;
+}
 
 void ForgetEntryPoints() {
     BASSMOD_FreeProc = nullptr;
@@ -164,6 +184,10 @@ void RunTrackList() {
 
 void LoadPlayer() {
     if (Silent) return;
+    if (MusicCues) {
+        PlayTrack("music1");
+        return;
+    }
     PlayerFile = TempDir() + "bassmod.so";
     WriteResource("bassmodl", PlayerFile);
     void* lib = OpenPlayerFile();
@@ -195,12 +219,21 @@ void LoadPlayer() {
 
 void ReleasePlayer() {
     if (MusicOff()) return;
+    if (MusicCues) {
+        if (MusicPlaying) SendCue({});
+        return;
+    }
     BASSMOD_MusicFreeProc();
     BASSMOD_FreeProc();
 }
 
 void PlayTrack(const TText& name) {
     if (MusicOff()) return;
+    if (MusicCues) {
+        CueTrack = TrackNumber(name);
+        if (CueTrack > 0) SendCue({true, CueTrack});
+        return;
+    }
     const TText file = TempDir() + "music.mod";
     // The new track goes over the file before the old one is released: the
     // player holds the whole song in memory.
@@ -213,12 +246,22 @@ void PlayTrack(const TText& name) {
 
 void ToggleMusic() {
     if (MusicOff()) return;
+    if (MusicCues) {
+        SendCue(MusicPlaying || CueTrack == 0 ? TMusicCue{} : TMusicCue{true, CueTrack});
+        return;
+    }
     if (MusicPlaying) {
         MusicPlaying = false;
         BASSMOD_MusicFreeProc();
         return;
     }
     StartMusicFile();
+}
+
+int IssueTrackCount() { return TrackCount; }
+
+const char* IssueTrackResource(int track) {
+    return track >= 1 && track <= TrackCount ? Tracks[track - 1].Resource : nullptr;
 }
 
 void TrackMenu() {

@@ -18,6 +18,7 @@ extern TText PlayerFile;       // where the player library is written
 extern TText MusicFile;        // where the last track was written
 extern TText CurrentScreen;    // ANSI file of the menu now on screen
 extern bool TrackMenuOpen;     // the track menu is open
+extern bool NoSave;            // "--no-save": the text viewer writes no file
 
 // Creates Screen and Keyboard, clears and resets the console, finds
 // ProgramDir, sets the line-input defaults, installs the lost-input
