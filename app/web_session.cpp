@@ -73,6 +73,9 @@ constexpr TLimit ProcessLimits[] = {
 // environment, its own directory for temporary files, the limits above. It
 // runs with the switches of a web reader: UTF-8 out (the page's terminal),
 // no saving, the music played by the page.
+// Signals are held from before the fork: a handler of the room's run in the
+// child (a hangup as the pty is set up, say) would report the signal to the
+// room itself.
 [[noreturn]] void RunReaderProcess(const std::vector<std::string>& env) {
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
@@ -285,12 +288,17 @@ public:
         };
         winsize size{25, 80, 0, 0};
         int master = -1;
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before);
         const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-        if (pid < 0) return false;
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             RunReaderProcess(env);
         }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (pid < 0) return false;
         Child = pid;
         fcntl(master, F_SETFD, FD_CLOEXEC);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
