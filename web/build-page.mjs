@@ -26,7 +26,10 @@ function worklet() {
   const importLine = "import libopenmptPromise from './libopenmpt.worklet.js'";
   if (!library.includes(exportLine) || !processor.includes(importLine))
     throw new Error('chiptune3 changed its module layout; see build-page.mjs');
-  return library.replace(exportLine, 'const libopenmptPromise = libopenmpt;') + '\n' + processor.replace(importLine, '');
+  // The library's own top-level names stay inside a function of their own:
+  // the processor declares a libopenmpt of its own.
+  const wrapped = `const libopenmptPromise = (() => {\n${library.replace(exportLine, 'return libopenmpt;')}\n})();\n`;
+  return wrapped + processor.replace(importLine, '');
 }
 
 const parts = {

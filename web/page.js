@@ -75,7 +75,7 @@ async function startMusicOnGesture() {
     await music.context.resume();
     playWanted();
   } catch (err) {
-    console.error('music', err);
+    console.error('music: ' + (err && err.message ? err.message : err));
   }
 }
 
