@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 
 #include "player/bassmod.h"
 #include "player/render_settings.h"
@@ -91,6 +93,7 @@ bool Song::Load(const void* data, std::size_t size, std::int32_t flags) {
     }
     Release();
     module = loaded;
+    loops = (flags & BassMusicLoop) != 0;
     return true;
 }
 
@@ -99,7 +102,17 @@ void Song::Release() {
     module = nullptr;
 }
 
+std::int32_t Song::LengthMs() const {
+    double seconds = openmpt_module_get_duration_seconds(module);
+    if (!(seconds >= 0) || seconds * 1000 >= INT32_MAX) return -1;
+    return static_cast<std::int32_t>(std::lround(seconds * 1000));
+}
+
 void Song::Rewind() { openmpt_module_set_position_seconds(module, 0.0); }
+
+double Song::PositionSeconds() const { return openmpt_module_get_position_seconds(module); }
+
+void Song::SeekSeconds(double seconds) { openmpt_module_set_position_seconds(module, seconds); }
 
 std::size_t Song::Render(std::int32_t rate, std::int16_t* out, std::size_t frames) {
     return openmpt_module_read_interleaved_stereo(module, rate, frames, out);

@@ -26,6 +26,13 @@ struct Api {
     TBassMusicLoad MusicLoad = nullptr;
     TBassMusicPlay MusicPlay = nullptr;
     TBassMusicFree MusicFree = nullptr;
+    TBassMusicGetLength MusicGetLength = nullptr;
+    TBassMusicPause MusicPause = nullptr;
+    TBassMusicResume MusicResume = nullptr;
+    TBassMusicSetPosition MusicSetPosition = nullptr;
+    TBassMusicGetPosition MusicGetPosition = nullptr;
+    TBassSetVolume SetVolume = nullptr;
+    TBassGetVolume GetVolume = nullptr;
 
     // Empty on success, else the loader's message.
     std::string Open();

@@ -46,6 +46,8 @@ const TCueCase CueCases[] = {
     {"Utf8AroundCue", "\xe2\x96\x88\x1b]7391;play;2\a\xe2\x96\x91", "\xe2\x96\x88\xe2\x96\x91", {{true, 2}}},
 };
 
+void PrintTo(const TCueCase& c, std::ostream* os) { *os << c.Name; }
+
 class CueFilter : public ::testing::TestWithParam<TCueCase> {};
 
 TEST_P(CueFilter, SameResultWhereverTheStreamIsCut) {
