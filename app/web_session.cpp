@@ -40,7 +40,10 @@ constexpr std::size_t PtyChunk = 16384;
 // Largest frame taken from a reader; anything larger ends the session.
 constexpr std::size_t MaxFrame = 64 * 1024;
 // A frame that has not gone out in this time means the reader stopped reading.
-constexpr auto WriteStall = std::chrono::seconds(30);
+constexpr auto WriteStall = std::chrono::seconds(20);
+// The kernel's buffer for a reader's socket: fixed, so that a reader who
+// does not read holds this much and no more (a terminal needs far less).
+constexpr int SocketSendBuffer = 128 * 1024;
 // Without a frame (or an answer to a ping) in this time the link is dead.
 constexpr auto LinkTimeout = std::chrono::seconds(40);
 // A hung-up process gets this long to leave by itself before it is killed.
@@ -265,6 +268,8 @@ public:
     }
 
     void Start(http::request<http::empty_body> request) {
+        TErrorCode ignored;
+        beast::get_lowest_layer(Ws).socket().set_option(asio::socket_base::send_buffer_size(SocketSendBuffer), ignored);
         Ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(10), LinkTimeout, true});
         Ws.read_message_max(MaxFrame);
         Ws.binary(true);
