@@ -307,7 +307,12 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         V.TopLine = 0;
         V.LeftCol = 0;
         break;
-    case KeyCtrlS: OpenPrompt(TMode::Save, "Enter Filename:", TText()); break;
+    case KeyCtrlS:
+        if (V.SaveAllowed)
+            OpenPrompt(TMode::Save, "Enter Filename:", TText());
+        else
+            SavingOff();
+        break;
     case KeyCtrlY:
         KeepSearchWord(TText());
         Highlight = false;
@@ -488,6 +493,15 @@ void TViewerRun::Save(const TText& name) {
     PromptFrame(15, 12);
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
     WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
+    Mode = TMode::KeyWait;
+}
+
+// Where readers may not write files (a web reading room), Ctrl+S says so in
+// the frame the failed-save message uses, until a key.
+void TViewerRun::SavingOff() {
+    PromptFrame(15, 12);
+    WriteAt(18, 13, 127, PadRight(TText("Saving is off here."), 49, ' '));
+    WriteAt(18, 14, 112, PadRight(TText("This text stays in the magazine."), 49, ' '));
     Mode = TMode::KeyWait;
 }
 
