@@ -83,6 +83,7 @@ void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.ThumbAttr = colours.ThumbAttr;
     bar.ArrowAttr = colours.ArrowAttr;
     bar.OnKey = HotKey;
+    bar.OnIdle = TrackNoticeIdle;
 }
 
 void ColumnWipe() {
