@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "app/music_cue.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
@@ -32,6 +33,7 @@ TBassMusicGetPosition BASSMOD_MusicGetPositionProc = nullptr;
 TBassSetVolume BASSMOD_SetVolumeProc = nullptr;
 TBassGetVolume BASSMOD_GetVolumeProc = nullptr;
 TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
+bool MusicCues = false;
 
 namespace {
 
@@ -143,7 +145,15 @@ constexpr const char* TrackBoxAscii[10] = {
 };
 
 // Programs that run the shell without LoadPlayer never load a player.
-bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
+bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == nullptr && !MusicCues); }
+
+// The cue goes through Screen's queue, so it reaches the reader between the
+// same screen updates as the key that caused it.
+void SendCue(const TMusicCue& cue) {
+    MusicPlaying = cue.Play;
+    Screen->QueueText(TText(MusicCueText(cue)));
+    ConFlush();
+}
 
 void ForgetEntryPoints() {
     BASSMOD_MusicPauseProc = nullptr;
@@ -297,6 +307,10 @@ void RunTrackList() {
 
 void LoadPlayer() {
     if (Silent) return;
+    if (MusicCues) {
+        PlayTrack("music1");
+        return;
+    }
     PlayerFile = TempDir() + "bassmod.so";
     WriteResource("bassmodl", PlayerFile);
     void* lib = OpenPlayerFile();
@@ -328,12 +342,22 @@ void LoadPlayer() {
 
 void ReleasePlayer() {
     if (MusicOff()) return;
+    if (MusicCues) {
+        if (MusicPlaying) SendCue({});
+        return;
+    }
     BASSMOD_MusicFreeProc();
     BASSMOD_FreeProc();
 }
 
 void PlayTrack(const TText& name) {
     if (MusicOff()) return;
+    if (MusicCues) {
+        PlayingTrack = TrackIndex(name);
+        TrackChangedAt = std::chrono::steady_clock::now();
+        if (PlayingTrack >= 0) SendCue({true, PlayingTrack + 1});
+        return;
+    }
     const TText file = TempDir() + "music.mod";
     // The new track goes over the file before the old one is released: the
     // player holds the whole song in memory.
@@ -348,6 +372,11 @@ void PlayTrack(const TText& name) {
 
 void ToggleMusic() {
     if (MusicOff()) return;
+    if (MusicCues) {
+        TrackChangedAt = std::chrono::steady_clock::now();
+        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{} : TMusicCue{true, PlayingTrack + 1});
+        return;
+    }
     if (MusicPlaying) {
         MusicPlaying = false;
         MusicPaused = false;
@@ -356,6 +385,12 @@ void ToggleMusic() {
     }
     TrackChangedAt = std::chrono::steady_clock::now();
     StartMusicFile();
+}
+
+int IssueTrackCount() { return TrackCount; }
+
+const char* IssueTrackResource(int track) {
+    return track >= 1 && track <= TrackCount ? Tracks[track - 1].Resource : nullptr;
 }
 
 TNowPlaying NowPlaying() {

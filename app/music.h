@@ -23,6 +23,11 @@ extern TBassSetVolume BASSMOD_SetVolumeProc;
 extern TBassGetVolume BASSMOD_GetVolumeProc;
 extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
 
+// The reader's own machine plays the music: instead of loading the player,
+// every start and stop of a track goes out as a music cue (app/music_cue.h)
+// in the terminal stream. The music state and its keys work as with a player.
+extern bool MusicCues;
+
 // Start-up: writes the player library out, opens it, starts the player and
 // track 1; on failure shows "Error loading DLL" (with the loader's message)
 // or "Init failed" and sets MusicFailed. Does nothing when Silent.
@@ -32,6 +37,12 @@ void LoadPlayer();
 void ReleasePlayer();
 
 void PlayTrack(const TText& name);
+
+// The issue's tracks in the track menu's order: their count, and the
+// resource of track 1 to the count (null for any other number).
+int IssueTrackCount();
+const char* IssueTrackResource(int track);
+
 void ToggleMusic();
 void TrackMenu();
 

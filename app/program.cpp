@@ -10,6 +10,7 @@
 #include "app/main_menu.h"
 #include "app/music.h"
 #include "app/resource_store.h"
+#include "app/web_room.h"
 #include "app/work_dir.h"
 #include "render/command_line.h"
 #include "term/clock.h"
@@ -31,6 +32,7 @@ TText PlayerFile;
 TText MusicFile;
 TText CurrentScreen;
 bool TrackMenuOpen = false;
+bool NoSave = false;
 
 namespace {
 
@@ -69,6 +71,10 @@ void ReadSwitches(int argc, char** argv) {
             ArtSuffix = "_asc";
         else if (s == "--silent")
             Silent = true;
+        else if (s == "--no-save")
+            NoSave = true;
+        else if (s == "--music-cues")
+            MusicCues = true;
         else if (IsHelpSwitch(s))
             ShowHelpText();
     }
@@ -154,6 +160,7 @@ void Shutdown() {
 }
 
 int ProgramMain(int argc, char** argv) {
+    if (WebRoomRequested(argc, argv)) return WebRoomMain(argc, argv);
     StartUp(argc, argv);
     try {
         if (CheckTerminalKind() && CheckWindowSize()) {

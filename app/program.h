@@ -20,6 +20,7 @@ extern TText PlayerFile;       // where the player library is written
 extern TText MusicFile;        // where the last track was written
 extern TText CurrentScreen;    // ANSI file of the menu now on screen
 extern bool TrackMenuOpen;     // the track menu is open
+extern bool NoSave;            // "--no-save": the text viewer writes no file
 
 // Thrown to leave the program from wherever it waits (the exit hotkey, a
 // terminal that has gone, the reader leaving from the small-window notice):

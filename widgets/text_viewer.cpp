@@ -307,7 +307,12 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         V.TopLine = 0;
         V.LeftCol = 0;
         break;
-    case KeyCtrlS: OpenPrompt(TMode::Save, "Enter Filename:", TText()); break;
+    case KeyCtrlS:
+        if (V.SaveAllowed)
+            OpenPrompt(TMode::Save, "Enter Filename:", TText());
+        else
+            SavingOff();
+        break;
     case KeyCtrlY:
         KeepSearchWord(TText());
         Highlight = false;
@@ -363,12 +368,14 @@ void TViewerRun::ClearWindow() const {
 }
 
 // A window over the text with a list of its headings, the one the first
-// row belongs to highlighted; "no headings" when the text has none.
+// row belongs to highlighted; "no headings" when the text has none. The
+// window is the help window's: a title row, then a frame round the list.
 void TViewerRun::OpenContents() {
     auto list = std::make_unique<TContentsList>();
     list->Headings = FindHeadings(V.Lines);
-    const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight - 1);
-    if (list->Headings.size() < 2 || rows < 1 || V.WinWidth < 12) {
+    constexpr int FrameRows = 5;  // outer top, title, frame top, frame bottom, outer bottom
+    const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight + 1 - FrameRows);
+    if (list->Headings.size() < 2 || rows < 1 || V.WinWidth < 16) {
         Status = "no headings";
         return;
     }
@@ -379,9 +386,10 @@ void TViewerRun::OpenContents() {
         longest = std::max(longest, h.Text.size());
     }
     const int width = std::min<int>(static_cast<int>(longest) + 2, V.WinWidth - 6);
-    const int x = V.WinX + (V.WinWidth - width) / 2;
-    const int y = V.WinY + (V.WinHeight + 1 - rows) / 2;
-    DrawWindow(Narrow8(x - 2), Narrow8(y - 1), Narrow8(x + width + 1), Narrow8(y + rows), 0);
+    const int x = V.WinX + (V.WinWidth - 1 - width) / 2;
+    const int y = V.WinY + 3 + (V.WinHeight + 1 - FrameRows - rows) / 2;
+    DrawWindow(Narrow8(x - 2), Narrow8(y - 3), Narrow8(x + width + 1), Narrow8(y + rows + 1), 0);
+    WriteAt(x, y - 2, 31, "Contents");
     list->Bar.HiColor = "|15|17";
     list->Bar.LoColor = "|00|23";
     list->Bar.WaveAttrLow = 31;
@@ -485,6 +493,15 @@ void TViewerRun::Save(const TText& name) {
     PromptFrame(15, 12);
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
     WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
+    Mode = TMode::KeyWait;
+}
+
+// Where readers may not write files (a web reading room), Ctrl+S says so in
+// the frame the failed-save message uses, until a key.
+void TViewerRun::SavingOff() {
+    PromptFrame(15, 12);
+    WriteAt(18, 13, 127, PadRight(TText("Saving is off here."), 49, ' '));
+    WriteAt(18, 14, 112, PadRight(TText("This text stays in the magazine."), 49, ' '));
     Mode = TMode::KeyWait;
 }
 

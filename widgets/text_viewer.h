@@ -31,6 +31,7 @@ public:
     std::uint8_t WinWidth = 80;
     std::uint8_t WinHeight = 24;
     bool FullScreen = false;
+    bool SaveAllowed = true;  // false: Ctrl+S only says that saving is off
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
     // Where the search word is kept from one run to the next; none: every
@@ -119,6 +120,7 @@ private:
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const TText& name);
+    void SavingOff();
     void Help();
     void ToggleFullScreen();
     std::int32_t LongestLine() const;

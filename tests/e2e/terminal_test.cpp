@@ -204,6 +204,16 @@ const TReference& Reference() {
     return ref;
 }
 
+// The main menu, Enter to the editorial's page and Tab back to the menu,
+// each picture as the reference shows it.
+void WalkMenuAndPage(Reader& r, const TReference& ref) {
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
+    r.Key(Keys::Tab);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+}
+
 struct TWindowCase {
     int Cols, Rows;
     bool Light;
@@ -221,11 +231,7 @@ TEST_P(ReaderWindow, MenuAndPageShowTheCanvasCellForCell) {
     o.LightTheme = w.Light;
     Reader r(o, w.Utf8 ? std::vector<std::string>{"LC_ALL=C.UTF-8"} : std::vector<std::string>{"LC_ALL=C"});
     ASSERT_TRUE(r.Start());
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
-    r.Key(Keys::Enter);
-    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
-    r.Key(Keys::Tab);
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     EXPECT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
 }
 
@@ -644,11 +650,7 @@ TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
     o.LightTheme = k.Light;
     Reader r(o);
     ASSERT_TRUE(r.Start());
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
-    r.Key(Keys::Enter);
-    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
-    r.Key(Keys::Tab);
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
     EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
     EXPECT_EQ(r.S->RowText(3), "   file:///usr/share/doc/vesk/README.md");
