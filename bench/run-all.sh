@@ -13,6 +13,7 @@ benches=(
   bench_view
   bench_search
   bench_ssh_readers
+  bench_web_readers
   bench_pack
 )
 
