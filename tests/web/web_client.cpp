@@ -218,16 +218,17 @@ TWebReader::~TWebReader() {
     vterm_free(Term);
 }
 
-bool TWebReader::Connect(int port, const std::string& origin, const std::string& target) {
+bool TWebReader::Connect(int port, const std::string& origin, const std::string& forwardedFor) {
     beast::error_code ec;
     beast::get_lowest_layer(Ws).connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
     if (ec) return Error = ec.message(), false;
-    if (!origin.empty())
-        Ws.set_option(websocket::stream_base::decorator(
-            [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+    Ws.set_option(websocket::stream_base::decorator([origin, forwardedFor](websocket::request_type& request) {
+        if (!origin.empty()) request.set(http::field::origin, origin);
+        if (!forwardedFor.empty()) request.set("X-Forwarded-For", forwardedFor);
+    }));
     websocket::response_type response;
-    Ws.handshake(response, "127.0.0.1:" + std::to_string(port), target, ec);
+    Ws.handshake(response, "127.0.0.1:" + std::to_string(port), "/ws", ec);
     HandshakeStatus = static_cast<int>(response.result_int());
     if (ec) return Error = ec.message(), false;
     Open = true;

@@ -88,9 +88,10 @@ public:
     TWebReader(const TWebReader&) = delete;
     TWebReader& operator=(const TWebReader&) = delete;
 
-    // Connects and upgrades (synchronously, on Io's thread); origin empty sends
-    // none. Then reading goes on in the background of Io.
-    bool Connect(int port, const std::string& origin = "", const std::string& target = "/ws");
+    // Connects and upgrades (synchronously, on Io's thread); an empty origin
+    // or forwardedFor sends no such header. Then reading goes on in the
+    // background of Io.
+    bool Connect(int port, const std::string& origin = "", const std::string& forwardedFor = "");
     void SendKeys(const std::string& bytes);
     void SendText(const std::string& text);
     void Close();
