@@ -70,6 +70,21 @@ constexpr std::uint8_t NowPlayingAttr = 79;  // white on red
 constexpr std::uint8_t NewTrackAttr = 78;    // yellow on red, for a moment after a change of track
 constexpr auto NewTrackMoment = std::chrono::milliseconds(2000);
 
+// The notice of a new track over the bottom row of a menu screen.
+constexpr std::uint8_t NoticeRow = 25;
+constexpr std::uint8_t NoticeAttr = 78;
+constexpr auto NoticeMoment = std::chrono::milliseconds(3000);
+
+// What the notice covered and what it wrote there: only cells still showing
+// the notice are put back, so a screen drawn over it meanwhile stays.
+struct TTrackNotice {
+    bool Up = false;
+    std::uint8_t X = 1;
+    TText Shown;
+    std::vector<std::pair<unsigned char, std::uint8_t>> Covered;  // character, attribute
+};
+TTrackNotice Notice;
+
 // The track started last (-1 before any) and whether it is paused.
 std::int32_t PlayingTrack = -1;
 bool MusicPaused = false;
@@ -256,6 +271,9 @@ void DrawNowPlaying() {
     ConWriteAt(NowPlayingX, NowPlayingY, fresh ? NewTrackAttr : NowPlayingAttr, PadRight(text, NowPlayingWidth, ' '));
 }
 
+// The player keys, in the box's bottom edge as the title is in its top.
+constexpr const char* TrackKeysHint = "|15 space|12 pause  |15, .|12 seek  |15< >|12 volume ";
+
 void DrawTrackBox() {
     TAnsiState ansi;
     const char* const* box = ArtSuffix.Empty() ? TrackBox : TrackBoxAscii;
@@ -264,6 +282,7 @@ void DrawTrackBox() {
         AnsiFeedString(ansi, box[row - 1]);
         ConDelay(10);
     }
+    ConWritePiped(11, 9, 12, TrackKeysHint);
 }
 
 // Runs the list until "[ c l o s e ]" is acted on; whichever key ended a
@@ -406,6 +425,53 @@ TText NowPlayingText(const TNowPlaying& now) {
         line = line + TrackTime(now.PositionMs) + TText(" / ") + TrackTime(now.LengthMs);
     if (now.Volume >= 0) line = line + TText("  ") + PadLeft(IntToText(now.Volume) + TText("%"), 4, ' ');
     return line;
+}
+
+namespace {
+
+bool NoticeStillShown() {
+    for (std::size_t i = 0; i < Notice.Shown.Length(); ++i) {
+        const auto col = static_cast<std::uint8_t>(Notice.X + i);
+        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != NoticeAttr) return false;
+    }
+    return true;
+}
+
+void ShowNotice() {
+    const TText title = PlayingTrack >= 0 ? TText(std::string_view(Tracks[PlayingTrack].Text, TrackTitleWidth)) : "";
+    TText text = TText(" now playing: ") + title;
+    while (text.Length() > 0 && text[text.Length() - 1] == ' ') text.Truncate(text.Length() - 1);
+    text = text + TText(" - ") + TrackTime(TrackLength(PlayingTrack)) + TText(" ");
+    Notice.X = static_cast<std::uint8_t>(1 + (80 - text.Length()) / 2);
+    Notice.Shown = text;
+    Notice.Covered.clear();
+    for (std::size_t i = 0; i < text.Length(); ++i) {
+        const auto col = static_cast<std::uint8_t>(Notice.X + i);
+        Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
+    }
+    ConWriteAt(Notice.X, NoticeRow, NoticeAttr, text);
+    Notice.Up = true;
+}
+
+void PutBackNotice() {
+    for (std::size_t i = 0; i < Notice.Covered.size(); ++i) {
+        const auto col = static_cast<std::uint8_t>(Notice.X + i);
+        const auto [ch, attr] = Notice.Covered[i];
+        ConWriteAt(col, NoticeRow, attr, TText::Of(ch));
+    }
+    Notice.Up = false;
+}
+
+}  // namespace
+
+void TrackNoticeIdle() {
+    if (Notice.Up && !NoticeStillShown()) Notice.Up = false;  // the screen was drawn again
+    const bool fresh = !MusicOff() && MusicPlaying && PlayingTrack >= 0 &&
+                       std::chrono::steady_clock::now() - TrackChangedAt < NoticeMoment;
+    if (fresh && !Notice.Up)
+        ShowNotice();
+    else if (!fresh && Notice.Up)
+        PutBackNotice();
 }
 
 bool TrackControlKey(TKey key) {

@@ -61,6 +61,10 @@ TText NowPlayingText(const TNowPlaying& now);
 // Minutes and seconds to the nearest second, "3:04"; "-:--" when not known.
 TText TrackTime(std::int32_t ms);
 
+// The idle step of every menu but the track menu: for a moment after a
+// change of track the bottom row shows what now plays.
+void TrackNoticeIdle();
+
 // The track menu's player keys: Space pauses and resumes, "," and "." seek
 // back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %.
 // True when the key is one of them.

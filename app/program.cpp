@@ -13,6 +13,7 @@
 #include "app/web_room.h"
 #include "app/work_dir.h"
 #include "render/command_line.h"
+#include "term/clock.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
@@ -108,6 +109,7 @@ void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
+    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;

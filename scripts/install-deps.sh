@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           # terminal capabilities and key strings from the terminfo database
           libncurses-dev
           # the real terminal emulators the picture is checked in, under a virtual X server
-          xvfb xdotool imagemagick xterm rxvt-unicode stterm sakura kitty alacritty screen
+          xvfb xdotool imagemagick fonts-dejavu-core xterm rxvt-unicode stterm sakura kitty alacritty screen
           # the package, its man page and their checks; the SSH readers' test
           dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client
           # the web reading room: Boost.Beast, the page's font, the browser of its tests

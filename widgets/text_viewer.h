@@ -11,7 +11,9 @@
 #include "term/keys.h"
 #include "term/screen_output.h"
 #include "text/text_value.h"
+#include "widgets/lightbar.h"
 #include "widgets/prompts.h"
+#include "widgets/text_contents.h"
 #include "widgets/text_search.h"
 
 class TTextViewer {
@@ -58,9 +60,10 @@ class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
         Reading,
-        KeyWait,  // the help window or a message is up until any key
-        Search,   // the search prompt is up
-        Save,     // the file name prompt is up
+        KeyWait,   // the help window or a message is up until any key
+        Search,    // the search prompt is up
+        Save,      // the file name prompt is up
+        Contents,  // the list of headings is up
     };
 
     TTextViewer& V;
@@ -78,7 +81,14 @@ public:
     TText Status;
     std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
-    bool Stale = false;                // keys have changed what the rows should show
+    // The list of headings, up during Contents.
+    struct TContentsList {
+        std::vector<THeading> Headings;
+        TBar Bar;
+        std::optional<TBarRun> Run;
+    };
+    std::unique_ptr<TContentsList> Contents;
+    bool Stale = false;  // keys have changed what the rows should show
 
     explicit TViewerRun(TTextViewer& viewer);
     void Step(TKey key, bool moreQueued = false);
@@ -104,6 +114,9 @@ private:
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text);
+    void OpenContents();
+    void ContentsKey(TKey key);
+    void ClearWindow() const;
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const TText& name);
