@@ -12,6 +12,8 @@ file(GLOB readme_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${readme_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/sshd_config.d)
+install(FILES ${PROJECT_SOURCE_DIR}/contrib/nginx/vesk-web.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nginx)
+install(FILES ${PROJECT_SOURCE_DIR}/contrib/systemd/vesk-web.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/systemd)
 
 # Debian keeps man pages and changelogs compressed (gzip -9n, so that the
 # same input gives the same bytes). CPack's own installation sets
@@ -42,7 +44,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     ".\n"
     "It runs for one reader on one terminal. A server offers it to many readers\n"
     "at once by starting it for each connection, for instance through the\n"
-    "OpenSSH recipe in /usr/share/doc/vesk/examples.")
+    "OpenSSH recipe in /usr/share/doc/vesk/examples, or serves it to browsers\n"
+    "itself (vesk --web), with its music.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Sound through PulseAudio or PipeWire on a desktop goes by the ALSA plugins.
