@@ -1,6 +1,6 @@
 #include "app/content_pages.h"
 
-#include "app/content_table.h"
+#include "app/issue.h"
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/resource_store.h"
@@ -20,47 +20,17 @@ constexpr std::int32_t HeaderScreenSpeed = 1000;
 
 enum TFieldRole : std::size_t { TitleField, AuthorField, CategoryField, WindowTopLeft, WindowBottomRight };
 
-// The text window of the issue's own headers, used when a header marks no window.
+// The text window used when a header marks none: below a six-row heading, with a
+// row to spare at the bottom.
 constexpr std::uint8_t DefaultWinX = 1;
 constexpr std::uint8_t DefaultWinY = 7;
 constexpr std::uint8_t DefaultWinWidth = 79;
 constexpr std::uint8_t DefaultWinHeight = 15;
 
-// The about and editorial pages: an art screen, then a text below its heading.
-void TextPage(const char* screen, const char* text, const char* screenFile, const char* textFile) {
-    const TText art = TempDir() + TText(screenFile);
-    const TText body = TempDir() + TText(textFile);
-    WriteResource(TText(screen) + ArtSuffix, art);
-    WriteResource(text, body);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(art, ArtSpeed);
-    ShowTextFile(body, 1, 5, 80, 17);
-    DeleteWorkFile(art);
-    DeleteWorkFile(body);
-}
-
 void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
-    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text);
+    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    bar.Add(menu.BackText.Str());
     SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
-    bar.ArrowX = menu.ArrowX;
-    bar.ArrowY = menu.ArrowY;
-}
-
-// Every key that ends the list acts on the highlighted entry.
-void ContentMenu(const TContentMenu& menu) {
-    TBar bar;
-    SetUpContentBar(bar, menu);
-    CurrentScreen = TempDir() + TText(menu.ScreenFile);
-    WriteResource(TText(menu.Screen) + ArtSuffix, CurrentScreen);
-    for (;;) {
-        Transition();
-        ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
-        bar.Run(18, 14, 44, 7, bar.Current);
-        const TContentEntry& e = menu.Entries[static_cast<std::size_t>(bar.Current)];
-        if (e.Resource == nullptr) break;
-        ArticlePage(e.Resource, e.Title, e.Author, e.Category);
-    }
 }
 
 void ShowArticleText(const TText& path) {
@@ -91,34 +61,54 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     viewer.Run();
 }
 
-void AboutPage() { TextPage("about", "abouttxt", "about.ans", "about.txt"); }
-
-void EditorialPage() { TextPage("edit", "editorial", "edit.ans", "editorial.txt"); }
-
-void TutorsMenu() { ContentMenu(TutorsTable); }
-
-void ArticlesMenu() { ContentMenu(ArticlesTable); }
-
-void ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category) {
-    ArticlePage(BuiltinResources, name, title, author, category);
-}
-
-void ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
-                 const TText& category) {
-    const TText text = TempDir() + name + TText(".txt");
-    const TText header = TempDir() + name + TText("_hdr.ans");
-    WriteResource(store, name, text);
-    WriteResource(store, TText("article_hdr") + ArtSuffix, header);
+void TextPage(const TTextPage& page) {
+    const TText art = TempDir() + TText(page.Screen.Name) + TText(".ans");
+    const TText body = TempDir() + TText(page.Id) + TText(".txt");
+    WriteResource(ScreenName(page.Screen.Name), art);
+    WriteResource(TText(page.Text.Name), body);
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(header, HeaderScreenSpeed);
+    ShowAnsiFile(art, ArtSpeed);
+    ShowTextFile(body, page.Window.X, page.Window.Y, page.Window.Width, page.Window.Height);
+    DeleteWorkFile(art);
+    DeleteWorkFile(body);
+}
+
+TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.Screen.Name) + TText(".ans"); }
+
+// Every key that ends the list acts on the highlighted entry.
+void ContentMenu(const TContentMenu& menu) {
+    TBar bar;
+    SetUpContentBar(bar, menu);
+    CurrentScreen = ContentMenuFile(menu);
+    WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
+    for (;;) {
+        Transition();
+        ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
+        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        const auto index = static_cast<std::size_t>(bar.Current);
+        if (index >= menu.Entries.size()) break;
+        const TContentEntry& e = menu.Entries[index];
+        ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name), e.Title, e.Author, e.Category);
+    }
+}
+
+void ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
+                 const TText& author, const TText& category) {
+    const TText text = TempDir() + name + TText(".txt");
+    const TText headerFile = TempDir() + name + TText("_hdr.ans");
+    WriteResource(store, name, text);
+    WriteResource(store, header, headerFile);
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(headerFile, HeaderScreenSpeed);
     FindHeaderFields('!', ' ');
     WriteHeaderField(TitleField, title);
     WriteHeaderField(AuthorField, author);
     WriteHeaderField(CategoryField, category);
     ShowArticleText(text);
     DeleteWorkFile(text);
-    DeleteWorkFile(header);
+    DeleteWorkFile(headerFile);
 }
 
 void FindHeaderFields(unsigned char marker, unsigned char blank) {

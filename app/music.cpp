@@ -5,15 +5,20 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/issue.h"
+#include "app/issue_check.h"
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
+#include "text/text_helpers.h"
 #include "term/console.h"
 #include "widgets/lightbar.h"
 
@@ -30,47 +35,9 @@ constexpr std::int32_t OutputRate = 44100;
 constexpr std::int32_t TrackFlags = BassMusicRamp | BassMusicLoop | BassMusicInert;
 static_assert(TrackFlags == 774, "the track flags the player has always been given");
 
-struct TTrackEntry {
-    const char* Text;
-    const char* Resource;
-};
-
-constexpr TTrackEntry Tracks[] = {
-    {"22k_quon_remix           - 22kb  - 1:08", "music1"}, {"lady lucifer             - 54kb  - 3:04", "music2"},
-    {"bicycle race             - 28kb  - 1:24", "music3"}, {"earthbound (snes)        - 960kb - 3:31", "music4"},
-    {"super mario world (snes) - 336kb - 1:20", "music5"},
-};
-constexpr std::int32_t TrackCount = sizeof Tracks / sizeof Tracks[0];
-constexpr const char* CloseText = "[ c l o s e ]";
-constexpr TMenuColours TrackColours = {"|14|20", "|12|20", 78, 8, 7};
-
-// The track box, 56 columns by 10 rows from the top-left cell: a red frame
-// with a bright red edge and a grey shadow; the list runs over the red
-// inside at columns 6-50 of rows 2-7. Colour changes are escape sequences,
-// fed through the escape interpreter so that the screen model follows them.
-// clang-format off
-constexpr const char* TrackBoxTop =
-    "\x1b[0;31m" "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC" " \x1b[0;1;31mTracks... \x1b[0;31m"
-    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
-    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC";
-// Rows 2-8: the edges round the red inside, the shadow on the right.
-constexpr const char* TrackBoxSide =
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2";
-constexpr const char* TrackBoxBottom =
-    "\x1b[0;1;31m"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\x1b[0;37m" "\xB2";
-constexpr const char* TrackBoxShadow =
-    "\x1b[C\x1b[0;37m"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF";
-// clang-format on
-constexpr const char* TrackBox[10] = {
-    TrackBoxTop,  TrackBoxSide, TrackBoxSide, TrackBoxSide,   TrackBoxSide,
-    TrackBoxSide, TrackBoxSide, TrackBoxSide, TrackBoxBottom, TrackBoxShadow,
-};
+// The player library once LoadPlayer has it running; it stays open until
+// the process ends.
+void* LoadedPlayer = nullptr;
 
 // Programs that run the shell without LoadPlayer never load a player.
 bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
@@ -137,35 +104,107 @@ void StartMusicFile() {
     MusicPlaying = true;
 }
 
+// The lines of the track box's art, each without its line end (LF or CR LF).
+std::vector<std::string_view> BoxLines(std::string_view art) {
+    std::vector<std::string_view> lines;
+    while (!art.empty()) {
+        const std::size_t lf = art.find('\n');
+        std::string_view line = art.substr(0, lf);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (lf == std::string_view::npos) break;
+        art.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+// The track box, one line of its art a row from the top-left cell, drawn
+// over the screen. The colour changes are escape sequences, fed through the
+// escape interpreter so that the screen model follows them.
 void DrawTrackBox() {
+    const TResource* box = FindResource(IssueStore(), Issue.TrackMenu.Box.Name);
+    if (box == nullptr) return;
     TAnsiState ansi;
-    for (std::uint8_t row = 1; row <= 10; ++row) {
+    std::uint8_t row = 1;
+    for (const std::string_view& line : BoxLines(std::string_view(box->Bytes, box->Size))) {
         ConGoto(1, row);
-        AnsiFeedString(ansi, TrackBox[row - 1]);
+        AnsiFeedString(ansi, TText(line));
         ConDelay(10);
+        if (row++ == 25) break;
     }
 }
 
-// Runs the list until "[ c l o s e ]" is acted on; whichever key ended a
+// One pass of each track in milliseconds, or -1: as the build measured
+// them, or for an issue read from a folder through the loaded player, or
+// when music is off through a copy opened from memory for the purpose and
+// closed again.
+std::vector<std::int32_t> MeasureTracks() {
+    if (const TResource* times = FindResource(IssueStore(), TrackTimesResource)) {
+        std::vector<std::int32_t> lengths;
+        for (const TTrack& t : Issue.TrackMenu.Tracks)
+            lengths.push_back(TrackTimeOf(std::string_view(times->Bytes, times->Size), t.File.Name));
+        return lengths;
+    }
+    std::vector<std::int32_t> lengths;
+    void* lib = LoadedPlayer;
+    const bool own = lib == nullptr;
+    if (own) lib = OpenFromMemory();
+    TBassMusicGetLength length = nullptr;
+    if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
+    for (const TTrack& t : Issue.TrackMenu.Tracks) {
+        const TResource* res = FindResource(IssueStore(), t.File.Name);
+        const bool known = length != nullptr && res != nullptr && res->Size <= 0x7FFFFFFF;
+        lengths.push_back(known ? length(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size)) : -1);
+    }
+    if (own && lib != nullptr) dlclose(lib);
+    return lengths;
+}
+
+// Runs the list until its close entry is acted on; whichever key ended a
 // run, a track entry starts that track and the list runs again.
 void RunTrackList() {
+    const TTrackMenu& menu = Issue.TrackMenu;
+    static const std::vector<std::int32_t> lengths = MeasureTracks();
     TBar bar;
-    for (const TTrackEntry& track : Tracks) bar.Add(track.Text);
-    bar.Add(CloseText);
-    SetUpMenuBar(bar, TrackColours);
+    for (std::size_t i = 0; i < menu.Tracks.size(); ++i) {
+        const TResource* res = FindResource(IssueStore(), menu.Tracks[i].File.Name);
+        bar.Add(TrackText(menu.Tracks[i].Title, res != nullptr ? res->Size : 0, lengths[i]).Str());
+    }
+    bar.Add(menu.CloseText.Str());
+    SetUpMenuBar(bar, menu.Colours);
     for (;;) {
-        bar.Run(6, 2, 45, 6, bar.Current);
-        if (bar.Current >= TrackCount) return;
-        PlayTrack(Tracks[bar.Current].Resource);
+        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        const auto index = static_cast<std::size_t>(bar.Current);
+        if (index >= menu.Tracks.size()) return;
+        PlayTrack(TText(menu.Tracks[index].File.Name));
     }
 }
 
 }  // namespace
 
+std::int32_t MeasureModule(const char* bytes, std::size_t size) {
+    // Opened once for every module a check measures; it stays open.
+    static void* lib = LoadedPlayer != nullptr ? LoadedPlayer : OpenFromMemory();
+    TBassMusicGetLength length = nullptr;
+    if (lib == nullptr || size > 0x7FFFFFFF || !Find(lib, "BASSMOD_MusicGetLength", length)) return -1;
+    return length(1, bytes, 0, static_cast<std::int32_t>(size));
+}
+
+TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds) {
+    const std::size_t kb = bytes == 0 ? 0 : std::max<std::size_t>(1, (bytes + 512) / 1024);
+    TText time("-:--");
+    if (milliseconds >= 0) {
+        const std::int32_t seconds = (milliseconds + 500) / 1000;
+        time = IntToText(seconds / 60) + TText(":") + IntToTwo(seconds % 60);
+    }
+    const TText size = PadRight(IntToText(static_cast<std::int32_t>(kb)) + TText("kb"), 5, ' ');
+    return PadRight(title, 24, ' ') + TText(" - ") + size + TText(" - ") + time;
+}
+
 void LoadPlayer() {
     if (Silent) return;
     PlayerFile = TempDir() + "bassmod.so";
-    WriteResource("bassmodl", PlayerFile);
+    WriteResource(BuiltinResources, "bassmodl", PlayerFile);
     void* lib = OpenPlayerFile();
     if (lib == nullptr) {
         ReportLoadError();
@@ -189,8 +228,8 @@ void LoadPlayer() {
         dlclose(lib);
         return;
     }
-    // The library stays open until the process ends.
-    PlayTrack("music1");
+    LoadedPlayer = lib;
+    if (!Issue.TrackMenu.Tracks.empty()) PlayTrack(TText(Issue.TrackMenu.Tracks.front().File.Name));
 }
 
 void ReleasePlayer() {

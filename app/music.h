@@ -2,6 +2,9 @@
 // on/off hotkey and the track menu.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "player/bassmod.h"
 #include "text/text_value.h"
 
@@ -20,5 +23,16 @@ void LoadPlayer();
 void ReleasePlayer();
 
 void PlayTrack(const TText& name);
+
+// One pass of the module in milliseconds, measured by the built-in player
+// opened from memory (no file is written, no sound made); -1 when the
+// player or the module cannot be loaded.
+std::int32_t MeasureModule(const char* bytes, std::size_t size);
+
+// A track's row in the track menu: the title padded to 24 characters, " - ",
+// the size in kilobytes (rounded, "kb" added) padded to 5, " - ", and one
+// pass of the module in minutes and seconds ("-:--" when the player cannot
+// measure it).
+TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds);
 void ToggleMusic();
 void TrackMenu();

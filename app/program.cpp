@@ -4,8 +4,12 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/content_pages.h"
+#include "app/issue.h"
+#include "app/issue_check.h"
 #include "app/main_menu.h"
 #include "app/music.h"
 #include "app/resource_store.h"
@@ -16,6 +20,7 @@
 #include "term/keys.h"
 #include "term/m_Input_Linux.h"
 #include "term/term_events.h"
+#include "term/term_guard.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -90,9 +95,45 @@ void ChooseTermEncoding(int argc, char** argv) {
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
+// "--issue DIR" reads the issue from a folder; "--check DIR" checks one.
+struct TIssueSwitches {
+    std::string Dir;
+    bool Check = false;
+};
+
+// The last of the two switches counts; a help switch ends the reading, as
+// it ends the program.
+TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
+    TIssueSwitches found;
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsHelpSwitch(s)) break;
+        if ((s == "--issue" || s == "--check") && i + 1 < argc) {
+            found.Check = s == "--check";
+            found.Dir = argv[++i];
+        }
+    }
+    return found;
+}
+
+// Prints every fault of the folder on standard output; 0 when there is none, 1 otherwise.
+int CheckIssueFolder(const std::string& dir) {
+    TermGuardRestore();
+    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule);
+    std::string text;
+    for (const TIssueFault& f : faults) text += FaultText(f) + "\n";
+    if (faults.empty()) text = dir + ": no faults\n";
+    [[maybe_unused]] const ssize_t n = write(1, text.data(), text.size());
+    return faults.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 void StartUp(int argc, char** argv) {
+    if (!IssueLoaded()) {
+        const std::vector<TIssueFault> faults = LoadBuiltinIssue();
+        if (!faults.empty()) StopOnIssueFaults(faults);
+    }
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
@@ -108,28 +149,15 @@ void StartUp(int argc, char** argv) {
 }
 
 void ShowHelpText() {
-    ConWriteLine("[]  v e s k   m a g a z i n e");
-    ConNewLine();
-    ConWriteLine("  use the following switches if you are having problem with music");
-    ConWriteLine("  or ansi graphics display.");
-    ConNewLine();
-    ConWriteLine("  --help, /h, -h  : this screen... obviously.");
-    ConWriteLine("  --silent        : no music for you :p");
-    ConWriteLine("  --ascii         : no special chars for you, only ascii chars");
-    ConNewLine();
-    ConWriteLine("  Dark Lattice BBS - bbs.vesk.example.net:2323");
-    ConNewLine();
+    for (const TText& line : Issue.HelpText) ConWriteLine(line);
     ConFlush();
     std::exit(0);
 }
 
-void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
+void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
 
 void ShowCredits() {
-    ConNewLine();
-    ConWriteLine(">  VESK emag.");
-    ConWriteLine("   http://vesk.example.net/");
-    ConNewLine();
+    for (const TText& line : Issue.Credits) ConWriteLine(line);
 }
 
 void Shutdown() {
@@ -139,8 +167,9 @@ void Shutdown() {
     ShowCredits();
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
-    for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
-        DeleteWorkFile(TempDir() + TText(name));
+    DeleteWorkFile(TempDir() + TText("music.mod"));
+    for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
+    DeleteWorkFile(TempDir() + TText(MainMenuFile));
     delete Screen;
     Screen = nullptr;
     delete Keyboard;
@@ -148,6 +177,12 @@ void Shutdown() {
 }
 
 int ProgramMain(int argc, char** argv) {
+    const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
+    if (issue.Check) return CheckIssueFolder(issue.Dir);
+    if (!issue.Dir.empty()) {
+        const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
+        if (!faults.empty()) StopOnIssueFaults(faults);
+    }
     StartUp(argc, argv);
     if (!CheckWindowSize()) {
         Shutdown();

@@ -19,9 +19,11 @@ extern TText MusicFile;        // where the last track was written
 extern TText CurrentScreen;    // ANSI file of the menu now on screen
 extern bool TrackMenuOpen;     // the track menu is open
 
-// Creates Screen and Keyboard, clears and resets the console, finds
-// ProgramDir, sets the line-input defaults, installs the lost-input
-// shutdown and reads the switches (a help switch ends the program here).
+// Loads the built-in issue unless one is loaded (a fault in it ends the
+// program with status 2 before the terminal is used), creates Screen and
+// Keyboard, clears and resets the console, finds ProgramDir, sets the
+// line-input defaults, installs the lost-input shutdown and reads the
+// switches (a help switch ends the program here).
 void StartUp(int argc, char** argv);
 
 // Prints the help text and ends the program with exit status 0.

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libvterm-dev libopenmpt-dev libasound2-dev tmux ncurses-bin ncurses-term
+          libvterm-dev libopenmpt-dev libasound2-dev libtomlplusplus-dev tmux ncurses-bin ncurses-term
           # the package, its man page and their checks; the SSH readers' test
           dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client)
 if [ "${1:-}" = bench ]; then

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const TResource body{"FIX", text.data(), text.size()};
     const TResource* items[] = {&header, &body};
     const TResourceStore store{items, 2};
-    ArticlePage(store, "fix", "Title", "handle", "category");
+    ArticlePage(store, "article_hdr", "fix", "Title", "handle", "category");
     ConClear();
     ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
     WaitKey();
