@@ -1,5 +1,7 @@
 # Thin wrapper: set-up, build and run in one command each.
 BUILD ?= build
+# The issue folder built into the program (relative to this directory, or absolute).
+ISSUE ?= issues/01
 JOBS ?= $(shell nproc)
 # Most end-to-end tests wait on the clock rather than the processor, so tests
 # run at least four at a time even on a two-core machine.
@@ -13,7 +15,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE="$(ISSUE)" >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -114,8 +114,10 @@ private:
                 Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
             JustWrapped = false;
             Col = 1;
-            if (Row >= Rows && !Tall)
+            if (Row >= Rows && !Tall) {
                 Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
+                Tall = true;
+            }
             ++Row;
             return;
         case 9: Col = std::min(Columns, Col + 8); return;
@@ -409,11 +411,10 @@ std::vector<TIssueFault> CheckIssue(const TIssue& issue, const TIssueFolder& fol
 
 std::vector<TIssueFault> CheckIssueDir(const std::string& dir, TModuleMeasure measure) {
     TFolderRead read = ReadIssueFolder(dir);
-    std::vector<TIssueFault> faults = read.Faults;
-    if (read.Folder == nullptr) return faults;
-    const bool manifestUnread =
-        std::any_of(faults.begin(), faults.end(), [](const TIssueFault& f) { return f.File == ManifestFileName; });
-    if (manifestUnread) return faults;
+    // A file that cannot be read would also show up as a file the manifest
+    // names and the folder lacks; the one fault of reading it says more.
+    if (!read.Faults.empty()) return read.Faults;
+    std::vector<TIssueFault> faults;
     TManifestResult manifest = ParseFolderManifest(*read.Folder);
     faults.insert(faults.end(), manifest.Faults.begin(), manifest.Faults.end());
     // The files are checked against a sound manifest only: a faulty one

@@ -197,7 +197,9 @@ TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds
         const std::int32_t seconds = (milliseconds + 500) / 1000;
         time = IntToText(seconds / 60) + TText(":") + IntToTwo(seconds % 60);
     }
-    const TText size = PadRight(IntToText(static_cast<std::int32_t>(kb)) + TText("kb"), 5, ' ');
+    // Wider sizes push the time along rather than lose their last digits.
+    const TText kbText = IntToText(static_cast<std::int32_t>(kb)) + TText("kb");
+    const TText size = kbText.Length() < 5 ? PadRight(kbText, 5, ' ') : kbText;
     return PadRight(title, 24, ' ') + TText(" - ") + size + TText(" - ") + time;
 }
 

@@ -30,7 +30,7 @@ void PlayTrack(const TText& name);
 std::int32_t MeasureModule(const char* bytes, std::size_t size);
 
 // A track's row in the track menu: the title padded to 24 characters, " - ",
-// the size in kilobytes (rounded, "kb" added) padded to 5, " - ", and one
+// the size in kilobytes (rounded, "kb" added) padded to 5 (never cut), " - ", and one
 // pass of the module in minutes and seconds ("-:--" when the player cannot
 // measure it).
 TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds);
