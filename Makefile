@@ -36,9 +36,11 @@ PREFIX ?= /usr/local
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package $(BUILD)/vesk_VERSION_ARCH.deb.
+# The Debian package of the issue, $(BUILD)/NAME_VERSION_ARCH.deb, named
+# from its manifest.
 deb: build
-	@cd $(BUILD) && cpack -G DEB >/dev/null && ls "$$PWD"/vesk_*.deb
+	@cd $(BUILD) && name=$$(sed -n 's/^set(VESK_PACKAGE_NAME "\(.*\)")$$/\1/p' issue-package/package.cmake) && \
+	  cpack -G DEB >/dev/null && ls "$$PWD/$${name}"_*.deb
 
 # The package installed with apt-get into a fresh Debian root made with
 # debootstrap, then started there (root and network to the Debian mirror).

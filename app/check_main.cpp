@@ -5,12 +5,19 @@
 // folder's track times are written to the file TIMES (TrackTimesText), so
 // that the program built from it shows them on any machine, also where its
 // player cannot be loaded.
+//   vesk_issue_check --package DIR MAN_TEMPLATE OUT
+// writes the files of the issue's package (package.cmake, changelog, man.1)
+// into the folder OUT.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "app/issue_check.h"
+#include "app/issue_package.h"
 #include "player/bassmod.h"
 
 namespace {
@@ -24,7 +31,34 @@ std::int32_t Measure(const char* bytes, std::size_t size) {
 
 }  // namespace
 
+// Writes the package's files for the issue in dir: package.cmake,
+// changelog and man.1 (from the template page) in out.
+int WritePackageFiles(const std::string& dir, const std::string& manTemplate, const std::string& out) {
+    const TFolderRead read = ReadIssueFolder(dir);
+    if (read.Folder == nullptr || !read.Faults.empty()) return 1;
+    const TManifestResult manifest = ParseFolderManifest(*read.Folder);
+    if (!manifest.Faults.empty()) return 1;
+    std::ifstream in(manTemplate, std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in && page.empty()) {
+        std::fprintf(stderr, "the man page %s cannot be read\n", manTemplate.c_str());
+        return 2;
+    }
+    const std::pair<const char*, std::string> files[] = {
+        {"package.cmake", IssuePackageCMake(manifest.Issue)},
+        {"changelog", IssueChangelog(manifest.Issue)},
+        {"man.1", IssueManPage(page, manifest.Issue)},
+    };
+    for (const auto& [name, text] : files) {
+        std::ofstream f(out + "/" + name, std::ios::binary | std::ios::trunc);
+        f << text;
+        if (!f.good()) return 2;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--package") return WritePackageFiles(argv[2], argv[3], argv[4]);
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s ISSUE_DIR PLAYER_LIBRARY TIMES_FILE\n", argv[0]);
         return 2;

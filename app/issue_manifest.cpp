@@ -1,6 +1,7 @@
 #include "app/issue_manifest.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -279,12 +280,12 @@ bool IsVersion(const std::string& s) {
     });
 }
 
-// Package texts go into control files, a man page and a changelog: plain
-// printable ASCII on one line, without the quotes and backslashes those
-// formats would take as their own.
+// Package texts go into control files, CMake, a man page and a changelog:
+// plain printable ASCII on one line, without the quotes, backslashes, "$"
+// and ";" those formats would take as their own.
 bool IsPlainLine(const std::string& s, std::size_t longest) {
     return s.size() <= longest && std::all_of(s.begin(), s.end(), [](char c) {
-               return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '$' && c != '`';
+               return c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '$' && c != '`' && c != ';';
            });
 }
 
@@ -308,6 +309,18 @@ void ReadPackage(TTableReader& parent, TIssue& issue, std::size_t line) {
         p.Homepage = r.String("homepage", false);
         check("homepage", IsPlainLine(p.Homepage, 200) && p.Homepage.find(' ') == std::string::npos,
               "an address without blanks");
+        if (const toml::array* changes = r.Array("changes", false)) {
+            std::size_t i = 0;
+            for (const toml::node& n : *changes) {
+                const std::string name = r.Name("changes") + "[" + std::to_string(i++) + "]";
+                const auto* s = n.as_string();
+                if (s == nullptr || !IsPlainLine(s->get(), 400) || s->get().empty()) {
+                    r.Ctx.Fault(LineOf(n), name + " must be a line of plain ASCII");
+                    continue;
+                }
+                p.Changes.push_back(s->get());
+            }
+        }
         const toml::array* lines = r.Array("description");
         if (lines != nullptr) {
             std::size_t i = 0;
@@ -477,6 +490,102 @@ void CheckIdsDistinct(TContext& ctx, const TIssue& issue, std::size_t line) {
         if (m.Id == "exit") ctx.Fault(line, "a menu cannot be called \"exit\"");
 }
 
+// The parser misreads some characters outside ASCII where it looks for
+// blanks (between values, in keys, after a multi-line string's line-ending
+// backslash), so it is given ASCII only: a character outside ASCII in a
+// string in double quotes becomes the escape that stands for it (the same
+// text once read), one in a comment a "?", and one anywhere else is a
+// fault. Line ends stay where they are, so lines keep their numbers.
+std::optional<std::string> EscapeForParser(std::string_view text, TContext& ctx) {
+    enum class TState { Plain, Comment, Basic, MultiBasic, Literal, MultiLiteral };
+    TState state = TState::Plain;
+    std::string out;
+    std::size_t line = 1;
+    bool sound = true;
+    const auto at = [&](std::size_t i, std::string_view s) { return text.substr(i, s.size()) == s; };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+            char32_t u = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+            bool ok = extra > 0;
+            for (std::size_t k = 1; ok && k <= extra; ++k) {
+                const auto b = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+                ok = (b & 0xC0) == 0x80;
+                u = (u << 6) | (b & 0x3F);
+            }
+            constexpr char32_t Smallest[] = {0x80, 0x80, 0x800, 0x10000};
+            if (!ok || u < Smallest[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+                ctx.Fault(line, "the manifest is not UTF-8 text");
+                return std::nullopt;
+            }
+            if (state == TState::Basic || state == TState::MultiBasic) {
+                char escape[12];
+                std::snprintf(escape, sizeof escape, u > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(u));
+                out += escape;
+            } else if (state == TState::Comment) {
+                out += '?';
+            } else {
+                ctx.Fault(line, "characters outside ASCII may stand only in strings in double quotes and in comments");
+                sound = false;
+            }
+            i += extra + 1;
+            continue;
+        }
+        std::size_t take = 1;
+        switch (state) {
+        case TState::Plain:
+            if (c == '#') {
+                state = TState::Comment;
+            } else if (at(i, "\"\"\"")) {
+                state = TState::MultiBasic;
+                take = 3;
+            } else if (c == '"') {
+                state = TState::Basic;
+            } else if (at(i, "'''")) {
+                state = TState::MultiLiteral;
+                take = 3;
+            } else if (c == '\'') {
+                state = TState::Literal;
+            }
+            break;
+        case TState::Comment:
+            if (c == '\n') state = TState::Plain;
+            break;
+        case TState::Basic:
+        case TState::MultiBasic: {
+            // An escaped character is the string's, whatever it is.
+            const bool escaped = c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80;
+            if (escaped) {
+                take = 2;
+            } else if (state == TState::Basic && (c == '"' || c == '\n')) {
+                state = TState::Plain;
+            } else if (state == TState::MultiBasic && at(i, "\"\"\"")) {
+                state = TState::Plain;
+                take = 3;
+            }
+            break;
+        }
+        case TState::Literal:
+            if (c == '\'' || c == '\n') state = TState::Plain;
+            break;
+        case TState::MultiLiteral:
+            if (at(i, "'''")) {
+                state = TState::Plain;
+                take = 3;
+            }
+            break;
+        }
+        for (std::size_t k = 0; k < take && i + k < text.size(); ++k) {
+            if (text[i + k] == '\n') ++line;
+        }
+        out.append(text.substr(i, take));
+        i += take;
+    }
+    if (!sound) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::string FaultText(const TIssueFault& fault) {
@@ -487,9 +596,14 @@ std::string FaultText(const TIssueFault& fault) {
 TManifestResult ParseManifest(std::string_view text, const std::string& file) {
     TManifestResult result;
     TContext ctx{file, {}};
+    const std::optional<std::string> escaped = EscapeForParser(text, ctx);
+    if (!escaped) {
+        result.Faults = std::move(ctx.Faults);
+        return result;
+    }
     toml::table root;
     try {
-        root = toml::parse(text, file);
+        root = toml::parse(*escaped, file);
     } catch (const toml::parse_error& e) {
         ctx.Fault(e.source().begin.line, std::string(e.description()));
         result.Faults = std::move(ctx.Faults);

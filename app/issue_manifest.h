@@ -126,8 +126,9 @@ struct TIssuePackage {
     std::string Version;
     std::string Maintainer;
     std::string Summary;
-    std::string Description;
+    std::string Description;  // lines, each ended by "\n"
     std::string Homepage;
+    std::vector<std::string> Changes;  // the changelog entry's items
 };
 
 struct TIssue {

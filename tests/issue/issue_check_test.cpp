@@ -253,6 +253,32 @@ TEST(IssueManifest, TextsComeOutInCodePage437) {
     EXPECT_EQ(r.Issue.MainMenu.Entries.back().Text.Str(), "e x i t \xdb\x82");
 }
 
+// Characters outside ASCII: in strings in double quotes (quoted keys too)
+// they are the string's, in comments nothing; anywhere else (a bare key, a
+// literal string, between values) a fault on their line, never a misread.
+TEST(IssueManifest, CharactersOutsideAsciiStandOnlyInStringsAndComments) {
+    const TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "[screens]",
+                 "[screens] # \xc3\xa9"
+                 "cran, \xe3\x80\x80 and \xf0\x9f\x8e\xb5");
+    copy.Replace("issue.toml", "text = \"e x i t\"", "text = \"\xc3\xa9 x i t \\\" \xc3\xa9\"");
+    const TManifestResult clean = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    ASSERT_TRUE(clean.Faults.empty()) << Describe(clean.Faults);
+    EXPECT_EQ(clean.Issue.MainMenu.Entries.back().Text.Str(), "\x82 x i t \" \x82");
+    for (const char* bad : {"number = 1\xc3\xa9", "number = 1\nnote = '\xc3\xa9'", "number = 1 \xe2\x80\x80"}) {
+        const TIssueCopy c("sample");
+        c.Replace("issue.toml", "number = 1", bad);
+        const TManifestResult r = ParseManifest(c.Read("issue.toml"), "issue.toml");
+        ASSERT_EQ(r.Faults.size(), 1u) << bad << "\n" << Describe(r.Faults);
+        EXPECT_NE(r.Faults[0].What.find("outside ASCII may stand only in strings in double quotes"), std::string::npos);
+        EXPECT_EQ(r.Faults[0].Line, c.LineOf("issue.toml", "\xc3\xa9") == 0 ? c.LineOf("issue.toml", "\xe2\x80\x80")
+                                                                            : c.LineOf("issue.toml", "\xc3\xa9"));
+    }
+    const TManifestResult broken = ParseManifest("title = \"caf\xc3\"\n", "issue.toml");
+    ASSERT_EQ(broken.Faults.size(), 1u) << Describe(broken.Faults);
+    EXPECT_EQ(FaultText(broken.Faults[0]), "issue.toml:1: the manifest is not UTF-8 text");
+}
+
 // The header's marker runs as the article page finds them, a run going on
 // from column 80 into the next row.
 TEST(IssueCheck, HeaderMarkersAreTheRunsThePageFinds) {
