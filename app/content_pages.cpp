@@ -1,8 +1,11 @@
 #include "app/content_pages.h"
 
+#include <algorithm>
+
 #include "app/issue.h"
 #include "app/main_menu.h"
 #include "app/program.h"
+#include "app/reading_places.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/art_display.h"
@@ -14,6 +17,9 @@
 std::vector<THeaderField> HeaderFields;
 
 namespace {
+
+// The last search word, kept from one page to the next for the session.
+TText KeptSearch;
 
 constexpr std::int32_t SubmenuScreenSpeed = 500;
 constexpr std::int32_t HeaderScreenSpeed = 1000;
@@ -27,26 +33,11 @@ constexpr std::uint8_t DefaultWinY = 7;
 constexpr std::uint8_t DefaultWinWidth = 79;
 constexpr std::uint8_t DefaultWinHeight = 15;
 
-void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
-    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
-    bar.Add(menu.BackText.Str());
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
-}
-
-void ShowArticleText(const TText& path) {
-    if (HeaderFields.size() <= WindowBottomRight) {
-        ShowTextFile(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight);
-        return;
-    }
-    const THeaderField& from = HeaderFields[WindowTopLeft];
-    const THeaderField& to = HeaderFields[WindowBottomRight];
-    // The window starts in column 1, so the bottom-right marker's column is its width.
-    ShowTextFile(path, from.X, from.Y, to.X, static_cast<std::uint8_t>(to.Y - from.Y));
-}
-
-}  // namespace
-
-void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height) {
+// A text page's viewer: the colours of the issue's pages, the window, and
+// the text opened where the reader left it (`place`: the text's name).
+// Returns the viewer's Leave.
+std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height,
+                      const std::string& place, bool neighbours) {
     TTextViewer viewer;
     viewer.TextFg = 7;
     viewer.TextBg = 16;
@@ -57,8 +48,45 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     viewer.WinY = y;
     viewer.WinWidth = width;
     viewer.WinHeight = height;
+    viewer.KeptSearch = &KeptSearch;
+    viewer.NeighbourKeys = neighbours;
+    viewer.SaveAllowed = !NoSave;
     viewer.Load(path);
+    if (!place.empty()) {
+        const TReadingPlace at = ReadingPlaces().Find(place);
+        viewer.TopLine = at.TopLine;
+        viewer.LeftCol = at.LeftCol;
+    }
     viewer.Run();
+    if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
+    return viewer.Leave;
+}
+
+void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
+    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    bar.Add(menu.BackText.Str());
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
+}
+
+// The entry `step` texts on from `from`, round at either end.
+std::size_t Neighbour(const TContentMenu& menu, std::size_t from, std::int32_t step) {
+    const std::size_t count = menu.Entries.size();
+    return (from + count + (step > 0 ? 1 : count - 1)) % count;
+}
+
+std::int32_t ShowArticleText(const TText& path, const std::string& place) {
+    if (HeaderFields.size() <= WindowBottomRight)
+        return ViewText(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight, place, true);
+    const THeaderField& from = HeaderFields[WindowTopLeft];
+    const THeaderField& to = HeaderFields[WindowBottomRight];
+    // The window starts in column 1, so the bottom-right marker's column is its width.
+    return ViewText(path, from.X, from.Y, to.X, static_cast<std::uint8_t>(to.Y - from.Y), place, true);
+}
+
+}  // namespace
+
+void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height) {
+    ViewText(path, x, y, width, height, {}, false);
 }
 
 void TextPage(const TTextPage& page) {
@@ -69,32 +97,42 @@ void TextPage(const TTextPage& page) {
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(art, ArtSpeed);
-    ShowTextFile(body, page.Window.X, page.Window.Y, page.Window.Width, page.Window.Height);
+    const TTextWindow& w = page.Window;
+    ViewText(body, w.X, w.Y, w.Width, w.Height, page.Text.Name, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
 }
 
 TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.Screen.Name) + TText(".ans"); }
 
-// Every key that ends the list acts on the highlighted entry.
+// Every key that ends the list acts on the highlighted entry. From a text
+// "]" and "[" open its neighbours straight away, and the list comes back on
+// the last one read.
 void ContentMenu(const TContentMenu& menu) {
     TBar bar;
     SetUpContentBar(bar, menu);
     CurrentScreen = ContentMenuFile(menu);
     WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
+    const TText header = ScreenName(menu.Header.Name);
     for (;;) {
         Transition();
         ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
         bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
-        const auto index = static_cast<std::size_t>(bar.Current);
-        if (index >= menu.Entries.size()) break;
-        const TContentEntry& e = menu.Entries[index];
-        ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name), e.Title, e.Author, e.Category);
+        auto at = static_cast<std::size_t>(bar.Current);
+        if (at >= menu.Entries.size()) break;
+        for (;;) {
+            const TContentEntry& e = menu.Entries[at];
+            const std::int32_t step =
+                ArticlePage(IssueStore(), header, TText(e.File.Name), e.Title, e.Author, e.Category);
+            if (step == 0) break;
+            at = Neighbour(menu, at, step);
+        }
+        bar.Current = static_cast<std::int32_t>(at);
     }
 }
 
-void ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
-                 const TText& author, const TText& category) {
+std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
+                         const TText& author, const TText& category) {
     const TText text = TempDir() + name + TText(".txt");
     const TText headerFile = TempDir() + name + TText("_hdr.ans");
     WriteResource(store, name, text);
@@ -106,9 +144,10 @@ void ArticlePage(const TResourceStore& store, const TText& header, const TText& 
     WriteHeaderField(TitleField, title);
     WriteHeaderField(AuthorField, author);
     WriteHeaderField(CategoryField, category);
-    ShowArticleText(text);
+    const std::int32_t step = ShowArticleText(text, name.Str());
     DeleteWorkFile(text);
     DeleteWorkFile(headerFile);
+    return step;
 }
 
 void FindHeaderFields(unsigned char marker, unsigned char blank) {

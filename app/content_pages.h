@@ -26,8 +26,8 @@ extern std::vector<THeaderField> HeaderFields;
 // wide (scroll bar included), over rows y to y + height.
 void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height);
 
-// An art screen, then its text in the page's window; both files are
-// deleted when the page closes.
+// An art screen, then its text in the page's window, opened where the
+// reader left it; both files are deleted when the page closes.
 void TextPage(const TTextPage& page);
 
 // Runs the menu until its last entry, the way back, is chosen. Its screen
@@ -37,10 +37,12 @@ void ContentMenu(const TContentMenu& menu);
 TText ContentMenuFile(const TContentMenu& menu);
 
 // The header art (resource header) with title, author and category filled
-// in, then the text resource name in the window the header marks; both
-// come from store.
-void ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
-                 const TText& author, const TText& category);
+// in, then the text resource name in the window the header marks, opened
+// where the reader left it; both come from store. The result is +1 or -1
+// when the reader asked for the next or the previous text of the menu
+// ("]", "["), else 0.
+std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
+                         const TText& author, const TText& category);
 
 // Rebuilds HeaderFields from the screen buffer: each run of marker cells,
 // which may go on from column 80 into the next row, becomes a field, and its

@@ -24,8 +24,6 @@ bool Loaded = false;
 
 const TResourceStore& IssueStore() { return *Store; }
 
-bool IssueLoaded() { return Loaded; }
-
 std::vector<TIssueFault> LoadBuiltinIssue() {
     const TResource* manifest = FindResource(BuiltinResources, "issue");
     if (manifest == nullptr) return {{ManifestFileName, 0, "is not built into the program"}};
@@ -48,6 +46,12 @@ std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
     Store = &Folder->Store();
     Loaded = true;
     return {};
+}
+
+void NeedIssue() {
+    if (Loaded) return;
+    const std::vector<TIssueFault> faults = LoadBuiltinIssue();
+    if (!faults.empty()) StopOnIssueFaults(faults);
 }
 
 void StopOnIssueFaults(const std::vector<TIssueFault>& faults) {

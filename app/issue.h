@@ -15,8 +15,9 @@ extern TIssue Issue;
 // The store the issue's resources come from.
 const TResourceStore& IssueStore();
 
-// True once one of the two loads below has succeeded.
-bool IssueLoaded();
+// Loads the built-in issue unless one is loaded; a fault in it ends the
+// program (StopOnIssueFaults). For the parts that can run without StartUp.
+void NeedIssue();
 
 // Loads the manifest built into the program; faults when it is unsound.
 std::vector<TIssueFault> LoadBuiltinIssue();

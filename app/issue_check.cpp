@@ -328,8 +328,7 @@ void CheckMenus(TIssueWalk& walk, TModuleMeasure measure) {
             if (text != nullptr && width > 0) walk.Add(CheckText(*text, width));
         }
     }
-    if (const TFolderFile* box = walk.Use(issue.TrackMenu.Box, "the track box"))
-        walk.Add(CheckScreen(*box, ScreenRows));
+    walk.UseScreen(issue.TrackMenu.Box, "the track box");
     for (const TTrack& t : issue.TrackMenu.Tracks) {
         const TFolderFile* module = walk.Use(t.File, "the track");
         if (module == nullptr || measure == nullptr) continue;

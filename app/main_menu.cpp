@@ -1,10 +1,10 @@
 #include "app/main_menu.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <random>
 
 #include "app/content_pages.h"
+#include "app/credits_box.h"
 #include "app/issue.h"
 #include "app/music.h"
 #include "app/program.h"
@@ -12,7 +12,6 @@
 #include "app/work_dir.h"
 #include "render/art_display.h"
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
@@ -20,10 +19,9 @@ namespace {
 
 constexpr std::int32_t MenuScreenSpeed = 1000;
 
-void ExitProgram() {
-    Shutdown();
-    std::exit(0);
-}
+// Unwinds every menu, page and wait to the program's main routine, which
+// runs the shutdown sequence.
+void ExitProgram() { throw TLeaveProgram{}; }
 
 void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
 
@@ -34,6 +32,8 @@ void SlowerArt() {
 
 void FasterArt() { ArtSpeed += 20; }
 
+void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
+
 struct THotKey {
     unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
@@ -42,8 +42,9 @@ struct THotKey {
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
 constexpr THotKey HotKeys[] = {
-    {'X', false, ExitProgram}, {'T', true, TrackMenu},       {'M', true, TrackMenu},  {'P', false, ToggleMusic},
-    {'H', true, HelpScreen},   {'A', false, FlipArtVariant}, {'-', false, SlowerArt}, {'+', false, FasterArt},
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
+    {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
+    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'I', false, ShowCurrentCredits},
 };
 
 void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
@@ -61,6 +62,7 @@ void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.WaveAttrHigh = colours.WaveAttr;
     bar.BarAttr = 0;
     bar.OnKey = HotKey;
+    bar.OnIdle = TrackNoticeIdle;
 }
 
 void ColumnWipe() {
@@ -93,14 +95,30 @@ void QuarterWipe() {
     BlankBlock(1, 13, 25);
 }
 
+namespace {
+
+// Writes the menu screen and sets the list's colours in the art variant of
+// the moment.
+void PrepareMainMenu(TBar& bar, const TText& screen) {
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? Issue.MainMenu.Ansi : Issue.MainMenu.Ascii);
+    WriteResource(ScreenName(Issue.MainMenu.Screen.Name), screen);
+}
+
+}  // namespace
+
 void MainMenu() {
     const TMainMenu& menu = Issue.MainMenu;
     TBar bar;
     for (const TMainEntry& e : menu.Entries) bar.Add(e.Text.Str());
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
     const TText screen = TempDir() + TText(MainMenuFile);
-    WriteResource(ScreenName(menu.Screen.Name), screen);
+    TText variant = ArtSuffix;
+    PrepareMainMenu(bar, screen);
     for (;;) {
+        // "A" switches the main menu too, from the next time it is drawn.
+        if (variant != ArtSuffix) {
+            variant = ArtSuffix;
+            PrepareMainMenu(bar, screen);
+        }
         // A page or submenu opened from here has put its own screen there.
         CurrentScreen = screen;
         Transition();
@@ -116,8 +134,11 @@ void MainMenu() {
     DeleteWorkFile(screen);
 }
 
-void HotKey(std::uint8_t key, std::int32_t) {
-    const unsigned char upper = UpperChar(key);
+// Plain keys only: Alt and Ctrl combinations, and the cursor and function
+// keys, are no hotkeys.
+void HotKey(TKey key, std::int32_t) {
+    if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return;
+    const unsigned char upper = UpperChar(key.Code);
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
@@ -126,7 +147,7 @@ void HotKey(std::uint8_t key, std::int32_t) {
 }
 
 void HelpScreen() {
-    ShowResource("help");
+    ShowResource(ScreenName(Issue.Help.Name));
     WaitKey();
     ConSetFore(7);
     ConClear();
@@ -142,7 +163,4 @@ void Transition() {
     ConGoto(1, 1);
 }
 
-std::uint8_t WaitKey() {
-    TInput keys;
-    return keys.GetKey();
-}
+TKey WaitKey() { return TermKeys->ReadKey(); }

@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "app/art_browser.h"
 #include "app/content_pages.h"
 #include "app/issue.h"
 #include "app/issue_check.h"
 #include "app/main_menu.h"
 #include "app/music.h"
 #include "app/resource_store.h"
+#include "app/web_room.h"
 #include "app/work_dir.h"
 #include "render/command_line.h"
+#include "term/clock.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
-#include "term/m_Input_Linux.h"
+#include "term/term_caps.h"
 #include "term/term_events.h"
 #include "term/term_guard.h"
 #include "text/text_helpers.h"
@@ -34,15 +37,18 @@ TText PlayerFile;
 TText MusicFile;
 TText CurrentScreen;
 bool TrackMenuOpen = false;
+bool NoSave = false;
 
 namespace {
 
 // The terminal is gone (its input ended or failed), or the reader chose to
 // leave from the notice that the window is too small: leave the way the exit
 // entry of the main menu does, wherever the program was waiting.
-void LeaveNow() {
-    Shutdown();
-    std::exit(0);
+void LeaveNow() { throw TLeaveProgram{}; }
+
+// Ctrl+L: the whole picture again.
+void RedrawAll() {
+    if (Screen != nullptr) Screen->Refresh();
 }
 
 TText ExecutableDir() {
@@ -70,6 +76,10 @@ void ReadSwitches(int argc, char** argv) {
             ArtSuffix = "_asc";
         else if (s == "--silent")
             Silent = true;
+        else if (s == "--no-save")
+            NoSave = true;
+        else if (s == "--music-cues")
+            MusicCues = true;
         else if (IsHelpSwitch(s))
             ShowHelpText();
     }
@@ -92,6 +102,9 @@ void ChooseTermEncoding(int argc, char** argv) {
         else if (s == "--cp437")
             forced = TTermEncoding::Cp437;
     }
+    // A terminal that cannot place its cursor cannot answer the probe either.
+    if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
+        forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
@@ -130,15 +143,14 @@ int CheckIssueFolder(const std::string& dir) {
 }  // namespace
 
 void StartUp(int argc, char** argv) {
-    if (!IssueLoaded()) {
-        const std::vector<TIssueFault> faults = LoadBuiltinIssue();
-        if (!faults.empty()) StopOnIssueFaults(faults);
-    }
+    NeedIssue();
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
-    Keyboard = new TInput();
-    InputLostHandler = LeaveNow;
+    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
+    TermKeys = new TKeySource(TKeySource::ForTerminal());
+    TermKeys->OnLost = LeaveNow;
+    TermKeys->OnRedraw = RedrawAll;
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
@@ -148,23 +160,31 @@ void StartUp(int argc, char** argv) {
     CreateWorkDir();
 }
 
+namespace {
+
+// The issue's lines, each ended by a line end.
+std::string LinesText(const std::vector<TText>& lines) {
+    std::string text;
+    for (const TText& line : lines) text += line.Str() + "\n";
+    return text;
+}
+
+}  // namespace
+
 void ShowHelpText() {
-    for (const TText& line : Issue.HelpText) ConWriteLine(line);
-    ConFlush();
+    // Written on the shell's screen once the terminal is given back, so it
+    // stays readable after the program ends.
+    Screen->Close(LinesText(Issue.HelpText));
     std::exit(0);
 }
 
 void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
 
-void ShowCredits() {
-    for (const TText& line : Issue.Credits) ConWriteLine(line);
-}
+std::string CreditsText() { return LinesText(Issue.Credits); }
 
 void Shutdown() {
-    ConSetFore(7);
-    ConClear();
     ReleasePlayer();
-    ShowCredits();
+    Screen->Close(CreditsText());
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
     DeleteWorkFile(TempDir() + TText("music.mod"));
@@ -172,8 +192,8 @@ void Shutdown() {
     DeleteWorkFile(TempDir() + TText(MainMenuFile));
     delete Screen;
     Screen = nullptr;
-    delete Keyboard;
-    Keyboard = nullptr;
+    delete TermKeys;
+    TermKeys = nullptr;
 }
 
 int ProgramMain(int argc, char** argv) {
@@ -183,16 +203,29 @@ int ProgramMain(int argc, char** argv) {
         const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
         if (!faults.empty()) StopOnIssueFaults(faults);
     }
-    StartUp(argc, argv);
-    if (!CheckWindowSize()) {
-        Shutdown();
-        return 0;
+    if (WebRoomRequested(argc, argv)) {
+        NeedIssue();
+        return WebRoomMain(argc, argv);
     }
-    LoadPlayer();
-    ShowLogo();
-    // A second's pause before the menu phase.
-    ConDelay(1000);
-    MainMenu();
+    StartUp(argc, argv);
+    try {
+        if (CheckTerminalKind() && CheckWindowSize()) {
+            LoadPlayer();
+            ConFlush();  // the player's messages reach the terminal before the logo
+            // Files, folders and zips named on the command line open the art
+            // browser instead of the magazine.
+            if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
+                RunArtBrowser(pack);
+            } else {
+                ShowLogo();
+                // A second's pause before the menu phase.
+                ConDelay(1000);
+                MainMenu();
+            }
+        }
+    } catch (const TLeaveProgram&) {
+        // The shutdown below is the one way out.
+    }
     Shutdown();
     return 0;
 }

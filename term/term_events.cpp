@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
+#include "term/clock.h"
 #include "term/console.h"
-#include "text/file_io.h"
+#include "term/term_guard.h"
 
 TLeaveHandler LeaveHandler = nullptr;
 
@@ -20,7 +22,13 @@ namespace {
 // once before any handler is installed.
 int EventPipe[2] = {-1, -1};
 
+// An event taken off the pipe and not yet acted on: one that comes while the
+// program is in the background waits until it is brought forward.
+bool EventDue = false;
+
 constexpr int EscapeAloneMs = 10;
+// How often a program in the background looks whether it has been brought forward.
+constexpr int BackgroundLookMs = 100;
 
 void DrainEvents() {
     char buf[64];
@@ -45,15 +53,38 @@ int SelectOnce(bool watchInput, timeval* limit) {
     if (n < 0) return errno == EINTR ? 0 : -1;
     if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
         DrainEvents();
+        EventDue = true;
         return 2;
     }
     return n > 0 ? 1 : 0;
 }
 
-// The notice, centred in the window, each line cut to its width. It goes
-// straight to the terminal: the canvas model is not touched.
+// Only the terminal's foreground process group may draw on it or read it.
+// Without a controlling terminal (tests on pipes) the program counts as in
+// the foreground.
+bool InForeground() {
+    const pid_t group = tcgetpgrp(STDOUT_FILENO);
+    return group < 0 || group == getpgrp();
+}
+
+// In the background nothing is written or read: the wait lasts until the
+// shell brings the program forward. It sends a SIGCONT only to a stopped
+// job, so the terminal's foreground group is looked at now and then; once
+// forward, the terminal is taken again and the picture repainted.
+void HoldWhileInBackground() {
+    if (InForeground()) return;
+    while (!InForeground()) {
+        timeval look{0, BackgroundLookMs * 1000};
+        if (SelectOnce(false, &look) < 0) return;
+    }
+    TermGuardRawAgain();
+    EventDue = true;
+}
+
+// The notice, centred in the window, each line cut to its width; it goes
+// through the screen's flush like the canvas, which it replaces while shown.
 void DrawNotice(int cols, int rows) {
-    const std::string lines[] = {
+    Screen->Notice = {
         "vesk needs a window of 80 x 25",
         "this one is " + std::to_string(cols) + " x " + std::to_string(rows),
         "",
@@ -61,16 +92,7 @@ void DrawNotice(int cols, int rows) {
         "",
         "Enter: go on anyway    Esc: leave",
     };
-    constexpr int count = sizeof lines / sizeof lines[0];
-    std::string out = "\x1b[0;37;40m\x1b[2J";
-    const int top = std::max(1, (rows - count) / 2 + 1);
-    for (int i = 0; i < count && top + i <= rows; ++i) {
-        const std::string line = lines[i].substr(0, static_cast<std::size_t>(std::max(cols, 0)));
-        const int col = std::max(1, (cols - static_cast<int>(line.size())) / 2 + 1);
-        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(col) + "H";
-        out += i == 0 ? "\x1b[1m" + line + "\x1b[0;37;40m" : line;
-    }
-    WriteAll(STDOUT_FILENO, out.data(), out.size());
+    Screen->FlushOutput();
 }
 
 // The reader's answer to the notice: Enter (true), Escape alone (false), or
@@ -102,7 +124,7 @@ bool ReadNoticeKey(bool& answer) {
 
 // Shows the notice until the window is large enough (true), or the reader
 // answers.
-bool RunNotice() {
+bool ShowNotice() {
     for (;;) {
         Screen->MeasureView();
         if (!Screen->ViewTooSmall()) return true;
@@ -114,11 +136,25 @@ bool RunNotice() {
     }
 }
 
+// The notice until answered, then the canvas again.
+bool RunNotice() {
+    const bool answer = ShowNotice();
+    Screen->Notice.clear();
+    return answer;
+}
+
 // A resize or a resume: measure, ask about a small window, repaint.
 void HandleTermEvent() {
+    EventDue = false;
     if (Screen == nullptr) return;
+    // A stop gave the terminal back (the guard's text went out): take it
+    // again. A resize only leaves the picture in doubt.
+    const bool resumed = Screen->Taken && !TermGuardArmed();
+    if (resumed)
+        Screen->Retake();
+    else
+        Screen->Refresh();
     const bool stay = RunNotice();
-    Screen->Refresh();
     if (!stay && LeaveHandler != nullptr) LeaveHandler();
 }
 
@@ -139,15 +175,39 @@ void NoteTermEvent() {
 }
 
 void FlushBeforeWait() {
-    if (Screen != nullptr) Screen->FlushForWait();
+    if (Screen != nullptr) Screen->FlushOutput();
 }
 
-bool WaitReady(bool watchInput, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+namespace {
+
+// A manual clock never sleeps: a wait that finds nothing moves it on by
+// the time asked for.
+bool WaitOnManualClock(bool watchInput, int timeoutMs) {
     for (;;) {
-        // A poll that does not wait (the art display asks before every byte
-        // whether a key came) leaves the output to build up.
+        HoldWhileInBackground();
+        if (EventDue) HandleTermEvent();
+        if (timeoutMs != 0) FlushBeforeWait();
+        timeval zero{};
+        switch (SelectOnce(watchInput, &zero)) {
+        case -1:
+        case 1: return true;
+        case 2: continue;
+        default: ProgramClock.Passed(timeoutMs); return false;
+        }
+    }
+}
+
+}  // namespace
+
+bool WaitReady(bool watchInput, int timeoutMs) {
+    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::microseconds(ProgramClock.RealMicroseconds(std::max(timeoutMs, 0)));
+    for (;;) {
+        HoldWhileInBackground();
+        if (EventDue) HandleTermEvent();
+        // A poll that does not wait leaves the output to build up.
         if (timeoutMs != 0) FlushBeforeWait();
         timeval tv{};
         timeval* limit = nullptr;
@@ -161,7 +221,7 @@ bool WaitReady(bool watchInput, int timeoutMs) {
         switch (SelectOnce(watchInput, limit)) {
         case -1: return true;
         case 1: return true;
-        case 2: HandleTermEvent(); continue;
+        case 2: continue;
         default: break;
         }
         // Timed out, or a signal ended the wait early: go on with the time left.
@@ -169,11 +229,23 @@ bool WaitReady(bool watchInput, int timeoutMs) {
     }
 }
 
+bool CheckTerminalKind() {
+    if (Screen == nullptr || !Screen->Caps.CannotPlaceCursor) return true;
+    const char* term = std::getenv("TERM");
+    Screen->WritePlain(std::string("vesk needs a terminal that can place its cursor\n") + "this one (TERM=" +
+                       (term != nullptr ? term : "") + ") cannot\n\nEnter: go on anyway    Esc: leave\n");
+    bool answer = true;
+    for (;;) {
+        const int r = SelectOnce(true, nullptr);
+        if (r < 0 || (r == 1 && ReadNoticeKey(answer))) break;
+    }
+    if (answer) Screen->TakeAsAnsi();
+    return answer;
+}
+
 bool CheckWindowSize() {
     if (Screen == nullptr) return true;
     Screen->MeasureView();
     if (!Screen->ViewTooSmall()) return true;
-    const bool stay = RunNotice();
-    Screen->Refresh();
-    return stay;
+    return RunNotice();
 }

@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 
 #include "term/term_events.h"
@@ -21,8 +23,10 @@ termios StartTerm{};
 termios RawTerm{};
 volatile sig_atomic_t HaveStartTerm = 0;
 
-// Colours back to the terminal's own, cursor shown.
-constexpr char GiveBackText[] = "\x1b[0m\x1b[?25h";
+// What a restore sends while nothing is armed: at first the colours back to
+// the terminal's own and the cursor shown.
+char PlainText[TermGuardMaxGiveBack] = "\x1b[0m\x1b[?25h";
+volatile sig_atomic_t PlainLen = 10;
 
 TExitCleanup Cleanups[TermGuardMaxCleanups] = {};
 volatile sig_atomic_t CleanupCount = 0;
@@ -32,9 +36,22 @@ void Send(const char* text, std::size_t len) {
     static_cast<void>(n);
 }
 
+// The armed give-back text; its length is 0 while disarmed. Set from the
+// main thread only, read from the handlers.
+char ArmedText[TermGuardMaxGiveBack];
+volatile sig_atomic_t ArmedLen = 0;
+volatile sig_atomic_t ArmedAltScreen = 0;
+
+// The armed text goes once: after it the terminal is the shell's until the
+// screen takes it again.
 void RestoreTerminal() {
     if (!HaveStartTerm) return;
-    Send(GiveBackText, sizeof GiveBackText - 1);
+    if (ArmedLen > 0) {
+        Send(ArmedText, static_cast<std::size_t>(ArmedLen));
+        ArmedLen = 0;
+    } else {
+        Send(PlainText, static_cast<std::size_t>(PlainLen));
+    }
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
 }
 
@@ -82,9 +99,10 @@ void OnFatalSignal(int sig) {
 void OnStopSignal(int) {
     const int saved = errno;
     if (HaveStartTerm && InForeground()) {
+        const bool altScreen = ArmedLen > 0 && ArmedAltScreen;
         RestoreTerminal();
         constexpr char bottom[] = "\x1b[999;1H\r\n";
-        Send(bottom, sizeof bottom - 1);
+        if (!altScreen) Send(bottom, sizeof bottom - 1);
     }
     raise(SIGSTOP);
     errno = saved;
@@ -153,3 +171,25 @@ void TermGuardAddCleanup(TExitCleanup fn) {
 }
 
 void TermGuardRestore() { RestoreTerminal(); }
+
+void TermGuardRawAgain() {
+    if (HaveStartTerm) tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
+}
+
+void TermGuardArm(const std::string& giveBack, bool altScreen) {
+    ArmedLen = 0;
+    const std::size_t n = std::min(giveBack.size(), static_cast<std::size_t>(TermGuardMaxGiveBack));
+    std::memcpy(ArmedText, giveBack.data(), n);
+    ArmedAltScreen = altScreen ? 1 : 0;
+    ArmedLen = static_cast<sig_atomic_t>(n);
+}
+
+void TermGuardDisarm(const std::string& plain) {
+    ArmedLen = 0;
+    PlainLen = 0;
+    const std::size_t n = std::min(plain.size(), static_cast<std::size_t>(TermGuardMaxGiveBack));
+    std::memcpy(PlainText, plain.data(), n);
+    PlainLen = static_cast<sig_atomic_t>(n);
+}
+
+bool TermGuardArmed() { return ArmedLen > 0; }

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "term/console.h"
 #include "term/keys.h"
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
+#include "widgets/lightbar.h"
 #include "widgets/prompts.h"
+#include "widgets/text_contents.h"
+#include "widgets/text_search.h"
 
 class TTextViewer {
 public:
@@ -27,43 +31,69 @@ public:
     std::uint8_t WinWidth = 80;
     std::uint8_t WinHeight = 24;
     bool FullScreen = false;
+    bool SaveAllowed = true;  // false: Ctrl+S only says that saving is off
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
+    // Where the search word is kept from one run to the next; none: every
+    // run starts without one.
+    TText* KeptSearch = nullptr;
+    // "]" and "[" also leave the viewer, asking for the next or the previous
+    // text; Leave then says which (+1, -1), and is 0 after any other way out.
+    bool NeighbourKeys = false;
+    std::int32_t Leave = 0;
 
     TTextViewer() = default;
     ~TTextViewer() = default;
 
     void Load(const TText& path);
-    // Keys are read with an input object of this call's own; the prompts
-    // read theirs with objects of their own.
+    // Keys come from the terminal's key source, the prompts' too.
     void Run();
 };
 
-// One Run of a viewer taken a key at a time: Run is a loop of Step over its
-// input objects. Creating it clears the window and, when there are lines,
+// One Run of a viewer taken a key at a time: Run is a loop of Step over the
+// key source. Creating it clears the window and, when there are lines,
 // draws them; every key then leads to a redraw of the rows and the bar,
 // except while the help window, a message or a prompt box is up: the key
-// that closes one of them brings the text back.
+// that closes one of them brings the text back. A key with more queued
+// behind it leaves the redraw to the last of them.
 class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
         Reading,
-        KeyWait,  // the help window or a message is up until any key
-        Search,   // the search prompt is up
-        Save,     // the file name prompt is up
+        KeyWait,   // the help window or a message is up until any key
+        Search,    // the search prompt is up
+        Save,      // the file name prompt is up
+        Contents,  // the list of headings is up
     };
 
     TTextViewer& V;
+    // The background choices 9-15 set bit 7: bright backgrounds, never blink.
+    TBit7Scope Bit7{TBit7::BrightOrPlain};
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
     bool Highlight = false;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
+    TPagerSearch Pager;
+    // One key's message on the window's last row ("match 3 of 17"), and the
+    // cells the last one took, cleared when no text row covers them.
+    TText Status;
+    std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
+    // The list of headings, up during Contents.
+    struct TContentsList {
+        std::vector<THeading> Headings;
+        TBar Bar;
+        std::optional<TBarRun> Run;
+    };
+    std::unique_ptr<TContentsList> Contents;
+    bool Stale = false;  // keys have changed what the rows should show
 
     explicit TViewerRun(TTextViewer& viewer);
-    void Step(TKey key);
+    void Step(TKey key, bool moreQueued = false);
+    // Draws the rows when keys have changed them since the last draw.
+    void CatchUp();
 
 private:
     std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
@@ -77,13 +107,20 @@ private:
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
-    void Key(TKey key);
+    void DrawStatus();
+    void KeepSearchWord(const TText& word);
+    void StepMatch(bool forward);
+    void GoToMatch(bool reveal);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text);
+    void OpenContents();
+    void ContentsKey(TKey key);
+    void ClearWindow() const;
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const TText& name);
+    void SavingOff();
     void Help();
     void ToggleFullScreen();
     std::int32_t LongestLine() const;

@@ -14,6 +14,7 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/resource_store.h"
+#include "term/clock.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/issue_fixture.h"
@@ -31,9 +32,16 @@ void PrintTo(const THeaderField& f, std::ostream* os) {
 namespace {
 
 // The header fields are the shell's global state: a case leaves none behind.
+// On the manual clock: the wipes' pauses take no real time, and the time
+// they take on the clock is exact.
 class ShellScreen : public test_support::ConsoleTest {
 protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        ProgramClock.Manual = true;
+    }
     void TearDown() override {
+        ProgramClock.Manual = false;
         ConsoleTest::TearDown();
         HeaderFields.clear();
     }
@@ -62,27 +70,37 @@ TEST_F(HotKeyState, SpeedKeysStepByTwentyAndStopAtZero) {
     };
     for (const TSpeedCase& c : cases) {
         ArtSpeed = c.Start;
-        for (const char k : c.Keys) HotKey(static_cast<std::uint8_t>(k), 0);
+        for (const char k : c.Keys) HotKey(TKey::Plain(static_cast<std::uint8_t>(k)), 0);
         EXPECT_EQ(ArtSpeed, c.Expected) << "from " << c.Start << " keys " << c.Keys;
     }
 }
 
 TEST_F(HotKeyState, ArtVariantKeyFlipsInEitherLetterCase) {
-    HotKey('a', 0);
+    HotKey(TKey::Plain('a'), 0);
     EXPECT_EQ(ArtSuffix, TText("_asc"));
-    HotKey('A', 3);
+    HotKey(TKey::Plain('A'), 3);
     EXPECT_TRUE(ArtSuffix.Empty());
     ArtSuffix = "_asc";
-    HotKey('a', 0);
+    HotKey(TKey::Plain('a'), 0);
     EXPECT_TRUE(ArtSuffix.Empty());
 }
 
+// Nor do the hotkeys' letters with Alt or Ctrl, or a cursor or function key
+// whose scan code is a hotkey's character (PgUp is 73, "I"; F1 is 59, ";";
+// Alt+A, "ESC a", is 30).
 TEST_F(HotKeyState, KeysWithoutAMeaningChangeNothing) {
-    const std::uint8_t keys[] = {'z', '*', '/', ' ', 13, 27, 0, 200};
-    for (const std::uint8_t k : keys) {
+    const TKey keys[] = {
+        TKey::Plain('z'),         TKey::Plain('*'),          TKey::Plain('/'),
+        TKey::Plain(' '),         TKey::Plain(13),           TKey::Plain(27),
+        TKey::Plain(0),           TKey::Plain(200),          TKey::Plain('a', ModAlt),
+        TKey::Plain('-', ModAlt), TKey::Plain('+', ModCtrl), TKey::Ext('A'),
+        TKey::Ext('-'),           TKey::Ext(KeyPgUp),        TKey::Ext(KeyF1),
+        TKey::Ext(30, ModAlt),
+    };
+    for (const TKey& k : keys) {
         HotKey(k, 0);
-        EXPECT_EQ(ArtSpeed, 30) << int(k);
-        EXPECT_TRUE(ArtSuffix.Empty()) << int(k);
+        EXPECT_EQ(ArtSpeed, 30) << int(k.Code);
+        EXPECT_TRUE(ArtSuffix.Empty()) << int(k.Code);
     }
 }
 
@@ -91,7 +109,7 @@ TEST_F(ShellScreen, TrackMenuOpenBlocksTheKeysThatWouldOpenItOrHelp) {
     TrackMenuOpen = true;
     FillScreen('#', 7);
     ASSERT_EQ(write(KeyWriter, "q", 1), 1);
-    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(k, 0);
+    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(TKey::Plain(k), 0);
     TrackMenuOpen = false;
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '#')) << "row " << row;
     pollfd p{KeyReader, POLLIN, 0};
@@ -199,20 +217,23 @@ struct TWipeCase {
     void (*Wipe)();
     bool KeepsColumn80;
     std::uint8_t BlankAttr;
+    std::int64_t Ms;  // on the clock
 };
 
 TEST_F(ShellScreen, WipesBlankTheScreen) {
     const TWipeCase cases[] = {
-        {"column wipe", ColumnWipe, false, 0},
+        {"column wipe", ColumnWipe, false, 0, 2000},
         // The row wipe ends with a clear in the current attribute.
-        {"row wipe", RowWipe, false, 0x1E},
-        {"quarter wipe", QuarterWipe, true, 0},
+        {"row wipe", RowWipe, false, 0x1E, 750},
+        {"quarter wipe", QuarterWipe, true, 0, 600},
     };
     for (const TWipeCase& c : cases) {
         FillScreen('X', 0x4F);
         ConSetAttr(0x1E);
         ConGoto(33, 17);
+        const std::int64_t start = ProgramClock.NowMs();
         c.Wipe();
+        EXPECT_EQ(ProgramClock.NowMs() - start, c.Ms) << c.Name;
         for (int row = 1; row <= 25; ++row) {
             for (int col = 1; col <= 80; ++col) {
                 const bool kept = c.KeepsColumn80 && col == 80;
@@ -260,7 +281,8 @@ const TMenuCase MenuCases[] = {{"tutors", &SourceMenu("01", "tutors"), 7},
                                {"articles", &SourceMenu("01", "articles"), 9}};
 
 // Each text opens with its title and a byline "by <author> :: <category>";
-// a text without a name on it says "anonymous" and the header stays empty.
+// a text without a name on it says "by an unknown author" and the header's
+// author field stays empty, so the two tell the same.
 TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
     for (const TMenuCase& m : MenuCases) {
         ASSERT_EQ(m.Menu->Entries.size() + 1, m.Entries) << m.Name;
@@ -271,8 +293,8 @@ TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
             const std::vector<std::string> lines = TextLines(*r, 2);
             ASSERT_EQ(lines.size(), 2u) << name;
             EXPECT_EQ(Plain(lines[0]), e.Title.Str()) << name;
-            const std::string author = e.Author.Empty() ? "anonymous" : e.Author.Str();
-            EXPECT_EQ(Plain(lines[1]), "by " + author + " :: " + e.Category.Str()) << name;
+            const std::string byline = e.Author.Empty() ? "by an unknown author" : "by " + e.Author.Str();
+            EXPECT_EQ(Plain(lines[1]), byline + " :: " + e.Category.Str()) << name;
         }
         EXPECT_EQ(m.Menu->BackText.Str(), "[ b a c k ]") << m.Name;
     }

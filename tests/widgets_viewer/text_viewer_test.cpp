@@ -24,6 +24,7 @@
 #include "tests/widgets_viewer/widget_fixture.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
+#include "widgets/text_contents.h"
 #include "widgets/text_viewer.h"
 
 namespace fs = std::filesystem;
@@ -351,8 +352,8 @@ TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
 }
 
 // The real Run: the viewer's own keys, then the prompt's text and its
-// answer, each chunk read by the input object the viewer or the prompt makes.
-TEST_F(SearchTest, RealRunGivesThePromptInputObjectsOfItsOwn) {
+// answer, all from the one key source, in the order typed.
+TEST_F(SearchTest, RealRunSharesTheKeySourceWithThePrompt) {
     Run({"\x06",
          "\x19"
          "hello\r",
@@ -449,6 +450,193 @@ TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
 TEST_F(SearchTest, CtrlYForgetsTheWord) {
     Press(Search({}, "hello", Yes, CtrlY + Up + CtrlG));
     EXPECT_EQ(V.TopLine, 39);
+}
+
+// ---- Searching as a pager does ----
+
+struct TPagerCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    const char* Word;
+    TKeys Before;  // before Ctrl+F
+    TKeys After;   // after the search's answer
+    int TopLine;
+    int Row;             // the row (from 0) whose cells are checked
+    std::string Cells;   // C: the current match (red), o: another match (brown), .: plain
+    std::string Status;  // the message on the window's last row, or empty
+};
+
+void PrintTo(const TPagerCase& c, std::ostream* os) { *os << c.Name; }
+
+class PagerSearch : public ViewerTest, public ::testing::WithParamInterface<TPagerCase> {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        V.WinWidth = 40;
+        V.WinHeight = 4;
+    }
+};
+
+std::vector<std::string> WithLines(int count, std::vector<std::pair<int, std::string>> set) {
+    std::vector<std::string> lines = Numbered(count);
+    for (auto& [at, text] : set) lines[static_cast<std::size_t>(at)] = text;
+    return lines;
+}
+
+const TKeys KeyN = Typed("n");
+const TKeys KeyShiftN = Typed("N");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagerSearch,
+    ::testing::Values(
+        TPagerCase{"SeveralPerLineAnyCase",
+                   WithLines(20, {{3, "a cat, a Cat and a CAT"}}),
+                   "cat",
+                   {},
+                   {},
+                   3,
+                   0,
+                   "..CCC....ooo.......ooo.",
+                   "match 1 of 3"},
+        TPagerCase{"NextOnTheSameLine",
+                   WithLines(20, {{3, "a cat, a Cat and a CAT"}}),
+                   "cat",
+                   {},
+                   KeyN,
+                   3,
+                   0,
+                   "..ooo....CCC.......ooo.",
+                   "match 2 of 3"},
+        TPagerCase{"Overlapping", WithLines(20, {{2, "xaaaax"}}), "aa", {}, KeyN, 2, 0, ".oCCo..", "match 2 of 3"},
+        TPagerCase{"AcrossPipeCodes",
+                   WithLines(20, {{2, "he|14ll|07o so |12hel|07lo"}}),
+                   "hello",
+                   {},
+                   {},
+                   2,
+                   0,
+                   "CCCCC....ooooo.",
+                   "match 1 of 2"},
+        TPagerCase{"WordWithACodeInIt",
+                   WithLines(20, {{2, "say hello"}}),
+                   "hel|10lo",
+                   {},
+                   {},
+                   2,
+                   0,
+                   "....CCCCC.",
+                   "match 1 of 1"},
+        TPagerCase{"None", WithLines(20, {}), "zebra", Down, {}, 1, 0, "......", "not found"},
+        TPagerCase{"AtTheLastLine",
+                   WithLines(20, {{19, "end of the cat"}}),
+                   "cat",
+                   {},
+                   {},
+                   15,
+                   4,
+                   "...........CCC.",
+                   "match 1 of 1"},
+        TPagerCase{"WrapsToTheTop",
+                   WithLines(20, {{2, "cat one"}, {9, "cat two"}}),
+                   "cat",
+                   {},
+                   KeyN + KeyN,
+                   2,
+                   0,
+                   "CCC....",
+                   "match 1 of 2, from the top"},
+        TPagerCase{"WrapsToTheBottom",
+                   WithLines(20, {{2, "cat one"}, {9, "cat two"}}),
+                   "cat",
+                   {},
+                   KeyShiftN,
+                   9,
+                   0,
+                   "CCC....",
+                   "match 2 of 2, from the bottom"},
+        TPagerCase{"BackOnTheSameLine",
+                   WithLines(20, {{3, "a cat, a Cat"}}),
+                   "cat",
+                   {},
+                   KeyN + KeyShiftN,
+                   3,
+                   0,
+                   "..CCC....ooo.",
+                   "match 1 of 2"},
+        // After a move the next match is looked for from the first row shown.
+        TPagerCase{"NextAfterAMoveStartsAtTheFirstRow",
+                   WithLines(20, {{2, "cat one"}, {7, "cat two"}}),
+                   "cat",
+                   {},
+                   Times(Down, 3) + KeyN,
+                   7,
+                   0,
+                   "CCC....",
+                   "match 2 of 2"},
+        TPagerCase{"PreviousAfterAMoveIsAboveTheFirstRow",
+                   WithLines(20, {{2, "cat one"}, {7, "cat two"}, {12, "cat three"}}),
+                   "cat",
+                   {},
+                   Times(Down, 10) + KeyShiftN,
+                   7,
+                   0,
+                   "CCC....",
+                   "match 2 of 3"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(PagerSearch, HighlightsEveryMatchShownAndSaysWhichOneIsCurrent) {
+    const TPagerCase& c = GetParam();
+    V.Lines = c.Lines;
+    TViewerRun run(V);
+    for (const TKey& key : c.Before + CtrlF + CtrlY + Typed(c.Word) + Enter + Yes + c.After) run.Step(key);
+    EXPECT_EQ(V.TopLine, c.TopLine);
+    std::string cells;
+    for (int col = 1; col <= static_cast<int>(c.Cells.size()); ++col) {
+        const int background = CellAt(col, V.WinY + c.Row).Attr >> 4;
+        cells += background == 4 ? 'C' : background == 6 ? 'o' : background == 0 ? '.' : '?';
+    }
+    EXPECT_EQ(cells, c.Cells);
+    const std::string last = CellText(V.WinX, V.WinY + V.WinHeight, V.WinWidth - 1);
+    EXPECT_NE(last.find(" " + c.Status + " "), std::string::npos) << "last row: " << last;
+    EXPECT_EQ(last.substr(last.size() - c.Status.size() - 1), c.Status + " ") << "right-aligned";
+}
+
+TEST_F(SearchTest, TheCurrentMatchShowsTheWordAsTypedAndTheOthersTheirOwnLetters) {
+    V.Lines[40] = "Hello and HELLO";
+    Press(Search({}, "hello", Yes, {}));
+    EXPECT_EQ(CellText(1, V.WinY, 15), "hello and HELLO");
+}
+
+TEST_F(SearchTest, TheMessageLastsOneKeyAndBelowTheTextIsBlankedAgain) {
+    V.Lines = {"one cat", "two"};
+    TViewerRun run(V);
+    for (const TKey& key : CtrlF + CtrlY + Typed("dog") + Enter + Yes) run.Step(key);
+    const int row = V.WinY + V.WinHeight;
+    EXPECT_EQ(CellText(79 - 11, row, 11), " not found ");
+    run.Step(TKey::Plain('+'));
+    EXPECT_EQ(CellText(79 - 11, row, 11), std::string(11, ' '));
+    EXPECT_EQ(CellAt(79 - 11, row).Attr, 0);
+}
+
+TEST_F(SearchTest, NWithoutAWordDoesNothing) {
+    Press(PgDn + KeyN + KeyShiftN + Tab);
+    EXPECT_EQ(V.TopLine, 15);
+    ExpectNoHighlight();
+}
+
+TEST_F(SearchTest, TheKeptWordServesTheNextRunAndCtrlYForgetsIt) {
+    TText kept;
+    V.KeptSearch = &kept;
+    Press(Search({}, "hello", Yes, {}));
+    EXPECT_EQ(kept, TText("hello"));
+
+    V.TopLine = 0;
+    Press(KeyN + Tab);
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(13, "hello");
+
+    Press(CtrlY + Tab);
+    EXPECT_TRUE(kept.Empty());
 }
 
 struct TOutsideCase {
@@ -647,6 +835,24 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     EXPECT_EQ(CellText(10, 13, 16), "Press any key...");
 }
 
+TEST_F(ViewerTest, HelpWindowListsThePagerKeysBesideTheOthers) {
+    V.WinY = 1;
+    V.WinWidth = 80;
+    V.WinHeight = 20;
+    V.Lines = {"only line"};
+    for (bool neighbours : {false, true}) {
+        V.NeighbourKeys = neighbours;
+        FillScreen('x');
+        TViewerRun run(V);
+        run.Step(F1.front());
+        EXPECT_EQ(CellText(46, 6, 21), "n N : Next/Prev Match");
+        EXPECT_EQ(CellText(46, 7, 14), "c   : Contents");
+        EXPECT_EQ(CellAt(46, 6).Attr, 112);
+        EXPECT_EQ(CellText(46, 8, 20) == "] [ : Next/Prev Text", neighbours);
+        EXPECT_EQ(CellText(10, 6, 28), "+-       : Change Font Color") << "the first column stays";
+    }
+}
+
 // Any whole key closes the help window; an extended key's scan code is not
 // taken for a key of its own afterwards (Alt+E's is the code of Ctrl+R).
 TEST_F(ViewerTest, AnExtendedKeyClosesTheHelpWindowWhole) {
@@ -700,6 +906,117 @@ TEST_P(ExitKeys, LeaveTheViewer) {
     SendKeys("+" + GetParam().Key);
     V.Run();
     EXPECT_EQ(V.TextFg, 8);
+}
+
+// ---- Contents ----
+
+struct THeadingCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::vector<std::pair<int, std::string>> Headings;
+};
+
+void PrintTo(const THeadingCase& c, std::ostream* os) { *os << c.Name; }
+
+class Headings : public ::testing::TestWithParam<THeadingCase> {};
+
+const std::string Rule = "|08" + std::string(40, '-');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Headings,
+    ::testing::Values(THeadingCase{"TitleBylineAndSections",
+                                   {"|15The title", "|08by |11someone", Rule, "", "text", "", "|15first part", Rule,
+                                    "more", "", "  |15second part  ", Rule},
+                                   {{0, "The title"}, {6, "first part"}, {10, "second part"}}},
+                      // A line before a rule that goes on from the line above is no heading.
+                      THeadingCase{"NoteRunningIntoARule",
+                                   {"title", "", "a note that", "goes on", Rule, "", "part", Rule},
+                                   {{0, "title"}, {6, "part"}}},
+                      THeadingCase{"OtherRules",
+                                   {"title", "", "equals", "==========", "", "box", std::string(12, '\xC4'), "",
+                                    "short rule", "-----", "", "mixed", "--- x ---- ---"},
+                                   {{0, "title"}, {2, "equals"}, {5, "box"}}},
+                      THeadingCase{"BlankStart", {"", "  ", "title", "", "part", Rule}, {{2, "title"}, {4, "part"}}},
+                      THeadingCase{"NoText", {"", ""}, {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(Headings, AreTheTitleAndTheLinesAboveRules) {
+    std::vector<std::pair<int, std::string>> found;
+    for (const THeading& h : FindHeadings(GetParam().Lines)) found.emplace_back(h.Line, h.Text);
+    EXPECT_EQ(found, GetParam().Headings);
+}
+
+class ContentsTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        V.Lines = Numbered(100);
+        V.Lines[0] = "|15A title";
+        for (int at : {20, 50, 80}) {
+            V.Lines[static_cast<std::size_t>(at - 1)] = "";
+            V.Lines[static_cast<std::size_t>(at)] = "|15part " + std::to_string(at);
+            V.Lines[static_cast<std::size_t>(at + 1)] = Rule;
+        }
+    }
+    // The list's row showing `text`, or 0.
+    int ListRow(const std::string& text) const {
+        for (int row = V.WinY; row <= V.WinY + V.WinHeight; ++row)
+            if (CellText(1, row, 79).find(text) != std::string::npos) return row;
+        return 0;
+    }
+};
+
+TEST_F(ContentsTest, CListsTheHeadingsAndEnterGoesToOne) {
+    TViewerRun run(V);
+    for (const TKey& key : PgDn + PgDn + Typed("c")) run.Step(key);  // line 30: in "part 20"
+    ASSERT_EQ(run.Mode, TViewerRun::TMode::Contents);
+    for (const char* heading : {"A title", "part 20", "part 50", "part 80"})
+        EXPECT_NE(ListRow(heading), 0) << heading << " not listed";
+    const int row = ListRow("part 20");
+    EXPECT_EQ(CellAt(CellText(1, row, 79).find("part 20") + 1, row).Attr, 0x1F) << "the current section is highlighted";
+    for (const TKey& key : Down + Enter) run.Step(key);
+    EXPECT_EQ(run.Mode, TViewerRun::TMode::Reading);
+    EXPECT_EQ(V.TopLine, 50);
+    EXPECT_EQ(Row(0), Shown("part 50"));
+    EXPECT_EQ(ListRow("part 80"), 0) << "the list is gone";
+    run.Step(Tab.front());
+    EXPECT_TRUE(run.Done);
+}
+
+TEST_F(ContentsTest, EscapeGoesBackToWhereTheReaderWas) {
+    Press(PgDn + Typed("c") + End + Esc + Tab);
+    EXPECT_EQ(V.TopLine, 15);
+    EXPECT_EQ(Row(0), Shown("Line 15"));
+}
+
+TEST_F(ContentsTest, QuickSearchInTheListFindsAHeading) {
+    Press(Typed("c") + Typed("80") + Enter + Tab);
+    EXPECT_EQ(V.TopLine, 80);
+}
+
+TEST_F(ContentsTest, ATextWithoutHeadingsSaysSo) {
+    V.Lines = Numbered(100);
+    TViewerRun run(V);
+    run.Step(Typed("c").front());
+    EXPECT_EQ(run.Mode, TViewerRun::TMode::Reading);
+    EXPECT_NE(CellText(1, V.WinY + V.WinHeight, 79).find(" no headings "), std::string::npos);
+}
+
+TEST_F(ViewerTest, BracketsLeaveForANeighbourOnlyWhenTheViewerIsToldSo) {
+    V.Lines = Numbered(100);
+    Press(Typed("]") + Typed("[") + PgDn + Tab);
+    EXPECT_EQ(V.Leave, 0);
+    EXPECT_EQ(V.TopLine, 15) << "the brackets did nothing";
+
+    V.NeighbourKeys = true;
+    const struct {
+        TKeys Keys;
+        std::int32_t Leave;
+    } cases[] = {{Typed("]"), 1}, {Typed("["), -1}, {Esc, 0}, {PgDn + Typed("]"), 1}, {Tab, 0}};
+    for (const auto& c : cases) {
+        Press(c.Keys);
+        EXPECT_EQ(V.Leave, c.Leave);
+    }
 }
 
 TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {

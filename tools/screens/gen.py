@@ -3,10 +3,12 @@
 
 Run from anywhere:  python3 tools/screens/gen.py [--png DIR]
 The output is committed; the build never runs this script.  The ANSI
-screens are drawn in ansi_screens.py, the plain-ASCII ones here.  It prints
-the colours and colour pairs each ANSI screen shows.  With --png every
-screen is also rendered with ansilove (when installed) to DIR/<name>.png;
-`--png docs` renews the previews in docs/."""
+screens are drawn in ansi_screens.py, the plain-ASCII ones here.  For each
+ANSI screen it prints the colours and colour pairs it shows and the figures
+of figures.py (BELOW marks a screen that misses one).  With --png every
+screen is also rendered with ansilove (when installed) to DIR/<name>.png,
+a quick look at the bare art; the pictures in docs/ are screenshots of the
+program itself, made by shots.sh."""
 
 import os
 import random
@@ -18,24 +20,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from artlib import (Canvas, COLS, SCREENS, screen, in_box, encode_ans,
                     encode_asc, measure)
 from fonts import ASC6, ASC4, ASC_MARK
-from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs
+from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs, ARTIST
+from figures import figures, grid_of, TILES_MIN, RUNS_MAX
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'issues', '01')
-DATE = '20261222'
-AUTHOR = 'nyxa'
+DATE = '20261225'
+AUTHOR = ARTIST
 
 # SAUCE titles of the ANSI screens.
 TITLES = {
     'logo': 'vesk logo: dusk over the grid',
-    'menu': 'vesk main menu: ringed planet',
+    'menu': 'vesk main menu: planet in a nebula',
     'tutors': 'vesk tutorials: circuit board',
-    'articles': 'vesk articles: terminal in the rain',
+    'articles': 'vesk articles: rain of light',
     'about': 'vesk about: by the sea',
     'edit': 'vesk editorial: pencil',
     'article_hdr': 'vesk article header: steel plate',
     'help': 'vesk help: keycaps',
 }
+
+# The header's field markers, which the program looks for and blanks.
+MARKERS = {'article_hdr': {(30, 2), (30, 3), (30, 4), (1, 7), (79, 22)}}
 
 # Screens drawn over the previous screen without a clear (a transition may
 # leave column 80 of the screen before them standing): they write every cell.
@@ -276,10 +282,6 @@ def list_heading(s, word, tag):
 @screen('tutors_asc')
 def tutors_asc():
     s = Sheet()
-    # the board's vias, as on the ANSI screen
-    for y in range(11, 26, 3):
-        for x in range(3 + (y % 2) * 2, COLS, 6):
-            s.text(x, y, '.')
     list_heading(s, 'tutorials', 'learn . code . hack')
     chip = in_box(65, 8, 79, 14)
     for y in range(8, 15):
@@ -308,22 +310,23 @@ def tutors_asc():
     return s.lines()
 
 
-def asc_rain(sheet, seed, area, keep, density):
-    # Columns of falling letters: the head a letter, the trail letters
-    # fading through ':' to '.'.
-    rnd = random.Random(seed)
-    glyphs = '0123456789abcdefxyz$#%&'
+def asc_rain(sheet, area, keep):
+    """The ANSI screen's rain in plain characters: in every second or third
+    column a drop with a '|' head and a trail fading through ':' to '.',
+    the heads in the same golden-section rhythm."""
     x1, y1, x2, y2 = area
-    for x in range(x1, x2 + 1):
-        if rnd.random() > density:
-            continue
-        head, n = rnd.randint(y1, y2 + 8), rnd.randint(6, 18)
-        for i in range(n):
-            y = head - i
-            if y1 <= y <= y2 and not keep(x, y):
-                k = i / float(n)
-                sheet.text(x, y, rnd.choice(glyphs) if k < 0.5 else
-                           ':' if k < 0.75 else '.')
+    h = y2 - y1 + 1
+    x, k = x1, 0
+    while x <= x2:
+        for lap in (0, 1):
+            head = y1 + int(((k * 0.618034 + lap * 0.5) % 1.0) * (h + 10))
+            n = 6 + (k * 5 + lap * 3) % 9
+            for i in range(n):
+                y = head - i
+                if y1 <= y <= y2 and not keep(x, y):
+                    sheet.text(x, y, '|' if i < 2 else ':' if i < n * 0.6 else '.')
+        x += 2 + (k % 3 == 1)
+        k += 1
 
 
 @screen('articles_asc')
@@ -332,7 +335,7 @@ def articles_asc():
     case = in_box(14, 11, 65, 23)
     keep = lambda x, y: (case(x, y) or (x <= 58 and y <= 9) or
                          (60 <= x <= 73 and 2 <= y <= 5) or y == 24)
-    asc_rain(s, 23, (1, 1, 79, 25), keep, 0.8)
+    asc_rain(s, (1, 1, 79, 25), keep)
     list_heading(s, 'articles', 'news . views . history')
     s.text(62, 3, ' vesk ')
     s.text(62, 4, ' issue 01 ')
@@ -351,6 +354,42 @@ def articles_asc():
     s.text(58, 23, '[ o ]')
     s.ctext(24, 'up down to move   enter to read   back returns')
     return s.lines()
+
+
+@screen('help_asc')
+def help_asc():
+    # the help in plain characters: the same keys in the same order, each
+    # on a cap of its own, inside the frame of the ASCII menus
+    s = Sheet()
+    w = asc_font_word(s, 3, 1, 'help', ASC6, [':', ':', ':', ':', '.', '.'])
+    s.text(w + 3, 2, 'vesk . menu hotkeys')
+    s.text(w + 3, 4, 'for the articles, tutorials and tracks too')
+    asc_frame(s, 5, 9, 76, 20, 'keys . they work in every menu list')
+    y = 9
+    for keys, name, what in ASC_HELP_KEYS:
+        x = 6
+        for k in keys:
+            s.text(x, y, '[ ' + k.upper() + ' ]')
+            x += 6
+        s.text(19, y, name)
+        s.text(26, y, '.')
+        s.text(28, y, what)
+        y += 2
+    s.text(28, 21, ' upper or lower case, both will do ')
+    s.ctext(24, '.:[ press any key to return ]:.')
+    s.text(COLS - len(ASC_TAG) - 1, 25, ASC_TAG)
+    return s.lines()
+
+
+ASC_TAG = ARTIST + '/vesk'
+ASC_HELP_KEYS = [
+    (['x'], 'exit', 'leave the magazine at once'),
+    (['t', 'm'], 'tracks', 'open the track menu'),
+    (['p'], 'music', 'switch the music on or off'),
+    (['h'], 'help', 'this screen'),
+    (['a'], 'art', 'switch between ansi and ascii art'),
+    (['-', '+'], 'speed', '- fewer + more bytes a pause; at 0 all at once'),
+]
 
 
 PAGE_LEGEND = 'arrows scroll   ctrl+f find   ctrl+s save   f1 help   esc back'
@@ -439,8 +478,12 @@ def main(argv):
                               paint=name in PAINTED)
             path = os.path.join(RES, name + '.ans')
             colours, pairs, drawn = measure(result)
-            print('%-12s %2d colours  %2d pairs  %3d%% of cells drawn'
-                  % (name, len(colours), len(pairs), round(100 * drawn)))
+            tiles, runs, strays = figures(grid_of(result), MARKERS.get(name, ()))
+            ok = tiles >= TILES_MIN and runs <= RUNS_MAX and not strays
+            print('%-12s %2d colours  %2d pairs  %3d%% drawn  tiles %.2f  '
+                  'runs %.2f  strays %d%s'
+                  % (name, len(colours), len(pairs), round(100 * drawn),
+                     tiles, runs, len(strays), '' if ok else '  BELOW'))
         else:
             data = encode_asc(result, paint=name in PAINTED)
             path = os.path.join(RES, name + '.asc')
