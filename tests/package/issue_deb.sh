@@ -13,7 +13,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE=issues/sample >"$work/build.log" 2>&1 &&
+# Packaging installs what was built here and builds nothing more (the tests
+# are not needed for the package).
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE=issues/sample \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$work/build.log" 2>&1 &&
   cmake --build "$build" -j "$(nproc)" --target vesk vesk_package_files >>"$work/build.log" 2>&1 || {
   tail -30 "$work/build.log" >&2
   echo "FAIL: the sample issue did not build" >&2
