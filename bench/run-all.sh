@@ -11,8 +11,10 @@ benches=(
   bench_bar
   bench_idle
   bench_view
+  bench_art
   bench_search
   bench_ssh_readers
+  bench_web_readers
   bench_pack
 )
 

@@ -37,6 +37,10 @@ install(CODE "
   file(INSTALL DESTINATION \"\${doc}/docs\" TYPE FILE FILES \"${readme_pictures}\")
   file(INSTALL DESTINATION \"\${doc}/examples/sshd_config.d\" TYPE FILE
        FILES \"${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf\")
+  file(INSTALL DESTINATION \"\${doc}/examples/nginx\" TYPE FILE
+       FILES \"${PROJECT_SOURCE_DIR}/contrib/nginx/vesk-web.conf\")
+  file(INSTALL DESTINATION \"\${doc}/examples/systemd\" TYPE FILE
+       FILES \"${PROJECT_SOURCE_DIR}/contrib/systemd/vesk-web.service\")
   if(VESK_DEBIAN_LAYOUT)
     set(program \"\$ENV{DESTDIR}\${root}/${CMAKE_INSTALL_BINDIR}/\${VESK_PACKAGE_NAME}\")
     execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note

@@ -368,12 +368,14 @@ void TViewerRun::ClearWindow() const {
 }
 
 // A window over the text with a list of its headings, the one the first
-// row belongs to highlighted; "no headings" when the text has none.
+// row belongs to highlighted; "no headings" when the text has none. The
+// window is the help window's: a title row, then a frame round the list.
 void TViewerRun::OpenContents() {
     auto list = std::make_unique<TContentsList>();
     list->Headings = FindHeadings(V.Lines);
-    const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight - 1);
-    if (list->Headings.size() < 2 || rows < 1 || V.WinWidth < 12) {
+    constexpr int FrameRows = 5;  // outer top, title, frame top, frame bottom, outer bottom
+    const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight + 1 - FrameRows);
+    if (list->Headings.size() < 2 || rows < 1 || V.WinWidth < 16) {
         Status = "no headings";
         return;
     }
@@ -384,9 +386,10 @@ void TViewerRun::OpenContents() {
         longest = std::max(longest, h.Text.size());
     }
     const int width = std::min<int>(static_cast<int>(longest) + 2, V.WinWidth - 6);
-    const int x = V.WinX + (V.WinWidth - width) / 2;
-    const int y = V.WinY + (V.WinHeight + 1 - rows) / 2;
-    DrawWindow(Narrow8(x - 2), Narrow8(y - 1), Narrow8(x + width + 1), Narrow8(y + rows), 0);
+    const int x = V.WinX + (V.WinWidth - 1 - width) / 2;
+    const int y = V.WinY + 3 + (V.WinHeight + 1 - FrameRows - rows) / 2;
+    DrawWindow(Narrow8(x - 2), Narrow8(y - 3), Narrow8(x + width + 1), Narrow8(y + rows + 1), 0);
+    WriteAt(x, y - 2, 31, "Contents");
     list->Bar.HiColor = "|15|17";
     list->Bar.LoColor = "|00|23";
     list->Bar.WaveAttrLow = 31;

@@ -204,6 +204,16 @@ const TReference& Reference() {
     return ref;
 }
 
+// The main menu, Enter to the editorial's page and Tab back to the menu,
+// each picture as the reference shows it.
+void WalkMenuAndPage(Reader& r, const TReference& ref) {
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
+    r.Key(Keys::Tab);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+}
+
 struct TWindowCase {
     int Cols, Rows;
     bool Light;
@@ -221,11 +231,7 @@ TEST_P(ReaderWindow, MenuAndPageShowTheCanvasCellForCell) {
     o.LightTheme = w.Light;
     Reader r(o, w.Utf8 ? std::vector<std::string>{"LC_ALL=C.UTF-8"} : std::vector<std::string>{"LC_ALL=C"});
     ASSERT_TRUE(r.Start());
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
-    r.Key(Keys::Enter);
-    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
-    r.Key(Keys::Tab);
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     EXPECT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
 }
 
@@ -411,6 +417,29 @@ TEST(TypedAhead, DownEnterEnterAtOnceOpenTheFirstArticle) {
     r.Settled();
     r.Key(Keys::Tab);
     ASSERT_TRUE(r.S->WaitForText("da news", ScreenWait)) << r.S->ScreenText();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+// A paste is drawn once: the keys already queued are all taken before the
+// next redraw, so a thousand page moves that end where they began send next
+// to nothing (one flush per key would send a page each).
+TEST(TypedAhead, APasteIsDrawnOnce) {
+    Reader r(TPtyOptions{});
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(Keys::Enter);
+    const TCanvas page = r.Settled();
+    std::string paste;
+    for (int i = 0; i < 500; ++i) paste += std::string(Keys::PageDown) + std::string(Keys::PageUp);
+    const std::size_t before = r.S->Log.size();
+    r.Key(paste);
+    r.Settled();
+    const std::size_t sent = r.S->Log.size() - before;
+    std::printf("a paste of %zu bytes: %zu bytes out\n", paste.size(), sent);
+    EXPECT_LT(sent, 32u * 1024u);
+    EXPECT_TRUE(Same(CanvasOf(*r.S), page)) << r.S->ScreenText();
+    r.Key(Keys::Tab);
+    r.ToMainMenu();
     EXPECT_TRUE(r.LeaveWithX());
 }
 
@@ -621,11 +650,7 @@ TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
     o.LightTheme = k.Light;
     Reader r(o);
     ASSERT_TRUE(r.Start());
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
-    r.Key(Keys::Enter);
-    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
-    r.Key(Keys::Tab);
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
     EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
     EXPECT_EQ(r.S->RowText(3), "   file:///usr/share/doc/vesk/README.md");

@@ -197,6 +197,35 @@ TEST_F(WebRoom, ReadersBeyondTheCapsAreToldToTryLater) {
         Io, [&] { return again.Closed; }, 500));
 }
 
+TEST_F(WebRoom, BehindAProxyTheForwardedAddressIsTheReaders) {
+    StartRoom({"--web-proxy", "--web-per-address", "1"});
+    struct TForwarded {
+        const char* Header;
+        bool Opens;
+    };
+    // The proxy's own entry comes last; a client's claim before it counts for nothing.
+    const TForwarded cases[] = {
+        {"203.0.113.7", true},
+        {"198.51.100.1, 203.0.113.8", true},
+        {"203.0.113.7", false},
+        {"203.0.113.9, 203.0.113.7", false},
+        {"not an address", true},  // counted as the proxy's own
+        {"", false},               // the proxy itself, which has its one place
+    };
+    std::vector<std::unique_ptr<TWebReader>> readers;
+    for (const TForwarded& c : cases) {
+        readers.push_back(std::make_unique<TWebReader>(Io));
+        TWebReader& reader = *readers.back();
+        ASSERT_TRUE(reader.Connect(Room.Port, "", c.Header)) << c.Header;
+        const bool refused = RunUntil(
+            Io, [&] { return reader.Closed; }, 500);
+        EXPECT_EQ(!refused, c.Opens) << c.Header;
+        if (refused) {
+            EXPECT_EQ(reader.CloseReason, "full, try later") << c.Header;
+        }
+    }
+}
+
 TEST_F(WebRoom, AnIdleSessionIsWarnedThenEnded) {
     StartRoom({"--web-idle", "10"});
     auto reader = std::make_unique<TWebReader>(Io);
