@@ -287,9 +287,11 @@ public:
         std::string dir = Room.SessionBase + "vesk-web.XXXXXX";
         if (mkdtemp(dir.data()) == nullptr) return false;
         Dir = dir;
+        // VESK_SERVED marks a served reader, whose reading places are not kept
+        // across sessions.
         const std::vector<std::string> env = {
-            "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-            "TMPDIR=" + Dir,       "HOME=" + Dir,  "PATH=/usr/bin:/bin",
+            "TERM=xterm-256color", "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",  "TMPDIR=" + Dir,
+            "HOME=" + Dir,         "PATH=/usr/bin:/bin", "VESK_SERVED=web",
         };
         winsize size{25, 80, 0, 0};
         int master = -1;
