@@ -372,7 +372,10 @@ TEST_P(ShellArtVariant, NextPageAndTheMainMenuSwitch) {
     const bool startAscii = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartToMenu(startAscii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
     const screens::Replay menu = Art("menu", startAscii);
-    ASSERT_TRUE(ShowsArt(*S, menu, 1, 25, MainList));
+    // One flush may reach the emulator in pieces: the list rows can come
+    // before the art's last rows.
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
+        << S->ScreenText();
     // The letter also goes into the list's quick search, which stays on "e d i t o r i a l".
     Keys("a");
     Keys(Keys::Down, 3);
