@@ -1,9 +1,9 @@
 // The reading room's page in a real headless browser (Debian's chromium,
 // driven by puppeteer-core): the menu appears and its picture matches the
 // terminal's cells, keys move the highlight and open an article, the music
-// starts on the first key and the track menu pauses it, a smaller window keeps the 80 x 25 canvas whole,
-// a dropped link comes back with a notice, and closing the tab ends the
-// session and leaves nothing behind.
+// starts on the first key and the track menu pauses it, a smaller window
+// keeps the 80 x 25 canvas whole, a dropped link comes back with a notice,
+// and closing the tab ends the session and leaves nothing behind.
 // Usage: node page_test.mjs VESK NODE_MODULES   (exit 77: skipped)
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
