@@ -87,9 +87,37 @@ bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == null
 // The cue goes through Screen's queue, so it reaches the reader between the
 // same screen updates as the key that caused it.
 void SendCue(const TMusicCue& cue) {
-    MusicPlaying = cue.Play;
+    if (cue.Kind == TCueKind::Play || cue.Kind == TCueKind::Stop) {
+        MusicPlaying = cue.Kind == TCueKind::Play;
+        MusicPaused = false;
+    }
     Screen->QueueText(TText(MusicCueText(cue)));
     ConFlush();
+}
+
+// The page's volume, as the cues last set it.
+std::int32_t CueVolume = 100;
+
+// The track menu's player keys for a page that plays the music: each goes
+// out as a cue. True when the key is one of them.
+bool CueControlKey(std::uint8_t code) {
+    switch (code) {
+    case ' ':
+        if (!MusicPlaying) return true;
+        MusicPaused = !MusicPaused;
+        SendCue({MusicPaused ? TCueKind::Pause : TCueKind::Resume});
+        return true;
+    case ',':
+    case '.':
+        if (MusicPlaying) SendCue({TCueKind::Seek, code == '.' ? SeekStepMs : -SeekStepMs});
+        return true;
+    case '<':
+    case '>':
+        CueVolume = std::clamp(CueVolume + (code == '>' ? VolumeStep : -VolumeStep), 0, 100);
+        SendCue({TCueKind::Volume, CueVolume});
+        return true;
+    default: return false;
+    }
 }
 
 void ForgetEntryPoints() {
@@ -335,7 +363,7 @@ void LoadPlayer() {
 void ReleasePlayer() {
     if (MusicOff()) return;
     if (MusicCues) {
-        if (MusicPlaying) SendCue({});
+        if (MusicPlaying) SendCue({TCueKind::Stop});
         return;
     }
     BASSMOD_MusicFreeProc();
@@ -347,7 +375,7 @@ void PlayTrack(const TText& name) {
     if (MusicCues) {
         PlayingTrack = TrackIndex(name);
         TrackChangedAt = std::chrono::steady_clock::now();
-        if (PlayingTrack >= 0) SendCue({true, PlayingTrack + 1});
+        if (PlayingTrack >= 0) SendCue({TCueKind::Play, PlayingTrack + 1});
         return;
     }
     const TText file = TempDir() + "music.mod";
@@ -366,7 +394,8 @@ void ToggleMusic() {
     if (MusicOff()) return;
     if (MusicCues) {
         TrackChangedAt = std::chrono::steady_clock::now();
-        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{} : TMusicCue{true, PlayingTrack + 1});
+        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{TCueKind::Stop}
+                                                 : TMusicCue{TCueKind::Play, PlayingTrack + 1});
         return;
     }
     if (MusicPlaying) {
@@ -417,6 +446,7 @@ TNowPlaying NowPlaying() {
     }
     if (MusicPlaying && BASSMOD_MusicGetPositionProc != nullptr) now.PositionMs = BASSMOD_MusicGetPositionProc();
     if (BASSMOD_GetVolumeProc != nullptr) now.Volume = BASSMOD_GetVolumeProc();
+    if (MusicCues) now.Volume = CueVolume;
     return now;
 }
 
@@ -489,6 +519,11 @@ void TrackNoticeIdle() {
 
 bool TrackControlKey(TKey key) {
     if (key.Extended) return false;
+    if (MusicCues && !MusicOff()) {
+        if (!CueControlKey(key.Code)) return false;
+        if (TrackMenuOpen) DrawNowPlaying();
+        return true;
+    }
     switch (key.Code) {
     case ' ':
         if (MusicOff() || !MusicPlaying) break;

@@ -185,15 +185,17 @@ protected:
         ASSERT_TRUE(S->Start(path, args));
     }
 
-    // The logo is cut short with ESC once it is drawing, then the main menu.
+    // The logo, then the main menu's list over its whole art. No key goes
+    // to cut the logo short: on a loaded machine the logo may be done before
+    // the key is read, and the key then cuts short the menu's art instead,
+    // or leaves the menu.
     void StartToMenu(std::vector<std::string> args = {}, TPtyOptions o = {}) {
         args.push_back("--silent");
         ASSERT_NO_FATAL_FAILURE(Start(Vesk, args, o));
-        const screens::Replay logo = Art("logo", std::find(args.begin(), args.end(), "--ascii") != args.end());
-        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, logo, 1, 1); }, ScreenWait))
+        const screens::Replay menu = Art("menu", std::find(args.begin(), args.end(), "--ascii") != args.end());
+        ASSERT_TRUE(S->WaitUntil(
+            [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
             << S->ScreenText();
-        ASSERT_TRUE(S->Send(Keys::Escape));
-        ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
     }
 
     std::set<std::string> Files() const {
