@@ -3,7 +3,6 @@
 #include "widgets/text_viewer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "term/console.h"
 #include "term/m_Input.h"
 #include "text/file_io.h"
+#include "text/file_save.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 #include "widgets/menu_box.h"
@@ -65,55 +65,6 @@ std::int32_t FindNoCase(const std::string& line, const TText& word) {
     });
     if (it == line.end()) return 0;
     return static_cast<std::int32_t>(it - line.begin()) + 1;
-}
-
-// The directory part of a path as typed ("." when it has none).
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Mode the saved file gets: that of the file it replaces, or what a newly
-// created file would get under the umask.
-mode_t SaveMode(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// Fills a newly made file and closes it; the errno of the first step that
-// failed, or 0. fsync makes a full disk show here rather than after rename.
-int FillAndClose(int fd, const std::string& data, mode_t mode) {
-    TFd file(fd);
-    if (fchmod(file.Fd, mode) != 0 || !WriteAll(file.Fd, data.data(), data.size()) || fsync(file.Fd) != 0) return errno;
-    return file.Close();
-}
-
-// Writes the lines to a new file beside the target and renames it over the
-// target only when all of it was written, so a failure never leaves a cut or
-// emptied file behind. On failure errno tells why.
-bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
-    std::string data;
-    for (const std::string& line : lines) data.append(line).append(1, '\n');
-
-    std::string temp = DirectoryOf(path) + "/." + BaseOf(path) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    int err = FillAndClose(fd, data, SaveMode(path));
-    if (err == 0 && rename(temp.c_str(), path.c_str()) == 0) return true;
-    if (err == 0) err = errno;
-    unlink(temp.c_str());
-    errno = err;
-    return false;
 }
 
 struct THelpLine {
@@ -350,7 +301,9 @@ void TViewerRun::FindFrom(std::int32_t start) {
 // takes the prompt's two rows, so that it stays inside the frame, and stays
 // up until a key.
 void TViewerRun::Save(const TText& name) {
-    if (SaveLines(V.Lines, name.Str())) return;
+    std::string data;
+    for (const std::string& line : V.Lines) data.append(line).append(1, '\n');
+    if (SaveFile(name.Str(), data)) return;
     const TText reason(std::strerror(errno));
     PromptFrame(15, 12);
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
