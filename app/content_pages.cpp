@@ -87,6 +87,7 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     viewer.WinY = y;
     viewer.WinWidth = width;
     viewer.WinHeight = height;
+    viewer.SavingOff = NoSave;
     viewer.Load(path);
     viewer.Run();
 }

@@ -23,6 +23,7 @@ TText ProgramDir;
 TText ArtSuffix;
 std::int32_t ArtSpeed = 30;
 bool Silent = false;
+bool NoSave = false;
 bool MusicFailed = false;
 bool MusicPlaying = false;
 TText PlayerFile;
@@ -65,6 +66,8 @@ void ReadSwitches(int argc, char** argv) {
             ArtSuffix = "_asc";
         else if (s == "--silent")
             Silent = true;
+        else if (s == "--no-save")
+            NoSave = true;
         else if (IsHelpSwitch(s))
             ShowHelpText();
     }

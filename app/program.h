@@ -12,6 +12,7 @@ extern TText ProgramDir;       // directory of the executable, ends in "/"
 extern TText ArtSuffix;        // "" for ANSI art, "_asc" for plain ASCII
 extern std::int32_t ArtSpeed;  // byte positions between pauses of the art display
 extern bool Silent;            // "--silent": no player, no music call
+extern bool NoSave;            // "--no-save": the text viewer writes no file
 extern bool MusicFailed;       // the player could not be loaded or started
 extern bool MusicPlaying;      // a track is loaded and playing
 extern TText PlayerFile;       // where the player library is written

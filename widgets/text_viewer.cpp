@@ -124,7 +124,10 @@ void TViewerRun::Step(TKey key) {
         else
             Ordinary(key.Code);
         break;
-    case TMode::KeyWait: Mode = TMode::Reading; break;
+    case TMode::KeyWait:
+        RestoreStatusLine();
+        Mode = TMode::Reading;
+        break;
     case TMode::Search:
     case TMode::Save: PromptKey(key); break;
     }
@@ -215,7 +218,12 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         V.TopLine = 0;
         V.LeftCol = 0;
         break;
-    case KeyCtrlS: OpenPrompt(TMode::Save, "Enter Filename:", TText()); break;
+    case KeyCtrlS:
+        if (V.SavingOff)
+            SaySavingOff();
+        else
+            OpenPrompt(TMode::Save, "Enter Filename:", TText());
+        break;
     case KeyCtrlY:
         SearchWord.Clear();
         Highlight = false;
@@ -309,6 +317,32 @@ void TViewerRun::Save(const TText& name) {
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
     WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
     Mode = TMode::KeyWait;
+}
+
+// The screen's bottom row, where the notice stands until the next key.
+constexpr int StatusRow = 25;
+constexpr int StatusAttr = 112;
+constexpr char SavingOffText[] = " Saving is off here: no file is written.";
+
+void TViewerRun::SaySavingOff() {
+    StatusUnder.clear();
+    for (int col = 1; col <= 80; ++col)
+        StatusUnder.push_back(TCharInfo{ConAttrAt(Narrow8(col), StatusRow), ConCharAt(Narrow8(col), StatusRow)});
+    WriteAt(1, StatusRow, StatusAttr, PadRight(TText(SavingOffText), 80, ' '));
+    Mode = TMode::KeyWait;
+}
+
+// Runs of one attribute are written at once.
+void TViewerRun::RestoreStatusLine() {
+    for (std::size_t from = 0; from < StatusUnder.size();) {
+        std::size_t to = from;
+        TText run;
+        while (to < StatusUnder.size() && StatusUnder[to].Attr == StatusUnder[from].Attr)
+            run += TText::Of(StatusUnder[to++].Ch);
+        WriteAt(static_cast<int>(from) + 1, StatusRow, StatusUnder[from].Attr, run);
+        from = to;
+    }
+    StatusUnder.clear();
 }
 
 // The window's corners are taken in 8 bits, as the box painter takes them.

@@ -27,6 +27,8 @@ public:
     std::uint8_t WinWidth = 80;
     std::uint8_t WinHeight = 24;
     bool FullScreen = false;
+    // Ctrl+S writes nothing and says so on the status line (served readers).
+    bool SavingOff = false;
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
 
@@ -61,6 +63,9 @@ public:
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
+    // The status line's cells under the saving-off notice, put back with
+    // the key that ends the notice.
+    std::vector<TCharInfo> StatusUnder;
 
     explicit TViewerRun(TTextViewer& viewer);
     void Step(TKey key);
@@ -84,6 +89,8 @@ private:
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const TText& name);
+    void SaySavingOff();
+    void RestoreStatusLine();
     void Help();
     void ToggleFullScreen();
     std::int32_t LongestLine() const;

@@ -188,10 +188,13 @@ protected:
         ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
     }
 
+    // The files made from resources: every name in the working directory
+    // but its lock.
     std::set<std::string> Files() const {
         std::set<std::string> names;
         for (const auto& dir : fs::directory_iterator(TmpDir))
             for (const auto& f : fs::directory_iterator(dir.path())) names.insert(f.path().filename().string());
+        names.erase("lock");
         return names;
     }
 
@@ -492,8 +495,8 @@ INSTANTIATE_TEST_SUITE_P(Content, ShellEveryEntry, ::testing::ValuesIn(EveryEntr
 
 class ShellArticleOpen : public Shell {
 protected:
-    void OpenFirstArticle(TPtyOptions o = {}) {
-        ASSERT_NO_FATAL_FAILURE(StartToMenu({}, o));
+    void OpenFirstArticle(TPtyOptions o = {}, std::vector<std::string> args = {}) {
+        ASSERT_NO_FATAL_FAILURE(StartToMenu(std::move(args), o));
         ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
         Keys(Keys::Enter);
         ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
@@ -529,6 +532,27 @@ TEST_F(ShellArticleOpen, LostTerminalEndsWithStatusZeroAndNoWorkingDirectory) {
     ASSERT_TRUE(S->WaitExit(ScreenWait));
     EXPECT_TRUE(S->ExitedWith(0)) << S->DescribeStatus();
     EXPECT_TRUE(TmpDirEmpty());
+}
+
+// With --no-save, Ctrl+S in an article says on the bottom row that saving
+// is off, and the reader's keys write nothing anywhere.
+TEST_F(ShellArticleOpen, NoSaveSaysSoAndWritesNothing) {
+    const auto listing = [] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle({}, {"--no-save"}));
+    Keys("\x13");
+    ASSERT_TRUE(S->WaitForRow(25, " Saving is off here: no file is written.", ScreenWait)) << S->ScreenText();
+    Keys("saved-by-reader.txt");
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("X");
+    ExpectCleanEnd();
+    EXPECT_EQ(listing(), before);
 }
 
 // ---- a header with fewer than five marker runs ------------------------

@@ -561,6 +561,27 @@ TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
     EXPECT_EQ(ReadFile(Dir.Path + "/sub/out.txt"), "|14first\nsecond line\n\nlast\n");
 }
 
+// A served reader's viewer: Ctrl+S opens no prompt and writes nothing; the
+// status line says why until the next key, which brings back what was there
+// and does nothing else.
+TEST_F(SaveTest, SavingOffSaysSoOnTheStatusLineAndWritesNothing) {
+    FillScreen('x');
+    V.SavingOff = true;
+    TViewerRun run(V);
+    for (const TKey& key : CtrlS) run.Step(key);
+    EXPECT_EQ(CellText(1, 25, 40), " Saving is off here: no file is written.");
+    EXPECT_EQ(CellText(41, 25, 40), Repeat(' ', 40));
+    EXPECT_EQ(CellAt(1, 25).Attr, 112);
+    EXPECT_NE(CellAt(18, 14).Attr, 112) << "no file name prompt";
+    for (const TKey& key : Typed("+")) run.Step(key);
+    EXPECT_EQ(CellText(1, 25, 80), Repeat('x', 80));
+    EXPECT_EQ(V.TextFg, 7) << "the key after the notice only ends it";
+    for (const TKey& key : Typed("+") + Tab) run.Step(key);
+    EXPECT_TRUE(run.Done);
+    EXPECT_EQ(V.TextFg, 8);
+    EXPECT_TRUE(Dir.Entries().empty());
+}
+
 enum class TBreak { FileOnTheWay, MissingDirectory, TargetIsADirectory, ReadOnlyDirectory, FileTooLarge };
 
 struct TFailCase {
