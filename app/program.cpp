@@ -111,35 +111,31 @@ void StartUp(int argc, char** argv) {
 }
 
 void ShowHelpText() {
-    ConWriteLine("[]  v e s k   m a g a z i n e");
-    ConNewLine();
-    ConWriteLine("  use the following switches if you are having problem with music");
-    ConWriteLine("  or ansi graphics display.");
-    ConNewLine();
-    ConWriteLine("  --help, /h, -h  : this screen... obviously.");
-    ConWriteLine("  --silent        : no music for you :p");
-    ConWriteLine("  --ascii         : no special chars for you, only ascii chars");
-    ConNewLine();
-    ConWriteLine("  Dark Lattice BBS - bbs.vesk.example.net:2323");
-    ConNewLine();
-    ConFlush();
+    // Written on the shell's screen once the terminal is given back, so it
+    // stays readable after the program ends.
+    const std::string help =
+        "[]  v e s k   m a g a z i n e\n"
+        "\n"
+        "  use the following switches if you are having problem with music\n"
+        "  or ansi graphics display.\n"
+        "\n"
+        "  --help, /h, -h  : this screen... obviously.\n"
+        "  --silent        : no music for you :p\n"
+        "  --ascii         : no special chars for you, only ascii chars\n"
+        "\n"
+        "  Dark Lattice BBS - bbs.vesk.example.net:2323\n"
+        "\n";
+    Screen->Close(help);
     std::exit(0);
 }
 
 void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
-void ShowCredits() {
-    ConNewLine();
-    ConWriteLine(">  VESK emag.");
-    ConWriteLine("   http://vesk.example.net/");
-    ConNewLine();
-}
+std::string CreditsText() { return "\n>  VESK emag.\n   http://vesk.example.net/\n\n"; }
 
 void Shutdown() {
-    ConSetFore(7);
-    ConClear();
     ReleasePlayer();
-    ShowCredits();
+    Screen->Close(CreditsText());
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
     for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
@@ -157,6 +153,7 @@ int ProgramMain(int argc, char** argv) {
         return 0;
     }
     LoadPlayer();
+    ConFlush();  // the player's messages reach the terminal before the logo
     ShowLogo();
     // A second's pause before the menu phase.
     ConDelay(1000);

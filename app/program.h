@@ -3,6 +3,8 @@
 // interface (the help text and the credits).
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "text/text_value.h"
@@ -25,16 +27,18 @@ extern bool TrackMenuOpen;     // the track menu is open
 // shutdown and reads the switches (a help switch ends the program here).
 void StartUp(int argc, char** argv);
 
-// Prints the help text and ends the program with exit status 0.
+// Gives the terminal back with the help text on the shell's screen and ends
+// the program with exit status 0.
 [[noreturn]] void ShowHelpText();
 
-void ShowCredits();
+// The lines left on the shell's screen after the program.
+std::string CreditsText();
 
 // The logo ("logo" + ArtSuffix) at ArtSpeed, on a cleared screen.
 void ShowLogo();
 
-// Credits on a cleared screen, then Screen and Keyboard destroyed, which
-// gives the terminal back.
+// The terminal given back with the credits below the shell's screen, then
+// Screen and Keyboard destroyed.
 void Shutdown();
 
 // The program's main routine; returns the exit status.

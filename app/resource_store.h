@@ -17,7 +17,7 @@ struct TResourceStore {
     std::size_t Count;
 };
 
-// Every file under resources/, and the player library as BASSMODL.
+// Every file of the issue folder, and the player library as BASSMODL.
 extern const TResourceStore BuiltinResources;
 
 // The resource called name in any letter case, or null.

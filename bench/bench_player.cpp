@@ -199,7 +199,7 @@ struct Player {
 std::vector<std::string> Tracks(const std::string& dir) {
     std::vector<std::string> found;
     for (const char* name : {"music1.mod", "music2.mod", "music3.mod", "music4.it", "music5.it"}) {
-        std::string path = std::string(VESK_SOURCE_DIR) + "/resources/" + name;
+        std::string path = std::string(VESK_SOURCE_DIR) + "/issues/01/" + name;
         if (fs::exists(path)) found.push_back(path);
     }
     if (found.empty()) {

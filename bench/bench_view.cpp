@@ -62,7 +62,7 @@ double P99(std::vector<double> v) {
     viewer.WinY = 6;
     viewer.WinWidth = 77;
     viewer.WinHeight = 17;
-    viewer.Load(VESK_SOURCE_DIR "/resources/news.txt");
+    viewer.Load(VESK_SOURCE_DIR "/issues/01/news.txt");
     viewer.Run();
     delete Keyboard;
     delete Screen;
@@ -147,7 +147,7 @@ void Repaint() {
     dup2(slave, STDOUT_FILENO);
     Screen = new TOutput(true);
     Keyboard = new TInput;
-    ShowAnsiFile(VESK_SOURCE_DIR "/resources/menu.ans", 0);
+    ShowAnsiFile(VESK_SOURCE_DIR "/issues/01/menu.ans", 0);
     ConFlush();
     std::vector<double> us;
     for (int i = 0; i < Repaints; ++i) {

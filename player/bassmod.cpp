@@ -1,4 +1,4 @@
-// The five entry points. They are called from the program's one thread; the
+// The entry points. They are called from the program's one thread; the
 // lock keeps them whole against each other all the same, and the playback
 // thread shares nothing with them but its stop signal.
 #include "player/bassmod.h"
@@ -75,16 +75,17 @@ bool Init(Player& p, std::int32_t device, std::int32_t rate) {
 // mem 0: `file` is a path, read from `offset` on, `length` bytes (0: to the
 // end). Otherwise `file` points at the module in memory, `length` bytes from
 // `offset` on.
+bool LoadFrom(Song& song, std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length,
+              std::int32_t flags) {
+    if (file == nullptr || offset < 0) return false;
+    if (mem != 0) return length > 0 && song.Load(file + offset, static_cast<std::size_t>(length), flags);
+    std::vector<unsigned char> bytes;
+    return ReadFileRange(file, offset, length, bytes) && song.Load(bytes.data(), bytes.size(), flags);
+}
+
 bool Load(Player& p, std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length, std::int32_t flags) {
-    if (!p.ready || file == nullptr || offset < 0) return false;
     Song fresh;
-    if (mem == 0) {
-        std::vector<unsigned char> bytes;
-        if (!ReadFileRange(file, offset, length, bytes)) return false;
-        if (!fresh.Load(bytes.data(), bytes.size(), flags)) return false;
-    } else if (length <= 0 || !fresh.Load(file + offset, static_cast<std::size_t>(length), flags)) {
-        return false;
-    }
+    if (!p.ready || !LoadFrom(fresh, mem, file, offset, length, flags)) return false;
     // Only a good new song replaces the old one.
     p.playback.Stop();
     std::swap(p.song.module, fresh.module);
@@ -101,6 +102,18 @@ bool FreeMusic(Player& p) {
     p.playback.Stop();
     p.song.Release();
     return true;
+}
+
+// A song of its own, loaded without loop: the one playing is not touched,
+// and no Init is needed.
+std::int32_t LengthOf(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length) noexcept {
+    try {
+        Song song;
+        if (!LoadFrom(song, mem, file, offset, length, 0)) return -1;
+        return song.LengthMs();
+    } catch (...) {
+        return -1;
+    }
 }
 
 }  // namespace
@@ -128,5 +141,10 @@ PLAYER_EXPORT int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int
 PLAYER_EXPORT int BASSMOD_MusicPlay(void) { return player::Locked(player::Play); }
 
 PLAYER_EXPORT int BASSMOD_MusicFree(void) { return player::Locked(player::FreeMusic); }
+
+PLAYER_EXPORT std::int32_t BASSMOD_MusicGetLength(std::int32_t mem, const char* file, std::int32_t offset,
+                                                  std::int32_t length) {
+    return player::LengthOf(mem, file, offset, length);
+}
 
 }  // extern "C"

@@ -32,6 +32,9 @@ int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int32_t offset, s
 int BASSMOD_MusicPlay(void);
 // Stops and releases the loaded module; harmless when none is loaded.
 int BASSMOD_MusicFree(void);
+// The length of one pass of the module in milliseconds (no loop), or -1 when it cannot be loaded.
+// mem 0: file is a path; otherwise file points at length bytes in memory.
+std::int32_t BASSMOD_MusicGetLength(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length);
 }
 
 // Pointer types for the entry points looked up with dlsym.
@@ -40,3 +43,4 @@ using TBassFree = int (*)();
 using TBassMusicLoad = int (*)(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t);
 using TBassMusicPlay = int (*)();
 using TBassMusicFree = int (*)();
+using TBassMusicGetLength = std::int32_t (*)(std::int32_t, const char*, std::int32_t, std::int32_t);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 
 #include "player/bassmod.h"
 #include "player/render_settings.h"
@@ -97,6 +99,12 @@ bool Song::Load(const void* data, std::size_t size, std::int32_t flags) {
 void Song::Release() {
     if (module != nullptr) openmpt_module_destroy(module);
     module = nullptr;
+}
+
+std::int32_t Song::LengthMs() const {
+    double seconds = openmpt_module_get_duration_seconds(module);
+    if (!(seconds >= 0) || seconds * 1000 >= INT32_MAX) return -1;
+    return static_cast<std::int32_t>(std::lround(seconds * 1000));
 }
 
 void Song::Rewind() { openmpt_module_set_position_seconds(module, 0.0); }

@@ -34,6 +34,9 @@ public:
     bool Load(const void* data, std::size_t size, std::int32_t flags);
     void Release();
     void Rewind();
+    // One pass from the start, in milliseconds; -1 when it has no end that
+    // libopenmpt can find.
+    std::int32_t LengthMs() const;
     // Renders up to `frames` stereo frames; 0 once a song that does not loop
     // has ended.
     std::size_t Render(std::int32_t rate, std::int16_t* out, std::size_t frames);

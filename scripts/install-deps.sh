@@ -6,6 +6,10 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           libvterm-dev libopenmpt-dev libasound2-dev tmux ncurses-bin ncurses-term
+          # terminal capabilities from the terminfo database
+          libncurses-dev
+          # the real terminal emulators the picture is checked in, under a virtual X server
+          xvfb xdotool imagemagick xterm rxvt-unicode stterm sakura kitty alacritty screen
           # the package, its man page and their checks; the SSH readers' test
           dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client)
 if [ "${1:-}" = bench ]; then

@@ -67,8 +67,12 @@ std::uint8_t ConReadKey() { return Keyboard->GetKey(); }
 
 void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
 
-// The colours are named in full, so the terminal's own defaults play no part.
-void ConReset() { Screen->QueueText(TText("\x1b(U") + Screen->FullColourSequence(Screen->CurAttr)); }
+// The character set again, and the colours named in full at the next flush,
+// so the terminal's own defaults play no part.
+void ConReset() {
+    Screen->QueueText("\x1b(U");
+    Screen->Pen.Known = false;
+}
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "term/m_Input.h"
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
 
 // The one output object and the one input object, created by the program's

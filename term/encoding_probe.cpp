@@ -15,8 +15,11 @@
 
 namespace {
 
-// Top left corner, U+00E9 in UTF-8, then "where is the cursor?".
-constexpr std::string_view ProbeText = "\x1b[1;1H\xc3\xa9\x1b[6n";
+// Column 1 of the line the shell left the cursor on, U+00E9 in UTF-8, then
+// "where is the cursor?"; afterwards the line is erased again, so the
+// shell's screen stays as it was.
+constexpr std::string_view ProbeText = "\r\xc3\xa9\x1b[6n";
+constexpr std::string_view ProbeErase = "\r\x1b[K";
 
 // s as a decimal number, or -1 when it is not one.
 int Number(std::string_view s) {
@@ -79,7 +82,9 @@ TTermEncoding ProbeTerminal(int inFd, int outFd, int timeoutMs) {
         return TTermEncoding::Cp437;
     // Started in column 1: a UTF-8 terminal ends in column 2, an 8-bit one,
     // which shows the two bytes as two characters, in column 3.
-    return AwaitReportedColumn(inFd, timeoutMs) == 2 ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
+    const int column = AwaitReportedColumn(inFd, timeoutMs);
+    [[maybe_unused]] const ssize_t n = write(outFd, ProbeErase.data(), ProbeErase.size());
+    return column == 2 ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
 }
 
 TTermEncoding DetectTermEncoding() {

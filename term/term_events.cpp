@@ -10,7 +10,7 @@
 #include <string>
 
 #include "term/console.h"
-#include "text/file_io.h"
+#include "term/term_guard.h"
 
 TLeaveHandler LeaveHandler = nullptr;
 
@@ -50,10 +50,10 @@ int SelectOnce(bool watchInput, timeval* limit) {
     return n > 0 ? 1 : 0;
 }
 
-// The notice, centred in the window, each line cut to its width. It goes
-// straight to the terminal: the canvas model is not touched.
+// The notice, centred in the window, each line cut to its width; it goes
+// through the screen's flush like the canvas, which it replaces while shown.
 void DrawNotice(int cols, int rows) {
-    const std::string lines[] = {
+    Screen->Notice = {
         "vesk needs a window of 80 x 25",
         "this one is " + std::to_string(cols) + " x " + std::to_string(rows),
         "",
@@ -61,16 +61,7 @@ void DrawNotice(int cols, int rows) {
         "",
         "Enter: go on anyway    Esc: leave",
     };
-    constexpr int count = sizeof lines / sizeof lines[0];
-    std::string out = "\x1b[0;37;40m\x1b[2J";
-    const int top = std::max(1, (rows - count) / 2 + 1);
-    for (int i = 0; i < count && top + i <= rows; ++i) {
-        const std::string line = lines[i].substr(0, static_cast<std::size_t>(std::max(cols, 0)));
-        const int col = std::max(1, (cols - static_cast<int>(line.size())) / 2 + 1);
-        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(col) + "H";
-        out += i == 0 ? "\x1b[1m" + line + "\x1b[0;37;40m" : line;
-    }
-    WriteAll(STDOUT_FILENO, out.data(), out.size());
+    Screen->FlushOutput();
 }
 
 // The reader's answer to the notice: Enter (true), Escape alone (false), or
@@ -102,7 +93,7 @@ bool ReadNoticeKey(bool& answer) {
 
 // Shows the notice until the window is large enough (true), or the reader
 // answers.
-bool RunNotice() {
+bool ShowNotice() {
     for (;;) {
         Screen->MeasureView();
         if (!Screen->ViewTooSmall()) return true;
@@ -114,11 +105,24 @@ bool RunNotice() {
     }
 }
 
+// The notice until answered, then the canvas again.
+bool RunNotice() {
+    const bool answer = ShowNotice();
+    Screen->Notice.clear();
+    return answer;
+}
+
 // A resize or a resume: measure, ask about a small window, repaint.
 void HandleTermEvent() {
     if (Screen == nullptr) return;
+    // A stop gave the terminal back (the guard's text went out): take it
+    // again. A resize only leaves the picture in doubt.
+    const bool resumed = Screen->Taken && !TermGuardArmed();
+    if (resumed)
+        Screen->Retake();
+    else
+        Screen->Refresh();
     const bool stay = RunNotice();
-    Screen->Refresh();
     if (!stay && LeaveHandler != nullptr) LeaveHandler();
 }
 
@@ -139,7 +143,7 @@ void NoteTermEvent() {
 }
 
 void FlushBeforeWait() {
-    if (Screen != nullptr) Screen->FlushForWait();
+    if (Screen != nullptr) Screen->FlushOutput();
 }
 
 bool WaitReady(bool watchInput, int timeoutMs) {
@@ -173,7 +177,5 @@ bool CheckWindowSize() {
     if (Screen == nullptr) return true;
     Screen->MeasureView();
     if (!Screen->ViewTooSmall()) return true;
-    const bool stay = RunNotice();
-    Screen->Refresh();
-    return stay;
+    return RunNotice();
 }

@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 
 #include "term/term_events.h"
@@ -55,9 +57,22 @@ void Send(const char* text, std::size_t len) {
     static_cast<void>(n);
 }
 
+// The armed give-back text; its length is 0 while disarmed. Set from the
+// main thread only, read from the handlers.
+char ArmedText[TermGuardMaxGiveBack];
+volatile sig_atomic_t ArmedLen = 0;
+volatile sig_atomic_t ArmedAltScreen = 0;
+
+// The armed text goes once: after it the terminal is the shell's until the
+// screen takes it again.
 void RestoreTerminal() {
     if (!HaveStartTerm) return;
-    Send(GiveBackText, sizeof GiveBackText - 1);
+    if (ArmedLen > 0) {
+        Send(ArmedText, static_cast<std::size_t>(ArmedLen));
+        ArmedLen = 0;
+    } else {
+        Send(GiveBackText, sizeof GiveBackText - 1);
+    }
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
 }
 
@@ -120,9 +135,10 @@ void OnFatalSignal(int sig) {
 void OnStopSignal(int) {
     const int saved = errno;
     if (HaveStartTerm && InForeground()) {
+        const bool altScreen = ArmedLen > 0 && ArmedAltScreen;
         RestoreTerminal();
         constexpr char bottom[] = "\x1b[999;1H\r\n";
-        Send(bottom, sizeof bottom - 1);
+        if (!altScreen) Send(bottom, sizeof bottom - 1);
     }
     raise(SIGSTOP);
     errno = saved;
@@ -196,3 +212,15 @@ void TermGuardAddCleanup(TExitCleanup fn) {
 }
 
 void TermGuardRestore() { RestoreTerminal(); }
+
+void TermGuardArm(const std::string& giveBack, bool altScreen) {
+    ArmedLen = 0;
+    const std::size_t n = std::min(giveBack.size(), static_cast<std::size_t>(TermGuardMaxGiveBack));
+    std::memcpy(ArmedText, giveBack.data(), n);
+    ArmedAltScreen = altScreen ? 1 : 0;
+    ArmedLen = static_cast<sig_atomic_t>(n);
+}
+
+void TermGuardDisarm() { ArmedLen = 0; }
+
+bool TermGuardArmed() { return ArmedLen > 0; }

@@ -14,6 +14,8 @@
 // passed on as terminal events, on which the screen is repainted.
 #pragma once
 
+#include <string>
+
 // Arms the guard. It runs by itself from a static initializer before main in
 // every program that links the guard; a later call does nothing. A program
 // calls it first thing in its main routine: that reference is what makes the
@@ -29,3 +31,15 @@ void TermGuardAddCleanup(TExitCleanup fn);
 
 // Puts the recorded terminal settings back now.
 void TermGuardRestore();
+
+// While the screen holds the terminal: what gives it back (colours, cursor,
+// keypad mode, alternate screen), sent once by the next restore instead of
+// the plain colour reset. altScreen: the program's picture goes with it, so
+// a stop leaves the shell's cursor where it was rather than moving it below
+// the picture. Longer texts than TermGuardMaxGiveBack are cut.
+inline constexpr int TermGuardMaxGiveBack = 256;
+void TermGuardArm(const std::string& giveBack, bool altScreen);
+// The screen gave the terminal back itself: restores send the plain reset.
+void TermGuardDisarm();
+// Whether a give-back text is armed (none went out since it was armed).
+bool TermGuardArmed();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "term/keys.h"
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "text/text_value.h"
 #include "widgets/prompts.h"
 

@@ -41,7 +41,7 @@ const Track kTracks[] = {
 void PrintTo(const Track& t, std::ostream* os) { *os << t.file; }
 
 std::vector<std::uint8_t> ReadFile(const std::string& name) {
-    std::ifstream in(std::string(VESK_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
+    std::ifstream in(std::string(VESK_SOURCE_DIR) + "/issues/01/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -1,4 +1,4 @@
-// The issue's texts in resources/: format rules for every .txt file, and
+// The texts of issue 01: format rules for every .txt file, and
 // the texts that the menus open, each with its title and category.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ResourceDir() { return fs::path(VESK_SOURCE_DIR) / "resources"; }
+fs::path ResourceDir() { return fs::path(VESK_SOURCE_DIR) / "issues" / "01"; }
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

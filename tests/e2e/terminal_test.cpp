@@ -47,7 +47,7 @@ TCanvas CanvasOf(const TPtySession& s) {
             const TScreenCell cell = s.Cell(col + OffCol(s), row + OffRow(s));
             char32_t g = cell.Glyph;
             if (g >= U'A' && g <= U'Z') g += U'a' - U'A';
-            c[static_cast<std::size_t>((row - 1) * 80 + col - 1)] = TShown{g, cell.Attr()};
+            c[static_cast<std::size_t>((row - 1) * 80 + col - 1)] = TShown{g, cell.SeenAttr()};
         }
     return c;
 }

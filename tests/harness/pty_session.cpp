@@ -78,9 +78,13 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 // a terminal fed as code page 437.
 std::vector<std::string> ChildLocale(const TPtyOptions& options) {
     std::vector<std::string> extra = options.Env;
-    for (const std::string& e : extra)
-        if (e.rfind("LC_ALL=", 0) == 0) return extra;
-    extra.emplace_back(options.Feed == TFeedMode::Utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
+    const auto named = [&](const char* prefix) {
+        for (const std::string& e : extra)
+            if (e.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    if (!named("TERM=")) extra.push_back("TERM=" + options.Term);
+    if (!named("LC_ALL=")) extra.emplace_back(options.Feed == TFeedMode::Utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
     return extra;
 }
 
@@ -130,6 +134,7 @@ TPtySession::TPtySession(TPtyOptions options) : Options(std::move(options)) {
     Term = vterm_new(Options.Rows > 0 ? Options.Rows : 1, Options.Cols > 0 ? Options.Cols : 1);
     vterm_set_utf8(Term, 1);
     Scr = vterm_obtain_screen(Term);
+    vterm_screen_enable_altscreen(Scr, Options.AltScreen ? 1 : 0);
     vterm_screen_reset(Scr, 1);
 }
 
@@ -291,7 +296,7 @@ TScreenCell TPtySession::Cell(int col, int row) const {
     const int fg = PcColour(vc.fg);
     const int bg = PcColour(vc.bg);
     cell.Fg = static_cast<std::uint8_t>(fg >= 0 ? fg : Options.LightTheme ? 0 : 7);
-    if (cell.Bold) cell.Fg |= 8;
+    if (cell.Bold && Options.BoldIsBright) cell.Fg |= 8;
     cell.Bg = static_cast<std::uint8_t>(bg >= 0 ? bg : Options.LightTheme ? 7 : 0);
     return cell;
 }

@@ -39,6 +39,15 @@ struct TPtyOptions {
     // terminal: a cell drawn in them reads as foreground 0 on background 7,
     // so anything that leans on the terminal's defaults shows.
     bool LightTheme = false;
+    // The terminal type the child is told (TERM), unless Env names one: the
+    // emulator behaves as xterm does.
+    std::string Term = "xterm-256color";
+    // Bold shows as the bright colour, as in xterm and the Linux console;
+    // false for terminals where bold is only a heavier face (VTE, kitty).
+    bool BoldIsBright = true;
+    // The emulator keeps an alternate screen as xterm does; without it the
+    // program's last picture stays on the one screen after it ends.
+    bool AltScreen = true;
     // Extra or replaced environment entries, "NAME=value". Without an
     // LC_ALL entry the child gets LC_ALL=C for a code page 437 feed and
     // LC_ALL=C.UTF-8 for a UTF-8 feed, so its locale matches the terminal.
@@ -58,6 +67,9 @@ struct TScreenCell {
 
     // The PC attribute byte: Fg in bits 0-3, Bg in bits 4-6, blink in bit 7.
     std::uint8_t Attr() const { return static_cast<std::uint8_t>((Fg & 15) | ((Bg & 7) << 4) | (Blink ? 128 : 0)); }
+    // The attribute as far as it can be seen: a blank shows its background
+    // only, whatever foreground it was written in.
+    std::uint8_t SeenAttr() const { return Glyph == U' ' ? static_cast<std::uint8_t>(Attr() & 0xF0) : Attr(); }
 };
 
 class TPtySession {

@@ -312,16 +312,17 @@ TEST_P(MusicOffTest, RunsOnWithoutPlayingOrWritingTracks) {
     const std::string work = WorkDir();
     ASSERT_FALSE(work.empty());
 
-    std::string lines;
-    for (std::string m : c.Messages) {
-        if (m.rfind(WorkDirMark, 0) == 0) m.replace(0, WorkDirMark.size(), work);
-        lines += m + "\r\n";
-    }
-    if (lines.empty()) {
+    if (c.Messages.empty()) {
         EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos);
         EXPECT_EQ(s.Log.find("Init failed"), std::string::npos);
-    } else {
-        EXPECT_NE(s.Log.find(lines), std::string::npos) << "no " << ::testing::PrintToString(lines);
+    }
+    // Each message reaches the terminal, in order, before the logo.
+    std::size_t at = 0;
+    for (std::string m : c.Messages) {
+        if (m.rfind(WorkDirMark, 0) == 0) m.replace(0, WorkDirMark.size(), work);
+        at = s.Log.find(m, at);
+        ASSERT_NE(at, std::string::npos) << "no " << ::testing::PrintToString(m);
+        at += m.size();
     }
     EXPECT_EQ(Exists(work + "bassmod.so"), c.PlayerWritten);
 

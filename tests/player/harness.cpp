@@ -53,6 +53,7 @@ std::string Api::Open() {
     Find(handle, "BASSMOD_MusicLoad", MusicLoad, error);
     Find(handle, "BASSMOD_MusicPlay", MusicPlay, error);
     Find(handle, "BASSMOD_MusicFree", MusicFree, error);
+    Find(handle, "BASSMOD_MusicGetLength", MusicGetLength, error);
     return error;
 }
 

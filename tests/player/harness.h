@@ -26,6 +26,7 @@ struct Api {
     TBassMusicLoad MusicLoad = nullptr;
     TBassMusicPlay MusicPlay = nullptr;
     TBassMusicFree MusicFree = nullptr;
+    TBassMusicGetLength MusicGetLength = nullptr;
 
     // Empty on success, else the loader's message.
     std::string Open();

@@ -296,6 +296,67 @@ TEST_F(PlayerTest, BadModulesAreRefusedAndLeaveThePlayerUsable) {
     }));
 }
 
+// ---- The length of a module ----
+
+TEST_F(PlayerTest, MusicGetLengthGivesOnePassInMillisecondsOrMinusOne) {
+    Bytes module = MelodyModule();
+    Bytes padded(100, 0x55);
+    padded.insert(padded.end(), module.begin(), module.end());
+    padded.insert(padded.end(), 50, 0xAA);
+    std::string padded_path = dir + "/padded.bin";
+    WriteFile(padded_path, padded);
+    std::string text_path = dir + "/text.mod";
+    WriteFile(text_path, Bytes{'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c', '\n'});
+    auto size = static_cast<std::int32_t>(module.size());
+    const char* block = reinterpret_cast<const char*>(padded.data());
+    struct Case {
+        const char* name;
+        std::int32_t mem;
+        const char* file;
+        std::int32_t offset;
+        std::int32_t length;
+        std::int32_t want;  // 64 rows at speed 6, tempo 125: 120 ms a row
+    };
+    const std::vector<Case> cases = {
+        {"whole file", 0, melody.c_str(), 0, 0, 7680},
+        {"four rows and a break", 0, short_song.c_str(), 0, 0, 480},
+        {"range of a file", 0, padded_path.c_str(), 100, size, 7680},
+        {"memory block", 1, block, 100, size, 7680},
+        {"missing file", 0, "/nonexistent/none.mod", 0, 0, -1},
+        {"text file", 0, text_path.c_str(), 0, 0, -1},
+        {"directory", 0, dir.c_str(), 0, 0, -1},
+        {"null path", 0, nullptr, 0, 0, -1},
+        {"negative offset", 0, melody.c_str(), -1, 0, -1},
+        {"empty memory block", 1, block, 100, 0, -1},
+        {"memory block cut short", 1, block, 100, 200, -1},
+    };
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure;
+        // Asked before Init, as well as while another song plays.
+        for (bool playing : {false, true}) {
+            if (playing) failure += StartPlaying(api, melody, kFlags);
+            for (const Case& c : cases) {
+                std::int32_t got = api.MusicGetLength(c.mem, c.file, c.offset, c.length);
+                failure += Check(got == c.want, std::string(c.name) + (playing ? " (playing)" : "") + ": got " +
+                                                    std::to_string(got) + " ms");
+            }
+        }
+        return failure + StopAll(api);
+    }));
+}
+
+TEST_F(PlayerTest, MusicGetLengthLeavesThePlayingSongAlone) {
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, melody, kFlags);
+        if (!failure.empty()) return failure;
+        for (int i = 0; i < 20; ++i) api.MusicGetLength(0, short_song.c_str(), 0, 0);
+        failure += Check(WaitForSize(capture, 2 * kSecondBytes), "no 2 s of audio");
+        return failure + StopAll(api);
+    }));
+    std::vector<std::int16_t> want = Reference(MelodyModule(), kFlags, 2 * kRate);
+    EXPECT_EQ(FirstDifference(want, ReadSamples(capture)), -1);
+}
+
 // ---- What must not be read ----
 
 // `head`, then a hole up to `size` bytes: a big file that takes no disk space.

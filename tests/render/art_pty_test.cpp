@@ -1,4 +1,4 @@
-// Every screen under resources/ (and the fixtures here) drawn through
+// Every screen of issue 01 (and the fixtures here) drawn through
 // ShowAnsiFile onto a real pty, with what the pty receives fed into a
 // terminal emulator: the emulator's screen must be Screen's cell model, cell
 // for cell, in character and colour, with the terminal driven in code page
@@ -72,7 +72,8 @@ std::string Differences(const TPtySession& s, const std::string& model, const TW
                 const std::size_t at = (static_cast<std::size_t>(mr - 1) * 80 + (mc - 1)) * 2;
                 attr = static_cast<std::uint8_t>(model[at]);
                 glyph = ShownGlyph(static_cast<unsigned char>(model[at + 1]), utf8);
-                if (cell.Glyph == glyph && cell.Attr() == attr) continue;
+                const bool blank = glyph == U' ' && cell.Glyph == U' ';
+                if (blank ? cell.SeenAttr() == (attr & 0xF0) : cell.Glyph == glyph && cell.Attr() == attr) continue;
             } else if (cell.Glyph == U' ' && cell.Bg == 0) {
                 continue;
             }
@@ -97,6 +98,7 @@ void ExpectSameScreen(const fs::path& file, TFeedMode mode, const std::string& d
     options.Cols = w.Cols;
     options.Rows = w.Rows;
     options.LightTheme = w.Light;
+    options.AltScreen = false;  // the picture is read after the probe has ended
     TPtySession s(options);
     ASSERT_TRUE(s.Start(ART_SCREEN_PROBE, {file.string(), dump, utf8 ? "utf8" : "cp437"}));
     ASSERT_TRUE(s.WaitExit(20000));

@@ -72,14 +72,14 @@ TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
         ConWritePiped(1, 1, 7, "|PMz");
         ConFlush();
     });
-    EXPECT_EQ(plain, (TWrites{"\x1b[1;1HPress a Key to continue...", "z\x1b[1;1H"}));
+    EXPECT_EQ(plain, (TWrites{"\x1b[1;1HPress a Key to continue...", "z"}));
 
     PausePrompt = "|14Go";
     const TWrites coloured = CaptureWrites([&] {
         ConWritePiped(1, 2, 7, "|PMz");
         ConFlush();
     });
-    EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H\x1b[1;33mGo", "z\x1b[0;37;40m\x1b[1;1H"}));
+    EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H\x1b[1;33mGo", "z"}));
     EXPECT_EQ(Screen->Cells.Rows[1].Cells[2].Attr, 14);  // the prompt's colour stays for what follows
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 std::string Esc(const std::string& s) { return "\x1b" + s; }
 
-std::string PendingBytes() { return std::string(reinterpret_cast<const char*>(Screen->Pending), Screen->PendingLen); }
-
 // Creates the global Screen under capture and puts the layer's globals back
 // afterwards, so the cases do not depend on each other.
 class ConsoleTest : public ::testing::Test {
@@ -24,10 +22,7 @@ protected:
     std::unique_ptr<TOutput> Owned;
 
     void SetUp() override {
-        CaptureWrites([&] {
-            Owned = std::make_unique<TOutput>(true);
-            Owned->FlushOutput();
-        });
+        CaptureWrites([&] { Owned = std::make_unique<TOutput>(true, AnsiTermCaps()); });
         Screen = Owned.get();
     }
     void TearDown() override {
@@ -56,26 +51,19 @@ TEST_F(ConsoleTest, LayerGlobalsStartAsStated) {
     EXPECT_EQ(SavedImage.Rows.Rows[0].Cells[0].Attr, 0);
 }
 
-TEST_F(ConsoleTest, SetForeGoesThroughForegroundZero) {
+TEST_F(ConsoleTest, SetForeKeepsBackgroundAndBlink) {
     const struct {
         std::uint8_t Start, Colour;
-        std::string Queued;
         std::uint8_t End;
     } cases[] = {
-        {23, 14, Esc("[30m") + Esc("[0;1;33;44m"), 30},
-        {0, 0, "", 0},
-        {7, 7, Esc("[30m") + Esc("[0;37;40m"), 7},
-        {0x97, 2, Esc("[30m") + Esc("[0;5;32;44m"), 0x92},
-        {0x1E, 20, Esc("[0;30;44m") + Esc("[0;31;44m"), 0x14},  // only the low four bits count
-        {0x10, 9, Esc("[0;1;34;44m"), 0x19},
+        {23, 14, 30},    {0, 0, 0}, {7, 7, 7}, {0x97, 2, 0x92}, {0x1E, 20, 0x14},  // only the low four bits count
+        {0x10, 9, 0x19},
     };
     for (const auto& c : cases) {
         Screen->CurAttr = c.Start;
         const TWrites w = CaptureWrites([&] { ConSetFore(c.Colour); });
         EXPECT_TRUE(w.empty()) << int(c.Start) << "/" << int(c.Colour);
-        EXPECT_EQ(PendingBytes(), c.Queued) << int(c.Start) << "/" << int(c.Colour);
         EXPECT_EQ(ConGetAttr(), c.End) << int(c.Start) << "/" << int(c.Colour);
-        Screen->PendingLen = 0;
     }
 }
 
@@ -93,18 +81,20 @@ TEST_F(ConsoleTest, CharAtOutsideTheScreenIsASpace) {
 }
 
 TEST_F(ConsoleTest, GotoKeepsTheOtherCoordinate) {
-    const TWrites w = Run([&] {
-        ConGoto(37, 3);
-        ConGotoRow(10);
-    });
-    EXPECT_EQ(w, (TWrites{Esc("[3;37H") + Esc("[10;37H")}));
+    ConGoto(37, 3);
+    ConGotoRow(10);
     EXPECT_EQ(ConCol(), 37);
     EXPECT_EQ(ConRow(), 10);
-    EXPECT_EQ(Run([&] { ConGotoCol(5); }), TWrites{Esc("[10;5H")});
+    ConGotoCol(5);
     EXPECT_EQ(ConCol(), 5);
     EXPECT_EQ(ConRow(), 10);
-    EXPECT_EQ(Run([&] { ConGoto(0, 99); }), TWrites{Esc("[25;1H")});
-    EXPECT_EQ(Run([&] { ConGotoCol(200); }), TWrites{Esc("[25;80H")});
+    ConGoto(0, 99);
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 25);
+    ConGotoCol(200);
+    EXPECT_EQ(ConCol(), 80);
+    // Cursor moves alone send nothing: the cursor is hidden.
+    EXPECT_TRUE(Run([] {}).empty());
 }
 
 TEST_F(ConsoleTest, ClearThenResetLeavesABlankScreen) {
@@ -113,7 +103,8 @@ TEST_F(ConsoleTest, ClearThenResetLeavesABlankScreen) {
         ConClear();
         ConReset();
     });
-    EXPECT_EQ(w, (TWrites{Esc("[2J") + Esc("[1;1H") + Esc("(U") + Esc("[0;37;40m")}));
+    // The character set again, the colours named in full, the dirt erased.
+    EXPECT_EQ(w, (TWrites{Esc("(U") + Esc("[3;3H") + Esc("[0;37;40m") + Esc("[K")}));
     EXPECT_EQ(ConCol(), 1);
     EXPECT_EQ(ConRow(), 1);
     EXPECT_EQ(ConGetAttr(), 7);
@@ -122,16 +113,19 @@ TEST_F(ConsoleTest, ClearThenResetLeavesABlankScreen) {
 }
 
 TEST_F(ConsoleTest, LineWritersEndWithCarriageReturnAndLineFeed) {
-    EXPECT_EQ(Run([&] { ConWriteLine("ab"); }), TWrites{"ab\r\n"});
-    EXPECT_EQ(Run([&] { ConNewLine(); }), TWrites{"\r\n"});
+    ConWriteLine("ab");
+    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConRow(), 2);
+    ConNewLine();
     EXPECT_EQ(ConRow(), 3);
-    EXPECT_EQ(Run([&] { ConWrite("xy"); }), TWrites{"xy"});
+    ConWrite("xy");
     EXPECT_EQ(Cell(2, 3).Ch, 'y');
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[1;1H") + "ab" + Esc("[3;1H") + "xy"});
 }
 
-TEST_F(ConsoleTest, WritePipedQueuesEverythingForOneWrite) {
+TEST_F(ConsoleTest, WritePipedLeavesInOneWrite) {
     const TWrites w = Run([&] { ConWritePiped(10, 5, 7, "|14Hello|07"); });
-    EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33m") + "Hello" + Esc("[0;37;40m") + Esc("[1;1H")}));
+    EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33m") + "Hello"}));
     for (int col = 10; col <= 14; ++col) EXPECT_EQ(Cell(col, 5).Attr, 14);
     EXPECT_EQ(Cell(14, 5).Ch, 'o');
     EXPECT_EQ(ConCol(), 1);
@@ -143,44 +137,28 @@ struct PipedCase {
     const char* Text;
     std::uint8_t Col, Row;
     std::uint8_t Cols;  // TermCols
-    std::string Body;   // bytes between the first positioning and the restore
-    int FirstCellAttr;  // attribute of the cell at (Col, Row); -1: not checked
+    int AtCol, AtRow;   // where Shows begins
+    const char* Shows;  // the characters written there
+    int FirstCellAttr;  // attribute of the cell at (AtCol, AtRow); -1: not checked
 };
 
 TEST_F(ConsoleTest, WritePipedCodes) {
     const PipedCase cases[] = {
-        {"|CX", 10, 5, 80, "", -1},
-        {"|QQ", 10, 5, 80, "|QQ", 7},
-        {"|cl", 10, 5, 80, "|cl", 7},
-        {"|PI", 10, 5, 80, "|", 7},
-        {"|XX", 10, 5, 80, " ", 7},
-        {"|OS", 10, 5, 80, "Unix", 7},
-        {"|24x", 10, 5, 80, Esc("[0;5;37;40m") + "x" + Esc("[0;37;40m"), 0x87},
-        {"|$1x", 10, 5, 80, Esc("[34m") + "x" + Esc("[0;37;40m"), 1},
-        {"|-1x", 10, 5, 80, Esc("[0;5;37;47m") + "x" + Esc("[0;37;40m"), 0xF7},
-        {"|32x", 10, 5, 80, "x", 7},
-        {"|+5x", 10, 5, 80, Esc("[35m") + "x" + Esc("[0;37;40m"), 5},
-        {"| 7x", 10, 5, 80, "x", 7},
-        {"|00x", 10, 5, 80, Esc("[30m") + "x" + Esc("[0;37;40m"), 0},
-        {"|19x", 10, 5, 80, Esc("[0;37;46m") + "x" + Esc("[0;37;40m"), 0x37},
-        {"x|1", 10, 5, 80, "x" + Esc("[34m") + Esc("[0;37;40m"), 7},
-        {"a|", 10, 5, 80, "a|", 7},
-        {"|Q", 10, 5, 80, "|Q", 7},
-        {"|[Cx", 10, 5, 80, Esc("[5;40H") + "x", -1},
-        {"|[Cx", 10, 5, 132, Esc("[5;66H") + "x", -1},
-        {"|[Cx", 10, 5, 200, Esc("[5;80H") + "x", -1},
-        {"|[Lx", 1, 5, 80, Esc("[5;1H") + "x", -1},
-        {"|[Lx", 10, 5, 80, Esc("[5;9H") + "x", -1},
-        {"|[Rx", 80, 5, 80, Esc("[5;80H") + "x", -1},
-        {"|[Dx", 10, 25, 80, Esc("[25;10H") + "x", -1},
-        {"|[Dx", 10, 5, 80, Esc("[6;10H") + "x", -1},
-        {"|[Ux", 10, 1, 80, Esc("[1;10H") + "x", -1},
-        {"|[Sx", 10, 5, 80, Esc("[5;1H") + "x", -1},
-        {"|[Zx", 10, 5, 80, "x", 7},
-        {"|CP", 10, 5, 80, Esc("[K"), -1},
-        {"|CR", 10, 5, 80, "\r\n", -1},
-        {"|BE", 10, 5, 80, "\a", 7},
-        {"|CLx", 10, 5, 80, Esc("[2J") + Esc("[1;1H") + "x", 7},
+        {"|CX", 10, 5, 80, 10, 5, "", -1},     {"|QQ", 10, 5, 80, 10, 5, "|QQ", 7},
+        {"|cl", 10, 5, 80, 10, 5, "|cl", 7},   {"|PI", 10, 5, 80, 10, 5, "|", 7},
+        {"|XX", 10, 5, 80, 10, 5, " ", 7},     {"|OS", 10, 5, 80, 10, 5, "Unix", 7},
+        {"|24x", 10, 5, 80, 10, 5, "x", 0x87}, {"|$1x", 10, 5, 80, 10, 5, "x", 1},
+        {"|-1x", 10, 5, 80, 10, 5, "x", 0xF7}, {"|32x", 10, 5, 80, 10, 5, "x", 7},
+        {"|+5x", 10, 5, 80, 10, 5, "x", 5},    {"| 7x", 10, 5, 80, 10, 5, "x", 7},
+        {"|00x", 10, 5, 80, 10, 5, "x", 0},    {"|19x", 10, 5, 80, 10, 5, "x", 0x37},
+        {"x|1", 10, 5, 80, 10, 5, "x", 7},     {"a|", 10, 5, 80, 10, 5, "a|", 7},
+        {"|Q", 10, 5, 80, 10, 5, "|Q", 7},     {"|[Cx", 10, 5, 80, 40, 5, "x", 7},
+        {"|[Cx", 10, 5, 132, 66, 5, "x", 7},   {"|[Cx", 10, 5, 200, 80, 5, "x", 7},
+        {"|[Lx", 1, 5, 80, 1, 5, "x", 7},      {"|[Lx", 10, 5, 80, 9, 5, "x", 7},
+        {"|[Rx", 80, 5, 80, 80, 5, "x", 7},    {"|[Dx", 10, 25, 80, 10, 25, "x", 7},
+        {"|[Dx", 10, 5, 80, 10, 6, "x", 7},    {"|[Ux", 10, 1, 80, 10, 1, "x", 7},
+        {"|[Sx", 10, 5, 80, 1, 5, "x", 7},     {"|[Zx", 10, 5, 80, 10, 5, "x", 7},
+        {"|CR", 10, 5, 80, 10, 5, "", -1},     {"|CLx", 10, 5, 80, 1, 1, "x", 7},
     };
     for (const PipedCase& c : cases) {
         Run([&] {
@@ -188,16 +166,27 @@ TEST_F(ConsoleTest, WritePipedCodes) {
             ConGoto(1, 1);
         });
         TermCols = c.Cols;
-        const TWrites w = Run([&] { ConWritePiped(c.Col, c.Row, 7, c.Text); });
-        const std::string start = Esc("[" + std::to_string(c.Row) + ";" + std::to_string(c.Col) + "H");
-        EXPECT_EQ(Joined(w), start + c.Body + Esc("[1;1H")) << c.Text << " with " << int(c.Cols) << " columns";
+        Run([&] { ConWritePiped(c.Col, c.Row, 7, c.Text); });
+        const std::string shows = c.Shows;
+        for (std::size_t i = 0; i < shows.size(); ++i)
+            EXPECT_EQ(Cell(c.AtCol + static_cast<int>(i), c.AtRow).Ch, static_cast<unsigned char>(shows[i]))
+                << c.Text << " with " << int(c.Cols) << " columns";
         EXPECT_EQ(ConCol(), 1) << c.Text;
         EXPECT_EQ(ConRow(), 1) << c.Text;
         EXPECT_EQ(ConGetAttr(), 7) << c.Text;
         if (c.FirstCellAttr >= 0) {
-            EXPECT_EQ(Cell(c.Col, c.Row).Attr, c.FirstCellAttr) << c.Text;
+            EXPECT_EQ(Cell(c.AtCol, c.AtRow).Attr, c.FirstCellAttr) << c.Text;
         }
     }
+}
+
+TEST_F(ConsoleTest, ClearToLineEndAndBellCodes) {
+    Run([&] { ConWriteAt(1, 5, 7, TText(std::string(80, 'z'))); });
+    EXPECT_EQ(Run([&] { ConWritePiped(10, 5, 0x17, "|CP"); }), TWrites{Esc("[5;10H") + Esc("[44m") + Esc("[K")});
+    EXPECT_EQ(Cell(9, 5).Ch, 'z');
+    EXPECT_EQ(Cell(10, 5).Ch, ' ');
+    // The bell is no picture: it leaves as it is, ahead of the picture.
+    EXPECT_EQ(Run([&] { ConWritePiped(10, 6, 7, "|BE"); }), TWrites{"\a"});
 }
 
 TEST_F(ConsoleTest, CursorCodesLandTheNextCharacter) {
@@ -244,17 +233,12 @@ TEST_F(ConsoleTest, SaveClearRestoreBringsTheScreenBack) {
     EXPECT_EQ(std::memcmp(SavedImage.Rows.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
 }
 
-TEST_F(ConsoleTest, RestoreWithoutSaveSendsZeroCellsAsBlanks) {
-    const TWrites w = Run([&] { ConWritePiped(5, 5, 7, "|RS"); });
-    const std::string all = Joined(w);
-    std::string expected = Esc("[5;5H");
-    for (int row = 1; row <= 25; ++row) {
-        expected += Esc("[" + std::to_string(row) + ";1H");
-        if (row == 1) expected += Esc("[30m");
-        expected += std::string(80, ' ');  // character 0 shows as a blank
-    }
-    expected += Esc("[0;37;40m") + Esc("[1;1H");
-    EXPECT_EQ(all, expected);
+TEST_F(ConsoleTest, RestoreWithoutSaveShowsZeroCellsAsBlanks) {
+    Run([&] { ConWriteAt(1, 1, 0x1F, "x"); });
+    const std::string all = Joined(Run([&] { ConWritePiped(5, 5, 7, "|RS"); }));
+    // Character 0 shows as a blank; only the background of attribute 0
+    // (black, as before) stands, so only the one written cell changes.
+    EXPECT_EQ(all, Esc("[1;1H") + Esc("[0;30;40m") + " ");
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col) {
             ASSERT_EQ(Cell(col, row).Ch, 0);
@@ -310,10 +294,16 @@ TEST(ReadClock, GivesTheLocalTimeNow) {
 }
 
 TEST_F(ConsoleTest, DateAndTimeCodesWriteTheClock) {
-    const std::string td = Joined(Run([&] { ConWritePiped(1, 1, 7, "|TD"); }));
-    const std::string tt = Joined(Run([&] { ConWritePiped(1, 1, 7, "|TT"); }));
-    EXPECT_TRUE(std::regex_search(td, std::regex("H[0-3][0-9]/[01][0-9]/[0-9]{4}\x1b"))) << td;
-    EXPECT_TRUE(std::regex_search(tt, std::regex("H[0-2][0-9]:[0-5][0-9]\x1b"))) << tt;
+    const auto row = [](int r, int len) {
+        std::string text;
+        for (int col = 1; col <= len; ++col)
+            text += static_cast<char>(ConCharAt(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(r)));
+        return text;
+    };
+    ConWritePiped(1, 1, 7, "|TD");
+    ConWritePiped(1, 2, 7, "|TT");
+    EXPECT_TRUE(std::regex_match(row(1, 11), std::regex("[0-3][0-9]/[01][0-9]/[0-9]{4} "))) << row(1, 11);
+    EXPECT_TRUE(std::regex_match(row(2, 6), std::regex("[0-2][0-9]:[0-5][0-9] "))) << row(2, 6);
 }
 
 }  // namespace

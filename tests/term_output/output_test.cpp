@@ -10,29 +10,39 @@
 #include <memory>
 #include <string>
 
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "tests/term_output/write_capture.h"
 
 namespace {
 
-// An output object whose every write is captured; it is also destroyed under
-// capture so nothing reaches the real standard output.
+std::string Esc(const std::string& s) { return "\x1b" + s; }
+
+// The plain ANSI set with 16 colours: bright foregrounds as 90-97.
+TTermCaps SixteenColourCaps() {
+    TTermCaps c = AnsiTermCaps();
+    static const char* const Ansi = "04261537";
+    c.BrightByBold = false;
+    for (int i = 0; i < 8; ++i) c.Fore[i + 8] = Esc("[9") + Ansi[i] + "m";
+    return c;
+}
+
+// An output object on the ANSI set whose every write is captured; it is
+// also destroyed under capture so nothing reaches the real standard output.
 class OutputTest : public ::testing::Test {
 protected:
     std::unique_ptr<TOutput> Out;
     TWrites Created;
 
-    void SetUp() override {
-        Created = CaptureWrites([&] {
-            Out = std::make_unique<TOutput>(true);
-            Out->FlushOutput();
-        });
+    void Make(const TTermCaps& caps) {
+        CaptureWrites([&] { Out.reset(); });
+        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true, caps); });
     }
+    void SetUp() override { Make(AnsiTermCaps()); }
     void TearDown() override {
         CaptureWrites([&] { Out.reset(); });
     }
     // The body's bytes as they leave at the next wait: the operations only
-    // queue, and the flush before a wait writes them.
+    // change the model, and the flush before a wait sends the differences.
     template <class Body>
     TWrites Run(Body body) {
         return CaptureWrites([&] {
@@ -43,16 +53,13 @@ protected:
     const TCharInfo& Cell(int col, int row) const { return Out->Cells.Rows[row - 1].Cells[col - 1]; }
 };
 
-std::string Esc(const std::string& s) { return "\x1b" + s; }
-
-TEST_F(OutputTest, FreshObjectWritesResetThenQueuesTheClear) {
+TEST_F(OutputTest, FreshObjectTakesTheTerminalAndClearsItInOneWrite) {
     // Colours named in full (a light-themed terminal's default is not black
-    // on grey), the cursor hidden; the clear leaves at the next flush.
-    EXPECT_EQ(Created, (TWrites{Esc("(U") + Esc("[0;37;40m") + Esc("[?25l"), Esc("[2J") + Esc("[1;1H")}));
+    // on grey), the cursor hidden, the screen cleared in them.
+    EXPECT_EQ(Created, (TWrites{Esc("(U") + Esc("[?25l") + Esc("[0;37;40m") + Esc("[2J")}));
     EXPECT_EQ(Out->CurCol, 1);
     EXPECT_EQ(Out->CurRow, 1);
     EXPECT_EQ(Out->CurAttr, 7);
-    EXPECT_EQ(Out->PendingLen, 0);
     EXPECT_EQ(Out->PipeMark, '|');
     EXPECT_EQ(Out->TopRow, 1);
     EXPECT_EQ(Out->BottomRow, 25);
@@ -61,130 +68,261 @@ TEST_F(OutputTest, FreshObjectWritesResetThenQueuesTheClear) {
             ASSERT_EQ(Cell(col, row).Attr, 7) << col << "," << row;
             ASSERT_EQ(Cell(col, row).Ch, ' ') << col << "," << row;
         }
+    // The terminal already shows the model: nothing more to send.
+    EXPECT_TRUE(Run([] {}).empty());
 }
 
-TEST_F(OutputTest, ColourSequenceExamples) {
+TEST_F(OutputTest, TakingAnEntryTerminalTurnsOnItsScreenAndKeypad) {
+    TTermCaps caps = AnsiTermCaps();
+    caps.AltScreenOn = Esc("[?1049h");
+    caps.AltScreenOff = Esc("[?1049l");
+    caps.KeypadOn = Esc("[?1h") + Esc("=");
+    caps.KeypadOff = Esc("[?1l") + Esc(">");
+    Make(caps);
+    ASSERT_EQ(Created.size(), 1u);
+    EXPECT_EQ(Created[0].rfind(Esc("[?1049h") + Esc("[?1h") + Esc("="), 0), 0u) << Created[0];
+    // Leaving: every mode off, the normal screen back, the goodbye on it
+    // with its lines ended the raw terminal's way and a fresh line last.
+    const TWrites w = CaptureWrites([&] { Out->Close("\nbye\nnow"); });
+    EXPECT_EQ(w, TWrites{Esc("[0m") + Esc("[?25h") + Esc("[?1l") + Esc(">") + Esc("[?1049l") + "\r\nbye\r\nnow\r\n"});
+    EXPECT_TRUE(CaptureWrites([&] { Out->Close("again"); }).empty()) << "closed once";
+}
+
+TEST_F(OutputTest, WithoutAnAlternateScreenTheGoodbyeStandsOnAClearedTerminal) {
+    const TWrites w = CaptureWrites([&] { Out->Close("bye\n"); });
+    EXPECT_EQ(w, TWrites{Esc("[0m") + Esc("[?25h") + Esc("[2J") + Esc("[1;1H") + "bye\r\n"});
+}
+
+// A terminal's pen after the SGR sequences in seq, in PC numbering: bold
+// brightens the colour index 0-7, 90-97 are bright indexes of their own; a
+// reset gives the terminal's own default colours, resetAttr.
+struct TSgrPen {
+    std::uint8_t Fg, Bg;
+    bool Bold = false, Blink = false;
+    std::uint8_t Attr() const {
+        return static_cast<std::uint8_t>((Fg | (Bold ? 8 : 0)) | Bg << 4 | (Blink ? 0x80 : 0));
+    }
+};
+
+std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq, std::uint8_t resetAttr = 7) {
+    static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    TSgrPen pen{static_cast<std::uint8_t>(attr & 15), static_cast<std::uint8_t>((attr >> 4) & 7), false,
+                (attr & 0x80) != 0};
+    std::size_t pos = 0;
+    while ((pos = seq.find("\x1b[", pos)) != std::string::npos) {
+        pos += 2;
+        const std::size_t close = seq.find('m', pos);
+        const std::string params = seq.substr(pos, close - pos);
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t end = params.find(';', at);
+            const std::string part = params.substr(at, end - at);
+            const int p = part.empty() ? 0 : std::stoi(part);
+            if (p == 0)
+                pen = TSgrPen{static_cast<std::uint8_t>(resetAttr & 15), static_cast<std::uint8_t>(resetAttr >> 4)};
+            else if (p == 1)
+                pen.Bold = true;
+            else if (p == 5)
+                pen.Blink = true;
+            else if (p >= 30 && p <= 37)
+                pen.Fg = static_cast<std::uint8_t>(PcOfAnsi[p - 30]);
+            else if (p >= 90 && p <= 97)
+                pen.Fg = static_cast<std::uint8_t>(8 | PcOfAnsi[p - 90]);
+            else if (p >= 40 && p <= 47)
+                pen.Bg = static_cast<std::uint8_t>(PcOfAnsi[p - 40]);
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        pos = close + 1;
+    }
+    return pen.Attr();
+}
+
+TEST(PenChange, ExamplesOnEightAndSixteenColours) {
     const struct {
+        bool Sixteen;
         std::uint8_t From, To;
         const char* Expected;
     } cases[] = {
-        {7, 7, ""},
-        {7, 15, "\x1b[1m"},
-        {7, 2, "\x1b[32m"},
-        {7, 23, "\x1b[0;37;44m"},
-        {15, 7, "\x1b[0;37;40m"},
-        {31, 30, "\x1b[0;1;33;44m"},
-        {7, 151, "\x1b[0;5;37;44m"},
-        {7, 0, "\x1b[30m"},
-        {7, 10, "\x1b[1;32m"},
-        {2, 10, "\x1b[0;1;32;40m"},     // old foreground not 7: always a reset
-        {0x97, 0x17, "\x1b[0;37;44m"},  // blink off needs the reset
-        {0x17, 0x97, "\x1b[0;5;37;44m"},
-        {7, 0x87, "\x1b[0;5;37;40m"},
-        {7, 0x70, "\x1b[30;47m"},
-        {0, 0x4C, "\x1b[0;1;31;41m"},
+        {false, 7, 7, ""},
+        {false, 7, 15, "\x1b[1m"},
+        {false, 7, 2, "\x1b[32m"},
+        {false, 7, 23, "\x1b[44m"},
+        {false, 15, 7, "\x1b[0;37;40m"},  // bold off takes a reset
+        {false, 31, 30, "\x1b[33m"},
+        {false, 7, 151, "\x1b[5;44m"},
+        {false, 0x97, 0x17, "\x1b[0;37;44m"},  // so does blink
+        {false, 2, 10, "\x1b[1m"},
+        {true, 7, 15, "\x1b[97m"},
+        {true, 15, 7, "\x1b[37m"},  // no reset: bright is a colour of its own
+        {true, 31, 30, "\x1b[93m"},
+        {true, 0x4C, 0x09, "\x1b[94;40m"},
+        {true, 0x8F, 0x0F, "\x1b[0;97;40m"},
     };
     for (const auto& c : cases) {
-        Out->CurAttr = c.From;
-        EXPECT_EQ(Out->ColourSequence(c.To).Str(), c.Expected) << int(c.From) << " -> " << int(c.To);
+        const TTermCaps caps = c.Sixteen ? SixteenColourCaps() : AnsiTermCaps();
+        TPen pen;
+        PenChange(caps, pen, c.From);
+        EXPECT_EQ(PenChange(caps, pen, c.To), c.Expected) << c.Sixteen << ": " << int(c.From) << " -> " << int(c.To);
+    }
+    // An unknown pen is reset and both colours named.
+    TPen unknown;
+    EXPECT_EQ(PenChange(AnsiTermCaps(), unknown, 0x1E), "\x1b[0;1;33;44m");
+}
+
+TEST(PenChange, TurnsEveryAttributeIntoEveryOther) {
+    for (const bool sixteen : {false, true}) {
+        const TTermCaps caps = sixteen ? SixteenColourCaps() : AnsiTermCaps();
+        for (int from = 0; from < 256; ++from)
+            for (int to = 0; to < 256; ++to) {
+                TPen pen;
+                const std::string first = PenChange(caps, pen, static_cast<std::uint8_t>(from));
+                const std::string seq = PenChange(caps, pen, static_cast<std::uint8_t>(to));
+                ASSERT_EQ(ApplySgr(0, first + seq), to) << sixteen << ": " << from << " -> " << to << ": " << seq;
+                ASSERT_EQ(ApplySgr(0, first + seq, 0x70), to) << "light: " << from << " -> " << to;
+            }
     }
 }
 
-// Plays an SGR parameter list on a terminal's colour state, in PC numbering;
-// a reset gives the terminal's own default colours, resetAttr.
-std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq, std::uint8_t resetAttr = 7) {
-    static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (seq.empty()) return attr;
-    std::size_t pos = 2;  // after ESC [
-    while (pos < seq.size() - 1) {
-        std::size_t end = seq.find_first_of(";m", pos);
-        const int p = std::stoi(seq.substr(pos, end - pos));
-        if (p == 0)
-            attr = resetAttr;
-        else if (p == 1)
-            attr |= 8;
-        else if (p == 5)
-            attr |= 0x80;
-        else if (p >= 30 && p <= 37)
-            attr = static_cast<std::uint8_t>((attr & 0xF8) | PcOfAnsi[p - 30]);
-        else if (p >= 40 && p <= 47)
-            attr = static_cast<std::uint8_t>((attr & 0x8F) | PcOfAnsi[p - 40] << 4);
-        pos = end + 1;
-    }
-    return attr;
+TEST(PenChange, JoinsEntryStringsIntoOneSequenceWherePlain) {
+    TTermCaps caps = AnsiTermCaps();
+    caps.Reset = Esc("(B") + Esc("[m");  // a character set, then the reset
+    TPen pen;
+    EXPECT_EQ(PenChange(caps, pen, 0x1E), Esc("(B") + Esc("[0;1;33;44m"));
+    caps.Reset = Esc("[m") + "\x0f";  // a reset with a shift-in after it
+    TPen other;
+    EXPECT_EQ(PenChange(caps, other, 0x1E), Esc("[m") + "\x0f" + Esc("[1;33;44m"));
 }
 
-TEST_F(OutputTest, ColourSequenceTurnsEveryAttributeIntoEveryOther) {
-    for (int from = 0; from < 256; ++from)
-        for (int to = 0; to < 256; ++to) {
-            Out->CurAttr = static_cast<std::uint8_t>(from);
-            const std::string seq = Out->ColourSequence(static_cast<std::uint8_t>(to)).Str();
-            ASSERT_EQ(ApplySgr(static_cast<std::uint8_t>(from), seq), to) << from << " -> " << to << ": " << seq;
-            // The same on a light-themed terminal, whose reset is black on white.
-            ASSERT_EQ(ApplySgr(static_cast<std::uint8_t>(from), seq, 0x70), to) << "light: " << from << " -> " << to;
-        }
-}
-
-TEST_F(OutputTest, SetColourQueuesOnlyChangesAndNeverFlushes) {
-    std::uint16_t afterSame = 99;
-    const TWrites w = CaptureWrites([&] {
-        Out->SetColour(7);
-        afterSame = Out->PendingLen;
-        Out->SetColour(2);
-        Out->SetColour(2);
-    });
-    EXPECT_EQ(afterSame, 0);
-    EXPECT_TRUE(w.empty());
-    EXPECT_EQ(Out->CurAttr, 2);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), Esc("[32m"));
-}
-
-TEST_F(OutputTest, MoveCursorClampsAndSends) {
+TEST_F(OutputTest, MoveCursorClampsAndSendsNothingByItself) {
     const struct {
         std::uint8_t Col, Row;
-        const char* Expected;
         std::uint8_t RecCol, RecRow;
     } cases[] = {
-        {0, 0, "\x1b[1;1H", 1, 1},       {200, 30, "\x1b[25;80H", 80, 25},  {80, 25, "\x1b[25;80H", 80, 25},
-        {80, 25, "\x1b[25;80H", 80, 25}, {1, 26, "\x1b[25;1H", 1, 25},      {81, 1, "\x1b[1;80H", 80, 1},
-        {37, 3, "\x1b[3;37H", 37, 3},    {255, 255, "\x1b[25;80H", 80, 25},
+        {0, 0, 1, 1},   {200, 30, 80, 25}, {80, 25, 80, 25},   {1, 26, 1, 25},
+        {81, 1, 80, 1}, {37, 3, 37, 3},    {255, 255, 80, 25},
     };
     for (const auto& c : cases) {
-        const TWrites w = Run([&] { Out->MoveCursor(c.Col, c.Row); });
-        EXPECT_EQ(w, TWrites{c.Expected}) << int(c.Col) << "," << int(c.Row);
+        EXPECT_TRUE(Run([&] { Out->MoveCursor(c.Col, c.Row); }).empty()) << int(c.Col) << "," << int(c.Row);
         EXPECT_EQ(Out->CurCol, c.RecCol);
         EXPECT_EQ(Out->CurRow, c.RecRow);
     }
-    // Queued bytes leave together with the positioning sequence.
-    const TWrites w = Run([&] {
-        Out->SetColour(2);
-        Out->MoveCursor(5, 5);
-    });
-    EXPECT_EQ(w, TWrites{Esc("[32m") + Esc("[5;5H")});
 }
 
-TEST_F(OutputTest, PendingBufferWritesExactly1024Bytes) {
-    const TText chunk(std::string(250, 'q'));
-    TWrites w = CaptureWrites([&] {
-        for (int i = 0; i < 6; ++i) Out->QueueText(chunk);
-    });
-    ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(w[0], std::string(1024, 'q'));
-    EXPECT_EQ(Out->PendingLen, 476);
-    w = Run([&] { Out->FlushOutput(); });
-    EXPECT_EQ(w, TWrites{std::string(476, 'q')});
-    EXPECT_EQ(Out->PendingLen, 0);
-    // An empty buffer flushes nothing at all.
-    EXPECT_TRUE(Run([&] { Out->FlushOutput(); }).empty());
+TEST_F(OutputTest, FlushSendsOnlyTheCellsThatChanged) {
+    EXPECT_EQ(Run([&] { Out->PutTextAt(10, 5, 0x1E, "Hi"); }), TWrites{Esc("[5;10H") + Esc("[1;33;44m") + "Hi"});
+    EXPECT_TRUE(Run([&] { Out->PutTextAt(10, 5, 0x1E, "Hi"); }).empty()) << "the same again";
+    EXPECT_EQ(Run([&] { Out->PutTextAt(11, 5, 0x1E, "o"); }), TWrites{Esc("[5;11H") + "o"});
+    // Two changes a short equal gap apart: the gap is written again rather
+    // than jumped; a long gap takes a cursor move.
+    EXPECT_EQ(Run([&] {
+                  Out->PutTextAt(1, 7, 7, "a");
+                  Out->PutTextAt(4, 7, 7, "b");
+                  Out->PutTextAt(40, 7, 7, "c");
+              }),
+              TWrites{Esc("[7;1H") + Esc("[0;37;40m") + "a  b" + Esc("[7;40H") + "c"});
+    // A blank changes colour only where its background does.
+    EXPECT_TRUE(Run([&] { Out->PutTextAt(60, 9, 0x03, " "); }).empty());
+    EXPECT_EQ(Run([&] { Out->PutTextAt(60, 9, 0x13, " "); }), TWrites{Esc("[9;60H") + Esc("[36;44m") + " "});
 }
 
-TEST_F(OutputTest, FillingTheBufferExactlyEmptiesIt) {
-    const TText chunk(std::string(128, 'z'));
+TEST_F(OutputTest, ABlankRowEndIsErasedWhereTheTerminalErasesInItsPen) {
+    Run([&] { Out->PutTextAt(1, 3, 7, TText(std::string(80, 'x'))); });
     const TWrites w = Run([&] {
-        for (int i = 0; i < 8; ++i) Out->QueueText(chunk);
+        Out->MoveCursor(5, 3);
+        Out->SetColour(0x1E);
+        Out->ClearToLineEnd();
     });
-    EXPECT_EQ(w, TWrites{std::string(1024, 'z')});
-    EXPECT_EQ(Out->PendingLen, 0);
+    EXPECT_EQ(w, TWrites{Esc("[3;5H") + Esc("[1;33;44m") + Esc("[K")});
+    EXPECT_EQ(Cell(4, 3).Ch, 'x');
+    for (int col = 5; col <= 80; ++col) {
+        ASSERT_EQ(Cell(col, 3).Ch, ' ') << col;
+        ASSERT_EQ(Cell(col, 3).Attr, 0x1E) << col;
+    }
+    // Without background-colour erase the blanks are written.
+    TTermCaps caps = AnsiTermCaps();
+    caps.BackColourErase = false;
+    Make(caps);
+    EXPECT_EQ(Joined(Created).find(Esc("[K")), std::string::npos);
+    const TWrites plain = Run([&] {
+        Out->MoveCursor(5, 3);
+        Out->SetColour(0x10);
+        Out->ClearToLineEnd();
+    });
+    EXPECT_EQ(plain, TWrites{Esc("[3;5H") + Esc("[30;44m") + std::string(76, ' ')});
+}
+
+TEST_F(OutputTest, WithoutBackgroundEraseEveryCellIsWrittenInTheModelsColours) {
+    TTermCaps caps = AnsiTermCaps();
+    caps.BackColourErase = false;
+    Make(caps);
+    // The clear leaves the terminal's own colours, so every cell is written:
+    // in a light-themed terminal they would otherwise show white.
+    std::string expected = Esc("(U") + Esc("[?25l") + Esc("[0;37;40m") + Esc("[2J");
+    for (int row = 1; row <= 25; ++row) expected += Esc("[" + std::to_string(row) + ";1H") + std::string(80, ' ');
+    EXPECT_EQ(Created, TWrites{expected});
+}
+
+TEST_F(OutputTest, RefreshRepaintsEverythingOnce) {
+    Run([&] { Out->PutTextAt(1, 1, 0x4F, "top"); });
+    Out->Refresh();
+    const std::string all = Joined(Run([] {}));
+    EXPECT_EQ(all.rfind(Esc("[0;37;40m") + Esc("[2J"), 0), 0u) << all;
+    EXPECT_NE(all.find(Esc("[1;1H") + Esc("[1;41m") + "top"), std::string::npos) << all;
+    EXPECT_TRUE(Run([] {}).empty());
+}
+
+TEST_F(OutputTest, TheCanvasIsCentredInALargerTerminalWithBlackMargins) {
+    TTermCaps caps = AnsiTermCaps();
+    caps.BackColourErase = false;
+    Make(caps);
+    Out->ViewCols = 84;
+    Out->ViewRows = 27;
+    Out->OffCol = 2;
+    Out->OffRow = 1;
+    Out->Refresh();
+    const std::string all = Joined(Run([&] {
+        Out->SetColour(0x70);
+        Out->ClearAll();
+        Out->PutText("x");
+    }));
+    // Margins: black blanks; the canvas: its own colours, one cell in.
+    EXPECT_NE(all.find(Esc("[1;1H") + std::string(84, ' ')), std::string::npos) << all;
+    EXPECT_NE(all.find(Esc("[30;47m") + "x"), std::string::npos);
+    EXPECT_EQ(Out->Shown[1 * 84 + 2].Ch, 'x');
+    EXPECT_EQ(Out->Shown[1 * 84 + 2].Attr, 0x70);
+    EXPECT_EQ(Out->Shown[1 * 84 + 1].Attr, 7);
+}
+
+TEST_F(OutputTest, TheNoticeReplacesTheCanvasUntilCleared) {
+    Run([&] { Out->PutTextAt(1, 1, 0x1F, "canvas"); });
+    Out->Notice = {"first", "second"};
+    const std::string notice = Joined(Run([] {}));
+    EXPECT_NE(notice.find("first"), std::string::npos);
+    EXPECT_NE(notice.find("second"), std::string::npos);
+    EXPECT_EQ(notice.find("canvas"), std::string::npos);
+    EXPECT_EQ(Cell(1, 1).Ch, 'c') << "the model is not touched";
+    Out->Notice.clear();
+    const std::string back = Joined(Run([] {}));
+    EXPECT_NE(back.find("canvas"), std::string::npos);
+}
+
+TEST_F(OutputTest, TheCursorIsShownOnTheCanvasCursorOnlyWhenAsked) {
+    const TWrites on = Run([&] {
+        Out->MoveCursor(7, 3);
+        Out->ShowCursor(true);
+    });
+    EXPECT_EQ(on, TWrites{Esc("[3;7H") + Esc("[?25h")});
+    EXPECT_TRUE(Run([] {}).empty());
+    EXPECT_EQ(Run([&] { Out->ShowCursor(false); }), TWrites{Esc("[?25l")});
+}
+
+TEST_F(OutputTest, BytesOutsideThePictureGoAheadOfIt) {
+    const TWrites w = Run([&] {
+        Out->PutText("a");
+        Out->QueueText(TText::Of(7));
+    });
+    EXPECT_EQ(w, TWrites{"\a" + Esc("[1;1H") + "a"});
 }
 
 struct PutCharCase {
@@ -193,39 +331,39 @@ struct PutCharCase {
     unsigned char Ch;
     std::uint8_t EndCol, EndRow;
     bool Stored;       // the character lands in the cell it was written at
-    std::string Sent;  // what is queued for the terminal
+    std::string Sent;  // what the flush sends for the cell
 };
 
 TEST_F(OutputTest, PutCharMovesTheRecordedCursor) {
     // Code page 437 output: a control the cell holds is a blank on the
     // terminal, and the console's picture of it between SGR 11 and 10.
+    const std::string at = Esc("[5;10H") + Esc("[1;33;44m");
     const PutCharCase cases[] = {
-        {"letter", 10, 5, 'x', 11, 5, true, "x"},
-        {"wrap at 80", 80, 5, 'x', 1, 6, true, "x"},
-        {"wrap on row 25", 80, 25, 'x', 1, 25, true, "x"},
-        {"backspace", 10, 5, 8, 9, 5, false, "\b"},
-        {"backspace in column 1", 1, 5, 8, 1, 5, false, "\b"},
-        {"line feed", 10, 5, 10, 10, 6, false, "\n"},
+        {"letter", 10, 5, 'x', 11, 5, true, at + "x"},
+        {"wrap at 80", 80, 5, 'x', 1, 6, true, Esc("[5;80H") + Esc("[1;33;44m") + "x"},
+        {"wrap on row 25", 80, 25, 'x', 1, 25, true, Esc("[25;80H") + Esc("[1;33;44m") + "x"},
+        {"backspace", 10, 5, 8, 9, 5, false, ""},
+        {"backspace in column 1", 1, 5, 8, 1, 5, false, ""},
+        {"line feed", 10, 5, 10, 10, 6, false, ""},
         {"line feed on row 25 does not scroll", 10, 25, 10, 10, 25, false, ""},
-        {"carriage return", 10, 5, 13, 1, 5, false, "\r"},
-        {"bell is stored", 10, 5, 7, 11, 5, true, " " + Esc("[5;10H") + Esc("[11m") + "\a" + Esc("[10m")},
-        {"tab moves one cell", 10, 5, 9, 11, 5, true, " " + Esc("[5;10H") + Esc("[11m") + "\t" + Esc("[10m")},
-        {"escape is stored", 10, 5, 27, 11, 5, true, " "},
-        {"NUL is stored", 10, 5, 0, 11, 5, true, " "},
-        {"high byte", 10, 5, 219, 11, 5, true, "\xDB"},
-        {"cent sign, a CSI to the console", 10, 5, 155, 11, 5, true, " "},
+        {"carriage return", 10, 5, 13, 1, 5, false, ""},
+        {"bell is stored", 10, 5, 7, 11, 5, true, at + " " + Esc("[5;10H") + Esc("[11m") + "\a" + Esc("[10m")},
+        {"tab moves one cell", 10, 5, 9, 11, 5, true, at + " " + Esc("[5;10H") + Esc("[11m") + "\t" + Esc("[10m")},
+        {"escape is stored", 10, 5, 27, 11, 5, true, at + " "},
+        {"NUL is stored", 10, 5, 0, 11, 5, true, at + " "},
+        {"high byte", 10, 5, 219, 11, 5, true, at + "\xDB"},
+        {"cent sign, a CSI to the console", 10, 5, 155, 11, 5, true, at + " "},
     };
     for (const PutCharCase& c : cases) {
         Run([&] {
+            Out->SetColour(7);
             Out->ClearAll();
-            Out->MoveCursor(c.Col, c.Row);
-            Out->SetColour(0x1E);
         });
-        const TWrites w = CaptureWrites([&] { Out->PutChar(c.Ch); });
+        Out->MoveCursor(c.Col, c.Row);
+        Out->SetColour(0x1E);
+        Out->PutChar(c.Ch);
         EXPECT_EQ(Out->CurCol, c.EndCol) << c.Name;
         EXPECT_EQ(Out->CurRow, c.EndRow) << c.Name;
-        EXPECT_TRUE(w.empty()) << c.Name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), c.Sent) << c.Name;
         const TCharInfo& cell = Cell(c.Col, c.Row);
         if (c.Stored) {
             EXPECT_EQ(cell.Ch, c.Ch) << c.Name;
@@ -234,72 +372,49 @@ TEST_F(OutputTest, PutCharMovesTheRecordedCursor) {
             EXPECT_EQ(cell.Ch, ' ') << c.Name;
             EXPECT_EQ(cell.Attr, 7) << c.Name;
         }
-        Run([&] { Out->SetColour(7); });
+        EXPECT_EQ(Joined(Run([] {})), c.Sent) << c.Name;
     }
 }
 
 TEST_F(OutputTest, EightyCharactersThenLineEndGoTwoRowsDown) {
-    const TWrites w = Run([&] {
-        Out->MoveCursor(1, 3);
-        Out->PutText(TText(std::string(80, 'a')));
-    });
-    EXPECT_EQ(w, (TWrites{Esc("[3;1H") + std::string(80, 'a')}));
+    Out->MoveCursor(1, 3);
+    Out->PutText(TText(std::string(80, 'a')));
     EXPECT_EQ(Out->CurCol, 1);
     EXPECT_EQ(Out->CurRow, 4);
-    // The terminal still owes its wrap, so its CR LF would land one row
-    // short: the line end is not sent, and the next character is placed.
-    EXPECT_EQ(Run([&] { Out->PutLine(""); }), TWrites{});
+    Out->PutLine("");
     EXPECT_EQ(Out->CurRow, 5);
-    EXPECT_EQ(Run([&] { Out->PutChar('b'); }), TWrites{Esc("[5;1H") + "b"});
+    Out->PutChar('b');
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[3;1H") + std::string(80, 'a') + Esc("[5;1H") + "b"});
     EXPECT_EQ(Cell(80, 3).Ch, 'a');
     EXPECT_EQ(Cell(1, 4).Ch, ' ');
 }
 
 TEST_F(OutputTest, LineFeedsOnTheLastRowDoNotScrollTheBuffer) {
-    Run([&] {
-        Out->PutTextAt(1, 1, 7, "top");
-        Out->MoveCursor(1, 25);
-        Out->PutText("bottom\r\n\n\n");
-    });
+    Out->PutTextAt(1, 1, 7, "top");
+    Out->MoveCursor(1, 25);
+    Out->PutText("bottom\r\n\n\n");
     EXPECT_EQ(Out->CurRow, 25);
     EXPECT_EQ(Cell(1, 1).Ch, 't');
     EXPECT_EQ(Cell(1, 25).Ch, 'b');
 }
 
-TEST_F(OutputTest, PutTextOnlyQueues) {
-    const TWrites w = CaptureWrites([&] { Out->PutText("hi"); });
-    EXPECT_TRUE(w.empty());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), "hi");
-    EXPECT_EQ(Cell(1, 1).Ch, 'h');
-    EXPECT_EQ(Cell(2, 1).Ch, 'i');
-    EXPECT_EQ(Out->CurCol, 3);
-}
-
 TEST_F(OutputTest, PutLineKeepsTheLineEndWithin255Characters) {
     const struct {
         std::size_t Length;
-        const char* Tail;  // what follows the text on the wire
-    } cases[] = {{2, "\r\n"}, {253, "\r\n"}, {254, "\r"}, {255, ""}};
+        std::uint8_t EndCol, EndRow;  // where the line end leaves the cursor
+    } cases[] = {{2, 1, 2}, {253, 1, 5}, {254, 1, 4}, {255, 16, 4}};
     for (const auto& c : cases) {
-        Run([&] { Out->ClearAll(); });
-        const std::string text(c.Length, 'w');
-        const TWrites w = Run([&] {
-            Out->PutLine(TText(text));
-            Out->FlushOutput();
-        });
-        EXPECT_EQ(Joined(w), text + c.Tail) << c.Length;
+        Out->ClearAll();
+        Out->PutLine(TText(std::string(c.Length, 'w')));
+        EXPECT_EQ(Out->CurCol, c.EndCol) << c.Length;
+        EXPECT_EQ(Out->CurRow, c.EndRow) << c.Length;
     }
-    // The line end is queued with the text.
-    Run([&] { Out->ClearAll(); });
-    EXPECT_EQ(Run([&] { Out->PutLine("ab"); }), TWrites{"ab\r\n"});
-    EXPECT_EQ(Out->CurCol, 1);
-    EXPECT_EQ(Out->CurRow, 2);
 }
 
 TEST_F(OutputTest, PutTextAtRestoresAttributeAndCursor) {
-    Run([&] { Out->MoveCursor(3, 4); });
+    Out->MoveCursor(3, 4);
     const TWrites w = Run([&] { Out->PutTextAt(10, 5, 0x1E, "Hi"); });
-    EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33;44m") + "Hi" + Esc("[0;37;40m") + Esc("[4;3H")}));
+    EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33;44m") + "Hi"}));
     EXPECT_EQ(Out->CurAttr, 7);
     EXPECT_EQ(Out->CurCol, 3);
     EXPECT_EQ(Out->CurRow, 4);
@@ -311,68 +426,37 @@ TEST_F(OutputTest, PutPipedColourCodes) {
     const struct {
         const char* Text;
         std::uint8_t StartAttr;
-        std::string Sent;
-        std::uint8_t EndAttr;
+        const char* Shown;  // the characters written
+        std::uint8_t FirstAttr, EndAttr;
     } cases[] = {
-        {"|14Hi|16", 7, Esc("[1;33m") + "Hi", 14},
-        {"|14Hi|16", 0x17, Esc("[1;33m") + "Hi" + Esc("[0;1;33;40m"), 14},
-        {"a|1", 7, "a" + Esc("[34m"), 1},
-        {"|24", 7, "|24", 7},
-        {"|$1", 7, "|$1", 7},
-        {"|&7", 7, "|&7", 7},
-        {"|-1", 7, "|-1", 7},
-        {"|99", 7, "|99", 7},
-        {"| 7", 2, Esc("[0;37;40m"), 7},
-        {"|x1", 7, Esc("[34m"), 1},
-        {"|00x", 7, Esc("[30m") + "x", 0},
-        {"|0", 7, "|0", 7},
-        {"x|", 7, "x|", 7},
-        {"||07", 2, "|" + Esc("[0;37;40m"), 7},  // "|0" is no code, so the second bar starts "07"
-        {"|07", 0x97, Esc("[0;37;44m"), 0x17},
-        {"|19", 0x8E, Esc("[0;1;33;46m"), 0x3E},
-        {"|23|02", 0, Esc("[0;30;47m") + Esc("[0;32;47m"), 0x72},
+        {"|14Hi|16", 7, "Hi", 14, 14},   {"|14Hi|16", 0x17, "Hi", 0x1E, 14},
+        {"a|1", 7, "a", 7, 1},           {"|24", 7, "|24", 7, 7},
+        {"|$1", 7, "|$1", 7, 7},         {"|&7", 7, "|&7", 7, 7},
+        {"|-1", 7, "|-1", 7, 7},         {"|99", 7, "|99", 7, 7},
+        {"| 7x", 2, "x", 7, 7},          {"|x1y", 7, "y", 1, 1},
+        {"|00x", 7, "x", 0, 0},          {"|0", 7, "|0", 7, 7},
+        {"x|", 7, "x|", 7, 7},           {"||07", 2, "|", 2, 7},  // "|0" is no code, so the second bar starts "07"
+        {"|07x", 0x97, "x", 0x17, 0x17}, {"|19x", 0x8E, "x", 0x3E, 0x3E},
+        {"|23|02x", 0, "x", 0x72, 0x72},
     };
     for (const auto& c : cases) {
-        Run([&] {
-            Out->ClearAll();
-            Out->SetColour(c.StartAttr);
-            Out->FlushOutput();
-        });
-        const TWrites w = Run([&] { Out->PutPiped(c.Text); });
-        EXPECT_EQ(Joined(w), c.Sent) << c.Text;
-        EXPECT_LE(w.size(), 1u) << c.Text;
+        Out->ClearAll();
+        Out->SetColour(c.StartAttr);
+        Out->PutPiped(c.Text);
         EXPECT_EQ(Out->CurAttr, c.EndAttr) << c.Text;
-        EXPECT_EQ(Out->PendingLen, 0) << c.Text;
+        const std::string shown = c.Shown;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(Cell(static_cast<int>(i) + 1, 1).Ch, static_cast<unsigned char>(shown[i])) << c.Text;
+        EXPECT_EQ(Cell(1, 1).Attr, c.FirstAttr) << c.Text;
+        EXPECT_EQ(Cell(static_cast<int>(shown.size()) + 1, 1).Ch, ' ') << c.Text;
     }
-}
-
-TEST_F(OutputTest, ClearToLineEndQueuesAndBlanksTheRestOfTheRow) {
-    Run([&] {
-        Out->PutText("abcdef");
-        Out->MoveCursor(2, 1);
-        Out->SetColour(0x1E);
-    });
-    const TWrites w = CaptureWrites([&] { Out->ClearToLineEnd(); });
-    EXPECT_TRUE(w.empty());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Out->Pending), Out->PendingLen), Esc("[K"));
-    // The model holds what the terminal shows: blanks in the current colours.
-    EXPECT_EQ(Cell(1, 1).Ch, 'a');
-    for (int col = 2; col <= 80; ++col) {
-        ASSERT_EQ(Cell(col, 1).Ch, ' ') << col;
-        ASSERT_EQ(Cell(col, 1).Attr, 0x1E) << col;
-    }
-    EXPECT_EQ(Out->CurCol, 2);
 }
 
 TEST_F(OutputTest, ClearAllUsesTheCurrentAttribute) {
     Out->Cells.Rows[40].Cells[3] = TCharInfo{9, 'z'};
-    const TWrites w = Run([&] {
-        Out->MoveCursor(5, 5);
-        Out->SetColour(0x1F);
-        Out->ClearToLineEnd();
-        Out->ClearAll();
-    });
-    EXPECT_EQ(w, (TWrites{Esc("[5;5H") + Esc("[1;44m") + Esc("[K") + Esc("[2J") + Esc("[1;1H")}));
+    Out->MoveCursor(5, 5);
+    Out->SetColour(0x1F);
+    Out->ClearAll();
     for (int row = 1; row <= 50; ++row)
         for (int col = 1; col <= 80; ++col) {
             ASSERT_EQ(Cell(col, row).Attr, 0x1F);
@@ -380,10 +464,14 @@ TEST_F(OutputTest, ClearAllUsesTheCurrentAttribute) {
         }
     EXPECT_EQ(Out->CurCol, 1);
     EXPECT_EQ(Out->CurRow, 1);
+    // Every row's blanks change background: each is erased in the new colours.
+    const std::string all = Joined(Run([] {}));
+    EXPECT_EQ(all.rfind(Esc("[1;1H") + Esc("[1;44m") + Esc("[K"), 0), 0u) << all;
+    EXPECT_NE(all.find(Esc("[25;1H") + Esc("[K")), std::string::npos);
 }
 
 TEST_F(OutputTest, CellAttrReadsTheBuffer) {
-    Run([&] { Out->PutTextAt(80, 25, 0x4E, "x"); });
+    Out->PutTextAt(80, 25, 0x4E, "x");
     Out->Cells.Rows[49].Cells[0].Attr = 0x21;
     EXPECT_EQ(Out->CellAttr(80, 25), 0x4E);
     EXPECT_EQ(Out->CellAttr(1, 50), 0x21);
@@ -393,14 +481,11 @@ TEST_F(OutputTest, CellAttrReadsTheBuffer) {
 }
 
 TEST_F(OutputTest, CaptureCopiesRows1To25AndZeroesTheRest) {
-    Run([&] {
-        Out->PutTextAt(1, 1, 0x1E, "first");
-        Out->PutTextAt(76, 25, 0x4F, "last!");
-    });
+    Out->PutTextAt(1, 1, 0x1E, "first");
+    Out->PutTextAt(76, 25, 0x4F, "last!");
     TConsoleImageRec image;
     std::memset(&image, 0xAB, sizeof image);
-    const TWrites w = Run([&] { Out->CaptureScreen(image); });
-    EXPECT_TRUE(w.empty());
+    Out->CaptureScreen(image);
     EXPECT_EQ(std::memcmp(image.Rows.Rows, Out->Cells.Rows, 25 * sizeof(TConsoleLineRec)), 0);
     for (int row = 26; row <= 50; ++row)
         for (const TCharInfo& cell : image.Rows.Rows[row - 1].Cells) {
@@ -410,37 +495,7 @@ TEST_F(OutputTest, CaptureCopiesRows1To25AndZeroesTheRest) {
     for (std::uint8_t b : image.Reserved) EXPECT_EQ(b, 0);
 }
 
-TEST_F(OutputTest, RepaintSendsEveryRow) {
-    TConsoleImageRec image{};
-    for (TConsoleLineRec& line : image.Rows.Rows)
-        for (TCharInfo& cell : line.Cells) cell = TCharInfo{7, 'A'};
-    image.Rows.Rows[1].Cells[0] = TCharInfo{0x1E, 'B'};
-    image.Rows.Rows[2].Cells[5] = TCharInfo{7, '\n'};  // a blank on the terminal, cursor not moved
-    image.Rows.Rows[24].Cells[79] = TCharInfo{0x12, 'Z'};
-    std::memset(image.Reserved, 0x55, sizeof image.Reserved);
-
-    const TWrites w = Run([&] { Out->RepaintScreen(image); });
-    const std::string a80(80, 'A');
-    std::string expected;
-    for (int r = 1; r <= 25; ++r) {
-        expected += Esc("[" + std::to_string(r) + ";1H");
-        if (r == 2)
-            expected += Esc("[1;33;44m") + "B" + Esc("[0;37;40m") + std::string(79, 'A');
-        else if (r == 3)
-            expected += std::string(5, 'A') + " " + std::string(74, 'A');
-        else if (r == 25)
-            expected += std::string(79, 'A') + Esc("[32;44m") + "Z";
-        else
-            expected += a80;
-    }
-    EXPECT_EQ(Joined(w), expected);
-    EXPECT_EQ(Out->CurCol, 1);
-    EXPECT_EQ(Out->CurRow, 25);
-    EXPECT_EQ(Out->CurAttr, 0x12);
-    EXPECT_EQ(std::memcmp(Out->Cells.Rows, image.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
-}
-
-TEST_F(OutputTest, CaptureThenRepaintRestoresTheScreen) {
+TEST_F(OutputTest, CaptureThenRepaintRestoresTheScreenAndSendsItsDifferences) {
     TConsoleImageRec saved;
     Run([&] {
         Out->PutTextAt(10, 5, 0x1E, "Hello");
@@ -450,10 +505,12 @@ TEST_F(OutputTest, CaptureThenRepaintRestoresTheScreen) {
         Out->ClearAll();
     });
     ASSERT_EQ(Out->Cells.Rows[4].Cells[9].Ch, ' ');
-    Run([&] {
-        Out->RepaintScreen(saved);
-        Out->FlushOutput();
-    });
+    const std::string all = Joined(Run([&] { Out->RepaintScreen(saved); }));
+    EXPECT_NE(all.find("Hello"), std::string::npos);
+    EXPECT_NE(all.find("blink"), std::string::npos);
+    EXPECT_EQ(Out->CurCol, 1);
+    EXPECT_EQ(Out->CurRow, 25);
+    EXPECT_EQ(Out->CurAttr, saved.Rows.Rows[24].Cells[79].Attr);
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col) {
             ASSERT_EQ(Cell(col, row).Ch, saved.Rows.Rows[row - 1].Cells[col - 1].Ch);
@@ -461,36 +518,25 @@ TEST_F(OutputTest, CaptureThenRepaintRestoresTheScreen) {
         }
 }
 
-TEST_F(OutputTest, DestructorFlushesPendingBytes) {
-    CaptureWrites([&] { Out->QueueText("left over"); });
+TEST_F(OutputTest, DestructorFlushesThenGivesTheTerminalBack) {
+    Out->PutText("left over");
     const TWrites w = CaptureWrites([&] { Out.reset(); });
-    // Then the colours and the cursor go back to the terminal's own.
-    EXPECT_EQ(w, TWrites{"left over" + Esc("[0m") + Esc("[?25h")});
+    EXPECT_EQ(w, (TWrites{Esc("[1;1H") + "left over", Esc("[0m") + Esc("[?25h") + Esc("[2J") + Esc("[1;1H")}));
 }
 
-TEST(OutputDisabled, WritesNothingAndNeverOverflows) {
+TEST(OutputDisabled, WritesNothingAndKeepsItsCellModel) {
     std::unique_ptr<TOutput> out;
     const TWrites w = CaptureWrites([&] {
-        out = std::make_unique<TOutput>(false);
+        out = std::make_unique<TOutput>(false, AnsiTermCaps());
         for (int i = 0; i < 20; ++i) out->QueueText(TText(std::string(200, 'n')));
-        out->PutText("abc");
-        out->MoveCursor(7, 7);
-        out.reset();
+        out->PutTextAt(3, 2, 0x1A, "ok");
+        out->FlushOutput();
     });
     EXPECT_TRUE(w.empty());
-}
-
-TEST(OutputDisabled, KeepsItsCellModel) {
-    std::unique_ptr<TOutput> out;
-    CaptureWrites([&] {
-        out = std::make_unique<TOutput>(false);
-        for (int i = 0; i < 10; ++i) out->QueueText(TText(std::string(200, 'n')));
-        out->PutTextAt(3, 2, 0x1A, "ok");
-    });
-    EXPECT_LT(out->PendingLen, 1024);
+    EXPECT_TRUE(out->Extra.empty());
     EXPECT_EQ(out->Cells.Rows[1].Cells[2].Ch, 'o');
     EXPECT_EQ(out->Cells.Rows[1].Cells[2].Attr, 0x1A);
-    CaptureWrites([&] { out.reset(); });
+    EXPECT_TRUE(CaptureWrites([&] { out.reset(); }).empty());
 }
 
 // Raw mode is observable on a pty that stands in for the terminal.
@@ -542,7 +588,7 @@ bool SameSettings(const termios& a, const termios& b) {
 }
 
 TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
-    auto out = std::make_unique<TOutput>(true);
+    auto out = std::make_unique<TOutput>(true, AnsiTermCaps());
     const termios raw = Now();
     termios expected = Before;
     cfmakeraw(&expected);
@@ -564,8 +610,8 @@ TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
     EXPECT_EQ(raw.c_cc[VTIME], 0);
     EXPECT_TRUE(SameSettings(after, Before));
     // OPOST is off, so the bytes arrive exactly as sent.
-    EXPECT_EQ(sent,
-              Esc("(U") + Esc("[0;37;40m") + Esc("[?25l") + Esc("[2J") + Esc("[1;1H") + Esc("[0m") + Esc("[?25h"));
+    EXPECT_EQ(sent, Esc("(U") + Esc("[?25l") + Esc("[0;37;40m") + Esc("[2J") + Esc("[0m") + Esc("[?25h") + Esc("[2J") +
+                        Esc("[1;1H"));
 }
 
 }  // namespace

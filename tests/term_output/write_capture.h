@@ -26,7 +26,7 @@ TWrites CaptureWrites(Body body) {
     close(savedOut);
 
     TWrites writes;
-    char buf[4096];
+    char buf[1 << 16];
     for (;;) {
         // 0 is the end of the stream: the writing end is closed by now.
         const ssize_t n = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT);

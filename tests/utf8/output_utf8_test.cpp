@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "term/m_Output.h"
+#include "term/screen_output.h"
 #include "tests/term_output/write_capture.h"
 
 namespace {
@@ -83,22 +83,26 @@ protected:
 
     void Create(TTermEncoding encoding) {
         TermEncoding = encoding;
-        Created = CaptureWrites([&] {
-            Out = std::make_unique<TOutput>(true);
-            Out->FlushOutput();
-        });
+        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true, AnsiTermCaps()); });
         TermEncoding = TTermEncoding::Cp437;
     }
     void TearDown() override {
         CaptureWrites([&] { Out.reset(); });
         TermEncoding = TTermEncoding::Cp437;
     }
-    // The writes of one queue-and-flush of bytes.
-    TWrites Flushed(const std::string& bytes) {
-        return CaptureWrites([&] {
-            Out->QueueText(TText(bytes));
+    // The writes of a text put at the top left and flushed; the screen is
+    // cleared again afterwards.
+    TWrites Flushed(const std::string& text) {
+        const TWrites w = CaptureWrites([&] {
+            Out->PutTextAt(1, 1, 7, TText(text));
             Out->FlushOutput();
         });
+        CaptureWrites([&] {
+            Out->ClearAll();
+            Out->FlushOutput();
+        });
+        Out->TermKnown = false;  // so each text starts with its cursor move
+        return w;
     }
 };
 
@@ -132,44 +136,45 @@ TEST_F(EncodedOutput, EveryGlyphLandsInItsOwnCellOnAUtf8Terminal) {
 
 struct TBytesCase {
     const char* Name;
-    std::string In;
-    std::string Utf8Out;  // what leaves in UTF-8 mode; code page 437 mode sends In
+    std::string Text;
+    std::string Utf8Out;  // what leaves in UTF-8 mode
+    std::string Cp437Out;
 };
 
 const std::vector<TBytesCase> BytesCases = {
-    {"colour and cursor sequences", "\x1b[0;1;33;44m\x1b[25;80H\x1b[K\x1b[2J",
-     "\x1b[0;1;33;44m\x1b[25;80H\x1b[K\x1b[2J"},
-    {"control bytes and DEL", std::string("\x00\x01\x07\x08\x09\x0a\x0d\x1a\x1f\x7f", 10),
-     std::string("\x00\x01\x07\x08\x09\x0a\x0d\x1a\x1f\x7f", 10)},
-    {"accented letter between ASCII", "caf\x82!", "caf\xc3\xa9!"},
-    {"155 is the cent sign, not a CSI",
+    {"accented letter between ASCII", "caf\x82!", "caf\xc3\xa9!", "caf\x82!"},
+    {"155 is the cent sign, never a CSI",
      "\x9b"
      "1m",
      "\xc2\xa2"
-     "1m"},
+     "1m",
+     " 1m"},
     {"shades and blocks", "\xb0\xb1\xb2\xdb\xdc\xdf",
-     "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xe2\x96\x84\xe2\x96\x80"},
-    {"box drawing inside a colour change", "\xc9\x1b[1m\xcd\xbb", "\xe2\x95\x94\x1b[1m\xe2\x95\x90\xe2\x95\x97"},
-    {"first and last high bytes", "\x80\xff", "\xc3\x87\xc2\xa0"},
+     "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\xe2\x96\x88\xe2\x96\x84\xe2\x96\x80", "\xb0\xb1\xb2\xdb\xdc\xdf"},
+    {"first and last high bytes", "\x80\xff", "\xc3\x87\xc2\xa0", "\x80\xff"},
 };
 
-TEST_F(EncodedOutput, Utf8ModeEncodesOnlyTheHighBytes) {
-    Create(TTermEncoding::Utf8);
-    for (const TBytesCase& c : BytesCases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Flushed(c.In), TWrites{c.Utf8Out}) << Hex(Joined(Flushed(c.In)));
+TEST_F(EncodedOutput, EachModeSendsTheCellsInItsOwnForm) {
+    for (const TTermEncoding mode : {TTermEncoding::Utf8, TTermEncoding::Cp437}) {
+        Create(mode);
+        for (const TBytesCase& c : BytesCases) {
+            SCOPED_TRACE(c.Name);
+            const std::string out = mode == TTermEncoding::Utf8 ? c.Utf8Out : c.Cp437Out;
+            const TWrites w = Flushed(c.Text);
+            EXPECT_EQ(w, TWrites{"\x1b[1;1H" + out}) << Hex(Joined(w));
+        }
+        CaptureWrites([&] { Out.reset(); });
     }
 }
 
-TEST_F(EncodedOutput, Cp437ModeSendsTheBytesAsTheyAre) {
-    Create(TTermEncoding::Cp437);
-    for (const TBytesCase& c : BytesCases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Flushed(c.In), TWrites{c.In});
-    }
-    std::string high;
-    for (int b = 128; b < 256; ++b) high += static_cast<char>(b);
-    EXPECT_EQ(Flushed(high), TWrites{high});
+// The sequences around the picture stay as they are in either mode.
+TEST_F(EncodedOutput, SequencesOutsideThePictureAreNotEncoded) {
+    Create(TTermEncoding::Utf8);
+    const TWrites w = CaptureWrites([&] {
+        Out->QueueText("\x1b(U\a");
+        Out->FlushOutput();
+    });
+    EXPECT_EQ(w, TWrites{"\x1b(U\a"});
 }
 
 // A cell holds a character, never a control: bytes 0-31 and 127 written as
@@ -192,7 +197,11 @@ TEST_F(EncodedOutput, ControlCharactersInCellsLeaveAsTheirPictures) {
     int col = 1;
     for (int c = 0; c < 32; ++c) {
         if (c == 8 || c == 10 || c == 13) continue;
-        EXPECT_EQ(screen.Glyph(col, 1), pictures[static_cast<std::size_t>(c)]) << "byte " << c;  // 0 is a blank
+        const char32_t shown = screen.Glyph(col, 1);
+        if (c == 0)
+            EXPECT_TRUE(shown == 0 || shown == U' ') << "0 is a blank, and the cell already was one";
+        else
+            EXPECT_EQ(shown, pictures[static_cast<std::size_t>(c)]) << "byte " << c;
         EXPECT_EQ(Out->Cells.Rows[0].Cells[col - 1].Ch, c);
         ++col;
     }
@@ -201,36 +210,17 @@ TEST_F(EncodedOutput, ControlCharactersInCellsLeaveAsTheirPictures) {
     EXPECT_EQ(Out->CurCol, 31) << "each moved the cursor one cell";
 }
 
-TEST_F(EncodedOutput, AFullBufferOfThreeByteGlyphsLeavesInOneWrite) {
+TEST_F(EncodedOutput, AScreenOfThreeByteGlyphsLeavesInOneWrite) {
     Create(TTermEncoding::Utf8);
-    const std::string block = "\xe2\x96\x88";
-    std::string glyphs;
-    for (int i = 0; i < 1024; ++i) glyphs += block;
-    // 1500 bytes queued without a flushing operation: the 1024th fills Pending.
-    const TWrites queued = CaptureWrites([&] {
-        for (int i = 0; i < 1500; ++i) Out->QueueText(TText::Of(219));
+    const TWrites w = CaptureWrites([&] {
+        for (int row = 1; row <= 25; ++row)
+            Out->PutTextAt(1, static_cast<std::uint8_t>(row), 7, TText(std::string(80, '\xdb')));
+        Out->FlushOutput();
     });
-    EXPECT_EQ(queued, TWrites{glyphs});
-    EXPECT_EQ(Out->PendingLen, 476) << "Pending counts code page 437 bytes";
-    EXPECT_EQ(Out->Pending[0], 219);
-    const TWrites rest = CaptureWrites([&] { Out->FlushOutput(); });
-    EXPECT_EQ(rest, TWrites{glyphs.substr(0, 476 * block.size())});
-}
-
-TEST_F(EncodedOutput, RawTextsAreEncodedToo) {
-    Create(TTermEncoding::Utf8);
-    EXPECT_EQ(CaptureWrites([&] { Out->SendRaw("\x1b[1;1H\xdb\x82"); }), TWrites{"\x1b[1;1H\xe2\x96\x88\xc3\xa9"});
-    // Longer than a full buffer: chunks of 1024 bytes, each one write.
-    const std::string many(2500, '\xb1');
-    const TWrites writes =
-        CaptureWrites([&] { Out->WriteBytes(reinterpret_cast<const std::uint8_t*>(many.data()), many.size()); });
-    ASSERT_EQ(writes.size(), 3u);
-    EXPECT_EQ(writes[0].size(), 3072u);
-    EXPECT_EQ(writes[1].size(), 3072u);
-    EXPECT_EQ(writes[2].size(), 452u * 3);
-    std::string expected;
-    for (int i = 0; i < 2500; ++i) expected += "\xe2\x96\x92";
-    EXPECT_EQ(Joined(writes), expected);
+    ASSERT_EQ(w.size(), 1u);
+    std::size_t blocks = 0;
+    for (std::size_t at = 0; (at = w[0].find("\xe2\x96\x88", at)) != std::string::npos; at += 3) ++blocks;
+    EXPECT_EQ(blocks, 80u * 25);
 }
 
 }  // namespace

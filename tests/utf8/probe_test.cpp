@@ -122,7 +122,8 @@ TEST_F(Probe, ChoosesByHowFarTheCursorMoved) {
         SCOPED_TRACE(c.Name);
         const auto [result, received] = Run(c.Answer, c.Script);
         EXPECT_EQ(result, c.Expected);
-        EXPECT_EQ(received, "\x1b[1;1H\xc3\xa9\x1b[6n");
+        // The probe stands in column 1 of the shell's line and erases it after.
+        EXPECT_EQ(received.substr(0, 7), "\r\xc3\xa9\x1b[6n");
     }
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Write the five modules into resources/ (run from anywhere).
+"""Write the five modules into issues/01/ (run from anywhere).
 
 usage: build.py [track numbers...]   (default: all five)
 """
@@ -9,7 +9,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-OUT = os.path.join(HERE, "..", "..", "resources")
+OUT = os.path.join(HERE, "..", "..", "issues", "01")
 FILES = {1: "music1.mod", 2: "music2.mod", 3: "music3.mod", 4: "music4.it", 5: "music5.it"}
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the magazine's art screens into resources/.
+"""Generates the magazine's art screens into issues/01/.
 
 Run from anywhere:  python3 tools/screens/gen.py [--png DIR]
 The output is committed; the build never runs this script.  The ANSI
@@ -21,7 +21,7 @@ from fonts import ASC6, ASC4, ASC_MARK
 from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
-RES = os.path.join(ROOT, 'resources')
+RES = os.path.join(ROOT, 'issues', '01')
 DATE = '20261222'
 AUTHOR = 'nyxa'
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Quick check of resources/*.txt while writing: the same format rules as
+"""Quick check of issues/01/*.txt while writing: the same format rules as
 tests/content_texts (LF only, no tab, colour codes |00-|15 only, lines of at
 most 78 bytes with the colour codes counted, because the reader cuts a line
 before it interprets the codes; no UTF-8). Prints problems and each file's
@@ -9,7 +9,7 @@ import sys
 from pathlib import Path
 
 CODE = re.compile(rb"\|(0[0-9]|1[0-5])")
-root = Path(__file__).resolve().parents[2] / "resources"
+root = Path(__file__).resolve().parents[2] / "issues" / "01"
 files = [Path(a) for a in sys.argv[1:]] or sorted(
     p for p in root.glob("*.txt") if p.name != "CMakeLists.txt")
 bad = 0

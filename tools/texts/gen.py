@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds resources/<name>.txt from tools/texts/src/<name>.src.
+"""Builds issues/01/<name>.txt from tools/texts/src/<name>.src.
 
 A source line "@@include <path>" is replaced by the lines of that file
 (relative to tools/texts/samples/), each shown in green and indented by two
@@ -41,7 +41,7 @@ def wrap(text):
     return lines
 
 here = Path(__file__).resolve().parent
-res = here.parents[1] / "resources"
+res = here.parents[1] / "issues" / "01"
 
 
 def build(name):

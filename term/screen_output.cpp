@@ -1,0 +1,437 @@
+// The screen model and the flush that keeps the terminal in step with it.
+#include "term/screen_output.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "term/term_guard.h"
+#include "text/file_io.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+constexpr int ScreenCols = 80;
+constexpr int ScreenRows = 25;
+constexpr std::uint8_t UnknownColour = 0xFF;
+// Equal cells this short between two changes on a row are written again
+// rather than jumped over: cheaper than a cursor move.
+constexpr int RewriteGapMax = 4;
+// An erase to the line end pays off from this many changed blanks on.
+constexpr int EraseRunMin = 4;
+
+bool IsPlainSgr(const std::string& s) {
+    if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
+    return std::all_of(s.begin() + 2, s.end() - 1, [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+// Colour and attribute strings joined: plain SGR sequences that follow one
+// another become one sequence with their parameters in order.
+class TSgrText {
+public:
+    std::string Out;
+
+    void Add(const std::string& piece) {
+        if (piece.empty()) return;
+        const std::size_t tail = piece.rfind("\x1b[");
+        if (tail == std::string::npos || !IsPlainSgr(piece.substr(tail))) {
+            Out += piece;
+            Open = false;
+            return;
+        }
+        if (tail > 0) {
+            Out += piece.substr(0, tail);
+            Open = false;
+        }
+        std::string params = piece.substr(tail + 2, piece.size() - tail - 3);
+        if (params.empty()) params = "0";
+        if (Open) {
+            Out.back() = ';';
+            Out += params + "m";
+        } else {
+            Out += "\x1b[" + params + "m";
+            Open = true;
+        }
+    }
+
+private:
+    bool Open = false;
+};
+
+// Control bytes a code page 437 terminal acts on even when it shows the
+// others as pictures (the Linux console's display-control mode).
+bool AlwaysControl(unsigned char c) {
+    return c == 0 || c == 8 || c == 10 || c == 12 || c == 13 || c == 14 || c == 15 || c == 27;
+}
+
+// Two cells look alike: the same character and colours, or both blanks on
+// the same background (a blank's foreground and blink cannot be seen).
+// Character 0 shows as a blank too.
+bool LookAlike(const TShownCell& a, const TShownCell& b) {
+    if (a.Attr >= ShownDefault || b.Attr >= ShownDefault) return a == b;
+    const bool blanks = (a.Ch == ' ' || a.Ch == 0) && (b.Ch == ' ' || b.Ch == 0);
+    if (blanks) return (a.Attr & 0xF0) == (b.Attr & 0xF0);
+    return a == b;
+}
+
+}  // namespace
+
+std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr) {
+    const std::uint8_t fg = attr & 15;
+    const auto bg = static_cast<std::uint8_t>((attr >> 4) & 7);
+    const bool bold = caps.BrightByBold && fg > 7;
+    const bool blink = (attr & 0x80) != 0 && !caps.Blink.empty();
+    const auto fgColour = static_cast<std::uint8_t>(caps.BrightByBold ? fg & 7 : fg);
+    TSgrText sgr;
+    if (!pen.Known || (pen.Bold && !bold) || (pen.Blink && !blink)) {
+        sgr.Add(caps.Reset);
+        pen = TPen{true, UnknownColour, UnknownColour, false, false};
+    }
+    if (bold && !pen.Bold) sgr.Add(caps.Bold);
+    if (blink && !pen.Blink) sgr.Add(caps.Blink);
+    if (pen.Fg != fgColour) sgr.Add(caps.Fore[fgColour]);
+    if (pen.Bg != bg) sgr.Add(caps.Back[bg]);
+    pen.Bold = bold;
+    pen.Blink = blink;
+    pen.Fg = fgColour;
+    pen.Bg = bg;
+    return sgr.Out;
+}
+
+TOutput::TOutput(bool enabled) : TOutput(enabled, LoadTermCaps(std::getenv("TERM"))) {}
+
+TOutput::TOutput(bool enabled, const TTermCaps& caps) : Caps(caps), Enabled(enabled) {
+    SetTerminalRaw(true);
+    MeasureView();
+    Take();
+    ClearAll();
+    FlushOutput();
+}
+
+TOutput::~TOutput() {
+    Close(std::string());
+    SetTerminalRaw(false);
+}
+
+void TOutput::SetTerminalRaw(bool on) {
+    if (!on) {
+        tcsetattr(STDOUT_FILENO, TCSANOW, &SavedTerm);
+        return;
+    }
+    if (tcgetattr(STDOUT_FILENO, &SavedTerm) != 0) return;
+    termios raw = SavedTerm;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+}
+
+// "\e(U" makes the Linux console in 8-bit mode show bytes as code page 437;
+// UTF-8 terminals, which get the glyphs themselves, ignore it.
+void TOutput::Take() {
+    Extra += Caps.AltScreenOn + Caps.KeypadOn + "\x1b(U" + Caps.HideCursor;
+    TermCursorShown = false;
+    Taken = true;
+    Refresh();
+    ArmGuard();
+}
+
+// What a sudden way out (a fatal signal, a stop) must send to give the
+// terminal back.
+void TOutput::ArmGuard() const {
+    if (!Enabled) return;
+    TermGuardArm(Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff, !Caps.AltScreenOff.empty());
+}
+
+void TOutput::Retake() {
+    if (!Taken) return;
+    Take();
+}
+
+void TOutput::Close(const std::string& goodbye) {
+    if (!Taken) return;
+    FlushOutput();
+    std::string out = Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff;
+    if (Caps.AltScreenOff.empty()) out += Caps.ClearScreen + Caps.CursorTo(1, 1);
+    for (const char c : goodbye) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    if (!goodbye.empty() && goodbye.back() != '\n') out += "\r\n";
+    Write(out);
+    Taken = false;
+    if (Enabled) TermGuardDisarm();
+}
+
+void TOutput::Write(const std::string& bytes) {
+    if (!Enabled || bytes.empty()) return;
+    ++WriteCount;
+    ByteCount += bytes.size();
+    // The shadow is only right if every byte arrived; after a failure the
+    // next flush paints everything again.
+    if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) Refresh();
+}
+
+void TOutput::QueueText(const TText& s) { Extra.append(reinterpret_cast<const char*>(s.Chars), s.Length()); }
+
+void TOutput::MoveTermCursor(std::string& out, int termCol, int termRow) {
+    if (TermKnown && !TermWrap && TermCol == termCol && TermRow == termRow) return;
+    out += Caps.CursorTo(termCol, termRow);
+    TermCol = termCol;
+    TermRow = termRow;
+    TermWrap = false;
+    TermKnown = true;
+}
+
+// The terminal cleared in attribute 7 (black margins); without bce the
+// terminal's own colours fill it, and the cells are then written.
+void TOutput::ClearTerminal(std::string& out) {
+    out += PenChange(Caps, Pen, 7);
+    out += Caps.ClearScreen;
+    TermKnown = false;
+    const TShownCell blank{static_cast<std::uint16_t>(Caps.BackColourErase ? 7 : ShownDefault), ' '};
+    Shown.assign(static_cast<std::size_t>(ViewCols) * ViewRows, blank);
+}
+
+void TOutput::SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell) {
+    // Without a pending wrap the terminal scrolls when its last cell is
+    // written: that cell is left as it is.
+    if (!Caps.PendingWrap && termCol == ViewCols && termRow == ViewRows) return;
+    MoveTermCursor(out, termCol, termRow);
+    out += PenChange(Caps, Pen, static_cast<std::uint8_t>(cell.Attr));
+    Shown[static_cast<std::size_t>(termRow - 1) * ViewCols + termCol - 1] = cell;
+    const unsigned char c = cell.Ch;
+    const bool control = Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127);
+    if (control && !AlwaysControl(c)) {
+        // A code page 437 terminal acts on control bytes. Blank the cell, then
+        // let the Linux console show the picture in its display-control mode;
+        // other terminals ignore the byte. Where the cursor ends differs
+        // between them, so it is placed anew before the next cell.
+        out += ' ';
+        out += Caps.CursorTo(termCol, termRow);
+        out += "\x1b[11m";
+        out += static_cast<char>(c);
+        out += "\x1b[10m";
+        TermKnown = false;
+        return;
+    }
+    if (Encoding == TTermEncoding::Utf8) {
+        std::uint8_t utf8[Cp437Utf8Max];
+        const std::size_t len = Cp437CellToUtf8(c, utf8);
+        out.append(reinterpret_cast<const char*>(utf8), len);
+    } else {
+        // What even the console cannot show stays blank: the controls it
+        // always acts on, and 155 (the cent sign), which it takes for a CSI.
+        out += static_cast<char>(control || c == 155 ? ' ' : c);
+    }
+    if (TermCol < ViewCols)
+        ++TermCol;
+    else
+        TermWrap = true;
+}
+
+// One terminal row: runs of changed cells, short equal gaps written again,
+// a changed blank tail erased where the terminal erases in its pen colour.
+void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, int termRow) {
+    const std::size_t base = static_cast<std::size_t>(termRow - 1) * ViewCols;
+    const auto changed = [&](int col) { return !LookAlike(picture[base + col - 1], Shown[base + col - 1]); };
+    int tailFrom = ViewCols + 1;  // the blank run of one background that ends the row
+    if (Caps.BackColourErase) {
+        const TShownCell last = picture[base + ViewCols - 1];
+        if (last.Ch == ' ' || last.Ch == 0)
+            while (tailFrom > 1 && LookAlike(picture[base + tailFrom - 2], last)) --tailFrom;
+    }
+    while (tailFrom <= ViewCols && !changed(tailFrom)) ++tailFrom;  // erase from the first change on
+    int tailChanges = 0;
+    for (int col = tailFrom; col <= ViewCols; ++col) tailChanges += changed(col) ? 1 : 0;
+    const bool eraseTail = tailChanges >= EraseRunMin && !Caps.EraseToLineEnd.empty();
+    const int end = eraseTail ? tailFrom - 1 : ViewCols;
+    for (int col = 1; col <= end; ++col) {
+        if (!changed(col)) continue;
+        // Jump a short equal gap by writing it again, when the pen stays.
+        if (TermKnown && !TermWrap && TermRow == termRow && TermCol < col && col - TermCol <= RewriteGapMax) {
+            bool samePen = true;
+            for (int g = TermCol; g < col; ++g)
+                samePen = samePen && picture[base + g - 1].Attr == picture[base + col - 1].Attr &&
+                          picture[base + g - 1].Ch >= 32 && picture[base + g - 1].Ch != 127;
+            if (samePen)
+                for (int g = TermCol; g < col; ++g) SendCell(out, g, termRow, picture[base + g - 1]);
+        }
+        SendCell(out, col, termRow, picture[base + col - 1]);
+    }
+    if (!eraseTail) return;
+    MoveTermCursor(out, tailFrom, termRow);
+    out += PenChange(Caps, Pen, static_cast<std::uint8_t>(picture[base + tailFrom - 1].Attr));
+    out += Caps.EraseToLineEnd;
+    for (int col = tailFrom; col <= ViewCols; ++col) Shown[base + col - 1] = picture[base + col - 1];
+}
+
+void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
+    const int count = static_cast<int>(Notice.size());
+    const int top = std::max(1, (ViewRows - count) / 2 + 1);
+    for (int i = 0; i < count && top + i <= ViewRows; ++i) {
+        const std::string line = Notice[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(ViewCols));
+        const int col = std::max(1, (ViewCols - static_cast<int>(line.size())) / 2 + 1);
+        for (std::size_t k = 0; k < line.size(); ++k)
+            picture[static_cast<std::size_t>(top + i - 1) * ViewCols + col - 1 + k] =
+                TShownCell{static_cast<std::uint16_t>(i == 0 ? 15 : 7), static_cast<std::uint8_t>(line[k])};
+    }
+}
+
+void TOutput::FlushOutput() {
+    if (!Enabled) {
+        Extra.clear();
+        return;
+    }
+    std::string out;
+    out.swap(Extra);
+    const std::size_t cells = static_cast<std::size_t>(ViewCols) * ViewRows;
+    if (Shown.size() != cells) ClearTerminal(out);
+    std::vector<TShownCell> picture(cells, TShownCell{7, ' '});
+    if (!Notice.empty()) {
+        BuildNoticePicture(picture);
+    } else {
+        for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
+            for (int col = 1; col <= ScreenCols && col + OffCol <= ViewCols; ++col) {
+                const TCharInfo& cell = Cells.Rows[row - 1].Cells[col - 1];
+                picture[static_cast<std::size_t>(row + OffRow - 1) * ViewCols + col + OffCol - 1] =
+                    TShownCell{cell.Attr, cell.Ch};
+            }
+    }
+    for (int row = 1; row <= ViewRows; ++row) DiffRow(out, picture, row);
+    const bool cursorSeen = CursorShown && Notice.empty() && CurCol + OffCol <= ViewCols && CurRow + OffRow <= ViewRows;
+    if (cursorSeen) MoveTermCursor(out, CurCol + OffCol, CurRow + OffRow);
+    if (cursorSeen != TermCursorShown) {
+        out += cursorSeen ? Caps.ShowCursor : Caps.HideCursor;
+        TermCursorShown = cursorSeen;
+    }
+    Write(out);
+}
+
+void TOutput::SetColour(std::uint8_t attr) { CurAttr = attr; }
+
+void TOutput::SetPipeColour(std::uint8_t n) {
+    if (n < 16)
+        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
+    else
+        SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
+}
+
+void TOutput::MoveCursor(std::uint8_t col, std::uint8_t row) {
+    CurRow = std::clamp<std::uint8_t>(row, 1, ScreenRows);
+    CurCol = std::clamp<std::uint8_t>(col, 1, ScreenCols);
+}
+
+void TOutput::ClearAll() {
+    if (TopRow == 1 && BottomRow == ScreenRows)
+        for (TConsoleLineRec& line : Cells.Rows)
+            for (TCharInfo& cell : line.Cells) cell = TCharInfo{CurAttr, ' '};
+    MoveCursor(1, TopRow);
+}
+
+void TOutput::ClearToLineEnd() {
+    for (int c = CurCol; c <= ScreenCols; ++c) Cells.Rows[CurRow - 1].Cells[c - 1] = TCharInfo{CurAttr, ' '};
+}
+
+void TOutput::PutChar(unsigned char c) {
+    switch (c) {
+    case 8:
+        if (CurCol > 1) --CurCol;
+        return;
+    case 10:
+        if (CurRow < BottomRow) ++CurRow;  // the canvas never scrolls
+        return;
+    case 13: CurCol = 1; return;
+    default: break;
+    }
+    Cells.Rows[CurRow - 1].Cells[CurCol - 1] = TCharInfo{CurAttr, c};
+    if (CurCol < ScreenCols) {
+        ++CurCol;
+        return;
+    }
+    CurCol = 1;
+    if (CurRow < BottomRow) ++CurRow;
+}
+
+void TOutput::PutText(const TText& s) {
+    for (const unsigned char c : s) PutChar(c);
+}
+
+void TOutput::PutLine(const TText& s) {
+    // The line end shares the 255-character limit, so long texts lose it.
+    PutText(s + TText("\r\n"));
+}
+
+void TOutput::PutTextAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
+    const std::uint8_t oldAttr = CurAttr;
+    const std::uint8_t oldCol = CurCol;
+    const std::uint8_t oldRow = CurRow;
+    MoveCursor(col, row);
+    SetColour(attr);
+    PutText(s);
+    SetColour(oldAttr);
+    MoveCursor(oldCol, oldRow);
+}
+
+void TOutput::PutPiped(const TText& s) {
+    for (std::size_t i = 1; i <= s.Length(); ++i) {
+        const unsigned char c = s.At(i);
+        if (c != PipeMark) {
+            PutChar(c);
+            continue;
+        }
+        const TText code = s.Sub(i + 1, 2);
+        const auto n = static_cast<std::uint8_t>(TextToInt(code));
+        const bool colour = code == TText("00") || (n >= 1 && n <= 23 && code.At(1) != '&' && code.At(1) != '$');
+        if (!colour) {
+            PutChar(c);
+            continue;
+        }
+        SetPipeColour(n);
+        i += 2;
+    }
+}
+
+std::uint8_t TOutput::CellAttr(std::uint8_t col, std::uint8_t row) const {
+    if (col < 1 || col > ScreenCols || row < 1 || row > 50) return 7;
+    return Cells.Rows[row - 1].Cells[col - 1].Attr;
+}
+
+void TOutput::CaptureScreen(TConsoleImageRec& image) const {
+    std::memset(&image, 0, sizeof image);
+    std::memcpy(image.Rows.Rows, Cells.Rows, ScreenRows * sizeof(TConsoleLineRec));
+}
+
+// The cursor ends on row 25 and the attribute is the last cell's, as after
+// writing the image row by row.
+void TOutput::RepaintScreen(const TConsoleImageRec& image) {
+    std::memcpy(Cells.Rows, image.Rows.Rows, ScreenRows * sizeof(TConsoleLineRec));
+    MoveCursor(1, ScreenRows);
+    CurAttr = Cells.Rows[ScreenRows - 1].Cells[ScreenCols - 1].Attr;
+}
+
+void TOutput::MeasureView() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        ViewCols = ws.ws_col;
+        ViewRows = ws.ws_row;
+    } else {
+        ViewCols = ScreenCols;
+        ViewRows = ScreenRows;
+    }
+    OffCol = std::max(0, (ViewCols - ScreenCols) / 2);
+    OffRow = std::max(0, (ViewRows - ScreenRows) / 2);
+}
+
+bool TOutput::ViewTooSmall() const { return ViewCols < ScreenCols || ViewRows < ScreenRows; }
+
+void TOutput::Refresh() {
+    Shown.clear();
+    Pen.Known = false;
+    TermKnown = false;
+}
+
+void TOutput::ShowCursor(bool on) { CursorShown = on; }

@@ -1,0 +1,165 @@
+// The screen model and the one path to the terminal. Every operation works
+// on the 80 x 25 cell model only; FlushOutput compares the picture the model
+// makes (the canvas centred in the terminal, or the notice) with a shadow of
+// what the terminal shows and sends only the differences, in one write.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "term/cp437.h"
+#include "term/term_caps.h"
+#include "text/text_value.h"
+
+struct TCharInfo {
+    std::uint8_t Attr;
+    std::uint8_t Ch;
+};
+
+struct TConsoleLineRec {
+    TCharInfo Cells[80];  // columns 1..80 at index 0..79
+};
+
+struct TConsoleScreenRec {
+    TConsoleLineRec Rows[50];  // rows 1..50 at index 0..49
+};
+
+struct TConsoleImageRec {
+    TConsoleScreenRec Rows;
+    std::uint8_t Reserved[7];
+};
+
+// What one terminal cell shows as far as the program knows: a PC attribute
+// 0-255, ShownDefault (a blank in the terminal's own colours) or
+// ShownUnknown.
+struct TShownCell {
+    std::uint16_t Attr;
+    std::uint8_t Ch;
+    friend bool operator==(const TShownCell&, const TShownCell&) = default;
+};
+inline constexpr std::uint16_t ShownDefault = 0x100;
+inline constexpr std::uint16_t ShownUnknown = 0x200;
+
+// The terminal's current colours and attributes, as last set.
+struct TPen {
+    bool Known = false;
+    std::uint8_t Fg = 0;  // the colour string last sent, PC numbering 0-15
+    std::uint8_t Bg = 0;
+    bool Bold = false;
+    bool Blink = false;
+};
+
+// The bytes that turn the terminal's pen into the one that shows attr, and
+// pen updated to it. A reset comes first when the pen is unknown or bold or
+// blink must go; after a reset both colours are named, so the terminal's
+// own default colours never show.
+std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr);
+
+class TOutput {
+public:
+    termios SavedTerm{};
+    TTermCaps Caps;
+    std::uint8_t CurAttr = 7;
+    std::uint8_t TopRow = 1;
+    std::uint8_t BottomRow = 25;
+    std::uint8_t CurCol = 1;
+    std::uint8_t CurRow = 1;
+    unsigned char PipeMark = '|';
+    TConsoleScreenRec Cells{};
+    // While false, nothing is written.
+    bool Enabled = false;
+    // How bytes 128-255 leave: the start-up choice at the time of creation.
+    TTermEncoding Encoding = TermEncoding;
+
+    // The terminal is a view of the 80 x 25 canvas: its size and the
+    // canvas's offset in it (centred when larger; top left, clipped, when
+    // smaller). The margins show black blanks.
+    int ViewCols = 80;
+    int ViewRows = 25;
+    int OffCol = 0;
+    int OffRow = 0;
+    // Whether the terminal's cursor is to be seen (only in the line editor);
+    // it then stands on the canvas cursor after every flush.
+    bool CursorShown = false;
+    // Lines shown centred on a black terminal instead of the canvas while
+    // not empty (the notice of a window too small); the first is bright.
+    std::vector<std::string> Notice;
+
+    // The shadow: what the terminal shows, cell by cell, its pen, its
+    // cursor, and whether it shows its cursor. TermWrap: the cursor sits in
+    // the last column with the terminal's own wrap still to come.
+    std::vector<TShownCell> Shown;
+    TPen Pen;
+    int TermCol = 1;
+    int TermRow = 1;
+    bool TermWrap = false;
+    bool TermKnown = false;
+    bool TermCursorShown = false;
+    // Bytes outside the picture (the bell, the character set), sent ahead
+    // of it at the next flush.
+    std::string Extra;
+    // Whether the terminal is still taken (alternate screen, keypad mode).
+    bool Taken = false;
+    // Write counters, for the benches.
+    std::uint64_t WriteCount = 0;
+    std::uint64_t ByteCount = 0;
+
+    // Takes the terminal (raw mode, alternate screen, keypad transmit, the
+    // cursor hidden) and paints a cleared canvas.
+    explicit TOutput(bool enabled);
+    TOutput(bool enabled, const TTermCaps& caps);
+    ~TOutput();
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
+
+    void SetTerminalRaw(bool on);
+    void QueueText(const TText& s);
+    // Sends the differences between the picture and the shadow in one write.
+    // Called before every wait and at the end.
+    void FlushOutput();
+    void SetColour(std::uint8_t attr);
+    // Pipe colour code n: below 16 the foreground, from 16 on the background
+    // n - 16 (modulo 256); the other half is kept, blink cleared.
+    void SetPipeColour(std::uint8_t n);
+    void MoveCursor(std::uint8_t col, std::uint8_t row);
+    void ClearAll();
+    void ClearToLineEnd();
+    void PutChar(unsigned char c);
+    void PutText(const TText& s);
+    void PutLine(const TText& s);
+    void PutTextAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
+    void PutPiped(const TText& s);
+    // Outside columns 1-80 and rows 1-50 there is no cell: the answer is 7.
+    std::uint8_t CellAttr(std::uint8_t col, std::uint8_t row) const;
+    void CaptureScreen(TConsoleImageRec& image) const;
+    void RepaintScreen(const TConsoleImageRec& image);
+
+    // MeasureView asks the terminal for its size (80 x 25 when it cannot
+    // tell) and places the canvas. Refresh forgets the shadow, so the next
+    // flush clears the terminal and paints every cell (after a resize, a
+    // resume or at the reader's request); Retake first sends again what
+    // takes the terminal, which a stop gave back.
+    void MeasureView();
+    bool ViewTooSmall() const;
+    void Refresh();
+    void Retake();
+    void ShowCursor(bool on);
+    // Gives the terminal back (flushing first): colours reset, cursor shown,
+    // keypad mode off, the normal screen back, and then goodbye written on
+    // it, ending on a fresh line. Without an alternate screen the terminal
+    // is cleared first. Later calls do nothing.
+    void Close(const std::string& goodbye);
+
+private:
+    void Take();
+    void ArmGuard() const;
+    void BuildNoticePicture(std::vector<TShownCell>& picture) const;
+    void ClearTerminal(std::string& out);
+    void MoveTermCursor(std::string& out, int termCol, int termRow);
+    void SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell);
+    void DiffRow(std::string& out, const std::vector<TShownCell>& picture, int termRow);
+    void Write(const std::string& bytes);
+};

@@ -1,0 +1,130 @@
+// Terminal capabilities from terminfo through libtinfo. The entry is read
+// once; every string the output needs is taken out of it then, so nothing
+// later depends on the library's current-terminal state.
+#include "term/term_caps.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// PC colour number to ANSI colour number (PC 1 blue is ANSI 4, PC 4 red is 1).
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Csi(const std::string& body) { return "\x1b[" + body; }
+
+// A terminfo string with its padding ("$<5>") taken out; the terminal gets
+// no padding characters. An absent capability is the empty string.
+std::string WithoutPadding(const char* s) {
+    std::string out;
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return out;
+    for (const char* p = s; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::string Capability(const char* name) { return WithoutPadding(tigetstr(name)); }
+
+std::string Formatted(const char* name, int a, int b) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::string();
+    return WithoutPadding(tiparm(s, a, b));
+}
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+// Caps from the current terminfo entry; cup has been checked to be ANSI.
+TTermCaps FromCurrentEntry() {
+    TTermCaps c;
+    c.FromEntry = true;
+    c.BackColourErase = Flag("bce");
+    c.PendingWrap = Flag("xenl") || !Flag("am");
+    const int colours = tigetnum("colors");
+    c.BrightByBold = colours < 16;
+    for (int pc = 0; pc < 8; ++pc) {
+        c.Fore[pc] = Formatted("setaf", AnsiOfPc[pc], 0);
+        c.Back[pc] = Formatted("setab", AnsiOfPc[pc], 0);
+        if (!c.BrightByBold) c.Fore[pc + 8] = Formatted("setaf", AnsiOfPc[pc] + 8, 0);
+    }
+    if (c.Fore[7].empty() || c.Back[0].empty()) {
+        // No colour strings at all (a monochrome entry): the ANSI ones.
+        const TTermCaps ansi = AnsiTermCaps();
+        for (int i = 0; i < 16; ++i) {
+            c.Fore[i] = ansi.Fore[i];
+            c.Back[i] = ansi.Back[i];
+        }
+        c.BrightByBold = true;
+    }
+    c.Bold = Capability("bold");
+    c.Blink = Capability("blink");
+    c.Reset = Capability("sgr0");
+    if (c.Reset.empty()) c.Reset = Csi("0m");
+    c.HideCursor = Capability("civis");
+    c.ShowCursor = Capability("cnorm");
+    c.KeypadOn = Capability("smkx");
+    c.KeypadOff = Capability("rmkx");
+    c.AltScreenOn = Capability("smcup");
+    c.AltScreenOff = Capability("rmcup");
+    c.ClearScreen = Capability("clear");
+    if (c.ClearScreen.empty()) c.ClearScreen = Csi("H") + Csi("2J");
+    c.EraseToLineEnd = Capability("el");
+    c.ScrollUp = Capability("ind");
+    c.ScrollDown = Capability("ri");
+    c.CanScrollRegion = Formatted("csr", 4, 9) == Csi("5;10r") && !c.ScrollUp.empty() && !c.ScrollDown.empty();
+    return c;
+}
+
+}  // namespace
+
+std::string TTermCaps::CursorTo(int col, int row) const {
+    return Csi(std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+
+std::string TTermCaps::ScrollRegion(int top, int bottom) const {
+    return Csi(std::to_string(top) + ";" + std::to_string(bottom) + "r");
+}
+
+TTermCaps AnsiTermCaps() {
+    TTermCaps c;
+    for (int pc = 0; pc < 8; ++pc) {
+        c.Fore[pc] = Csi("3" + std::to_string(AnsiOfPc[pc]) + "m");
+        c.Back[pc] = Csi("4" + std::to_string(AnsiOfPc[pc]) + "m");
+    }
+    c.Bold = Csi("1m");
+    c.Blink = Csi("5m");
+    c.Reset = Csi("0m");
+    c.HideCursor = Csi("?25l");
+    c.ShowCursor = Csi("?25h");
+    c.ClearScreen = Csi("2J");
+    c.EraseToLineEnd = Csi("K");
+    return c;
+}
+
+TTermCaps LoadTermCaps(const char* term) {
+    if (term == nullptr || *term == '\0') return AnsiTermCaps();
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != OK || status != 1) return AnsiTermCaps();
+    TTermCaps caps;
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+        caps = AnsiTermCaps();
+        caps.CannotPlaceCursor = true;
+    } else if (Formatted("cup", 9, 19) == Csi("10;20H")) {
+        caps = FromCurrentEntry();
+    } else {
+        caps = AnsiTermCaps();  // cursor addressing of another family
+    }
+    del_curterm(cur_term);
+    return caps;
+}
