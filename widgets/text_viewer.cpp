@@ -3,6 +3,7 @@
 #include "widgets/text_viewer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,7 +223,7 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         if (V.SavingOff)
             SaySavingOff();
         else
-            OpenPrompt(TMode::Save, "Enter Filename:", TText());
+            OpenPrompt(TMode::Save, "Enter Filename:", TText(), PATH_MAX - 1);
         break;
     case KeyCtrlY:
         SearchWord.Clear();
@@ -265,8 +266,8 @@ void TViewerRun::Extended(std::uint8_t scan) {
     Highlight = false;  // every move drops the highlight
 }
 
-void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) {
-    Prompt.emplace(15, 12, 67, 17, prompt, text);
+void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen) {
+    Prompt.emplace(15, 12, 67, 17, prompt, text, maxLen);
     Mode = mode;
 }
 
@@ -275,7 +276,7 @@ void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) 
 void TViewerRun::PromptKey(TKey key) {
     Prompt->Step(key);
     if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
-    const TText text = Prompt->Field->Text;
+    const std::string text = Prompt->Field->Text;
     const bool yes = Prompt->Answer == 1;
     const TMode mode = Mode;
     Prompt.reset();
@@ -286,7 +287,7 @@ void TViewerRun::PromptKey(TKey key) {
             FindFrom(V.TopLine);
         else
             Highlight = false;
-    } else if (yes && !text.Empty()) {
+    } else if (yes && !text.empty()) {
         Save(text);
     }
 }
@@ -308,10 +309,10 @@ void TViewerRun::FindFrom(std::int32_t start) {
 // The reader must not take a failed save for a saved file. The message
 // takes the prompt's two rows, so that it stays inside the frame, and stays
 // up until a key.
-void TViewerRun::Save(const TText& name) {
+void TViewerRun::Save(const std::string& name) {
     std::string data;
     for (const std::string& line : V.Lines) data.append(line).append(1, '\n');
-    if (SaveFile(name.Str(), data)) return;
+    if (SaveFile(name, data)) return;
     const TText reason(std::strerror(errno));
     PromptFrame(15, 12);
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));

@@ -85,10 +85,11 @@ private:
     void Key(TKey key);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
-    void OpenPrompt(TMode mode, const TText& prompt, const TText& text);
+    // maxLen 0: as many characters as the field is wide.
+    void OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen = 0);
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
-    void Save(const TText& name);
+    void Save(const std::string& name);
     void SaySavingOff();
     void RestoreStatusLine();
     void Help();
