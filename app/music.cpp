@@ -15,6 +15,7 @@
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
 #include "term/console.h"
+#include "text/sealed_copies.h"
 #include "widgets/lightbar.h"
 
 TBassFree BASSMOD_FreeProc = nullptr;
@@ -132,7 +133,7 @@ void ReportLoadError() {
 
 // Loads MusicFile and plays it from its beginning.
 void StartMusicFile() {
-    if (BASSMOD_MusicLoadProc(0, MusicFile.Str().c_str(), 0, 0, TrackFlags) == 0) return;
+    if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, TrackFlags) == 0) return;
     BASSMOD_MusicPlayProc();
     MusicPlaying = true;
 }

@@ -15,6 +15,7 @@
 
 #include "app/fatal_error.h"
 #include "text/file_io.h"
+#include "text/sealed_copies.h"
 #include "term/term_guard.h"
 
 namespace {
@@ -151,7 +152,10 @@ void CreateWorkDir() {
 
 TText TempDir() { return DirText; }
 
-void DeleteWorkFile(const TText& path) { unlink(path.Str().c_str()); }
+void DeleteWorkFile(const TText& path) {
+    DropSealedCopy(path.Str());
+    unlink(path.Str().c_str());
+}
 
 void RemoveWorkDir() {
     if (DirPath[0] == '\0') return;

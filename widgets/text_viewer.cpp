@@ -14,6 +14,7 @@
 #include "term/m_Input.h"
 #include "text/file_io.h"
 #include "text/file_save.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 #include "widgets/menu_box.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The whole file, or false when it cannot be opened or read to its end.
 bool ReadWholeFile(const char* path, std::string& out) {
-    const TFd file(open(path, O_RDONLY | O_CLOEXEC));
+    const TFd file(OpenForReading(path));
     if (file.Fd < 0) return false;
     char buf[4096];
     ssize_t n;

@@ -343,6 +343,39 @@ TEST_F(Shell, ReturningFromTheArticlesMenuHighlightsArticles) {
     ExpectCleanEnd();
 }
 
+// Another process of the same user changes the menu screen in the
+// private directory, by a new file renamed over it or by writing into it:
+// the menu drawn again after the help screen is still the issue's own.
+class ShellScreenChanged : public Shell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShellScreenChanged, MenuIsDrawnFromWhatTheProgramWrote) {
+    const bool rename = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    const fs::path dir = fs::directory_iterator(TmpDir)->path();
+    const std::string planted = "\x1b[2J" + std::string(500, 'Z') + "\r\n";
+    if (rename) {
+        { std::ofstream(dir / "planted.ans", std::ios::binary) << planted; }
+        fs::rename(dir / "planted.ans", dir / "menu1.ans");
+    } else {
+        std::ofstream(dir / "menu1.ans", std::ios::binary | std::ios::in) << planted;
+    }
+    ASSERT_EQ(ReadFile((dir / "menu1.ans").string()).substr(0, planted.size()), planted);
+    Keys("h");
+    const screens::Replay help = screens::ReplayArt(ReadFile(ResourceDir + "/help.ans"));
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, help, 1, 25); }, ScreenWait))
+        << S->ScreenText();
+    const screens::Replay menu = Art("menu", false);
+    ASSERT_TRUE(SendUntil(" ", [&](const TPtySession& s) {
+        return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList);
+    })) << S->ScreenText();
+    EXPECT_EQ(S->ScreenText().find("ZZZZ"), std::string::npos) << S->ScreenText();
+    Keys(Keys::Escape);
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShellScreenChanged, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "RenamedOver" : "WrittenInto"); });
+
 TEST_F(Shell, HelpScreenThenTheMenuScreenAgain) {
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     Keys("h");
