@@ -1,8 +1,11 @@
 #include "app/content_pages.h"
 
+#include <algorithm>
+
 #include "app/content_table.h"
 #include "app/main_menu.h"
 #include "app/program.h"
+#include "app/reading_places.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/art_display.h"
@@ -15,6 +18,9 @@ std::vector<THeaderField> HeaderFields;
 
 namespace {
 
+// The last search word, kept from one page to the next for the session.
+TText KeptSearch;
+
 constexpr std::int32_t SubmenuScreenSpeed = 500;
 constexpr std::int32_t HeaderScreenSpeed = 1000;
 
@@ -26,6 +32,35 @@ constexpr std::uint8_t DefaultWinY = 7;
 constexpr std::uint8_t DefaultWinWidth = 79;
 constexpr std::uint8_t DefaultWinHeight = 15;
 
+// A text page's viewer: the colours of the pages, the window, and
+// the text opened where the reader left it (`place`: the text's name).
+// Returns the viewer's Leave.
+std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height,
+                      const std::string& place, bool neighbours) {
+    TTextViewer viewer;
+    viewer.TextFg = 7;
+    viewer.TextBg = 16;
+    viewer.ShowBar = true;
+    viewer.BarFg = 7;
+    viewer.BarBg = 0;
+    viewer.WinX = x;
+    viewer.WinY = y;
+    viewer.WinWidth = width;
+    viewer.WinHeight = height;
+    viewer.KeptSearch = &KeptSearch;
+    viewer.NeighbourKeys = neighbours;
+    viewer.SavingOff = NoSave;
+    viewer.Load(path);
+    if (!place.empty()) {
+        const TReadingPlace at = ReadingPlaces().Find(place);
+        viewer.TopLine = at.TopLine;
+        viewer.LeftCol = at.LeftCol;
+    }
+    viewer.Run();
+    if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
+    return viewer.Leave;
+}
+
 // The about and editorial pages: an art screen, then a text below its heading.
 void TextPage(const char* screen, const char* text, const char* screenFile, const char* textFile) {
     const TText art = TempDir() + TText(screenFile);
@@ -35,7 +70,7 @@ void TextPage(const char* screen, const char* text, const char* screenFile, cons
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(art, ArtSpeed);
-    ShowTextFile(body, 1, 5, 80, 17);
+    ViewText(body, 1, 5, 80, 17, text, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
 }
@@ -47,7 +82,20 @@ void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
     bar.ArrowY = menu.ArrowY;
 }
 
-// Every key that ends the list acts on the highlighted entry.
+// The entry `step` texts on from `from`, round at either end; the entry
+// that leaves the menu is passed over.
+std::size_t Neighbour(const TContentMenu& menu, std::size_t from, std::int32_t step) {
+    const std::size_t count = menu.Entries.size();
+    std::size_t at = from;
+    do {
+        at = (at + count + (step > 0 ? 1 : count - 1)) % count;
+    } while (menu.Entries[at].Resource == nullptr && at != from);
+    return at;
+}
+
+// Every key that ends the list acts on the highlighted entry. From a text
+// "]" and "[" open its neighbours straight away, and the list comes back on
+// the last one read.
 void ContentMenu(const TContentMenu& menu) {
     TBar bar;
     SetUpContentBar(bar, menu);
@@ -57,39 +105,31 @@ void ContentMenu(const TContentMenu& menu) {
         Transition();
         ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
         bar.Run(18, 14, 44, 7, bar.Current);
-        const TContentEntry& e = menu.Entries[static_cast<std::size_t>(bar.Current)];
-        if (e.Resource == nullptr) break;
-        ArticlePage(e.Resource, e.Title, e.Author, e.Category);
+        auto at = static_cast<std::size_t>(bar.Current);
+        if (menu.Entries[at].Resource == nullptr) break;
+        for (;;) {
+            const TContentEntry& e = menu.Entries[at];
+            const std::int32_t step = ArticlePage(e.Resource, e.Title, e.Author, e.Category);
+            if (step == 0) break;
+            at = Neighbour(menu, at, step);
+        }
+        bar.Current = static_cast<std::int32_t>(at);
     }
 }
 
-void ShowArticleText(const TText& path) {
-    if (HeaderFields.size() <= WindowBottomRight) {
-        ShowTextFile(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight);
-        return;
-    }
+std::int32_t ShowArticleText(const TText& path, const std::string& place) {
+    if (HeaderFields.size() <= WindowBottomRight)
+        return ViewText(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight, place, true);
     const THeaderField& from = HeaderFields[WindowTopLeft];
     const THeaderField& to = HeaderFields[WindowBottomRight];
     // The window starts in column 1, so the bottom-right marker's column is its width.
-    ShowTextFile(path, from.X, from.Y, to.X, static_cast<std::uint8_t>(to.Y - from.Y));
+    return ViewText(path, from.X, from.Y, to.X, static_cast<std::uint8_t>(to.Y - from.Y), place, true);
 }
 
 }  // namespace
 
 void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height) {
-    TTextViewer viewer;
-    viewer.TextFg = 7;
-    viewer.TextBg = 16;
-    viewer.ShowBar = true;
-    viewer.BarFg = 7;
-    viewer.BarBg = 0;
-    viewer.WinX = x;
-    viewer.WinY = y;
-    viewer.WinWidth = width;
-    viewer.WinHeight = height;
-    viewer.SavingOff = NoSave;
-    viewer.Load(path);
-    viewer.Run();
+    ViewText(path, x, y, width, height, {}, false);
 }
 
 void AboutPage() { TextPage("about", "abouttxt", "about.ans", "about.txt"); }
@@ -100,12 +140,12 @@ void TutorsMenu() { ContentMenu(TutorsTable); }
 
 void ArticlesMenu() { ContentMenu(ArticlesTable); }
 
-void ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category) {
-    ArticlePage(BuiltinResources, name, title, author, category);
+std::int32_t ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category) {
+    return ArticlePage(BuiltinResources, name, title, author, category);
 }
 
-void ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
-                 const TText& category) {
+std::int32_t ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
+                         const TText& category) {
     const TText text = TempDir() + name + TText(".txt");
     const TText header = TempDir() + name + TText("_hdr.ans");
     WriteResource(store, name, text);
@@ -117,9 +157,10 @@ void ArticlePage(const TResourceStore& store, const TText& name, const TText& ti
     WriteHeaderField(TitleField, title);
     WriteHeaderField(AuthorField, author);
     WriteHeaderField(CategoryField, category);
-    ShowArticleText(text);
+    const std::int32_t step = ShowArticleText(text, name.Str());
     DeleteWorkFile(text);
     DeleteWorkFile(header);
+    return step;
 }
 
 void FindHeaderFields(unsigned char marker, unsigned char blank) {

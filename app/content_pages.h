@@ -33,11 +33,13 @@ void TutorsMenu();
 void ArticlesMenu();
 
 // The header art with title, author and category filled in, then the text
-// resource name in the window the header marks.
-void ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category);
+// resource name in the window the header marks, opened where the reader
+// left it. The result is +1 or -1 when the reader asked for the next or the
+// previous text of the menu ("]", "["), else 0.
+std::int32_t ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category);
 // The same with the text and the header art taken from store.
-void ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
-                 const TText& category);
+std::int32_t ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
+                         const TText& category);
 
 // Rebuilds HeaderFields from the screen buffer: each run of marker cells,
 // which may go on from column 80 into the next row, becomes a field, and its

@@ -1,17 +1,16 @@
 #include "app/main_menu.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <random>
 
 #include "app/content_pages.h"
+#include "app/credits_box.h"
 #include "app/music.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "render/art_display.h"
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
@@ -39,10 +38,9 @@ constexpr std::int32_t MenuScreenSpeed = 1000;
 constexpr TMenuColours MainAnsiColours = {"|15|16", "|08|16", 15, 8, 7};
 constexpr TMenuColours MainAsciiColours = {"|15|16", "|07|16", 15, 7, 7};
 
-void ExitProgram() {
-    Shutdown();
-    std::exit(0);
-}
+// Unwinds every menu, page and wait to the program's main routine, which
+// runs the shutdown sequence.
+void ExitProgram() { throw TLeaveProgram{}; }
 
 void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
 
@@ -53,6 +51,8 @@ void SlowerArt() {
 
 void FasterArt() { ArtSpeed += 20; }
 
+void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
+
 struct THotKey {
     unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
@@ -61,8 +61,9 @@ struct THotKey {
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
 constexpr THotKey HotKeys[] = {
-    {'X', false, ExitProgram}, {'T', true, TrackMenu},       {'M', true, TrackMenu},  {'P', false, ToggleMusic},
-    {'H', true, HelpScreen},   {'A', false, FlipArtVariant}, {'-', false, SlowerArt}, {'+', false, FasterArt},
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
+    {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
+    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'I', false, ShowCurrentCredits},
 };
 
 void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
@@ -114,13 +115,29 @@ void QuarterWipe() {
     BlankBlock(1, 13, 25);
 }
 
+namespace {
+
+// Writes the menu screen and sets the list's colours in the art variant of
+// the moment.
+void PrepareMainMenu(TBar& bar, const TText& screen) {
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
+    WriteResource(TText("menu") + ArtSuffix, screen);
+}
+
+}  // namespace
+
 void MainMenu() {
     TBar bar;
     for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
     const TText screen = TempDir() + TText("menu1.ans");
-    WriteResource(TText("menu") + ArtSuffix, screen);
+    TText variant = ArtSuffix;
+    PrepareMainMenu(bar, screen);
     for (;;) {
+        // "A" switches the main menu too, from the next time it is drawn.
+        if (variant != ArtSuffix) {
+            variant = ArtSuffix;
+            PrepareMainMenu(bar, screen);
+        }
         // A page or submenu opened from here has put its own screen there.
         CurrentScreen = screen;
         Transition();
@@ -133,8 +150,11 @@ void MainMenu() {
     DeleteWorkFile(screen);
 }
 
-void HotKey(std::uint8_t key, std::int32_t) {
-    const unsigned char upper = UpperChar(key);
+// Plain keys only: Alt and Ctrl combinations, and the cursor and function
+// keys, are no hotkeys.
+void HotKey(TKey key, std::int32_t) {
+    if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return;
+    const unsigned char upper = UpperChar(key.Code);
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
@@ -143,7 +163,7 @@ void HotKey(std::uint8_t key, std::int32_t) {
 }
 
 void HelpScreen() {
-    ShowResource("help");
+    ShowResource(TText("help") + ArtSuffix);
     WaitKey();
     ConSetFore(7);
     ConClear();
@@ -159,7 +179,4 @@ void Transition() {
     ConGoto(1, 1);
 }
 
-std::uint8_t WaitKey() {
-    TInput keys;
-    return keys.GetKey();
-}
+TKey WaitKey() { return TermKeys->ReadKey(); }

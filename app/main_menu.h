@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "term/keys.h"
+
 class TBar;
 
 // List colours for one art variant (pipe-code prefixes, attribute bytes).
@@ -23,7 +25,7 @@ void SetUpMenuBar(TBar& bar, const TMenuColours& colours);
 void MainMenu();
 
 // The OnKey handler of every menu list; index is not used.
-void HotKey(std::uint8_t key, std::int32_t index);
+void HotKey(TKey key, std::int32_t index);
 
 // The help art, a key, then the current menu screen again.
 void HelpScreen();
@@ -40,5 +42,5 @@ void ColumnWipe();
 void RowWipe();
 void QuarterWipe();
 
-// Waits for one key on an input object of its own and returns it.
-std::uint8_t WaitKey();
+// Waits for the next whole key and returns it.
+TKey WaitKey();

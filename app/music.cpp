@@ -5,8 +5,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/main_menu.h"
 #include "app/program.h"
@@ -16,12 +19,20 @@
 #include "render/art_display.h"
 #include "term/console.h"
 #include "text/sealed_copies.h"
+#include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
 TBassFree BASSMOD_FreeProc = nullptr;
 TBassMusicLoad BASSMOD_MusicLoadProc = nullptr;
 TBassMusicPlay BASSMOD_MusicPlayProc = nullptr;
 TBassMusicFree BASSMOD_MusicFreeProc = nullptr;
+TBassMusicPause BASSMOD_MusicPauseProc = nullptr;
+TBassMusicResume BASSMOD_MusicResumeProc = nullptr;
+TBassMusicSetPosition BASSMOD_MusicSetPositionProc = nullptr;
+TBassMusicGetPosition BASSMOD_MusicGetPositionProc = nullptr;
+TBassSetVolume BASSMOD_SetVolumeProc = nullptr;
+TBassGetVolume BASSMOD_GetVolumeProc = nullptr;
+TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
 
 namespace {
 
@@ -42,8 +53,32 @@ constexpr TTrackEntry Tracks[] = {
     {"super mario world (snes) - 336kb - 1:20", "music5"},
 };
 constexpr std::int32_t TrackCount = sizeof Tracks / sizeof Tracks[0];
+constexpr std::size_t TrackTitleWidth = 24;
 constexpr const char* CloseText = "[ c l o s e ]";
 constexpr TMenuColours TrackColours = {"|14|20", "|12|20", 78, 8, 7};
+// The start of a track text up to its playing time: title, size, dashes.
+constexpr std::size_t TrackTimeColumn = 35;
+
+constexpr std::int32_t SeekStepMs = 10000;
+constexpr std::int32_t VolumeStep = 10;
+// The now-playing line: row 8 of the track box, under the list.
+constexpr std::uint8_t NowPlayingX = 6;
+constexpr std::uint8_t NowPlayingY = 8;
+constexpr std::uint8_t NowPlayingWidth = 45;
+constexpr std::uint8_t NowPlayingAttr = 79;  // white on red
+constexpr std::uint8_t NewTrackAttr = 78;    // yellow on red, for a moment after a change of track
+constexpr auto NewTrackMoment = std::chrono::milliseconds(2000);
+
+// The track started last (-1 before any) and whether it is paused.
+std::int32_t PlayingTrack = -1;
+bool MusicPaused = false;
+std::chrono::steady_clock::time_point TrackChangedAt{};
+// Each track's length as the player measures it: -2 not yet asked, -1 unknown.
+std::vector<std::int32_t> TrackLengths(TrackCount, -2);
+// The now-playing line as last drawn, so that idle steps redraw it only
+// when it changes.
+TText NowPlayingDrawn;
+bool NowPlayingFresh = false;
 
 // The track box, 56 columns by 10 rows from the top-left cell: a red frame
 // with a bright red edge and a grey shadow; the list runs over the red
@@ -73,10 +108,37 @@ constexpr const char* TrackBox[10] = {
     TrackBoxSide, TrackBoxSide, TrackBoxSide, TrackBoxBottom, TrackBoxShadow,
 };
 
+// The same box in plain ASCII characters, for the ASCII art variant: the
+// same colours, a frame of lines and corners, a shadow of colons.
+// clang-format off
+constexpr const char* TrackBoxAsciiTop =
+    "\x1b[0;31m" ".--------" " \x1b[0;1;31mTracks... \x1b[0;31m"
+    "----------------------------------" ".";
+constexpr const char* TrackBoxAsciiSide =
+    "\x1b[0;1;31m" "|" "\x1b[0;1;31;41m" ":" "\x1b[0;41m" "                                                   "
+    "\x1b[0;1;31;41m" ":" "\x1b[0;1;31m" "|" "\x1b[0;37m" ":";
+constexpr const char* TrackBoxAsciiBottom =
+    "\x1b[0;1;31m" "'" "-----------------------------------------------------" "'"
+    "\x1b[0;37m" ":";
+constexpr const char* TrackBoxAsciiShadow =
+    "\x1b[C\x1b[0;37m" ":::::::::::::::::::::::::::::::::::::::::::::::::::::::";
+// clang-format on
+constexpr const char* TrackBoxAscii[10] = {
+    TrackBoxAsciiTop,  TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiSide,   TrackBoxAsciiSide,
+    TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiBottom, TrackBoxAsciiShadow,
+};
+
 // Programs that run the shell without LoadPlayer never load a player.
 bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
 
 void ForgetEntryPoints() {
+    BASSMOD_MusicPauseProc = nullptr;
+    BASSMOD_MusicResumeProc = nullptr;
+    BASSMOD_MusicSetPositionProc = nullptr;
+    BASSMOD_MusicGetPositionProc = nullptr;
+    BASSMOD_SetVolumeProc = nullptr;
+    BASSMOD_GetVolumeProc = nullptr;
+    BASSMOD_MusicGetLengthProc = nullptr;
     BASSMOD_FreeProc = nullptr;
     BASSMOD_MusicLoadProc = nullptr;
     BASSMOD_MusicPlayProc = nullptr;
@@ -117,7 +179,18 @@ bool Find(void* lib, const char* name, Fn& fn) {
     return fn != nullptr;
 }
 
+void FindControls(void* lib) {
+    Find(lib, "BASSMOD_MusicPause", BASSMOD_MusicPauseProc);
+    Find(lib, "BASSMOD_MusicResume", BASSMOD_MusicResumeProc);
+    Find(lib, "BASSMOD_MusicSetPosition", BASSMOD_MusicSetPositionProc);
+    Find(lib, "BASSMOD_MusicGetPosition", BASSMOD_MusicGetPositionProc);
+    Find(lib, "BASSMOD_SetVolume", BASSMOD_SetVolumeProc);
+    Find(lib, "BASSMOD_GetVolume", BASSMOD_GetVolumeProc);
+    Find(lib, "BASSMOD_MusicGetLength", BASSMOD_MusicGetLengthProc);
+}
+
 bool FindEntryPoints(void* lib, TBassInit& init) {
+    FindControls(lib);
     return Find(lib, "BASSMOD_Init", init) && Find(lib, "BASSMOD_Free", BASSMOD_FreeProc) &&
            Find(lib, "BASSMOD_MusicLoad", BASSMOD_MusicLoadProc) &&
            Find(lib, "BASSMOD_MusicPlay", BASSMOD_MusicPlayProc) &&
@@ -133,16 +206,53 @@ void ReportLoadError() {
 
 // Loads MusicFile and plays it from its beginning.
 void StartMusicFile() {
+    MusicPaused = false;
     if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, TrackFlags) == 0) return;
     BASSMOD_MusicPlayProc();
     MusicPlaying = true;
 }
 
+std::int32_t TrackIndex(const TText& resource) {
+    for (std::int32_t i = 0; i < TrackCount; ++i)
+        if (UpperStr(resource) == UpperStr(Tracks[i].Resource)) return i;
+    return -1;
+}
+
+// Asked of the player once, from the resource in memory.
+std::int32_t TrackLength(std::int32_t index) {
+    std::int32_t& length = TrackLengths[static_cast<std::size_t>(index)];
+    if (length != -2) return length;
+    const TResource* res = MusicOff() || BASSMOD_MusicGetLengthProc == nullptr
+                               ? nullptr
+                               : FindResource(BuiltinResources, Tracks[index].Resource);
+    if (res == nullptr) return -1;  // asked again once the player is there
+    length = BASSMOD_MusicGetLengthProc(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size));
+    return length;
+}
+
+// The track's text with its playing time as the player measures it; the
+// issue's own text where the player cannot tell.
+std::string TrackText(std::int32_t index) {
+    const std::int32_t length = TrackLength(index);
+    if (length < 0) return Tracks[index].Text;
+    return std::string(Tracks[index].Text, TrackTimeColumn) + TrackTime(length).Str();
+}
+
+void DrawNowPlaying() {
+    const TText text = NowPlayingText(NowPlaying());
+    const bool fresh = std::chrono::steady_clock::now() - TrackChangedAt < NewTrackMoment;
+    if (text == NowPlayingDrawn && fresh == NowPlayingFresh) return;
+    NowPlayingDrawn = text;
+    NowPlayingFresh = fresh;
+    ConWriteAt(NowPlayingX, NowPlayingY, fresh ? NewTrackAttr : NowPlayingAttr, PadRight(text, NowPlayingWidth, ' '));
+}
+
 void DrawTrackBox() {
     TAnsiState ansi;
+    const char* const* box = ArtSuffix.Empty() ? TrackBox : TrackBoxAscii;
     for (std::uint8_t row = 1; row <= 10; ++row) {
         ConGoto(1, row);
-        AnsiFeedString(ansi, TrackBox[row - 1]);
+        AnsiFeedString(ansi, box[row - 1]);
         ConDelay(10);
     }
 }
@@ -151,9 +261,13 @@ void DrawTrackBox() {
 // run, a track entry starts that track and the list runs again.
 void RunTrackList() {
     TBar bar;
-    for (const TTrackEntry& track : Tracks) bar.Add(track.Text);
+    for (std::int32_t i = 0; i < TrackCount; ++i) bar.Add(TrackText(i));
     bar.Add(CloseText);
     SetUpMenuBar(bar, TrackColours);
+    bar.OnTake = TrackControlKey;
+    bar.OnIdle = DrawNowPlaying;
+    NowPlayingDrawn.Clear();
+    DrawNowPlaying();
     for (;;) {
         bar.Run(6, 2, 45, 6, bar.Current);
         if (bar.Current >= TrackCount) return;
@@ -209,6 +323,8 @@ void PlayTrack(const TText& name) {
     MusicFile = file;
     MusicPlaying = false;
     BASSMOD_MusicFreeProc();
+    PlayingTrack = TrackIndex(name);
+    TrackChangedAt = std::chrono::steady_clock::now();
     StartMusicFile();
 }
 
@@ -216,10 +332,76 @@ void ToggleMusic() {
     if (MusicOff()) return;
     if (MusicPlaying) {
         MusicPlaying = false;
+        MusicPaused = false;
         BASSMOD_MusicFreeProc();
         return;
     }
+    TrackChangedAt = std::chrono::steady_clock::now();
     StartMusicFile();
+}
+
+TNowPlaying NowPlaying() {
+    TNowPlaying now;
+    if (MusicOff()) return now;
+    now.State = !MusicPlaying ? TNowPlaying::TState::Stopped
+                : MusicPaused ? TNowPlaying::TState::Paused
+                              : TNowPlaying::TState::Playing;
+    if (PlayingTrack >= 0) {
+        now.Title = TText(std::string_view(Tracks[PlayingTrack].Text, TrackTitleWidth));
+        now.LengthMs = TrackLength(PlayingTrack);
+    }
+    if (MusicPlaying && BASSMOD_MusicGetPositionProc != nullptr) now.PositionMs = BASSMOD_MusicGetPositionProc();
+    if (BASSMOD_GetVolumeProc != nullptr) now.Volume = BASSMOD_GetVolumeProc();
+    return now;
+}
+
+TText TrackTime(std::int32_t ms) {
+    if (ms < 0) return "-:--";
+    const std::int32_t seconds = (ms + 500) / 1000;
+    return IntToText(seconds / 60) + TText(":") + IntToTwo(seconds % 60);
+}
+
+TText NowPlayingText(const TNowPlaying& now) {
+    using TState = TNowPlaying::TState;
+    if (now.State == TState::Off) return "music off";
+    const char* mark = now.State == TState::Playing ? "> " : now.State == TState::Paused ? "= " : ". ";
+    TText line = TText(mark) + PadRight(now.Title, TrackTitleWidth, ' ') + TText("  ");
+    if (now.State == TState::Stopped)
+        line = line + TText("stopped    ");
+    else
+        line = line + TrackTime(now.PositionMs) + TText(" / ") + TrackTime(now.LengthMs);
+    if (now.Volume >= 0) line = line + TText("  ") + PadLeft(IntToText(now.Volume) + TText("%"), 4, ' ');
+    return line;
+}
+
+bool TrackControlKey(TKey key) {
+    if (key.Extended) return false;
+    switch (key.Code) {
+    case ' ':
+        if (MusicOff() || !MusicPlaying) break;
+        if (!MusicPaused && BASSMOD_MusicPauseProc != nullptr && BASSMOD_MusicPauseProc() != 0)
+            MusicPaused = true;
+        else if (MusicPaused && BASSMOD_MusicResumeProc != nullptr && BASSMOD_MusicResumeProc() != 0)
+            MusicPaused = false;
+        break;
+    case ',':
+    case '.':
+        if (MusicOff() || !MusicPlaying || BASSMOD_MusicGetPositionProc == nullptr ||
+            BASSMOD_MusicSetPositionProc == nullptr)
+            break;
+        BASSMOD_MusicSetPositionProc(
+            std::max(BASSMOD_MusicGetPositionProc() + (key.Code == '.' ? SeekStepMs : -SeekStepMs), 0));
+        break;
+    case '<':
+    case '>':
+        if (MusicOff() || BASSMOD_GetVolumeProc == nullptr || BASSMOD_SetVolumeProc == nullptr) break;
+        BASSMOD_SetVolumeProc(
+            std::clamp(BASSMOD_GetVolumeProc() + (key.Code == '>' ? VolumeStep : -VolumeStep), 0, 100));
+        break;
+    default: return false;
+    }
+    if (TrackMenuOpen) DrawNowPlaying();
+    return true;
 }
 
 void TrackMenu() {

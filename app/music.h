@@ -2,7 +2,10 @@
 // on/off hotkey and the track menu.
 #pragma once
 
+#include <cstdint>
+
 #include "player/bassmod.h"
+#include "term/keys.h"
 #include "text/text_value.h"
 
 // The player's entry points kept after start-up (null until loaded).
@@ -10,6 +13,15 @@ extern TBassFree BASSMOD_FreeProc;
 extern TBassMusicLoad BASSMOD_MusicLoadProc;
 extern TBassMusicPlay BASSMOD_MusicPlayProc;
 extern TBassMusicFree BASSMOD_MusicFreeProc;
+// The player's controls; each may be missing from a library, and is then
+// left out.
+extern TBassMusicPause BASSMOD_MusicPauseProc;
+extern TBassMusicResume BASSMOD_MusicResumeProc;
+extern TBassMusicSetPosition BASSMOD_MusicSetPositionProc;
+extern TBassMusicGetPosition BASSMOD_MusicGetPositionProc;
+extern TBassSetVolume BASSMOD_SetVolumeProc;
+extern TBassGetVolume BASSMOD_GetVolumeProc;
+extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
 
 // Start-up: writes the player library out, opens it, starts the player and
 // track 1; on failure shows "Error loading DLL" (with the loader's message)
@@ -22,3 +34,23 @@ void ReleasePlayer();
 void PlayTrack(const TText& name);
 void ToggleMusic();
 void TrackMenu();
+
+// What the now-playing line shows.
+struct TNowPlaying {
+    enum class TState : std::uint8_t { Off, Stopped, Playing, Paused } State = TState::Off;
+    TText Title;
+    std::int32_t PositionMs = -1;  // -1: not known
+    std::int32_t LengthMs = -1;
+    std::int32_t Volume = -1;
+};
+TNowPlaying NowPlaying();
+// 45 columns: "> lady lucifer            0:42 / 3:04   80%", "=" while paused,
+// "." when stopped; "music off" when there is no music.
+TText NowPlayingText(const TNowPlaying& now);
+// Minutes and seconds to the nearest second, "3:04"; "-:--" when not known.
+TText TrackTime(std::int32_t ms);
+
+// The track menu's player keys: Space pauses and resumes, "," and "." seek
+// back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %.
+// True when the key is one of them.
+bool TrackControlKey(TKey key);

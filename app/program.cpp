@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/art_browser.h"
 #include "app/content_pages.h"
 #include "app/main_menu.h"
 #include "app/music.h"
@@ -14,7 +15,7 @@
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
-#include "term/m_Input_Linux.h"
+#include "term/term_caps.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
@@ -36,9 +37,11 @@ namespace {
 // The terminal is gone (its input ended or failed), or the reader chose to
 // leave from the notice that the window is too small: leave the way the exit
 // entry of the main menu does, wherever the program was waiting.
-void LeaveNow() {
-    Shutdown();
-    std::exit(0);
+void LeaveNow() { throw TLeaveProgram{}; }
+
+// Ctrl+L: the whole picture again.
+void RedrawAll() {
+    if (Screen != nullptr) Screen->Refresh();
 }
 
 TText ExecutableDir() {
@@ -90,6 +93,9 @@ void ChooseTermEncoding(int argc, char** argv) {
         else if (s == "--cp437")
             forced = TTermEncoding::Cp437;
     }
+    // A terminal that cannot place its cursor cannot answer the probe either.
+    if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
+        forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
@@ -99,8 +105,9 @@ void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
-    Keyboard = new TInput();
-    InputLostHandler = LeaveNow;
+    TermKeys = new TKeySource(TKeySource::ForTerminal());
+    TermKeys->OnLost = LeaveNow;
+    TermKeys->OnRedraw = RedrawAll;
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
@@ -123,7 +130,8 @@ void ShowHelpText() {
         "  --silent        : no music for you :p\n"
         "  --ascii         : no special chars for you, only ascii chars\n"
         "\n"
-        "  Dark Lattice BBS - bbs.vesk.example.net:2323\n"
+        // The board the Synchronet tutorial sets up answers here.
+        "  your own BBS - localhost:2323\n"
         "\n";
     Screen->Close(help);
     std::exit(0);
@@ -131,7 +139,7 @@ void ShowHelpText() {
 
 void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
-std::string CreditsText() { return "\n>  VESK emag.\n   http://vesk.example.net/\n\n"; }
+std::string CreditsText() { return "\n>  VESK emag.\n   file:///usr/share/doc/vesk/README.md\n\n"; }
 
 void Shutdown() {
     ReleasePlayer();
@@ -142,22 +150,30 @@ void Shutdown() {
         DeleteWorkFile(TempDir() + TText(name));
     delete Screen;
     Screen = nullptr;
-    delete Keyboard;
-    Keyboard = nullptr;
+    delete TermKeys;
+    TermKeys = nullptr;
 }
 
 int ProgramMain(int argc, char** argv) {
     StartUp(argc, argv);
-    if (!CheckWindowSize()) {
-        Shutdown();
-        return 0;
+    try {
+        if (CheckTerminalKind() && CheckWindowSize()) {
+            LoadPlayer();
+            ConFlush();  // the player's messages reach the terminal before the logo
+            // Files, folders and zips named on the command line open the art
+            // browser instead of the magazine.
+            if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
+                RunArtBrowser(pack);
+            } else {
+                ShowLogo();
+                // A second's pause before the menu phase.
+                ConDelay(1000);
+                MainMenu();
+            }
+        }
+    } catch (const TLeaveProgram&) {
+        // The shutdown below is the one way out.
     }
-    LoadPlayer();
-    ConFlush();  // the player's messages reach the terminal before the logo
-    ShowLogo();
-    // A second's pause before the menu phase.
-    ConDelay(1000);
-    MainMenu();
     Shutdown();
     return 0;
 }

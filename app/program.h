@@ -9,7 +9,7 @@
 
 #include "text/text_value.h"
 
-// The shell's state (Screen and Keyboard live in the console layer).
+// The shell's state (Screen and TermKeys live in the console layer).
 extern TText ProgramDir;       // directory of the executable, ends in "/"
 extern TText ArtSuffix;        // "" for ANSI art, "_asc" for plain ASCII
 extern std::int32_t ArtSpeed;  // byte positions between pauses of the art display
@@ -22,9 +22,14 @@ extern TText MusicFile;        // where the last track was written
 extern TText CurrentScreen;    // ANSI file of the menu now on screen
 extern bool TrackMenuOpen;     // the track menu is open
 
-// Creates Screen and Keyboard, clears and resets the console, finds
-// ProgramDir, sets the line-input defaults, installs the lost-input
-// shutdown and reads the switches (a help switch ends the program here).
+// Thrown to leave the program from wherever it waits (the exit hotkey, a
+// terminal that has gone, the reader leaving from the small-window notice):
+// it unwinds to the main routine, which runs the shutdown sequence.
+struct TLeaveProgram {};
+
+// Creates Screen and TermKeys, clears and resets the console, finds
+// ProgramDir, sets the line-input defaults, installs the ways to leave and
+// reads the switches (a help switch ends the program here).
 void StartUp(int argc, char** argv);
 
 // Gives the terminal back with the help text on the shell's screen and ends
@@ -38,7 +43,7 @@ std::string CreditsText();
 void ShowLogo();
 
 // The terminal given back with the credits below the shell's screen, then
-// Screen and Keyboard destroyed.
+// Screen and TermKeys destroyed.
 void Shutdown();
 
 // The program's main routine; returns the exit status.

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "term/console.h"
-#include "term/m_Input.h"
+#include "term/key_source.h"
+#include "term/term_events.h"
 #include "widgets/lightbar.h"
 
 namespace {
@@ -66,7 +67,7 @@ double MsSince(Clock::time_point start) {
     dup2(slave, STDOUT_FILENO);
     close(slave);
     Screen = new TOutput(true);
-    Keyboard = new TInput;
+    TermKeys = new TKeySource;
     TBar bar;
     for (const char* item : MenuItems) bar.Add(item);
     bar.HiColor = "|15|16";
@@ -76,7 +77,7 @@ double MsSince(Clock::time_point start) {
     bar.BarAttr = 0;
     bar.ThumbAttr = 8;
     while (bar.Run(53, 10, 17, 7, bar.Current) != BarEscape) {}
-    delete Keyboard;
+    delete TermKeys;
     delete Screen;
     _exit(0);
 }
@@ -118,9 +119,9 @@ std::vector<double> TimeLiteralPauses(std::mt19937& random) {
     std::vector<double> ms;
     for (int i = 0; i < LiteralRuns; ++i) {
         const auto start = Clock::now();
-        TInput::PauseMs(static_cast<std::uint16_t>(rest(random)));
-        TInput::PauseMs(10);
-        TInput::PauseMs(10);
+        WaitReady(false, static_cast<std::uint16_t>(rest(random)));
+        WaitReady(false, 10);
+        WaitReady(false, 10);
         ms.push_back(MsSince(start));
     }
     return ms;

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "term/m_Input.h"
+#include "term/key_source.h"
+#include "term/term_events.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void SendAndSettle(int master, std::string_view bytes) {
 
 std::vector<double> TimeKeys(int master, std::string_view bytes, std::vector<int> expected, int runs) {
     std::vector<double> ms;
-    TInput in;
+    TKeySource in;
     for (int i = 0; i < runs; ++i) {
         SendAndSettle(master, bytes);
         const auto start = Clock::now();
@@ -93,7 +94,7 @@ std::vector<double> TimePauses(int pauses, int runs) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
-        for (int p = 0; p < pauses; ++p) TInput::PauseMs(10);
+        for (int p = 0; p < pauses; ++p) WaitReady(false, 10);
         ms.push_back(MsSince(start));
     }
     return ms;
@@ -118,7 +119,7 @@ int main() {
 
     close(master);
     constexpr int lostCalls = 50;
-    TInput in;
+    TKeySource in;
     const auto start = Clock::now();
     const double cpuStart = CpuMs();
     for (int i = 0; i < lostCalls; ++i)

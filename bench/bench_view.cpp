@@ -1,4 +1,5 @@
-// The cost of one key in the text viewer, and of a repaint after a resize.
+// The cost of one key in the text viewer, beside less on the same keys, and
+// of a repaint after a resize.
 // The viewer runs in a child whose keys come through a pty and whose output
 // goes to a SOCK_SEQPACKET socket, so every write(2) it makes arrives as one
 // message: the bench counts writes and bytes per key and times from the key
@@ -54,7 +55,7 @@ double P99(std::vector<double> v) {
     close(slave);
     close(out);
     Screen = new TOutput(true);
-    Keyboard = new TInput;
+    TermKeys = new TKeySource;
     TTextViewer viewer;
     viewer.TextFg = 7;
     viewer.TextBg = 16;
@@ -64,7 +65,7 @@ double P99(std::vector<double> v) {
     viewer.WinHeight = 17;
     viewer.Load(VESK_SOURCE_DIR "/issues/01/news.txt");
     viewer.Run();
-    delete Keyboard;
+    delete TermKeys;
     delete Screen;
     _exit(0);
 }
@@ -83,7 +84,7 @@ TPress Collect(int sock, Clock::time_point start) {
     for (;;) {
         pollfd fd{sock, POLLIN, 0};
         if (poll(&fd, 1, QuietMs) <= 0) break;
-        const ssize_t n = recv(sock, buf, sizeof buf, 0);
+        const ssize_t n = read(sock, buf, sizeof buf);
         if (n <= 0) Fail("the viewer's output closed");
         last = Clock::now();
         ++p.Writes;
@@ -91,6 +92,37 @@ TPress Collect(int sock, Clock::time_point start) {
     }
     p.Ms = std::chrono::duration<double, std::milli>(last - start).count();
     return p;
+}
+
+struct TKeyStats {
+    const char* Name;
+    std::string_view Bytes;
+    std::vector<double> Writes, Sent, Ms;
+};
+
+// unit: "writes" where each write arrives as one message, "reads" on a pty.
+void Report(const char* who, const char* unit, const TKeyStats& k) {
+    std::printf("%s %-5s: %.0f %s (most %.0f), %.0f bytes, key to last byte %.3f ms median, %.3f ms p99\n", who, k.Name,
+                Median(k.Writes), unit, *std::max_element(k.Writes.begin(), k.Writes.end()), Median(k.Sent),
+                Median(k.Ms), P99(k.Ms));
+}
+
+std::vector<TKeyStats> ViewerKeySet() {
+    return {{"Down", "\x1b[B", {}, {}, {}},  {"Up", "\x1b[A", {}, {}, {}},    {"PgDn", "\x1b[6~", {}, {}, {}},
+            {"PgUp", "\x1b[5~", {}, {}, {}}, {"Right", "\x1b[C", {}, {}, {}}, {"Left", "\x1b[D", {}, {}, {}}};
+}
+
+// Presses the keys in turn on master and collects what each caused from out.
+void PressAll(int master, int out, std::vector<TKeyStats>& keys) {
+    for (int i = 0; i < Presses; ++i) {
+        TKeyStats& k = keys[static_cast<std::size_t>(i) % keys.size()];
+        const auto start = Clock::now();
+        if (write(master, k.Bytes.data(), k.Bytes.size()) != static_cast<ssize_t>(k.Bytes.size())) Fail("write");
+        const TPress p = Collect(out, start);
+        k.Writes.push_back(p.Writes);
+        k.Sent.push_back(static_cast<double>(p.Bytes));
+        k.Ms.push_back(p.Ms);
+    }
 }
 
 void ViewerKeys() {
@@ -113,21 +145,42 @@ void ViewerKeys() {
     close(slave);
     close(socks[0]);
     Collect(socks[1], Clock::now());  // the first drawing
-    const std::string_view keys[] = {"\x1b[B", "\x1b[B", "\x1b[A", "\x1b[6~", "\x1b[5~", "\x1b[C", "\x1b[D"};
-    std::vector<double> writes, bytes, ms;
-    for (int i = 0; i < Presses; ++i) {
-        const std::string_view key = keys[i % std::size(keys)];
-        const auto start = Clock::now();
-        if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) Fail("write");
-        const TPress p = Collect(socks[1], start);
-        writes.push_back(p.Writes);
-        bytes.push_back(static_cast<double>(p.Bytes));
-        ms.push_back(p.Ms);
-    }
+    std::vector<TKeyStats> keys = ViewerKeySet();
+    PressAll(master, socks[1], keys);
     if (write(master, "\x1b", 1) != 1) Fail("write");
     waitpid(child, nullptr, 0);
-    std::printf("viewer key: %.0f writes (most %.0f), %.0f bytes, key to last write %.3f ms median, %.3f ms p99\n",
-                Median(writes), *std::max_element(writes.begin(), writes.end()), Median(bytes), Median(ms), P99(ms));
+    for (const TKeyStats& k : keys) Report("vesk viewer", "writes", k);
+}
+
+// The same text in less on an 80 x 25 pty of the same terminal type, the
+// same keys: the bytes a pager of long standing sends for them (a read of
+// the pty counts bytes, not writes).
+void LessKeys() {
+    int master = -1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) Fail("forkpty");
+    if (child == 0) {
+        setenv("LESSHISTFILE", "-", 1);
+        unsetenv("LESS");
+        execlp("less", "less", VESK_SOURCE_DIR "/issues/01/news.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Collect(master, Clock::now());
+    std::vector<TKeyStats> keys = ViewerKeySet();
+    keys.erase(keys.begin() + 4, keys.end());  // less does not page sideways
+    PressAll(master, master, keys);
+    if (write(master, "q", 1) != 1) Fail("write");
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::printf("less: not available, no comparison\n");
+        return;
+    }
+    for (const TKeyStats& k : keys) Report("less       ", "reads", k);
 }
 
 void Repaint() {
@@ -146,7 +199,7 @@ void Repaint() {
     dup2(slave, STDIN_FILENO);  // a terminal with no keys, not one at its end
     dup2(slave, STDOUT_FILENO);
     Screen = new TOutput(true);
-    Keyboard = new TInput;
+    TermKeys = new TKeySource;
     ShowAnsiFile(VESK_SOURCE_DIR "/issues/01/menu.ans", 0);
     ConFlush();
     std::vector<double> us;
@@ -157,7 +210,7 @@ void Repaint() {
         Screen->FlushOutput();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    delete Keyboard;
+    delete TermKeys;
     delete Screen;
     Screen = nullptr;
     dup2(savedOut, STDOUT_FILENO);
@@ -173,7 +226,10 @@ void Repaint() {
 }  // namespace
 
 int main() {
+    // Both sides drive the same kind of terminal.
+    setenv("TERM", "xterm-256color", 1);
     ViewerKeys();
+    LessKeys();
     Repaint();
     return 0;
 }

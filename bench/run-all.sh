@@ -9,8 +9,11 @@ benches=(
   bench_getkey
   bench_player
   bench_bar
+  bench_idle
   bench_view
+  bench_search
   bench_ssh_readers
+  bench_pack
 )
 
 status=0

@@ -3,6 +3,8 @@
 // thread shares nothing with them but its stop signal.
 #include "player/bassmod.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr std::int32_t kLowestRate = 8000;
 constexpr std::int32_t kHighestRate = 192000;
+constexpr std::int32_t kFullVolume = 100;
 
 // Destroyed at exit also when the program ends without MusicFree or Free:
 // playback, declared last, goes first and joins its thread, since a thread
@@ -29,6 +32,7 @@ struct Player {
     bool ready = false;
     std::int32_t rate = 0;
     std::unique_ptr<AlsaOutput> output;  // null for the no-sound device
+    bool paused = false;
     Song song;
     Playback playback;
 
@@ -37,6 +41,8 @@ struct Player {
         song.Release();
         output.reset();
         ready = false;
+        paused = false;
+        playback.volume = kFullVolume;
     }
 };
 
@@ -55,6 +61,18 @@ int Locked(Body body) noexcept {
         return body(player) ? 1 : 0;
     } catch (...) {
         return 0;
+    }
+}
+
+// The same for the queries, whose failure is -1.
+template <typename Body>
+std::int32_t LockedValue(Body body) noexcept {
+    try {
+        Player& player = Instance();
+        std::lock_guard<std::mutex> hold(player.lock);
+        return body(player);
+    } catch (...) {
+        return -1;
     }
 }
 
@@ -88,12 +106,15 @@ bool Load(Player& p, std::int32_t mem, const char* file, std::int32_t offset, st
     if (!p.ready || !LoadFrom(fresh, mem, file, offset, length, flags)) return false;
     // Only a good new song replaces the old one.
     p.playback.Stop();
+    p.paused = false;
     std::swap(p.song.module, fresh.module);
+    p.song.loops = fresh.loops;
     return true;
 }
 
 bool Play(Player& p) {
     if (!p.ready || p.song.module == nullptr) return false;
+    p.paused = false;
     p.playback.Start(p.song, p.output.get(), p.rate);
     return true;
 }
@@ -101,6 +122,56 @@ bool Play(Player& p) {
 bool FreeMusic(Player& p) {
     p.playback.Stop();
     p.song.Release();
+    p.paused = false;
+    return true;
+}
+
+// Only a song that is playing can be paused; pausing twice is harmless.
+bool Pause(Player& p) {
+    if (p.paused) return true;
+    if (!p.playback.Running()) return false;
+    p.playback.Halt();
+    p.paused = true;
+    return true;
+}
+
+bool Resume(Player& p) {
+    if (!p.paused) return false;
+    p.paused = false;
+    p.playback.Continue(p.song);
+    return true;
+}
+
+// Past the end a looping song wraps round; one that does not loop ends.
+bool SetPosition(Player& p, std::int32_t ms) {
+    if (!p.ready || p.song.module == nullptr || ms < 0) return false;
+    std::int32_t length = p.song.LengthMs();
+    if (p.song.loops && length > 0) ms %= length;
+    bool going = p.playback.Running() && !p.paused;
+    p.playback.Halt();
+    p.playback.pending.clear();
+    p.song.SeekSeconds(ms / 1000.0);
+    if (going) p.playback.Continue(p.song);
+    return true;
+}
+
+std::int32_t GetPosition(Player& p) {
+    if (!p.ready || p.song.module == nullptr) return -1;
+    auto ms = static_cast<std::int64_t>(std::llround(p.playback.HeardSeconds(p.song) * 1000));
+    std::int64_t length = std::max(p.song.LengthMs(), 0);
+    // What is heard may still be the pass before the song started over.
+    if (p.song.loops && length > 0) return static_cast<std::int32_t>((ms % length + length) % length);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(ms, 0, length));
+}
+
+// Takes effect at once, also on the sound already queued.
+bool SetVolume(Player& p, std::int32_t volume) {
+    if (!p.ready || volume < 0 || volume > kFullVolume) return false;
+    p.playback.volume = volume;
+    if (p.playback.Running() && !p.paused) {
+        p.playback.Halt();
+        p.playback.Continue(p.song);
+    }
     return true;
 }
 
@@ -141,6 +212,24 @@ PLAYER_EXPORT int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int
 PLAYER_EXPORT int BASSMOD_MusicPlay(void) { return player::Locked(player::Play); }
 
 PLAYER_EXPORT int BASSMOD_MusicFree(void) { return player::Locked(player::FreeMusic); }
+
+PLAYER_EXPORT int BASSMOD_MusicPause(void) { return player::Locked(player::Pause); }
+
+PLAYER_EXPORT int BASSMOD_MusicResume(void) { return player::Locked(player::Resume); }
+
+PLAYER_EXPORT int BASSMOD_MusicSetPosition(std::int32_t ms) {
+    return player::Locked([&](player::Player& p) { return player::SetPosition(p, ms); });
+}
+
+PLAYER_EXPORT std::int32_t BASSMOD_MusicGetPosition(void) { return player::LockedValue(player::GetPosition); }
+
+PLAYER_EXPORT int BASSMOD_SetVolume(std::int32_t volume) {
+    return player::Locked([&](player::Player& p) { return player::SetVolume(p, volume); });
+}
+
+PLAYER_EXPORT std::int32_t BASSMOD_GetVolume(void) {
+    return player::LockedValue([](player::Player& p) { return p.ready ? p.playback.volume : -1; });
+}
 
 PLAYER_EXPORT std::int32_t BASSMOD_MusicGetLength(std::int32_t mem, const char* file, std::int32_t offset,
                                                   std::int32_t length) {

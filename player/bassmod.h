@@ -32,6 +32,22 @@ int BASSMOD_MusicLoad(std::int32_t mem, const char* file, std::int32_t offset, s
 int BASSMOD_MusicPlay(void);
 // Stops and releases the loaded module; harmless when none is loaded.
 int BASSMOD_MusicFree(void);
+// Pauses the playing module: the output goes quiet at once, nothing not yet
+// heard is lost. Nonzero when it is paused (also when it was already).
+int BASSMOD_MusicPause(void);
+// Goes on from the very frame where the pause stopped. Zero when not paused.
+int BASSMOD_MusicResume(void);
+// Moves the loaded module to `ms` milliseconds from its start (to the start
+// of the row there); past the end a looping module wraps round. A paused
+// module stays paused. Nonzero on success.
+int BASSMOD_MusicSetPosition(std::int32_t ms);
+// Milliseconds into the module of what is heard now, or -1 when none is loaded.
+std::int32_t BASSMOD_MusicGetPosition(void);
+// Output volume in percent, 0 to 100 (100 at Init); it applies at once.
+// Nonzero on success.
+int BASSMOD_SetVolume(std::int32_t volume);
+// The volume in percent, or -1 before Init.
+std::int32_t BASSMOD_GetVolume(void);
 // The length of one pass of the module in milliseconds (no loop), or -1 when it cannot be loaded.
 // mem 0: file is a path; otherwise file points at length bytes in memory.
 std::int32_t BASSMOD_MusicGetLength(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length);
@@ -43,4 +59,10 @@ using TBassFree = int (*)();
 using TBassMusicLoad = int (*)(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t);
 using TBassMusicPlay = int (*)();
 using TBassMusicFree = int (*)();
+using TBassMusicPause = int (*)();
+using TBassMusicResume = int (*)();
+using TBassMusicSetPosition = int (*)(std::int32_t);
+using TBassMusicGetPosition = std::int32_t (*)();
+using TBassSetVolume = int (*)(std::int32_t);
+using TBassGetVolume = std::int32_t (*)();
 using TBassMusicGetLength = std::int32_t (*)(std::int32_t, const char*, std::int32_t, std::int32_t);

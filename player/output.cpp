@@ -48,9 +48,10 @@ int StateError(snd_pcm_t* pcm) {
 
 // Stereo 16-bit at `rate`, with a period of one block, so that the device
 // asks for data once a block, and a queue of about `buffer` frames (the
-// period is set first, so that the queue is whole periods). Playing starts
+// period is set first, so that the queue is whole periods; `buffer` becomes
+// the size granted). Playing starts
 // with the first block, and a write waits until a whole period fits.
-bool SetUp(snd_pcm_t* pcm, unsigned rate, snd_pcm_uframes_t buffer) {
+bool SetUp(snd_pcm_t* pcm, unsigned rate, snd_pcm_uframes_t& buffer) {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     snd_pcm_uframes_t period = kRenderFrames;
@@ -86,6 +87,7 @@ bool AlsaOutput::Open(std::int32_t rate) {
     snd_pcm_uframes_t buffer =
         needs_clock ? kRenderFrames : static_cast<snd_pcm_uframes_t>(rate) * kOutputBufferMilliseconds / 1000;
     int descriptors = SetUp(pcm, static_cast<unsigned>(rate), buffer) ? snd_pcm_poll_descriptors_count(pcm) : 0;
+    capacity = buffer;
     if (descriptors <= 0) {
         snd_pcm_close(pcm);
         pcm = nullptr;
@@ -95,7 +97,8 @@ bool AlsaOutput::Open(std::int32_t rate) {
     return true;
 }
 
-bool AlsaOutput::Write(const std::int16_t* frames, std::size_t count, StopSignal& stop) {
+bool AlsaOutput::Write(const std::int16_t* frames, std::size_t count, StopSignal& stop, std::size_t& written) {
+    written = 0;
     while (count > 0) {
         if (stop.Raised()) return false;
         snd_pcm_sframes_t done = snd_pcm_writei(pcm, frames, count);
@@ -112,8 +115,15 @@ bool AlsaOutput::Write(const std::int16_t* frames, std::size_t count, StopSignal
         }
         frames += done * 2;
         count -= static_cast<std::size_t>(done);
+        written += static_cast<std::size_t>(done);
     }
     return true;
+}
+
+std::size_t AlsaOutput::Queued() {
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm, &delay) != 0 || delay < 0) return 0;
+    return static_cast<std::size_t>(delay);
 }
 
 int AlsaOutput::WaitForRoom(StopSignal& stop) {

@@ -22,6 +22,7 @@ public:
     bool needs_clock = false;
     // The stop signal's descriptor, then the device's.
     std::vector<pollfd> waits;
+    std::size_t capacity = 0;
 
     AlsaOutput() = default;
     AlsaOutput(const AlsaOutput&) = delete;
@@ -33,7 +34,12 @@ public:
     bool Open(std::int32_t rate);
     // Writes all frames unless `stop` is raised first or the device fails for
     // good; an underrun or a suspend is recovered and writing goes on.
-    bool Write(const std::int16_t* frames, std::size_t count, StopSignal& stop);
+    // `written` counts the frames that went in, also on failure.
+    bool Write(const std::int16_t* frames, std::size_t count, StopSignal& stop, std::size_t& written);
+    // Frames written but not yet played; 0 when the device cannot tell.
+    std::size_t Queued();
+    // How many frames the device can hold.
+    std::size_t Capacity() const { return capacity; }
     // Lets the queued sound play out at the end of a song, unless `stop` is
     // raised first.
     void Finish(StopSignal& stop);

@@ -3,8 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <system_error>
-#include <vector>
 
 #include "player/render_settings.h"
 
@@ -48,31 +48,91 @@ public:
     ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
 };
 
-void Play(Song& song, AlsaOutput* out, std::int32_t rate, StopSignal& stop) {
-    std::vector<std::int16_t> buffer(kRenderFrames * 2);
+// Keeps the last `limit` frames of `from` appended to `to`.
+void KeepLast(std::vector<std::int16_t>& to, const std::int16_t* from, std::size_t frames, std::size_t limit) {
+    to.insert(to.end(), from, from + frames * 2);
+    if (to.size() > limit * 2) to.erase(to.begin(), to.end() - static_cast<std::ptrdiff_t>(limit * 2));
+}
+
+void Publish(Playback& p, const Song& song, std::size_t queued) {
+    std::lock_guard<std::mutex> hold(p.heard.lock);
+    p.heard.rendered_seconds = song.PositionSeconds();
+    p.heard.unheard_frames = static_cast<std::int64_t>(p.pending.size() / 2 + queued);
+    p.heard.at = Clock::now();
+}
+
+// Writes pending frames a block at a time, rendering a new block whenever
+// pending runs dry; what a stop cuts off stays in pending.
+void Play(Playback& p, Song& song, std::int32_t volume) {
+    AlsaOutput* out = p.output;
+    std::vector<std::int16_t> scaled(kRenderFrames * 2);
     bool paced = out == nullptr || out->needs_clock;
-    Pacer pacer{Clock::now(), 0, rate};
-    while (!stop.Raised()) {
-        std::size_t frames = song.Render(rate, buffer.data(), kRenderFrames);
-        if (frames == 0) break;  // a song without loop has ended
-        if (paced && !stop.SleepUntil(pacer.NextDue())) return;
-        if (out != nullptr && !out->Write(buffer.data(), frames, stop)) return;
-        pacer.frames += frames;
+    Pacer pacer{Clock::now(), 0, p.rate};
+    while (!p.stop.Raised()) {
+        if (p.pending.empty()) {
+            p.pending.resize(kRenderFrames * 2);
+            std::size_t rendered = song.Render(p.rate, p.pending.data(), kRenderFrames);
+            p.pending.resize(rendered * 2);
+            if (rendered == 0) break;  // a song without loop has ended
+        }
+        std::size_t frames = std::min(p.pending.size() / 2, kRenderFrames);
+        if (paced && !p.stop.SleepUntil(pacer.NextDue())) return;
+        std::size_t written = frames;
+        bool ok = true;
+        if (out != nullptr) {
+            ApplyVolume(p.pending.data(), scaled.data(), frames * 2, volume);
+            ok = out->Write(scaled.data(), frames, p.stop, written);
+            KeepLast(p.written, p.pending.data(), written, p.queue_frames);
+        }
+        p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<std::ptrdiff_t>(written * 2));
+        pacer.frames += written;
+        Publish(p, song, out != nullptr ? out->Queued() : 0);
+        if (!ok) return;
     }
-    if (out != nullptr && !stop.Raised()) out->Finish(stop);
+    if (out != nullptr && !p.stop.Raised()) out->Finish(p.stop);
 }
 
 }  // namespace
 
-void Playback::Start(Song& song, AlsaOutput* out, std::int32_t rate) {
+void ApplyVolume(const std::int16_t* in, std::int16_t* out, std::size_t samples, std::int32_t volume) {
+    if (volume >= 100) {
+        std::copy(in, in + samples, out);
+        return;
+    }
+    for (std::size_t i = 0; i < samples; ++i) {
+        std::int32_t v = in[i] * volume;
+        out[i] = static_cast<std::int16_t>((v >= 0 ? v + 50 : v - 50) / 100);
+    }
+}
+
+void Playback::Start(Song& song, AlsaOutput* out, std::int32_t out_rate) {
     Stop();
-    if (stop.fd < 0) throw std::system_error(std::make_error_code(std::errc::too_many_files_open));
     song.Rewind();
     output = out;
+    rate = out_rate;
+    queue_frames = out != nullptr ? out->Capacity() : 0;
+    Continue(song);
+}
+
+void Playback::Continue(Song& song) {
+    if (stop.fd < 0) throw std::system_error(std::make_error_code(std::errc::too_many_files_open));
+    if (Running()) return;
     if (output != nullptr) output->Prepare();
     stop.Clear();
+    Publish(*this, song, 0);
     AllSignalsBlocked blocked;
-    thread = std::thread(Play, std::ref(song), out, rate, std::ref(stop));
+    thread = std::thread(Play, std::ref(*this), std::ref(song), volume);
+}
+
+void Playback::Halt() {
+    if (!Running()) return;
+    stop.Raise();
+    thread.join();
+    if (output == nullptr) return;
+    std::size_t unplayed = std::min(output->Queued(), written.size() / 2);
+    output->Drop();
+    pending.insert(pending.begin(), written.end() - static_cast<std::ptrdiff_t>(unplayed * 2), written.end());
+    written.clear();
 }
 
 void Playback::Stop() {
@@ -80,6 +140,17 @@ void Playback::Stop() {
     if (thread.joinable()) thread.join();
     if (output != nullptr) output->Drop();
     output = nullptr;
+    pending.clear();
+    written.clear();
+}
+
+double Playback::HeardSeconds(const Song& song) {
+    if (rate <= 0) return song.PositionSeconds();
+    if (!Running()) return song.PositionSeconds() - static_cast<double>(pending.size() / 2) / rate;
+    std::lock_guard<std::mutex> hold(heard.lock);
+    double unheard = static_cast<double>(heard.unheard_frames) / rate;
+    double since = std::chrono::duration<double>(Clock::now() - heard.at).count();
+    return heard.rendered_seconds - unheard + std::min(since, unheard);
 }
 
 }  // namespace player

@@ -93,6 +93,7 @@ bool Song::Load(const void* data, std::size_t size, std::int32_t flags) {
     }
     Release();
     module = loaded;
+    loops = (flags & BassMusicLoop) != 0;
     return true;
 }
 
@@ -108,6 +109,10 @@ std::int32_t Song::LengthMs() const {
 }
 
 void Song::Rewind() { openmpt_module_set_position_seconds(module, 0.0); }
+
+double Song::PositionSeconds() const { return openmpt_module_get_position_seconds(module); }
+
+void Song::SeekSeconds(double seconds) { openmpt_module_set_position_seconds(module, seconds); }
 
 std::size_t Song::Render(std::int32_t rate, std::int16_t* out, std::size_t frames) {
     return openmpt_module_read_interleaved_stereo(module, rate, frames, out);

@@ -23,6 +23,7 @@ bool ReadFileRange(const std::string& path, std::int64_t offset, std::int64_t le
 class Song {
 public:
     openmpt_module* module = nullptr;
+    bool loops = false;  // loaded with the loop flag
 
     Song() = default;
     Song(const Song&) = delete;
@@ -34,6 +35,9 @@ public:
     bool Load(const void* data, std::size_t size, std::int32_t flags);
     void Release();
     void Rewind();
+    // The song time of the next frame to render.
+    double PositionSeconds() const;
+    void SeekSeconds(double seconds);
     // One pass from the start, in milliseconds; -1 when it has no end that
     // libopenmpt can find.
     std::int32_t LengthMs() const;

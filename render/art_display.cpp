@@ -76,26 +76,26 @@ std::int32_t StepSpeed(std::int32_t speed, std::int32_t step) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(next, INT32_MIN, INT32_MAX));
 }
 
-// Takes at most one key of the display's own input.
-void TakeKey(TArtDisplay& d) {
-    if (!d.Keys.KeyWaiting()) return;
-    const std::uint8_t k = d.Keys.GetKey();
-    switch (k) {
-    case 27: d.Stop = true; break;
-    case '*': d.Speed = 20; break;
-    case '+': d.Speed = StepSpeed(d.Speed, 3); break;
-    case '-': d.Speed = StepSpeed(d.Speed, -3); break;
-    case '/': d.Speed = TextToInt(CommandLineArg(2)); break;
-    default:  // bytes below 27, the 0 of an extended key included, and all others
-        break;
+// Takes the display's own keys from the front of the queue.
+void TakeArtKeys(TArtDisplay& d) {
+    TKey key;
+    while (!d.Stop && TermKeys != nullptr && TermKeys->TakeKeyIf(IsArtKey, key)) {
+        switch (key.Code) {
+        case KeyEscape: d.Stop = true; break;
+        case '*': d.Speed = 20; break;
+        case '+': d.Speed = StepSpeed(d.Speed, 3); break;
+        case '-': d.Speed = StepSpeed(d.Speed, -3); break;
+        default: d.Speed = TextToInt(CommandLineArg(2)); break;  // '/'
+        }
     }
 }
 
 // One step of the display; false when a byte 26 ends it.
 bool Step(TArtDisplay& d) {
     const std::uint8_t c = ReadArtChar(d);
-    TakeKey(d);
-    if (d.Speed > 0 && d.Position % d.Speed == 0) d.Pause(ArtPauseMs);
+    const auto pauseDue = [&d] { return d.Speed > 0 && d.Position % d.Speed == 0; };
+    if (d.Position == 1 || pauseDue()) TakeArtKeys(d);
+    if (pauseDue()) d.Pause(ArtPauseMs);
     if (c == EndOfText) return false;
     if (c != '|') {
         AnsiFeedChar(d.Ansi, c);
@@ -172,4 +172,16 @@ TText PipeToAnsi(std::uint8_t n) {
     }
     if (n >= 16 && n <= 23) t += TText(Back[n - 16]);
     return t;
+}
+
+bool IsArtKey(const TKey& key) {
+    if (key.Extended || key.Mods != 0) return false;
+    switch (key.Code) {
+    case KeyEscape:
+    case '*':
+    case '+':
+    case '-':
+    case '/': return true;
+    default: return false;
+    }
 }

@@ -7,7 +7,6 @@
 
 #include "render/ansi_interp.h"
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/text_value.h"
 
 inline constexpr std::uint16_t ArtBlockSize = 4096;
@@ -29,7 +28,6 @@ public:
     std::uint16_t Position = 0;  // 1-based index of the byte last taken from Block (1 at the end)
     bool Stop = false;
     std::int32_t Speed = 0;
-    TInput Keys;  // the display's own keys; Keyboard is not used
     TArtPause Pause = ConDelay;
     // The file has ended (or a read failed); every further read gives 26.
     bool AtEnd = false;
@@ -46,10 +44,16 @@ public:
 };
 
 // Draws the file at the cursor in the current attribute; speed is the number
-// of byte positions between pauses, 0 or less for none.
+// of byte positions between pauses, 0 or less for none. Keys are looked at
+// once per block and once per pause: the display takes its own (Escape,
+// "+", "-", "*", "/") while they come first in the queue, and leaves every
+// other key, and all behind it, for whatever reads next.
 void ShowAnsiFile(const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
+
+// The keys an art display takes while it draws: Escape and the speed keys.
+bool IsArtKey(const TKey& key);
 
 // The next byte of the file; 26 from the end of the file on.
 std::uint8_t ReadArtChar(TArtDisplay& d);

@@ -1,4 +1,4 @@
-// Console layer: thin free functions over the global Screen and Keyboard,
+// Console layer: thin free functions over the global Screen and TermKeys,
 // and the writer that interprets pipe colour codes and MCI codes.
 #include "term/console.h"
 
@@ -9,7 +9,7 @@
 #include "text/text_helpers.h"
 
 TOutput* Screen = nullptr;
-TInput* Keyboard = nullptr;
+TKeySource* TermKeys = nullptr;
 
 std::uint8_t TermCols = 80;
 std::uint8_t TermRows = 25;
@@ -63,7 +63,7 @@ void ConRestoreScreen(const TConsoleImageRec& image) { Screen->RepaintScreen(ima
 
 void ConFlush() { Screen->FlushOutput(); }
 
-std::uint8_t ConReadKey() { return Keyboard->GetKey(); }
+std::uint8_t ConReadKey() { return TermKeys->GetKey(); }
 
 void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
 
@@ -73,6 +73,10 @@ void ConReset() {
     Screen->QueueText("\x1b(U");
     Screen->Pen.Known = false;
 }
+
+TBit7Scope::TBit7Scope(TBit7 mode) : Before(Screen->Bit7) { Screen->SetBit7(mode); }
+
+TBit7Scope::~TBit7Scope() { Screen->SetBit7(Before); }
 
 namespace {
 

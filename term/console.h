@@ -1,18 +1,18 @@
-// Console layer: free functions over the global Screen and Keyboard, the
+// Console layer: free functions over the global Screen and TermKeys, the
 // layer's globals, and the pipe and MCI code writer. The terminal guard that
 // measures the terminal at process start is in term/term_guard.h.
 #pragma once
 
 #include <cstdint>
 
-#include "term/m_Input.h"
+#include "term/key_source.h"
 #include "term/screen_output.h"
 #include "text/text_value.h"
 
-// The one output object and the one input object, created by the program's
-// main routine (Screen first) and destroyed at shutdown.
+// The one output object and the terminal's key source, created by the
+// program's main routine (Screen first) and destroyed at shutdown.
 extern TOutput* Screen;
-extern TInput* Keyboard;
+extern TKeySource* TermKeys;
 
 // The canvas the program draws on: 80 x 25 whatever the terminal's size,
 // which the output object's view handles (centred or clipped).
@@ -45,6 +45,19 @@ void ConFlush();
 std::uint8_t ConReadKey();
 void ConDelay(std::uint16_t ms);
 void ConReset();
+
+// What attribute bit 7 shows on Screen while the object lives; the mode
+// before it comes back at its end.
+class TBit7Scope {
+public:
+    explicit TBit7Scope(TBit7 mode);
+    ~TBit7Scope();
+    TBit7Scope(const TBit7Scope&) = delete;
+    TBit7Scope& operator=(const TBit7Scope&) = delete;
+
+private:
+    TBit7 Before;
+};
 
 // Pipe colour codes and two-letter MCI codes.
 struct TClockStamp {

@@ -1,21 +1,21 @@
-// Keys in the PC style: an ordinary key is one code (its character); a
-// cursor, editing or function key is the code 0 followed, on the next read,
-// by its PC scan code. TKey holds one whole key, both codes of an extended
-// one in a single value, and ReadKey reads it.
+// Keys in the PC style: an ordinary key is its character; a cursor, editing
+// or function key is a PC scan code (sent to the byte-code readers as 0 and
+// then the scan code). A key value holds one whole key and the modifiers
+// the terminal reported with it.
 #pragma once
 
 #include <cstdint>
 
-class TInput;
-
 // Codes of the ordinary keys the program acts on besides printable ones.
 enum : std::uint8_t {
+    KeyCtrlSpace = 0,
     KeyCtrlA = 1,
     KeyCtrlF = 6,
     KeyCtrlG = 7,
     KeyBackspace = 8,  // also what the byte 127 is delivered as
     KeyTab = 9,
-    KeyEnter = 13,
+    KeyEnter = 13,  // also what LF (a keypad Enter) is delivered as
+    KeyCtrlL = 12,
     KeyCtrlR = 18,
     KeyCtrlS = 19,
     KeyCtrlY = 25,
@@ -34,17 +34,24 @@ enum : std::uint8_t {
     // clang-format on
 };
 
+// Modifier bits of a key value.
+enum : std::uint8_t {
+    ModShift = 1,
+    ModAlt = 2,
+    ModCtrl = 4,
+};
+
 struct TKey {
     bool Extended = false;  // Code is then the scan code
     std::uint8_t Code = 0;
+    std::uint8_t Mods = 0;
 
-    static constexpr TKey Plain(std::uint8_t code) { return {false, code}; }
-    static constexpr TKey Ext(std::uint8_t scan) { return {true, scan}; }
+    static constexpr TKey Plain(std::uint8_t code, std::uint8_t mods = 0) { return {false, code, mods}; }
+    static constexpr TKey Ext(std::uint8_t scan, std::uint8_t mods = 0) { return {true, scan, mods}; }
+
+    // The same key, modifiers aside.
+    constexpr bool Is(const TKey& other) const { return Extended == other.Extended && Code == other.Code; }
+    constexpr bool IsPlain(std::uint8_t code) const { return !Extended && Code == code; }
 
     friend constexpr bool operator==(const TKey&, const TKey&) = default;
 };
-
-// The next whole key: a 0 and the scan code queued behind it become one
-// value. (A byte 0 typed as such, Ctrl+Space, is followed by nothing and
-// takes the next key's first code.)
-TKey ReadKey(TInput& input);

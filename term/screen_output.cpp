@@ -22,6 +22,12 @@ constexpr std::uint8_t UnknownColour = 0xFF;
 constexpr int RewriteGapMax = 4;
 // An erase to the line end pays off from this many changed blanks on.
 constexpr int EraseRunMin = 4;
+// Scrolling a band of rows pays off from this many cells it puts right; a
+// row counts as moved with at most ScrollCellsOff cells still different.
+// The shifts tried: one to three rows either way.
+constexpr int ScrollCellsMin = 120;
+constexpr int ScrollCellsOff = 4;
+constexpr int ScrollShifts[] = {1, -1, 2, -2, 3, -3};
 
 bool IsPlainSgr(const std::string& s) {
     if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
@@ -79,11 +85,14 @@ bool LookAlike(const TShownCell& a, const TShownCell& b) {
 
 }  // namespace
 
-std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr) {
+std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr, TBit7 bit7) {
     const std::uint8_t fg = attr & 15;
-    const auto bg = static_cast<std::uint8_t>((attr >> 4) & 7);
+    const auto dark = static_cast<std::uint8_t>((attr >> 4) & 7);
+    const bool high = (attr & 0x80) != 0;
+    const bool brightBack = high && bit7 != TBit7::Blink && !caps.Back[dark | 8].empty();
+    const auto bg = static_cast<std::uint8_t>(brightBack ? dark | 8 : dark);
     const bool bold = caps.BrightByBold && fg > 7;
-    const bool blink = (attr & 0x80) != 0 && !caps.Blink.empty();
+    const bool blink = high && !brightBack && bit7 != TBit7::BrightOrPlain && !caps.Blink.empty();
     const auto fgColour = static_cast<std::uint8_t>(caps.BrightByBold ? fg & 7 : fg);
     TSgrText sgr;
     if (!pen.Known || (pen.Bold && !bold) || (pen.Blink && !blink)) {
@@ -106,9 +115,26 @@ TOutput::TOutput(bool enabled) : TOutput(enabled, LoadTermCaps(std::getenv("TERM
 TOutput::TOutput(bool enabled, const TTermCaps& caps) : Caps(caps), Enabled(enabled) {
     SetTerminalRaw(true);
     MeasureView();
-    Take();
     ClearAll();
+    if (Caps.CannotPlaceCursor) return;
+    Take();
     FlushOutput();
+}
+
+void TOutput::TakeAsAnsi() {
+    if (Taken || Closed) return;
+    Caps = AnsiTermCaps();
+    Take();
+    FlushOutput();
+}
+
+void TOutput::WritePlain(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    Write(out);
 }
 
 TOutput::~TOutput() {
@@ -147,23 +173,27 @@ void TOutput::ArmGuard() const {
 }
 
 void TOutput::Retake() {
-    if (!Taken) return;
+    if (!Taken || Closed) return;
     Take();
 }
 
 void TOutput::Close(const std::string& goodbye) {
-    if (!Taken) return;
-    FlushOutput();
-    std::string out = Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff;
-    if (Caps.AltScreenOff.empty()) out += Caps.ClearScreen + Caps.CursorTo(1, 1);
+    if (Closed) return;
+    Closed = true;
+    std::string out;
+    if (Taken) {
+        FlushOutput();
+        out = Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff;
+        if (Caps.AltScreenOff.empty()) out += Caps.ClearScreen + Caps.CursorTo(1, 1);
+    }
     for (const char c : goodbye) {
         if (c == '\n') out += '\r';
         out += c;
     }
     if (!goodbye.empty() && goodbye.back() != '\n') out += "\r\n";
     Write(out);
+    if (Enabled) TermGuardDisarm(Taken ? Caps.Reset + Caps.ShowCursor : std::string());
     Taken = false;
-    if (Enabled) TermGuardDisarm();
 }
 
 void TOutput::Write(const std::string& bytes) {
@@ -177,6 +207,8 @@ void TOutput::Write(const std::string& bytes) {
 
 void TOutput::QueueText(const TText& s) { Extra.append(reinterpret_cast<const char*>(s.Chars), s.Length()); }
 
+std::string TOutput::PenTo(std::uint8_t attr) { return PenChange(Caps, Pen, attr, Bit7); }
+
 void TOutput::MoveTermCursor(std::string& out, int termCol, int termRow) {
     if (TermKnown && !TermWrap && TermCol == termCol && TermRow == termRow) return;
     out += Caps.CursorTo(termCol, termRow);
@@ -189,7 +221,7 @@ void TOutput::MoveTermCursor(std::string& out, int termCol, int termRow) {
 // The terminal cleared in attribute 7 (black margins); without bce the
 // terminal's own colours fill it, and the cells are then written.
 void TOutput::ClearTerminal(std::string& out) {
-    out += PenChange(Caps, Pen, 7);
+    out += PenTo(7);
     out += Caps.ClearScreen;
     TermKnown = false;
     const TShownCell blank{static_cast<std::uint16_t>(Caps.BackColourErase ? 7 : ShownDefault), ' '};
@@ -201,7 +233,7 @@ void TOutput::SendCell(std::string& out, int termCol, int termRow, const TShownC
     // written: that cell is left as it is.
     if (!Caps.PendingWrap && termCol == ViewCols && termRow == ViewRows) return;
     MoveTermCursor(out, termCol, termRow);
-    out += PenChange(Caps, Pen, static_cast<std::uint8_t>(cell.Attr));
+    out += PenTo(static_cast<std::uint8_t>(cell.Attr));
     Shown[static_cast<std::size_t>(termRow - 1) * ViewCols + termCol - 1] = cell;
     const unsigned char c = cell.Ch;
     const bool control = Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127);
@@ -264,9 +296,74 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
     }
     if (!eraseTail) return;
     MoveTermCursor(out, tailFrom, termRow);
-    out += PenChange(Caps, Pen, static_cast<std::uint8_t>(picture[base + tailFrom - 1].Attr));
+    out += PenTo(static_cast<std::uint8_t>(picture[base + tailFrom - 1].Attr));
     out += Caps.EraseToLineEnd;
     for (int col = tailFrom; col <= ViewCols; ++col) Shown[base + col - 1] = picture[base + col - 1];
+}
+
+int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow) const {
+    const std::size_t p = static_cast<std::size_t>(pictureRow - 1) * ViewCols;
+    const std::size_t q = static_cast<std::size_t>(shownRow - 1) * ViewCols;
+    int count = 0;
+    for (int col = 0; col < ViewCols; ++col)
+        if (!LookAlike(picture[p + col], Shown[q + col])) ++count;
+    return count;
+}
+
+// Where whole rows of the picture are rows the terminal shows, shifted up
+// or down (a text scrolled by a line or a few; a scroll bar's cells may
+// differ), the terminal scrolls that band itself within a scroll region;
+// the cells still different are then written like any other change.
+void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture) {
+    if (!Caps.CanScrollRegion) return;
+    std::vector<int> unmoved(static_cast<std::size_t>(ViewRows) + 1);
+    for (int row = 1; row <= ViewRows; ++row)
+        unmoved[static_cast<std::size_t>(row)] = RowDifferences(picture, row, row);
+    int bestShift = 0, bestFrom = 0, bestTo = 0, bestGain = 0;
+    for (const int shift : ScrollShifts) {
+        int from = 0, gain = 0;
+        for (int row = 1; row <= ViewRows + 1; ++row) {
+            const int source = row + shift;
+            int moved = ViewCols;
+            if (row <= ViewRows && source >= 1 && source <= ViewRows) moved = RowDifferences(picture, row, source);
+            if (moved <= ScrollCellsOff) {
+                if (from == 0) from = row;
+                gain += unmoved[static_cast<std::size_t>(row)] - moved;
+                continue;
+            }
+            if (from != 0 && gain > bestGain) {
+                bestShift = shift;
+                bestFrom = from;
+                bestTo = row - 1;
+                bestGain = gain;
+            }
+            from = 0;
+            gain = 0;
+        }
+    }
+    if (bestGain < ScrollCellsMin) return;
+    const int count = std::abs(bestShift);
+    const int top = bestShift > 0 ? bestFrom : bestFrom - count;
+    const int bottom = bestShift > 0 ? bestTo + count : bestTo;
+    out += Caps.ScrollRegion(top, bottom);
+    TermKnown = false;
+    MoveTermCursor(out, 1, bestShift > 0 ? bottom : top);
+    for (int i = 0; i < count; ++i) out += bestShift > 0 ? Caps.ScrollUp : Caps.ScrollDown;
+    out += Caps.ScrollRegion(1, ViewRows);
+    TermKnown = false;
+    // The rows brought in are blank: in the pen's background where the
+    // terminal erases in it, else in its own colours.
+    const std::uint16_t blankAttr = !Pen.Known             ? ShownUnknown
+                                    : Caps.BackColourErase ? static_cast<std::uint16_t>(Pen.Bg << 4 | 7)
+                                                           : ShownDefault;
+    const auto row = [&](int r) { return Shown.begin() + static_cast<std::ptrdiff_t>(r - 1) * ViewCols; };
+    if (bestShift > 0) {
+        std::copy(row(top + count), row(bottom + 1), row(top));
+        std::fill(row(bottom + 1 - count), row(bottom + 1), TShownCell{blankAttr, ' '});
+    } else {
+        std::copy_backward(row(top), row(bottom + 1 - count), row(bottom + 1));
+        std::fill(row(top), row(top + count), TShownCell{blankAttr, ' '});
+    }
 }
 
 void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
@@ -282,7 +379,7 @@ void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
 }
 
 void TOutput::FlushOutput() {
-    if (!Enabled) {
+    if (!Enabled || !Taken) {
         Extra.clear();
         return;
     }
@@ -293,6 +390,10 @@ void TOutput::FlushOutput() {
     std::vector<TShownCell> picture(cells, TShownCell{7, ' '});
     if (!Notice.empty()) {
         BuildNoticePicture(picture);
+    } else if (WindowPainter != nullptr) {
+        std::vector<TCharInfo> window(cells, TCharInfo{7, ' '});
+        WindowPainter(window, ViewCols, ViewRows);
+        for (std::size_t i = 0; i < cells; ++i) picture[i] = TShownCell{window[i].Attr, window[i].Ch};
     } else {
         for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
             for (int col = 1; col <= ScreenCols && col + OffCol <= ViewCols; ++col) {
@@ -301,6 +402,7 @@ void TOutput::FlushOutput() {
                     TShownCell{cell.Attr, cell.Ch};
             }
     }
+    ScrollIfShifted(out, picture);
     for (int row = 1; row <= ViewRows; ++row) DiffRow(out, picture, row);
     const bool cursorSeen = CursorShown && Notice.empty() && CurCol + OffCol <= ViewCols && CurRow + OffRow <= ViewRows;
     if (cursorSeen) MoveTermCursor(out, CurCol + OffCol, CurRow + OffRow);
@@ -314,8 +416,10 @@ void TOutput::FlushOutput() {
 void TOutput::SetColour(std::uint8_t attr) { CurAttr = attr; }
 
 void TOutput::SetPipeColour(std::uint8_t n) {
+    // Where bit 7 is the bright half of the background, it is background too.
+    const std::uint8_t kept = Bit7 == TBit7::Blink ? 7 : 15;
     if (n < 16)
-        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & 7)));
+        SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & kept)));
     else
         SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
 }
@@ -435,3 +539,10 @@ void TOutput::Refresh() {
 }
 
 void TOutput::ShowCursor(bool on) { CursorShown = on; }
+
+void TOutput::SetBit7(TBit7 mode) {
+    if (mode == Bit7) return;
+    Bit7 = mode;
+    for (TShownCell& c : Shown)
+        if (c.Attr < ShownDefault && (c.Attr & 0x80) != 0) c.Attr = ShownUnknown;
+}

@@ -52,11 +52,24 @@ struct TPen {
     bool Blink = false;
 };
 
+// What attribute bit 7 shows. The magazine's own screens are drawn for
+// blink; art made for a VGA with blink turned off ("iCE colours") and the
+// text viewer's background choices mean the eight bright backgrounds.
+enum class TBit7 : std::uint8_t {
+    Blink,
+    BrightOrBlink,  // blink where the terminal has no bright backgrounds, as VGA did
+    BrightOrPlain,  // the plain background there: text never blinks
+};
+
 // The bytes that turn the terminal's pen into the one that shows attr, and
 // pen updated to it. A reset comes first when the pen is unknown or bold or
 // blink must go; after a reset both colours are named, so the terminal's
 // own default colours never show.
-std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr);
+std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr, TBit7 bit7 = TBit7::Blink);
+
+// Fills the whole terminal, cols x rows cells row by row, instead of the
+// canvas: a view of art wider or taller than the canvas.
+using TWindowPainter = void (*)(std::vector<TCharInfo>& cells, int cols, int rows);
 
 class TOutput {
 public:
@@ -87,6 +100,10 @@ public:
     // Lines shown centred on a black terminal instead of the canvas while
     // not empty (the notice of a window too small); the first is bright.
     std::vector<std::string> Notice;
+    // While set (and no notice is up), every flush takes the terminal's
+    // picture from it, at the terminal's size then.
+    TWindowPainter WindowPainter = nullptr;
+    TBit7 Bit7 = TBit7::Blink;
 
     // The shadow: what the terminal shows, cell by cell, its pen, its
     // cursor, and whether it shows its cursor. TermWrap: the cursor sits in
@@ -101,14 +118,17 @@ public:
     // Bytes outside the picture (the bell, the character set), sent ahead
     // of it at the next flush.
     std::string Extra;
-    // Whether the terminal is still taken (alternate screen, keypad mode).
+    // Whether the terminal is still taken (alternate screen, keypad mode),
+    // and whether it was given back for good.
     bool Taken = false;
+    bool Closed = false;
     // Write counters, for the benches.
     std::uint64_t WriteCount = 0;
     std::uint64_t ByteCount = 0;
 
     // Takes the terminal (raw mode, alternate screen, keypad transmit, the
-    // cursor hidden) and paints a cleared canvas.
+    // cursor hidden) and paints a cleared canvas; a terminal that cannot
+    // place its cursor is left alone until TakeAsAnsi.
     explicit TOutput(bool enabled);
     TOutput(bool enabled, const TTermCaps& caps);
     ~TOutput();
@@ -147,19 +167,31 @@ public:
     void Refresh();
     void Retake();
     void ShowCursor(bool on);
+    // Changes what bit 7 shows from now on; the cells that hold it are sent
+    // again at the next flush.
+    void SetBit7(TBit7 mode);
+    // Lines written as they are, for a terminal the picture cannot reach.
+    void WritePlain(const std::string& text);
+    // The reader goes on with a terminal that cannot place its cursor: it is
+    // driven with the ANSI set.
+    void TakeAsAnsi();
     // Gives the terminal back (flushing first): colours reset, cursor shown,
     // keypad mode off, the normal screen back, and then goodbye written on
     // it, ending on a fresh line. Without an alternate screen the terminal
-    // is cleared first. Later calls do nothing.
+    // is cleared first; a terminal never taken only gets the goodbye. Later
+    // calls do nothing.
     void Close(const std::string& goodbye);
 
 private:
     void Take();
     void ArmGuard() const;
     void BuildNoticePicture(std::vector<TShownCell>& picture) const;
+    int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow) const;
+    void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture);
     void ClearTerminal(std::string& out);
     void MoveTermCursor(std::string& out, int termCol, int termRow);
     void SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell);
     void DiffRow(std::string& out, const std::vector<TShownCell>& picture, int termRow);
     void Write(const std::string& bytes);
+    std::string PenTo(std::uint8_t attr);
 };

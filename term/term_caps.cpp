@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -56,6 +57,7 @@ TTermCaps FromCurrentEntry() {
         c.Fore[pc] = Formatted("setaf", AnsiOfPc[pc], 0);
         c.Back[pc] = Formatted("setab", AnsiOfPc[pc], 0);
         if (!c.BrightByBold) c.Fore[pc + 8] = Formatted("setaf", AnsiOfPc[pc] + 8, 0);
+        if (colours >= 16) c.Back[pc + 8] = Formatted("setab", AnsiOfPc[pc] + 8, 0);
     }
     if (c.Fore[7].empty() || c.Back[0].empty()) {
         // No colour strings at all (a monochrome entry): the ANSI ones.
@@ -126,5 +128,17 @@ TTermCaps LoadTermCaps(const char* term) {
         caps = AnsiTermCaps();  // cursor addressing of another family
     }
     del_curterm(cur_term);
+    // An 8-colour entry of a terminal emulator: its bright backgrounds are
+    // the 100-107 that sit beside the ANSI colours.
+    if (caps.FromEntry && caps.Back[8].empty() && caps.Back[0] == Csi("40m") && TermHasBrightBackgrounds(term))
+        for (int pc = 0; pc < 8; ++pc) caps.Back[pc + 8] = Csi("10" + std::to_string(AnsiOfPc[pc]) + "m");
     return caps;
+}
+
+bool TermHasBrightBackgrounds(const char* term) {
+    if (term == nullptr) return false;
+    const std::string_view t = term;
+    for (const std::string_view plain : {"linux", "vt1", "vt2", "dumb", "ansi", "cons"})
+        if (t.starts_with(plain)) return false;
+    return !t.empty();
 }

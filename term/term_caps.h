@@ -23,8 +23,8 @@ struct TTermCaps {
     bool PendingWrap = true;
 
     // By PC colour number 0-15: the foreground strings (8-15 empty where
-    // BrightByBold) and the background strings (8-15 empty: no bright
-    // backgrounds yet).
+    // BrightByBold) and the background strings (8-15 empty where the
+    // terminal has no bright backgrounds).
     std::string Fore[16];
     std::string Back[16];
     std::string Bold;
@@ -55,6 +55,11 @@ struct TTermCaps {
 // The ANSI set the program used before it read terminfo: 8 colours with
 // bold for bright, background-colour erase, no keypad or alternate screen.
 TTermCaps AnsiTermCaps();
+
+// Whether the terminal named term shows bright backgrounds as SGR 100-107
+// even where its entry has 8 colours: every terminal emulator does; the
+// Linux console and the serial terminals do not.
+bool TermHasBrightBackgrounds(const char* term);
 
 // The capabilities of terminal type term (nullptr or "" for none): from its
 // terminfo entry where the database has one, else AnsiTermCaps. Never fails.

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
+#include "term/clock.h"
 #include "term/console.h"
 #include "term/term_guard.h"
 
@@ -20,7 +22,13 @@ namespace {
 // once before any handler is installed.
 int EventPipe[2] = {-1, -1};
 
+// An event taken off the pipe and not yet acted on: one that comes while the
+// program is in the background waits until it is brought forward.
+bool EventDue = false;
+
 constexpr int EscapeAloneMs = 10;
+// How often a program in the background looks whether it has been brought forward.
+constexpr int BackgroundLookMs = 100;
 
 void DrainEvents() {
     char buf[64];
@@ -45,9 +53,32 @@ int SelectOnce(bool watchInput, timeval* limit) {
     if (n < 0) return errno == EINTR ? 0 : -1;
     if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
         DrainEvents();
+        EventDue = true;
         return 2;
     }
     return n > 0 ? 1 : 0;
+}
+
+// Only the terminal's foreground process group may draw on it or read it.
+// Without a controlling terminal (tests on pipes) the program counts as in
+// the foreground.
+bool InForeground() {
+    const pid_t group = tcgetpgrp(STDOUT_FILENO);
+    return group < 0 || group == getpgrp();
+}
+
+// In the background nothing is written or read: the wait lasts until the
+// shell brings the program forward. It sends a SIGCONT only to a stopped
+// job, so the terminal's foreground group is looked at now and then; once
+// forward, the terminal is taken again and the picture repainted.
+void HoldWhileInBackground() {
+    if (InForeground()) return;
+    while (!InForeground()) {
+        timeval look{0, BackgroundLookMs * 1000};
+        if (SelectOnce(false, &look) < 0) return;
+    }
+    TermGuardRawAgain();
+    EventDue = true;
 }
 
 // The notice, centred in the window, each line cut to its width; it goes
@@ -114,6 +145,7 @@ bool RunNotice() {
 
 // A resize or a resume: measure, ask about a small window, repaint.
 void HandleTermEvent() {
+    EventDue = false;
     if (Screen == nullptr) return;
     // A stop gave the terminal back (the guard's text went out): take it
     // again. A resize only leaves the picture in doubt.
@@ -146,12 +178,35 @@ void FlushBeforeWait() {
     if (Screen != nullptr) Screen->FlushOutput();
 }
 
+namespace {
+
+// A manual clock never sleeps: a wait that finds nothing moves it on by
+// the time asked for.
+bool WaitOnManualClock(bool watchInput, int timeoutMs) {
+    for (;;) {
+        HoldWhileInBackground();
+        if (EventDue) HandleTermEvent();
+        if (timeoutMs != 0) FlushBeforeWait();
+        timeval zero{};
+        switch (SelectOnce(watchInput, &zero)) {
+        case -1:
+        case 1: return true;
+        case 2: continue;
+        default: ProgramClock.Passed(timeoutMs); return false;
+        }
+    }
+}
+
+}  // namespace
+
 bool WaitReady(bool watchInput, int timeoutMs) {
+    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        // A poll that does not wait (the art display asks before every byte
-        // whether a key came) leaves the output to build up.
+        HoldWhileInBackground();
+        if (EventDue) HandleTermEvent();
+        // A poll that does not wait leaves the output to build up.
         if (timeoutMs != 0) FlushBeforeWait();
         timeval tv{};
         timeval* limit = nullptr;
@@ -165,12 +220,26 @@ bool WaitReady(bool watchInput, int timeoutMs) {
         switch (SelectOnce(watchInput, limit)) {
         case -1: return true;
         case 1: return true;
-        case 2: HandleTermEvent(); continue;
+        case 2: continue;
         default: break;
         }
         // Timed out, or a signal ended the wait early: go on with the time left.
         if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
     }
+}
+
+bool CheckTerminalKind() {
+    if (Screen == nullptr || !Screen->Caps.CannotPlaceCursor) return true;
+    const char* term = std::getenv("TERM");
+    Screen->WritePlain(std::string("vesk needs a terminal that can place its cursor\n") + "this one (TERM=" +
+                       (term != nullptr ? term : "") + ") cannot\n\nEnter: go on anyway    Esc: leave\n");
+    bool answer = true;
+    for (;;) {
+        const int r = SelectOnce(true, nullptr);
+        if (r < 0 || (r == 1 && ReadNoticeKey(answer))) break;
+    }
+    if (answer) Screen->TakeAsAnsi();
+    return answer;
 }
 
 bool CheckWindowSize() {

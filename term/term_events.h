@@ -34,3 +34,8 @@ extern TLeaveHandler LeaveHandler;
 // (false). Redraws nothing of the canvas; true at once when the window is
 // large enough.
 bool CheckWindowSize();
+
+// On a terminal that cannot place its cursor (TERM=dumb), a plain notice
+// that says so, until the reader presses Enter (true: the program goes on
+// with the ANSI set) or Escape (false). True at once on any other terminal.
+bool CheckTerminalKind();

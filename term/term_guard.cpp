@@ -29,8 +29,10 @@ termios StartTerm{};
 termios RawTerm{};
 volatile sig_atomic_t HaveStartTerm = 0;
 
-// Colours back to the terminal's own, cursor shown.
-constexpr char GiveBackText[] = "\x1b[0m\x1b[?25h";
+// What a restore sends while nothing is armed: at first the colours back to
+// the terminal's own and the cursor shown.
+char PlainText[TermGuardMaxGiveBack] = "\x1b[0m\x1b[?25h";
+volatile sig_atomic_t PlainLen = 10;
 
 TExitCleanup Cleanups[TermGuardMaxCleanups] = {};
 volatile sig_atomic_t CleanupCount = 0;
@@ -71,7 +73,7 @@ void RestoreTerminal() {
         Send(ArmedText, static_cast<std::size_t>(ArmedLen));
         ArmedLen = 0;
     } else {
-        Send(GiveBackText, sizeof GiveBackText - 1);
+        Send(PlainText, static_cast<std::size_t>(PlainLen));
     }
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
 }
@@ -213,6 +215,10 @@ void TermGuardAddCleanup(TExitCleanup fn) {
 
 void TermGuardRestore() { RestoreTerminal(); }
 
+void TermGuardRawAgain() {
+    if (HaveStartTerm) tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
+}
+
 void TermGuardArm(const std::string& giveBack, bool altScreen) {
     ArmedLen = 0;
     const std::size_t n = std::min(giveBack.size(), static_cast<std::size_t>(TermGuardMaxGiveBack));
@@ -221,6 +227,12 @@ void TermGuardArm(const std::string& giveBack, bool altScreen) {
     ArmedLen = static_cast<sig_atomic_t>(n);
 }
 
-void TermGuardDisarm() { ArmedLen = 0; }
+void TermGuardDisarm(const std::string& plain) {
+    ArmedLen = 0;
+    PlainLen = 0;
+    const std::size_t n = std::min(plain.size(), static_cast<std::size_t>(TermGuardMaxGiveBack));
+    std::memcpy(PlainText, plain.data(), n);
+    PlainLen = static_cast<sig_atomic_t>(n);
+}
 
 bool TermGuardArmed() { return ArmedLen > 0; }

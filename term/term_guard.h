@@ -32,6 +32,10 @@ void TermGuardAddCleanup(TExitCleanup fn);
 // Puts the recorded terminal settings back now.
 void TermGuardRestore();
 
+// Raw mode again, for a program brought forward from the background while
+// running: the shell sends no SIGCONT then.
+void TermGuardRawAgain();
+
 // While the screen holds the terminal: what gives it back (colours, cursor,
 // keypad mode, alternate screen), sent once by the next restore instead of
 // the plain colour reset. altScreen: the program's picture goes with it, so
@@ -39,7 +43,9 @@ void TermGuardRestore();
 // the picture. Longer texts than TermGuardMaxGiveBack are cut.
 inline constexpr int TermGuardMaxGiveBack = 256;
 void TermGuardArm(const std::string& giveBack, bool altScreen);
-// The screen gave the terminal back itself: restores send the plain reset.
-void TermGuardDisarm();
+// The screen gave the terminal back itself: later restores send plain (at
+// most TermGuardMaxGiveBack bytes) instead of the colour reset, or nothing
+// for a terminal the screen never took.
+void TermGuardDisarm(const std::string& plain);
 // Whether a give-back text is armed (none went out since it was armed).
 bool TermGuardArmed();

@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 
 namespace {
-
-// What OnKey receives for PgUp and PgDn while CommandKeys is on.
-constexpr std::uint8_t PgUpCommand = 91;
-constexpr std::uint8_t PgDnCommand = 93;
 
 // The wave moves one character per step while no key is pressed.
 constexpr int WaveStepMs = 60;
@@ -51,17 +46,19 @@ void TBar::Add(const std::string& text) {
     Count = static_cast<std::int32_t>(Items.size());
 }
 
-// Each idle step waits for input instead of sleeping: the wave keeps its
-// pace while nothing is pressed, and a key ends the wait the moment it arrives.
+// Each idle step is one wait for a key instead of a sleep: the wave keeps
+// its pace while nothing is pressed, and a key ends the wait the moment it
+// arrives. Keys already queued (typed ahead, pasted) are all taken before
+// the list waits again.
 std::int32_t TBar::Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows, std::int32_t start) {
-    TInput input;
     TBarRun run(*this, x, y, width, rows, start);
     while (!run.Finish) {
-        while (!input.KeyWaiting()) {
-            run.IdleStep();
-            input.WaitInput(WaveStepMs);
+        if (TermKeys->HasKey()) {
+            run.Step(TermKeys->TakeKey());
+            continue;
         }
-        run.Step(ReadKey(input));
+        run.IdleStep();
+        TermKeys->WaitKey(WaveStepMs);
     }
     return run.Result;
 }
@@ -75,10 +72,15 @@ TBarRun::TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t star
 }
 
 void TBarRun::Step(TKey key) {
+    if (Bar.OnTake != nullptr && Bar.OnTake(key)) {
+        ResetWave();
+        DrawPass();
+        return;
+    }
     if (key.Extended)
-        Extended(key.Code);
+        Extended(key);
     else
-        Ordinary(key.Code);
+        Ordinary(key);
     ResetWave();
     if (!Finish) DrawPass();
 }
@@ -184,6 +186,7 @@ void TBarRun::ResetWave() {
 }
 
 void TBarRun::IdleStep() {
+    if (Bar.OnIdle != nullptr) Bar.OnIdle();
     if (WaveText.Empty()) return;
     const unsigned char ch = WaveText.At(WavePos);
     const int col = X + static_cast<int>(WavePos) - 1;
@@ -197,9 +200,10 @@ void TBarRun::IdleStep() {
     }
 }
 
-void TBarRun::Extended(std::uint8_t scan) {
+void TBarRun::Extended(TKey key) {
+    const std::uint8_t scan = key.Code;
     if (Bar.CommandKeys && (scan == KeyPgUp || scan == KeyPgDn)) {
-        PassCommand(scan == KeyPgUp ? PgUpCommand : PgDnCommand);
+        PassCommand(key);
         return;
     }
     const auto nav =
@@ -246,15 +250,16 @@ std::optional<TBarPlace> TBarRun::PlaceAfter(std::uint8_t scan) const {
     }
 }
 
-void TBarRun::PassCommand(std::uint8_t code) {
-    if (Bar.OnKey != nullptr) Bar.OnKey(code, Bar.Current);
+void TBarRun::PassCommand(TKey key) {
+    if (Bar.OnKey != nullptr) Bar.OnKey(key, Bar.Current);
     FullRedraw();
 }
 
-void TBarRun::Ordinary(std::uint8_t key) {
-    if (key == KeyEscape)
+void TBarRun::Ordinary(TKey key) {
+    const std::uint8_t code = key.Code;
+    if (code == KeyEscape)
         End(BarEscape);
-    else if (key == KeyEnter)
+    else if (code == KeyEnter)
         Choose();
     // The handler may have drawn over the screen: the list is drawn again.
     if (Bar.OnKey != nullptr) {
@@ -262,9 +267,9 @@ void TBarRun::Ordinary(std::uint8_t key) {
         FullRedraw();
     }
     if (Bar.CommandKeys)
-        CommandKey(key);
+        CommandKey(code);
     else
-        SearchKey(key);
+        SearchKey(code);
 }
 
 // An empty list has nothing to choose, so Enter does not end it.

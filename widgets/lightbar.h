@@ -15,7 +15,12 @@ struct TBItem {
 };
 
 using TBarIndexProc = void (*)(std::int32_t index);
-using TBarKeyProc = void (*)(std::uint8_t key, std::int32_t index);
+// Every ordinary key, and PgUp and PgDn while CommandKeys is on.
+using TBarKeyProc = void (*)(TKey key, std::int32_t index);
+// A menu's own key, offered before the list handles it; true when the menu
+// took it, and the list then does nothing with it.
+using TBarTakeProc = bool (*)(TKey key);
+using TBarIdleProc = void (*)();
 
 // Result codes of TBar::Run besides an item index (Enter).
 constexpr std::int32_t BarEscape = -998;
@@ -50,6 +55,10 @@ public:
     TBarIndexProc OnHighlight = nullptr;
     TBarIndexProc OnSelect = nullptr;
     TBarKeyProc OnKey = nullptr;
+    TBarTakeProc OnTake = nullptr;
+    // Called at every step of the idle wave (about every 60 ms), so that a
+    // menu can keep a line of its own up to date.
+    TBarIdleProc OnIdle = nullptr;
     bool ShowArrows = false;
     std::uint8_t ArrowX = 1;
     std::uint8_t ArrowY = 1;
@@ -62,7 +71,7 @@ public:
     // Draws the list in columns x..x+width-1 and rows y..y+rows-1 and handles
     // keys until one ends the choice. An empty list draws blank rows and
     // ignores Enter; zero rows count as one; a negative start counts as 0.
-    // Keys are read with an input object of this call's own.
+    // Keys come from the terminal's key source.
     std::int32_t Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows, std::int32_t start);
 };
 
@@ -73,7 +82,7 @@ struct TBarPlace {
 };
 
 // One Run of a list, taken a key at a time: Run is a loop of Step and
-// IdleStep over its own input object. Creating it places the window and
+// IdleStep over the terminal's key source. Creating it places the window and
 // draws it; each step draws what changed.
 class TBarRun {
 public:
@@ -108,10 +117,10 @@ private:
     void DrawSearchEcho() const;
     void DrawScrollBar() const;
     void ResetWave();
-    void Extended(std::uint8_t scan);
+    void Extended(TKey key);
     std::optional<TBarPlace> PlaceAfter(std::uint8_t scan) const;
-    void PassCommand(std::uint8_t code);
-    void Ordinary(std::uint8_t key);
+    void PassCommand(TKey key);
+    void Ordinary(TKey key);
     void Choose();
     void CommandKey(std::uint8_t key);
     void SearchKey(std::uint8_t key);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 
@@ -214,8 +213,7 @@ void TLineInput::DeleteAtCursor() {
 TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
                 std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText) {
     TLineInput edit(x, y, width, maxLen, attr, fillAttr, fillChar, defaultText);
-    TInput input;
-    while (!edit.Ended) edit.Step(ReadKey(input));
+    while (!edit.Ended) edit.Step(TermKeys->ReadKey());
     return edit.Text;
 }
 
@@ -294,26 +292,10 @@ void TPromptBox::DrawButtons() const {
         WriteAt(Mid + 5, ButtonRow, 79, " NO ");
 }
 
-TPromptKeys::TPromptKeys() = default;
-TPromptKeys::~TPromptKeys() = default;
-
-// The old object goes before the new one is made.
-TKey TPromptKeys::Read(const TPromptBox& box) {
-    if (!Input || box.Phase != Phase) {
-        Input.reset();
-        Input = std::make_unique<TInput>();
-        Phase = box.Phase;
-    }
-    return ReadKey(*Input);
-}
-
-void TPromptKeys::Close() { Input.reset(); }
-
 std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
                        TText& text) {
     TPromptBox box(x1, y1, x2, y2, prompt, text);
-    TPromptKeys keys;
-    while (box.Phase != TPromptBox::TPhase::Answered) box.Step(keys.Read(box));
+    while (box.Phase != TPromptBox::TPhase::Answered) box.Step(TermKeys->ReadKey());
     text = box.Field->Text;
     return box.Answer;
 }

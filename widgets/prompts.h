@@ -3,14 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "term/keys.h"
 #include "text/text_value.h"
-
-class TInput;
 
 // Line-input settings, set once at start-up and by every LineInput.
 extern TText EndKeys;     // codes below 32 (and 255) that end input
@@ -84,22 +81,4 @@ private:
     void Choose(TKey key);
     void DrawPlainButtons() const;
     void DrawButtons() const;
-};
-
-// The input objects a prompt box reads with: one of its own for the text,
-// then a new one for the answer, each dropped with what it read ahead.
-class TPromptKeys {
-public:
-    TPromptKeys();
-    ~TPromptKeys();
-    TPromptKeys(const TPromptKeys&) = delete;
-    TPromptKeys& operator=(const TPromptKeys&) = delete;
-
-    TKey Read(const TPromptBox& box);
-    // Drops the input object once the box has its answer.
-    void Close();
-
-private:
-    std::unique_ptr<TInput> Input;
-    TPromptBox::TPhase Phase = TPromptBox::TPhase::Editing;
 };

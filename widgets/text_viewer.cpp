@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "term/console.h"
-#include "term/m_Input.h"
 #include "text/file_io.h"
 #include "text/file_save.h"
 #include "text/sealed_copies.h"
@@ -59,16 +58,6 @@ std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
     return q;
 }
 
-// 1-based position of word in line, ASCII case ignored; 0 when absent or empty.
-std::int32_t FindNoCase(const std::string& line, const TText& word) {
-    if (word.Empty()) return 0;
-    const auto it = std::search(line.begin(), line.end(), word.begin(), word.end(), [](char a, unsigned char b) {
-        return UpperChar(static_cast<unsigned char>(a)) == UpperChar(b);
-    });
-    if (it == line.end()) return 0;
-    return static_cast<std::int32_t>(it - line.begin()) + 1;
-}
-
 struct THelpLine {
     int Row;  // below the window's first row
     const char* Text;
@@ -98,27 +87,27 @@ void TTextViewer::Load(const TText& path) {
     LeftCol = 0;
 }
 
+// Keys already queued (a paste, keys typed ahead) are all taken before the
+// text is drawn again, so a paste costs one redraw and not one per key.
 void TTextViewer::Run() {
     TViewerRun run(*this);
-    TInput input;
-    TPromptKeys promptKeys;
     while (!run.Done) {
-        if (run.Prompt) {
-            run.Step(promptKeys.Read(*run.Prompt));
-            continue;
-        }
-        promptKeys.Close();
-        run.Step(ReadKey(input));
+        const TKey key = TermKeys->ReadKey();
+        run.Step(key, TermKeys->HasKey());
     }
+    run.CatchUp();
 }
 
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
+    V.Leave = 0;
+    if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
     for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
     Done = V.Lines.empty();
     if (!Done) Draw();
 }
 
-void TViewerRun::Step(TKey key) {
+void TViewerRun::Step(TKey key, bool moreQueued) {
+    if (Mode == TMode::Reading) Status.Clear();
     switch (Mode) {
     case TMode::Reading:
         if (key.Extended)
@@ -126,14 +115,21 @@ void TViewerRun::Step(TKey key) {
         else
             Ordinary(key.Code);
         break;
-    case TMode::KeyWait:
-        RestoreStatusLine();
-        Mode = TMode::Reading;
-        break;
+    case TMode::KeyWait: Mode = TMode::Reading; break;
     case TMode::Search:
     case TMode::Save: PromptKey(key); break;
     }
-    if (!Done && Mode == TMode::Reading) Draw();
+    if (Done || Mode != TMode::Reading) return;
+    if (moreQueued)
+        Stale = true;
+    else
+        Draw();
+}
+
+// What is drawn over the text (a prompt, the help window, a message, the
+// full-screen switch) needs the text under it up to date.
+void TViewerRun::CatchUp() {
+    if (Stale) Draw();
 }
 
 void TViewerRun::BottomRule() {
@@ -156,10 +152,12 @@ TText TViewerRun::ShownPart(const std::string& line) const {
 
 // Rows below the last line are not drawn: they keep what is there.
 void TViewerRun::Draw() {
+    Stale = false;
     Clamp();
     DrawRows();
     if (V.ShowBar) DrawBar();
     if (Highlight) DrawHighlight();
+    DrawStatus();
 }
 
 void TViewerRun::DrawRows() const {
@@ -183,26 +181,59 @@ void TViewerRun::DrawBar() const {
     for (int r = static_cast<int>(pos); r <= pos + size; ++r) WriteAt(col, V.WinY + r, thumb, " ");
 }
 
-// The word as typed over the match, on a red background. The match is
-// found where its line is now drawn (the clamp may have moved it off the
-// first row), and its columns are counted as drawn: colour codes before it
+// Every match on the rows shown gets a brown background, the current one
+// the red of the first search; each cell is drawn once, over the colour the
+// row gave it. The current one shows the word as typed. Matches are found
+// where their lines are now drawn (the clamp may have moved the current one
+// off the first row), and their columns are counted as drawn: colour codes
 // take no column. Cells outside the window's text columns are left alone.
 void TViewerRun::DrawHighlight() const {
-    const std::int32_t k = MatchLine - V.TopLine;
-    if (k < 0 || k > V.WinHeight) return;
-    const int row = V.WinY + k;
-    const std::string& line = V.Lines[static_cast<std::size_t>(MatchLine)];
-    const std::size_t from = FirstShown();
-    const int last = V.WinX + V.WinWidth - 2;
-    for (std::size_t i = 1; i <= SearchWord.Length(); ++i) {
-        const std::size_t at = static_cast<std::size_t>(MatchPos) + i - 2;  // index in the line
-        if (at < from || at - from >= MostShown()) continue;
-        const TText before(std::string_view(line).substr(from, at - from));
-        const int col = V.WinX + VisibleLength(before);
-        if (col > last || col > 80) continue;
-        const int attr = ConAttrAt(Narrow8(col), Narrow8(row));
-        WriteAt(col, row, attr - V.TextBg * 16 + 64, TText::Of(SearchWord.At(i)));
+    TFoldedLine typed;
+    FoldLine(SearchWord.View(), typed);
+    const int last = std::min(V.WinX + V.WinWidth - 2, 80);
+    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < Count(); ++k) {
+        const std::int32_t lineIndex = V.TopLine + k;
+        const std::string& line = V.Lines[static_cast<std::size_t>(lineIndex)];
+        // Per column of the window: 0 plain, else the background to give it,
+        // and the letter the current match shows there.
+        std::vector<int> background(static_cast<std::size_t>(std::max(V.WinWidth, std::uint8_t{1})), 0);
+        std::vector<unsigned char> letter(background.size(), 0);
+        const auto mark = [&](std::size_t m, int bg) {
+            for (const TMatchCell& cell : MatchCells(line, Pager.Matches[m], FirstShown(), MostShown())) {
+                const auto c = static_cast<std::size_t>(cell.Column);
+                if (c >= background.size()) continue;
+                background[c] = bg;
+                const bool own = bg == 64 && cell.WordIndex < typed.Index.size();
+                letter[c] = own ? SearchWord[static_cast<std::size_t>(typed.Index[cell.WordIndex])] : 0;
+            }
+        };
+        const auto [first, end] = Pager.OnLine(lineIndex);
+        for (std::size_t m = first; m < end; ++m) mark(m, 96);
+        if (Pager.Current && Pager.Matches[*Pager.Current].Line == lineIndex) mark(*Pager.Current, 64);
+        const int row = V.WinY + k;
+        for (std::size_t c = 0; c < background.size(); ++c) {
+            const int col = V.WinX + static_cast<int>(c);
+            if (background[c] == 0 || col > last) continue;
+            const unsigned char ch = letter[c] != 0 ? letter[c] : ConCharAt(Narrow8(col), Narrow8(row));
+            WriteAt(col, row, ConAttrAt(Narrow8(col), Narrow8(row)) - V.TextBg * 16 + background[c], TText::Of(ch));
+        }
     }
+}
+
+// Right-aligned on the window's last row, inside the text columns. A
+// message drawn where no text row is drawn now is blanked, as the window
+// was cleared.
+void TViewerRun::DrawStatus() {
+    const int row = V.WinY + V.WinHeight;
+    const int right = std::min(V.WinX + V.WinWidth - 2, 80);
+    if (StatusDrawn > 0 && V.WinHeight > Count() - 1)
+        WriteAt(right - static_cast<int>(StatusDrawn) + 1, row, 0, RepeatChar(' ', Narrow8(StatusDrawn)));
+    StatusDrawn = 0;
+    if (Status.Empty() || right < V.WinX) return;
+    const TText shown = TText(" ") + Status + TText(" ");
+    const std::size_t width = std::min<std::size_t>(shown.Length(), static_cast<std::size_t>(right - V.WinX + 1));
+    WriteAt(right - static_cast<int>(width) + 1, row, 112, TText(shown.View().substr(0, width)));
+    StatusDrawn = width;
 }
 
 void TViewerRun::Ordinary(std::uint8_t code) {
@@ -222,14 +253,22 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         break;
     case KeyCtrlS:
         if (V.SavingOff)
-            SaySavingOff();
+            Status = "saving is off here: no file is written";
         else
             OpenPrompt(TMode::Save, "Enter Filename:", TText(), PATH_MAX - 1);
         break;
     case KeyCtrlY:
-        SearchWord.Clear();
+        KeepSearchWord(TText());
         Highlight = false;
         break;
+    case ']':
+    case '[':
+        if (!V.NeighbourKeys) break;
+        V.Leave = code == ']' ? 1 : -1;
+        Done = true;
+        break;
+    case 'n': StepMatch(true); break;
+    case 'N': StepMatch(false); break;
     case '+': V.TextFg = Narrow8(std::min(V.TextFg + 1, 15)); break;
     case '-':
         V.TextFg = Narrow8(V.TextFg - 1);
@@ -268,6 +307,7 @@ void TViewerRun::Extended(std::uint8_t scan) {
 }
 
 void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen) {
+    CatchUp();
     Prompt.emplace(15, 12, 67, 17, prompt, text, maxLen);
     Mode = mode;
 }
@@ -283,7 +323,7 @@ void TViewerRun::PromptKey(TKey key) {
     Prompt.reset();
     Mode = TMode::Reading;
     if (mode == TMode::Search) {
-        SearchWord = text;
+        KeepSearchWord(text);
         if (yes)
             FindFrom(V.TopLine);
         else
@@ -293,18 +333,43 @@ void TViewerRun::PromptKey(TKey key) {
     }
 }
 
+void TViewerRun::KeepSearchWord(const TText& word) {
+    SearchWord = word;
+    if (V.KeptSearch != nullptr) *V.KeptSearch = word;
+}
+
+// Ctrl+F and Ctrl+G: the first line from `start` on holding a match, with
+// no wrap; the reader is told when there is none.
 void TViewerRun::FindFrom(std::int32_t start) {
-    for (std::int32_t i = std::max(start, 0); i < Count(); ++i) {
-        const std::int32_t p = FindNoCase(V.Lines[static_cast<std::size_t>(i)], SearchWord);
-        if (p == 0) continue;
-        V.TopLine = i;
-        Highlight = true;
-        MatchLine = i;
-        MatchPos = p;
-        if (p > V.WinWidth) V.LeftCol = p - 1;
-        return;
-    }
-    Highlight = false;
+    Pager.Prepare(V.Lines, SearchWord);
+    Highlight = Pager.FirstFrom(std::max(start, 0));
+    if (Highlight) GoToMatch(false);
+    Status = Pager.Status();
+}
+
+// n and N: from the current match while it is highlighted, else from the
+// first row shown; round at either end.
+void TViewerRun::StepMatch(bool forward) {
+    if (SearchWord.Empty()) return;
+    Pager.Prepare(V.Lines, SearchWord);
+    if (!Highlight) Pager.Current.reset();
+    Highlight = Pager.Step(forward, V.TopLine);
+    if (Highlight) GoToMatch(true);
+    Status = Pager.Status();
+}
+
+// The match's line goes to the first row; a match beyond the window's
+// width scrolls the text to it. `reveal` also scrolls back to a match left
+// of the columns shown.
+void TViewerRun::GoToMatch(bool reveal) {
+    const TTextMatch& m = Pager.Matches[*Pager.Current];
+    MatchLine = m.Line;
+    MatchPos = m.Start + 1;
+    V.TopLine = m.Line;
+    if (MatchPos > V.WinWidth)
+        V.LeftCol = MatchPos - 1;
+    else if (reveal && m.Start < V.LeftCol)
+        V.LeftCol = 0;
 }
 
 // The reader must not take a failed save for a saved file. The message
@@ -315,40 +380,16 @@ void TViewerRun::Save(const std::string& name) {
     for (const std::string& line : V.Lines) data.append(line).append(1, '\n');
     if (SaveFile(name, data)) return;
     const TText reason(std::strerror(errno));
+    CatchUp();
     PromptFrame(15, 12);
     WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
     WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
     Mode = TMode::KeyWait;
 }
 
-// The screen's bottom row, where the notice stands until the next key.
-constexpr int StatusRow = 25;
-constexpr int StatusAttr = 112;
-constexpr char SavingOffText[] = " Saving is off here: no file is written.";
-
-void TViewerRun::SaySavingOff() {
-    StatusUnder.clear();
-    for (int col = 1; col <= 80; ++col)
-        StatusUnder.push_back(TCharInfo{ConAttrAt(Narrow8(col), StatusRow), ConCharAt(Narrow8(col), StatusRow)});
-    WriteAt(1, StatusRow, StatusAttr, PadRight(TText(SavingOffText), 80, ' '));
-    Mode = TMode::KeyWait;
-}
-
-// Runs of one attribute are written at once.
-void TViewerRun::RestoreStatusLine() {
-    for (std::size_t from = 0; from < StatusUnder.size();) {
-        std::size_t to = from;
-        TText run;
-        while (to < StatusUnder.size() && StatusUnder[to].Attr == StatusUnder[from].Attr)
-            run += TText::Of(StatusUnder[to++].Ch);
-        WriteAt(static_cast<int>(from) + 1, StatusRow, StatusUnder[from].Attr, run);
-        from = to;
-    }
-    StatusUnder.clear();
-}
-
 // The window's corners are taken in 8 bits, as the box painter takes them.
 void TViewerRun::Help() {
+    CatchUp();
     DrawWindow(Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
     WriteAt(V.WinX + 7, V.WinY + 3, 31, "Help");
     for (const THelpLine& line : HelpLines) WriteAt(V.WinX + 9, V.WinY + line.Row, 112, line.Text);
@@ -356,6 +397,7 @@ void TViewerRun::Help() {
 }
 
 void TViewerRun::ToggleFullScreen() {
+    CatchUp();
     V.FullScreen = !V.FullScreen;
     V.SavedScreen = std::make_unique<TConsoleImageRec>();
     ConSaveScreen(*V.SavedScreen);

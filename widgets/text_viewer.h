@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "term/console.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
 #include "text/text_value.h"
 #include "widgets/prompts.h"
+#include "widgets/text_search.h"
 
 class TTextViewer {
 public:
@@ -31,21 +33,28 @@ public:
     bool SavingOff = false;
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
+    // Where the search word is kept from one run to the next; none: every
+    // run starts without one.
+    TText* KeptSearch = nullptr;
+    // "]" and "[" also leave the viewer, asking for the next or the previous
+    // text; Leave then says which (+1, -1), and is 0 after any other way out.
+    bool NeighbourKeys = false;
+    std::int32_t Leave = 0;
 
     TTextViewer() = default;
     ~TTextViewer() = default;
 
     void Load(const TText& path);
-    // Keys are read with an input object of this call's own; the prompts
-    // read theirs with objects of their own.
+    // Keys come from the terminal's key source, the prompts' too.
     void Run();
 };
 
-// One Run of a viewer taken a key at a time: Run is a loop of Step over its
-// input objects. Creating it clears the window and, when there are lines,
+// One Run of a viewer taken a key at a time: Run is a loop of Step over the
+// key source. Creating it clears the window and, when there are lines,
 // draws them; every key then leads to a redraw of the rows and the bar,
 // except while the help window, a message or a prompt box is up: the key
-// that closes one of them brings the text back.
+// that closes one of them brings the text back. A key with more queued
+// behind it leaves the redraw to the last of them.
 class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
@@ -56,19 +65,26 @@ public:
     };
 
     TTextViewer& V;
+    // The background choices 9-15 set bit 7: bright backgrounds, never blink.
+    TBit7Scope Bit7{TBit7::BrightOrPlain};
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
     bool Highlight = false;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
+    TPagerSearch Pager;
+    // One key's message on the window's last row ("match 3 of 17"), and the
+    // cells the last one took, cleared when no text row covers them.
+    TText Status;
+    std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
-    // The status line's cells under the saving-off notice, put back with
-    // the key that ends the notice.
-    std::vector<TCharInfo> StatusUnder;
+    bool Stale = false;                // keys have changed what the rows should show
 
     explicit TViewerRun(TTextViewer& viewer);
-    void Step(TKey key);
+    void Step(TKey key, bool moreQueued = false);
+    // Draws the rows when keys have changed them since the last draw.
+    void CatchUp();
 
 private:
     std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
@@ -82,7 +98,10 @@ private:
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
-    void Key(TKey key);
+    void DrawStatus();
+    void KeepSearchWord(const TText& word);
+    void StepMatch(bool forward);
+    void GoToMatch(bool reveal);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
     // maxLen 0: as many characters as the field is wide.
@@ -90,8 +109,6 @@ private:
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const std::string& name);
-    void SaySavingOff();
-    void RestoreStatusLine();
     void Help();
     void ToggleFullScreen();
     std::int32_t LongestLine() const;

@@ -137,6 +137,91 @@ std::vector<Pcm> ItSamples(const std::vector<std::uint8_t>& d) {
     return out;
 }
 
+// The shape of a render's loudness. The loudness range follows the idea of
+// EBU R 128's LRA, unweighted: the RMS level of the mono mix in windows of
+// 3 s every 1 s, windows under -70 dBFS and those more than 20 dB under
+// their mean left out, then the spread from the 10th to the 95th
+// percentile (tools/music/check.py --figures prints the same).
+struct Shape {
+    double peak_db = -120;     // highest sample, dBFS
+    double left_right_db = 0;  // RMS of the left over the right channel
+    double range_db = 0;
+};
+
+double Db(double power) { return 10 * std::log10(std::max(power, 1e-12)); }
+
+Shape ShapeOf(const std::vector<std::int16_t>& pcm) {
+    Shape s;
+    const std::size_t frames = pcm.size() / 2, second = 44100;
+    double left = 0, right = 0, peak = 0;
+    std::vector<double> energy;
+    double sec = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double l = pcm[2 * i] / 32768.0, r = pcm[2 * i + 1] / 32768.0;
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+        left += l * l;
+        right += r * r;
+        const double m = (l + r) / 2;
+        sec += m * m;
+        if ((i + 1) % second == 0) energy.push_back(sec), sec = 0;
+    }
+    s.peak_db = Db(peak * peak);
+    s.left_right_db = Db(left) - Db(right);
+    std::vector<double> windows;
+    for (std::size_t i = 0; i + 3 <= energy.size(); ++i)
+        windows.push_back(Db((energy[i] + energy[i + 1] + energy[i + 2]) / (3.0 * second)));
+    std::vector<double> kept;
+    double power = 0;
+    for (double w : windows)
+        if (w > -70) kept.push_back(w), power += std::pow(10, w / 10);
+    if (kept.empty()) return s;
+    const double gate = Db(power / kept.size()) - 20;
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](double w) { return w <= gate; }), kept.end());
+    std::sort(kept.begin(), kept.end());
+    auto at = [&](double q) { return kept[static_cast<std::size_t>(q * (kept.size() - 1) + 0.5)]; };
+    s.range_db = at(0.95) - at(0.10);
+    return s;
+}
+
+// A sine of the given amplitudes (0..1) on left and right, one value per
+// second of a tone at 441 Hz.
+std::vector<std::int16_t> Tone(const std::vector<std::pair<double, double>>& seconds) {
+    std::vector<std::int16_t> pcm;
+    for (const auto& [l, r] : seconds)
+        for (int i = 0; i < 44100; ++i) {
+            const double v = std::sin(2 * M_PI * 441.0 * i / 44100.0);
+            pcm.push_back(static_cast<std::int16_t>(std::lround(32767 * l * v)));
+            pcm.push_back(static_cast<std::int16_t>(std::lround(32767 * r * v)));
+        }
+    return pcm;
+}
+
+TEST(MusicShape, MeasuresPeakBalanceAndRange) {
+    auto repeat = [](std::pair<double, double> v, int n) { return std::vector<std::pair<double, double>>(n, v); };
+    auto join = [](std::vector<std::pair<double, double>> a, const std::vector<std::pair<double, double>>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> seconds;
+        double peak, balance, range;
+    };
+    const Case kCases[] = {
+        {"steady and centred", repeat({0.5, 0.5}, 20), -6.0, 0.0, 0.0},
+        {"left 6 dB louder", repeat({0.5, 0.25}, 20), -6.0, 6.0, 0.0},
+        {"a quiet third 12 dB down", join(repeat({0.125, 0.125}, 8), repeat({0.5, 0.5}, 16)), -6.0, 0.0, 12.0},
+        {"silence under the gate does not count", join(repeat({0.0, 0.0}, 8), repeat({0.5, 0.5}, 16)), -6.0, 0.0, 0.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Shape s = ShapeOf(Tone(c.seconds));
+        EXPECT_NEAR(s.peak_db, c.peak, 0.1);
+        EXPECT_NEAR(s.left_right_db, c.balance, 0.1);
+        EXPECT_NEAR(s.range_db, c.range, 0.5);
+    }
+}
+
 class MusicTrack : public ::testing::TestWithParam<Track> {
 protected:
     void SetUp() override {
@@ -244,6 +329,17 @@ TEST_P(MusicTrack, SampleEndsAndLoopSeamsDoNotClick) {
             EXPECT_LE(seam, steepest + 1e-9) << "sample " << k + 1 << " loop seam jumps";
         }
     }
+}
+
+// A track that breathes: quiet parts (an opening, a breakdown) against the
+// full band, both channels about as loud, and room left under full scale.
+TEST_P(MusicTrack, OnePassHasDynamicsBalanceAndHeadroom) {
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    const Shape s = ShapeOf(m.Render(GetParam().seconds + 2.0));
+    EXPECT_GE(s.range_db, 10.0) << "loudness range";
+    EXPECT_LE(std::fabs(s.left_right_db), 1.5) << "left against right";
+    EXPECT_LE(s.peak_db, -1.0) << "peak";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, MusicTrack, ::testing::ValuesIn(kTracks),

@@ -153,7 +153,7 @@ TEST(ScreenSet, EveryScreenOfTheIssueIsThere) {
                              "articles.ans", "articles_asc.asc", "about.ans", "about_asc.asc", "edit.ans",
                              "edit_asc.asc", "article_hdr.ans", "article_hdr_asc.asc", "help.ans"})
         EXPECT_TRUE(fs::is_regular_file(kDir / name)) << name;
-    EXPECT_FALSE(fs::exists(kDir / "help_asc.asc")) << "the help screen has no ASCII variant";
+    EXPECT_TRUE(fs::is_regular_file(kDir / "help_asc.asc")) << "the help screen in ASCII art";
 }
 
 // ------------------------------------------------- rules for every file --
@@ -444,6 +444,7 @@ const Lines kLines[] = {
     {"article_hdr.ans", {"category", "article reader", "esc back"}},
     {"article_hdr_asc.asc", {"category", "article reader", "esc back"}},
     {"help.ans", {"press any key to return", "at 0 all at once"}},
+    {"help_asc.asc", {"press any key to return", "at 0 all at once"}},
 };
 
 TEST(ScreenEdge, EveryLineOfTextShowsWhole) {
@@ -460,8 +461,10 @@ TEST(ScreenEdge, EveryLineOfTextShowsWhole) {
 
 // ------------------------------------------------------------ the help --
 
-TEST(HelpScreen, NamesEveryHotkey) {
-    Replay r = ReplayArt(ReadFile(kDir / "help.ans"));
+class HelpScreen : public testing::TestWithParam<std::string> {};
+
+TEST_P(HelpScreen, NamesEveryHotkey) {
+    Replay r = ReplayArt(ReadFile(kDir / GetParam()));
     std::vector<std::string> rows;
     for (int y = 1; y <= screens::kRows; ++y) rows.push_back(r.RowText(y));
     auto has_token = [](const std::string& row, const std::string& tok) {
@@ -488,6 +491,185 @@ TEST(HelpScreen, NamesEveryHotkey) {
     bool returns = std::any_of(rows.begin(), rows.end(),
                                [](const std::string& s) { return s.find("any key") != std::string::npos; });
     EXPECT_TRUE(returns) << "the help must say that a key returns";
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, HelpScreen, testing::Values("help.ans", "help_asc.asc"),
+                         [](const testing::TestParamInfo<std::string>& i) {
+                             return i.param == "help.ans" ? std::string("Ansi") : std::string("Ascii");
+                         });
+
+// --------------------------------------------------------- the craft --
+
+// Figures that tell drawn art from filled rows (tools/screens/figures.py
+// prints the same while the screens are made). Cells are compared by what
+// they show: a blank by its background, a full block by its foreground.
+// Dark blanks are the empty canvas and the windows the program draws into:
+// they make no run and an all-dark tile is not counted.
+constexpr int kTileW = 4, kTileH = 2, kLongRun = 12;
+
+std::pair<int, int> Shown(const Cell& c) {
+    if (c.ch == ' ') return {' ', c.attr & 0xF0};
+    if (c.ch == 219) return {219, c.attr & 0x0F};
+    return {c.ch, c.attr};
+}
+
+bool IsTexture(unsigned char ch) { return ch == ' ' || (ch >= 176 && ch <= 223) || ch == 254; }
+
+// Distinct tiles of 4 x 2 cells among those that show something.
+double TileShare(const Replay& r) {
+    std::set<std::vector<std::pair<int, int>>> distinct;
+    int tiles = 0;
+    for (int ty = 1; ty + kTileH - 1 <= screens::kRows; ty += kTileH)
+        for (int tx = 1; tx <= screens::kCols; tx += kTileW) {
+            std::vector<std::pair<int, int>> t;
+            bool empty = true;
+            for (int j = 0; j < kTileH; ++j)
+                for (int i = 0; i < kTileW; ++i) {
+                    const Cell& c = r.at(tx + i, ty + j);
+                    empty = empty && IsDark(c);
+                    t.push_back(Shown(c));
+                }
+            if (empty) continue;
+            ++tiles;
+            distinct.insert(t);
+        }
+    return tiles ? double(distinct.size()) / tiles : 1.0;
+}
+
+// Share of all cells that stand in a run of 12 or more identical cells.
+double RunShare(const Replay& r) {
+    int in_runs = 0;
+    for (int y = 1; y <= screens::kRows; ++y) {
+        int x = 1;
+        while (x <= screens::kCols) {
+            int n = 1;
+            while (x + n <= screens::kCols && Shown(r.at(x + n, y)) == Shown(r.at(x, y))) ++n;
+            if (n >= kLongRun && !IsDark(r.at(x, y))) in_runs += n;
+            x += n;
+        }
+    }
+    return double(in_runs) / (screens::kCols * screens::kRows);
+}
+
+// Cells whose glyph is used as texture though it is neither a block, a half
+// block, a shade nor a line: a letter, digit or symbol outside a word (a
+// run of text, gaps of up to three blanks bridged, holding a letter or a
+// digit), or any other code page 437 glyph. Cells in except are skipped.
+std::string Strays(const Replay& r, const std::vector<std::pair<int, int>>& except = {}) {
+    std::ostringstream out;
+    for (int y = 1; y <= screens::kRows; ++y) {
+        int x = 1;
+        while (x <= screens::kCols) {
+            if (IsTexture(r.at(x, y).ch)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            for (int next = x + 1; next <= screens::kCols && next - end <= 4; ++next) {
+                unsigned char c = r.at(next, y).ch;
+                if (!IsTexture(c))
+                    end = next;
+                else if (c != ' ')
+                    break;
+            }
+            bool word = false;
+            for (int i = x; i <= end; ++i) word = word || (r.at(i, y).ch < 128 && std::isalnum(r.at(i, y).ch));
+            for (int i = x; i <= end; ++i) {
+                unsigned char c = r.at(i, y).ch;
+                if (IsTexture(c) || std::find(except.begin(), except.end(), std::make_pair(i, y)) != except.end())
+                    continue;
+                if (!word || c > 126) out << "(" << i << "," << y << ")" << int(c) << " ";
+            }
+            x = end + 1;
+        }
+    }
+    return out.str();
+}
+
+TEST(ScreenCraft, FiguresTellFillsAndTilingFromDrawing) {
+    const std::string block(1, '\xdb'), shade(1, '\xb1');
+    std::string tiled, varied;
+    for (int y = 0; y < 6; ++y) {
+        std::string row;
+        for (int x = 0; x < 20; ++x) row += y % 2 ? "\xb0\xb1\xb2 " : "\xdb\xdc\xdf ";
+        tiled += row;
+    }
+    for (int y = 0; y < 6; ++y) {
+        std::string row;
+        for (int x = 0; x < 80; ++x) row += static_cast<char>(176 + (x * 13 + y * 29 + x * x * y) % 47);
+        varied += row;
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        double tiles_at_least, tiles_at_most, runs_at_least, runs_at_most;
+    };
+    const Case kCases[] = {
+        {"one row of one colour", std::string(80, ' ').replace(0, 80, 80, '\xdb'), 0, 0.06, 0.04, 0.04},
+        {"eleven identical cells make no run", std::string(11, '\xdb'), 0, 1, 0, 0},
+        {"a blank row in a colour is a run", "\x1b[44m" + std::string(40, ' '), 0, 1, 0.02, 0.02},
+        {"dark blanks are canvas", std::string(80, ' ') + "ab", 1, 1, 0, 0},
+        {"a pattern of period four tiles", tiled, 0, 0.05, 0, 0},
+        {"cells that change along the row", varied, 0.9, 1, 0, 0},
+        {"a full block shows only its foreground",
+         "\x1b[41m" + std::string(12, '\xdb') + "\x1b[0m" + std::string(1, '\xdb'), 0, 1, 0.0065, 0.0065},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Replay r = ReplayArt(c.bytes);
+        ASSERT_TRUE(r.faults.empty()) << Joined(r.faults);
+        EXPECT_GE(TileShare(r), c.tiles_at_least);
+        EXPECT_LE(TileShare(r), c.tiles_at_most);
+        EXPECT_GE(RunShare(r), c.runs_at_least);
+        EXPECT_LE(RunShare(r), c.runs_at_most);
+    }
+}
+
+TEST(ScreenCraft, StraysAreGlyphsOutsideWords) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string strays;
+    };
+    const Case kCases[] = {
+        {"words and their punctuation", "art . texts . tunes", ""},
+        {"a key and what it does", " - +   speed", ""},
+        {"shades, blocks, lines and the square", "\xb0\xb1\xb2\xdb\xdc\xdd\xde\xdf\xc4\xb3\xda\xfe", ""},
+        {"a dot as a star", "    .    ", "(5,1)46 "},
+        {"symbols with no letter", "$#%&", "(1,1)36 (2,1)35 (3,1)37 (4,1)38 "},
+        {"a glyph of another set inside a word",
+         "ab\xe0"
+         "cd",
+         "(3,1)224 "},
+        {"a middle dot between words", "ab \xfa cd", "(4,1)250 "},
+        {"a word cut off by a block",
+         "+\xdb"
+         "ab",
+         "(1,1)43 "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Strays(ReplayArt(c.bytes)), c.strays);
+    }
+    EXPECT_EQ(Strays(ReplayArt("  !  "), {{3, 1}}), "") << "a marker the program looks for";
+}
+
+// Real art of the kind the issue stands beside shades inside its objects:
+// most of its 4 x 2 tiles differ, few of its cells stand in long runs, and
+// texture is made of blocks, shades and lines, never of stray letters.
+TEST(ScreenCraft, EveryAnsiScreenIsDrawnNotFilled) {
+    for (const std::string& file : ArtFiles()) {
+        if (IsAscii(file)) continue;
+        SCOPED_TRACE(file);
+        Replay r = ReplayArt(ReadFile(kDir / file));
+        std::vector<std::pair<int, int>> markers;
+        for (const Header& h : kHeaders)
+            if (file == h.file)
+                for (const Field& f : h.fields) markers.push_back({f.x, f.y});
+        EXPECT_GE(TileShare(r), 0.75);
+        EXPECT_LE(RunShare(r), 0.20);
+        EXPECT_EQ(Strays(r, markers), "");
+    }
 }
 
 }  // namespace

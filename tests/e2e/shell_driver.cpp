@@ -1,6 +1,7 @@
-// The shell's start-up followed by a key loop on the global keyboard, the
-// way the menus read keys: the tests reach the lost-input shutdown through it
-// and read the start-up state it prints. "q" ends it through Shutdown.
+// The shell's start-up followed by a key loop on the terminal's key source,
+// the way the menus read keys: the tests reach the lost-input shutdown
+// through it and read the start-up state it prints. "q" ends it through
+// Shutdown, as leaving does.
 #include "app/program.h"
 #include "term/console.h"
 #include "term/term_guard.h"
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
     TermGuardStart();
     StartUp(argc, argv);
     PrintState();
-    while (ConReadKey() != 'q') {}
+    try {
+        while (ConReadKey() != 'q') {}
+    } catch (const TLeaveProgram&) {
+        // leaving unwinds to here, as to the program's main routine
+    }
     Shutdown();
     return 0;
 }

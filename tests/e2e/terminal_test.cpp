@@ -1,6 +1,7 @@
 // The program on the reader's own terminal: windows of every size and a
 // light theme, the notice for a window too small, resizes on every kind of
-// screen, a stop and resume under an interactive shell, and keys typed ahead.
+// screen, a stop and resume under an interactive shell, jobs sent to the
+// background and brought forward, and keys typed ahead.
 // The picture at 80 x 25 is the reference: everywhere else the canvas region
 // of the window must show it cell for cell, with the margins blank black.
 #include <gtest/gtest.h>
@@ -413,6 +414,178 @@ TEST(TypedAhead, NameEnterAndYesInOneWriteSaveTheFile) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
+// Keys typed at once, before the screens they are meant for have been drawn:
+// each loop takes its own keys and leaves the rest queued, through the wipes
+// and the art in between.
+TEST(TypedAhead, DownEnterEnterAtOnceOpenTheFirstArticle) {
+    Reader r(TPtyOptions{});
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(std::string(Keys::Down) + std::string(Keys::Enter) + std::string(Keys::Enter));
+    ASSERT_TRUE(r.S->WaitForText("news from the scene", ScreenWait)) << r.S->ScreenText();
+    r.Settled();
+    r.Key(Keys::Tab);
+    ASSERT_TRUE(r.S->WaitForText("da news", ScreenWait)) << r.S->ScreenText();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+TEST(TypedAhead, SaveKeyNameEnterAndYesAtOnceSaveTheFile) {
+    Reader r(TPtyOptions{});
+    const std::string saved = r.TmpDir + "/typed.txt";
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(Keys::Enter);
+    r.Settled();
+    r.Key("\x13" + saved + "\ry");
+    // Everything was queued at once, so the prompt may come and go between
+    // two flushes and draw nothing: the file is looked for, not the screen.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScreenWait);
+    while (!fs::exists(saved) && std::chrono::steady_clock::now() < end) r.S->Pump(20);
+    ASSERT_TRUE(fs::exists(saved)) << r.S->ScreenText();
+    r.Settled();
+    EXPECT_GT(fs::file_size(saved), 100u);
+    EXPECT_EQ(r.S->ScreenText().find("Enter Filename:"), std::string::npos) << "the prompt is closed";
+    r.Key(Keys::Tab);
+    r.ToMainMenu();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+TEST(TypedAhead, HelpAndTheKeyThatLeavesItAtOnce) {
+    const TReference& ref = Reference();
+    Reader r(TPtyOptions{});
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key("hq");
+    ASSERT_TRUE(r.S->WaitForText("menu hotkeys", ScreenWait)) << r.S->ScreenText();
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+// The keys of each terminal as it sends them, replayed at the main menu
+// with TERM naming that terminal: each row's bytes, then the text the
+// screen they lead to shows.
+struct TTerminalKeys {
+    const char* Name;
+    const char* Term;
+    std::string Bytes;
+    const char* Shows;
+};
+
+void PrintTo(const TTerminalKeys& c, std::ostream* os) { *os << c.Name; }
+
+class TerminalKeys : public ::testing::TestWithParam<TTerminalKeys> {};
+
+TEST_P(TerminalKeys, LeadWhereTheyShould) {
+    const TTerminalKeys& c = GetParam();
+    TPtyOptions o;
+    o.Term = c.Term;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(c.Bytes);
+    ASSERT_TRUE(r.S->WaitForText(c.Shows, ScreenWait)) << r.S->ScreenText();
+    r.Settled();
+    EXPECT_EQ(r.S->ScreenText().find("Press any key..."), std::string::npos) << "the viewer's help is up";
+    r.Key(Keys::Tab);  // out of a viewer; a menu takes Tab for nothing
+    r.Settled();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalKeys,
+                         ::testing::Values(
+                             // Alt+Down as urxvt and PuTTY send it moves like Down: no Escape.
+                             TTerminalKeys{"UrxvtAltDown", "rxvt-unicode-256color", "\x1b\x1b[B\r", "da news"},
+                             TTerminalKeys{"UrxvtCtrlDown", "rxvt-unicode-256color", "\x1bOb\r", "da news"},
+                             // Keypad Enter as LF (alacritty, tmux) and in application mode.
+                             TTerminalKeys{"AlacrittyKeypadEnter", "alacritty", "\n", "welcome to vesk"},
+                             TTerminalKeys{"ScreenApplicationKeypad", "screen", "\x1bOB\x1bOM", "da news"},
+                             // st's Delete and Insert in the viewer are no F1 and no text.
+                             TTerminalKeys{"StDeleteAndInsert", "st-256color", "\r\x1b[P\x1b[4h", "welcome to vesk"}),
+                         [](const ::testing::TestParamInfo<TTerminalKeys>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// A shell with vesk at its main menu as a job of its own.
+class ShellJob {
+public:
+    std::string Tmp;
+    std::unique_ptr<TPtySession> S;
+    pid_t Vesk = -1;
+
+    ShellJob() {
+        char tmpl[] = "/tmp/vesk-job-test.XXXXXX";
+        Tmp = mkdtemp(tmpl);
+        TPtyOptions o;
+        o.Env = {"TMPDIR=" + Tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm"};
+        S = std::make_unique<TPtySession>(o);
+    }
+    ~ShellJob() {
+        S.reset();
+        fs::remove_all(Tmp);
+    }
+
+    bool StartAtMenu(const TCanvas& menu) {
+        if (!S->Start("/bin/bash", {"--norc", "--noprofile", "-i"}) || !S->WaitForText("$", ScreenWait)) return false;
+        if (!S->Send(VESK_BINARY " --silent\r")) return false;
+        if (!S->WaitUntil([&](const TPtySession& t) { return Shows(t, menu); }, ScreenWait)) return false;
+        Vesk = ChildOf(S->Pid);
+        return Vesk > 0;
+    }
+
+    // Nothing arrives for ms milliseconds.
+    bool Quiet(int ms) {
+        const std::size_t before = S->Log.size();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) S->Pump(20);
+        return S->Log.size() == before;
+    }
+
+    bool Leave() {
+        return S->Send("x") && S->WaitUntil([](const TPtySession& t) { return !t.Raw(); }, ScreenWait) &&
+               S->Send("exit $?\r") && S->WaitExit(ScreenWait) && S->ExitedWith(0);
+    }
+};
+
+// Continued in the background, the program draws nothing, leaves the
+// terminal as the shell has it and waits; brought forward, it takes the
+// terminal again and repaints at once.
+TEST(JobControl, InTheBackgroundNothingIsDrawnUntilBroughtForward) {
+    const TReference& ref = Reference();
+    ShellJob job;
+    ASSERT_TRUE(job.StartAtMenu(ref.Menu)) << job.S->ScreenText();
+    ASSERT_EQ(kill(job.Vesk, SIGTSTP), 0);
+    ASSERT_TRUE(job.S->WaitForText("Stopped", ScreenWait)) << job.S->ScreenText();
+    ASSERT_TRUE(job.S->Send("bg\r"));
+    ASSERT_TRUE(job.S->WaitForText("--silent &", ScreenWait)) << job.S->ScreenText();
+    job.Quiet(300);  // the shell's prompt
+    EXPECT_TRUE(job.Quiet(1000)) << "written from the background: " << job.S->ScreenText();
+    EXPECT_FALSE(job.S->Raw());
+    ASSERT_TRUE(job.S->Send("fg\r"));
+    ASSERT_TRUE(job.S->WaitUntil([&](const TPtySession& t) { return Shows(t, ref.Menu); }, 5000))
+        << job.S->ScreenText();
+    EXPECT_TRUE(job.S->Raw());
+    ASSERT_TRUE(job.S->Send(Keys::Down));
+    EXPECT_TRUE(job.S->WaitUntil([&](const TPtySession& t) { return !Shows(t, ref.Menu); }, 5000));
+    EXPECT_TRUE(job.Leave()) << job.S->DescribeStatus();
+}
+
+// A stop by SIGTTIN or SIGTTOU resumes like one by SIGTSTP: the repaint
+// comes on fg, without waiting for a key.
+TEST(JobControl, AStopByTtinOrTtouRepaintsAtOnceOnFg) {
+    const TReference& ref = Reference();
+    for (const int sig : {SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(sig == SIGTTIN ? "SIGTTIN" : "SIGTTOU");
+        ShellJob job;
+        ASSERT_TRUE(job.StartAtMenu(ref.Menu)) << job.S->ScreenText();
+        ASSERT_EQ(kill(job.Vesk, sig), 0);
+        ASSERT_TRUE(job.S->WaitForText("Stopped", ScreenWait)) << job.S->ScreenText();
+        ASSERT_TRUE(job.S->Send("fg\r"));
+        EXPECT_TRUE(job.S->WaitUntil([&](const TPtySession& t) { return Shows(t, ref.Menu); }, 3000))
+            << job.S->ScreenText();
+        EXPECT_TRUE(job.Leave()) << job.S->DescribeStatus();
+    }
+}
+
 // The help text needs no answer from the terminal, so none is asked for.
 TEST(HelpSwitch, DoesNotAskTheTerminal) {
     TPtyOptions o;
@@ -427,6 +600,86 @@ TEST(HelpSwitch, DoesNotAskTheTerminal) {
         "--help took %lld ms\n",
         static_cast<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
+}
+
+// Each kind of terminal as its terminfo entry describes it and as it
+// behaves: the picture equals the model's, cell for cell, and after quitting
+// the shell's screen (empty here) is back with the credits on it and the
+// cursor on a fresh line below them.
+struct TKindCase {
+    const char* Name;
+    const char* Term;
+    bool BoldIsBright;
+    bool Light;
+};
+
+void PrintTo(const TKindCase& k, std::ostream* os) { *os << k.Name; }
+
+class TerminalKind : public ::testing::TestWithParam<TKindCase> {};
+
+TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
+    const TReference& ref = Reference();
+    const TKindCase k = GetParam();
+    TPtyOptions o;
+    o.Term = k.Term;
+    o.BoldIsBright = k.BoldIsBright;
+    o.LightTheme = k.Light;
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
+    r.Key(Keys::Tab);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
+    EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
+    EXPECT_EQ(r.S->RowText(3), "   file:///usr/share/doc/vesk/README.md");
+    EXPECT_EQ(r.S->RowText(6), "") << "nothing of the canvas is left";
+    EXPECT_EQ(r.S->CursorCol(), 1);
+    EXPECT_EQ(r.S->CursorRow(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TerminalKind,
+                         ::testing::Values(
+                             // Bright colours as colours of their own, where bold is only a heavier face.
+                             TKindCase{"BoldNotBright", "xterm-256color", false, false},
+                             // No background-colour erase: every blank is written in its colours.
+                             TKindCase{"NoBceLight", "screen-256color", true, true},
+                             TKindCase{"KittyLight", "xterm-kitty", false, true},
+                             // Eight colours, bright by bold, as on the Linux console.
+                             TKindCase{"EightColours", "xterm", true, false},
+                             TKindCase{"Rxvt", "rxvt-unicode-256color", false, false},
+                             // An entry the database does not have: the ANSI set.
+                             TKindCase{"UnknownTerm", "no-such-terminal-anywhere", true, true}),
+                         [](const ::testing::TestParamInfo<TKindCase>& info) { return std::string(info.param.Name); });
+
+// A terminal that cannot place its cursor gets a plain notice and nothing
+// else until the reader answers it.
+TEST(DumbTerminal, NoticeThenEscapeLeaves) {
+    TPtyOptions o;
+    o.Term = "dumb";
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("vesk needs a terminal that can place its cursor", ScreenWait)) << r.S->Log;
+    EXPECT_EQ(r.S->Log.find('\x1b'), std::string::npos) << "no sequence the terminal cannot act on";
+    EXPECT_EQ(r.S->RowText(2), "this one (TERM=dumb) cannot");
+    ASSERT_TRUE(r.Key(Keys::Escape));
+    ASSERT_TRUE(r.S->WaitExit(ScreenWait));
+    EXPECT_TRUE(r.S->ExitedWith(0)) << r.S->DescribeStatus();
+    EXPECT_EQ(r.S->Log.find('\x1b'), std::string::npos);
+    EXPECT_NE(r.S->Log.find(">  VESK emag."), std::string::npos);
+}
+
+TEST(DumbTerminal, EnterGoesOnWithTheAnsiSet) {
+    const TReference& ref = Reference();
+    TPtyOptions o;
+    o.Term = "dumb";
+    Reader r(o);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.S->WaitForText("Enter: go on anyway", ScreenWait)) << r.S->Log;
+    ASSERT_TRUE(r.Key(Keys::Enter));
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
 }
 
 }  // namespace

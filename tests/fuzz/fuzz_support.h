@@ -28,9 +28,9 @@
 // finding replays from its own bytes alone.
 inline void FreshScreen() {
     delete Screen;
-    delete Keyboard;
+    delete TermKeys;
     Screen = new TOutput(false);
-    Keyboard = new TInput();
+    TermKeys = new TKeySource();
 }
 
 // A file in memory holding the bytes, read from its start; -1 on failure.

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
     StdinFromBytes(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
-    InputLostHandler = ThrowInputEnded;
+    TermKeys->OnLost = ThrowInputEnded;
     const int fd = MemoryFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     FUZZ_CHECK(fd >= 0);
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(v.TopLine >= 0);
         FUZZ_CHECK(v.Lines.empty() || v.TopLine < static_cast<std::int32_t>(v.Lines.size()));
     } catch (const TInputEnded&) {}
-    InputLostHandler = nullptr;
+    TermKeys->OnLost = nullptr;
     FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
     FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
     return 0;

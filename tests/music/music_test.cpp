@@ -286,6 +286,61 @@ TEST_F(MusicTest, TrackMenuPlaysTheChosenTracksAndClosesOnlyOnClose) {
     ExitThroughHotkey();
 }
 
+// The now-playing line under the list: row 8, columns 6 to 50.
+std::string NowPlayingLine(const TPtySession& s) { return s.RowBytes(8).substr(5, 45); }
+
+// The seconds of the position the line shows ("0:42 / 1:08"), or -1.
+int ShownSeconds(const TPtySession& s) {
+    const std::string line = NowPlayingLine(s);
+    const std::size_t slash = line.find(" / ");
+    if (slash == std::string::npos || slash < 4) return -1;
+    const std::string time = line.substr(slash - 4, 4);
+    if (time[1] != ':') return -1;
+    return (time[0] - '0') * 60 + std::stoi(time.substr(2));
+}
+
+TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
+    TPtySession& s = Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    ExpectStartsInSilence(0, 0);
+    Press("T", [](const TPtySession& t) { return TrackMenuShown(t) && Highlighted(t) == 0; });
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) {
+        return NowPlayingLine(t).rfind("> 22k_quon_remix", 0) == 0 &&
+               NowPlayingLine(t).find(" / 1:08  100%") != std::string::npos;
+    })) << NowPlayingLine(s);
+
+    // Space pauses: the output stops, and the line says so; again, it goes on.
+    Press(" ", [](const TPtySession& t) { return NowPlayingLine(t).rfind("= ", 0) == 0; });
+    ASSERT_TRUE(WaitForQuiet()) << "the music goes on while paused";
+    const std::size_t paused = FileSize(Capture);
+    const int pausedAt = ShownSeconds(s);
+    Press(" ", [](const TPtySession& t) { return NowPlayingLine(t).rfind("> ", 0) == 0; });
+    ASSERT_TRUE(PollUntil(s, [&] { return FileSize(Capture) > paused + 44100 * 4; })) << "no sound after resume";
+
+    // "." seeks 10 s on, "," back again.
+    ASSERT_TRUE(s.Send("."));
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return ShownSeconds(t) >= pausedAt + 10; }))
+        << NowPlayingLine(s);
+    const int ahead = ShownSeconds(s);
+    ASSERT_TRUE(s.Send(","));
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return ShownSeconds(t) >= 0 && ShownSeconds(t) <= ahead - 8; }))
+        << NowPlayingLine(s);
+
+    // "<" and ">" step the volume by 10 %.
+    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("   90%") != std::string::npos; });
+    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("   80%") != std::string::npos; });
+    Press(">", [](const TPtySession& t) { return NowPlayingLine(t).find("   90%") != std::string::npos; });
+
+    // None of these keys reached the list: the highlight has not moved.
+    EXPECT_EQ(Highlighted(s), 0);
+    // Choosing a track shows it on the line.
+    MoveTo(2);
+    ASSERT_TRUE(s.Send(Keys::Enter));
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return NowPlayingLine(t).rfind("> bicycle race", 0) == 0; }))
+        << NowPlayingLine(s);
+    ExitThroughHotkey();
+}
+
 // Music is off: by the switch, or because the player cannot be loaded or
 // started. The program runs on, "P" and the track menu play nothing, and
 // no track file is ever written.

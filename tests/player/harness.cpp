@@ -54,6 +54,12 @@ std::string Api::Open() {
     Find(handle, "BASSMOD_MusicPlay", MusicPlay, error);
     Find(handle, "BASSMOD_MusicFree", MusicFree, error);
     Find(handle, "BASSMOD_MusicGetLength", MusicGetLength, error);
+    Find(handle, "BASSMOD_MusicPause", MusicPause, error);
+    Find(handle, "BASSMOD_MusicResume", MusicResume, error);
+    Find(handle, "BASSMOD_MusicSetPosition", MusicSetPosition, error);
+    Find(handle, "BASSMOD_MusicGetPosition", MusicGetPosition, error);
+    Find(handle, "BASSMOD_SetVolume", SetVolume, error);
+    Find(handle, "BASSMOD_GetVolume", GetVolume, error);
     return error;
 }
 

@@ -27,6 +27,12 @@ struct Api {
     TBassMusicPlay MusicPlay = nullptr;
     TBassMusicFree MusicFree = nullptr;
     TBassMusicGetLength MusicGetLength = nullptr;
+    TBassMusicPause MusicPause = nullptr;
+    TBassMusicResume MusicResume = nullptr;
+    TBassMusicSetPosition MusicSetPosition = nullptr;
+    TBassMusicGetPosition MusicGetPosition = nullptr;
+    TBassSetVolume SetVolume = nullptr;
+    TBassGetVolume GetVolume = nullptr;
 
     // Empty on success, else the loader's message.
     std::string Open();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -613,6 +614,198 @@ TEST_P(PlayerThreadTest, ProgramMayEndWhilePlaying) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, PlayerThreadTest, ::testing::Values(-1, -2),
                          [](const auto& info) { return info.param == -1 ? "Default" : "NoSound"; });
+
+// ---- Pause, seek and volume ----
+
+std::size_t FramesIn(const std::string& path) { return FileSize(path) / kFrameBytes; }
+
+// The child's counts reach the test through a file: the child is a fork.
+void Note(const std::string& path, std::size_t value) { std::ofstream(path) << value; }
+std::size_t Noted(const std::string& path) {
+    std::size_t value = 0;
+    std::ifstream(path) >> value;
+    return value;
+}
+
+TEST_F(PlayerTest, PauseSilencesWithin50MsAndResumeGoesOnFromTheSameFrame) {
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, melody, kFlags);
+        if (!failure.empty()) return failure;
+        failure += Check(!api.MusicResume(), "resumed a song that was not paused");
+        failure += Check(WaitForSize(capture, kSecondBytes), "no audio");
+        Clock::time_point asked = Clock::now();
+        failure += Check(api.MusicPause(), "MusicPause failed");
+        long took = MillisecondsSince(asked);
+        failure += Check(took <= 50, "MusicPause took " + std::to_string(took) + " ms");
+        std::size_t paused_at = FramesIn(capture);
+        Note(dir + "/paused_at", paused_at);
+        std::int32_t position = api.MusicGetPosition();
+        SleepMs(300);
+        failure += Check(FramesIn(capture) == paused_at, "output went on while paused");
+        failure += Check(api.MusicGetPosition() == position, "the position moved while paused");
+        auto heard_ms = static_cast<long>(paused_at * 1000 / kRate);
+        failure += Check(std::abs(position - heard_ms) <= 50,
+                         "position " + std::to_string(position) + " ms, heard " + std::to_string(heard_ms) + " ms");
+        failure += Check(api.MusicPause(), "a second MusicPause failed");
+        failure += Check(api.MusicResume(), "MusicResume failed");
+        failure += Check(!api.MusicResume(), "resumed twice");
+        failure += Check(WaitForSize(capture, 3 * kSecondBytes), "no audio after resume");
+        return failure + StopAll(api);
+    }));
+    std::size_t paused_at = Noted(dir + "/paused_at");
+    // Sample for sample the song as if never paused.
+    std::vector<std::int16_t> want = Reference(MelodyModule(), kFlags, 3 * kRate);
+    EXPECT_GE(paused_at, static_cast<std::size_t>(kRate));
+    EXPECT_EQ(FirstDifference(want, ReadSamples(capture)), -1);
+}
+
+TEST_F(PlayerTest, PauseAndResumeWithoutASongOrOnTheNoSoundDevice) {
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(!api.MusicPause(), "paused before Init");
+        failure += Check(api.Init(-2, kRate, 0), "Init(-2) failed");
+        failure += Check(!api.MusicPause(), "paused with no song");
+        failure += Check(api.MusicGetPosition() == -1, "a position with no song");
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags), "MusicLoad failed");
+        failure += Check(!api.MusicPause(), "paused a song not yet playing");
+        failure += Check(api.MusicPlay(), "MusicPlay failed");
+        SleepMs(500);
+        failure += Check(api.MusicPause(), "MusicPause failed");
+        std::int32_t paused = api.MusicGetPosition();
+        failure += Check(paused >= 250 && paused <= 750, "position after 0.5 s: " + std::to_string(paused));
+        SleepMs(300);
+        failure += Check(api.MusicGetPosition() == paused, "the position moved while paused");
+        failure += Check(api.MusicResume(), "MusicResume failed");
+        SleepMs(500);
+        std::int32_t resumed = api.MusicGetPosition();
+        failure += Check(resumed >= paused + 250 && resumed <= paused + 750,
+                         "position 0.5 s after resume: " + std::to_string(resumed));
+        api.MusicFree();
+        failure += Check(!api.MusicResume() && api.MusicGetPosition() == -1, "a freed song still answers");
+        return failure + StopAll(api);
+    }));
+}
+
+// Frames from `from` on until the first loud sample.
+long FramesUntilSound(const std::vector<std::int16_t>& samples, std::size_t from) {
+    for (std::size_t i = from * 2; i < samples.size(); ++i)
+        if (std::abs(static_cast<int>(samples[i])) > 500) return static_cast<long>(i / 2 - from);
+    return -1;
+}
+
+struct Seek {
+    const char* name;
+    std::int32_t target_ms;
+    long burst_after_ms;  // the burst is struck 3840 ms into each pass of 7680 ms
+};
+
+void PrintTo(const Seek& s, std::ostream* os) { *os << s.name; }
+
+class PlayerSeekTest : public PlayerTest, public ::testing::WithParamInterface<Seek> {};
+
+TEST_P(PlayerSeekTest, LandsWithinOneRow) {
+    constexpr long kRowMs = 120;
+    const Seek& seek = GetParam();
+    std::string marker = dir + "/marker.mod";
+    WriteFile(marker, MarkerModule());
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, marker, kFlags);
+        if (!failure.empty()) return failure;
+        failure += Check(WaitForSize(capture, kSecondBytes / 4), "no audio");
+        // Paused, so that the capture shows where the seek took effect.
+        failure += Check(api.MusicPause(), "MusicPause failed");
+        std::size_t seeked_at = FramesIn(capture);
+        Note(dir + "/seeked_at", seeked_at);
+        failure += Check(api.MusicSetPosition(seek.target_ms), "MusicSetPosition failed");
+        failure += Check(FramesIn(capture) == seeked_at, "a paused seek made sound");
+        std::int32_t position = api.MusicGetPosition();
+        failure += Check(std::abs(position - seek.target_ms % 7680) <= kRowMs,
+                         "position after the seek: " + std::to_string(position));
+        failure += Check(api.MusicResume(), "MusicResume failed");
+        failure += Check(WaitForSize(capture, (seeked_at + kRate) * kFrameBytes), "no audio after the seek");
+        return failure + StopAll(api);
+    }));
+    std::size_t seeked_at = Noted(dir + "/seeked_at");
+    std::vector<std::int16_t> got = ReadSamples(capture);
+    EXPECT_GE(FramesUntilSound(got, 0), static_cast<long>(seeked_at)) << "sound before the seek";
+    long heard_ms = FramesUntilSound(got, seeked_at) * 1000 / kRate;
+    EXPECT_NEAR(heard_ms, seek.burst_after_ms, kRowMs) << "burst " << heard_ms << " ms after the seek";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PlayerSeekTest,
+                         ::testing::Values(Seek{"Forward", 3000, 840}, Seek{"JustBefore", 3600, 240},
+                                           Seek{"PastTheEndWraps", 7680 + 3300, 540}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, SeekWhilePlayingAndBadTargets) {
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(!api.MusicSetPosition(0), "seek before Init");
+        failure += StartPlaying(api, melody, kFlags);
+        if (!failure.empty()) return failure;
+        failure += Check(WaitForSize(capture, kSecondBytes / 2), "no audio");
+        failure += Check(!api.MusicSetPosition(-1), "seek to a negative time");
+        failure += Check(api.MusicSetPosition(5000), "MusicSetPosition failed");
+        std::int32_t position = api.MusicGetPosition();
+        failure += Check(position >= 4880 && position <= 5200, "position after the seek: " + std::to_string(position));
+        SleepMs(400);
+        position = api.MusicGetPosition();
+        failure += Check(position >= 5200 && position <= 5600, "position 0.4 s on: " + std::to_string(position));
+        return failure + StopAll(api);
+    }));
+}
+
+std::vector<std::int16_t> Scaled(const std::vector<std::int16_t>& samples, int percent) {
+    std::vector<std::int16_t> out;
+    for (std::int16_t s : samples) out.push_back(static_cast<std::int16_t>(std::lround(s * percent / 100.0)));
+    return out;
+}
+
+class PlayerVolumeTest : public PlayerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayerVolumeTest, ScalesTheOutput) {
+    const int volume = GetParam();
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(api.GetVolume() == -1, "a volume before Init");
+        failure += Check(!api.SetVolume(50), "volume set before Init");
+        failure += Check(api.Init(-1, kRate, 0), "Init failed");
+        failure += Check(api.GetVolume() == 100, "Init does not start at full volume");
+        failure += Check(!api.SetVolume(-1) && !api.SetVolume(101), "a volume out of range taken");
+        failure += Check(api.SetVolume(volume) && api.GetVolume() == volume, "SetVolume failed");
+        failure += Check(api.MusicLoad(0, melody.c_str(), 0, 0, kFlags) && api.MusicPlay(), "no play");
+        failure += Check(WaitForSize(capture, kSecondBytes), "no audio");
+        return failure + StopAll(api);
+    }));
+    std::vector<std::int16_t> want = Scaled(Reference(MelodyModule(), kFlags, kRate), volume);
+    EXPECT_EQ(FirstDifference(want, ReadSamples(capture)), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Percent, PlayerVolumeTest, ::testing::Values(0, 25, 50, 100),
+                         [](const auto& info) { return "Percent" + std::to_string(info.param); });
+
+TEST_F(PlayerTest, VolumeChangedWhilePlayingAppliesAtOnceWithoutLosingAFrame) {
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, melody, kFlags);
+        if (!failure.empty()) return failure;
+        failure += Check(WaitForSize(capture, kSecondBytes), "no audio");
+        failure += Check(api.SetVolume(30), "SetVolume failed");
+        std::size_t changed_at = FramesIn(capture);
+        Note(dir + "/changed_at", changed_at);
+        failure += Check(WaitForSize(capture, 3 * kSecondBytes), "no audio after the change");
+        return failure + StopAll(api);
+    }));
+    std::size_t changed_at = Noted(dir + "/changed_at");
+    std::vector<std::int16_t> full = Reference(MelodyModule(), kFlags, 3 * kRate);
+    std::vector<std::int16_t> quiet = Scaled(full, 30);
+    std::vector<std::int16_t> got = ReadSamples(capture);
+    ASSERT_GE(got.size(), full.size());
+    long boundary = FirstDifference(full, got);
+    ASSERT_GT(boundary, 0) << "the volume did not change";
+    // The change lands on a frame, within 50 ms of the call.
+    EXPECT_EQ(boundary % 2, 0);
+    EXPECT_NEAR(static_cast<double>(boundary / 2), static_cast<double>(changed_at), kRate * 0.05);
+    auto from = static_cast<std::ptrdiff_t>(boundary);
+    EXPECT_TRUE(std::equal(quiet.begin() + from, quiet.end(), got.begin() + from))
+        << "after the change the output is not the song at 30 %";
+}
 
 }  // namespace
 }  // namespace player_test

@@ -107,4 +107,6 @@ Bytes ShortModule() {
                   {3, 2, 214, 1, 0xD, 0}});  // pattern break: the song is 4 rows long
 }
 
+Bytes MarkerModule() { return Build({{32, 0, 428, 2, 0, 0}}); }
+
 }  // namespace player_test

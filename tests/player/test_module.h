@@ -14,5 +14,8 @@ Bytes MelodyModule();
 // Four rows, then a pattern break: about 0.5 s per pass, for the end and
 // loop cases.
 Bytes ShortModule();
+// Silent but for one noise burst struck at row 32, 3.84 s into each 7.68 s
+// pass: where it is heard tells where the song is.
+Bytes MarkerModule();
 
 }  // namespace player_test

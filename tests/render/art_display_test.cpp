@@ -177,17 +177,18 @@ TEST_F(ArtDisplayTest, SpeedKeys) {
     } cases[] = {
         {"* sets 20", "*", 0, 204},
         {"+ adds 3", "+", 30, 124},
-        {"ten - from 30 reach 0", "----------", 30, 1},
+        {"ten - from 30 taken at once reach 0", "----------", 30, 0},
         {"/ with no second argument: 0", "/", 30, 0},
         {"bytes below 27 are ignored", "\x01\x1a\x0d", 30, 136},
         {"other keys are ignored", "a", 30, 136},
-        {"the second code of an extended key acts: Alt+X is 0, '-'", "\x1bx", 30, 151},
+        {"Alt+X is a key of its own, no '-'", "\x1bx", 30, 136},
         {"an extended key whose second code is none of them", "\x1b[A", 30, 136},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         SendKeys(c.Keys);
         EXPECT_EQ(PausesFor(Filler(ArtBlockSize), c.Speed), c.Pauses);
+        while (TermKeys->KeyWaiting()) TermKeys->TakeKey();  // keys the display left
     }
 }
 
@@ -202,7 +203,10 @@ TEST_F(ArtDisplayTest, SlashTakesTheSecondCommandLineArgument) {
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), 0);
 }
 
+// Escape alone is known as such once the escape wait has passed; with a
+// wait of 0 that is at once.
 TEST_F(ArtDisplayTest, EscapeStopsAfterTheCurrentByte) {
+    TermKeys->EscapeWaitMs = 0;
     SendKeys("\x1b");
     TArtDisplay d;
     Show(d, Art(std::string(ArtBlockSize + 500, 'A')), 0);
@@ -212,22 +216,42 @@ TEST_F(ArtDisplayTest, EscapeStopsAfterTheCurrentByte) {
     EXPECT_FALSE(d.AtEnd);
 }
 
-TEST_F(ArtDisplayTest, KeysComeFromTheDisplaysOwnInput) {
-    Keyboard->QueueKey(27);
-    Keyboard->QueueKey('*');
-    EXPECT_EQ(PausesFor(Filler(ArtBlockSize) + "Z", 0), 0);
-    EXPECT_EQ(CellText(1, 1, 1), "Z");
-    EXPECT_EQ(Keyboard->GetKey(), 27);
-    EXPECT_EQ(Keyboard->GetKey(), '*');
+// The display takes its own keys while they come first; the first key of
+// any other kind stops it taking, and it and all behind it stay queued for
+// whatever reads next, in the order typed.
+TEST_F(ArtDisplayTest, KeysForWhatFollowsStayQueued) {
+    const struct {
+        const char* What;
+        std::string Keys;
+        int Pauses;
+        std::vector<TKey> Left;
+    } cases[] = {
+        {"menu keys typed ahead",
+         "\x1b[B\r\r",
+         136,
+         {TKey::Ext(KeyDown), TKey::Plain(KeyEnter), TKey::Plain(KeyEnter)}},
+        {"a speed key first is taken", "*ab", 204, {TKey::Plain('a'), TKey::Plain('b')}},
+        {"a speed key behind another key is not", "a*", 136, {TKey::Plain('a'), TKey::Plain('*')}},
+        {"Alt+X is no speed key", "\x1bx", 136, {TKey::Ext(45, ModAlt)}},
+        {"Alt+Down is no escape", "\x1b\x1b[B", 136, {TKey::Ext(KeyDown, ModAlt)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        SendKeys(c.Keys);
+        EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), c.Pauses);
+        std::vector<TKey> left;
+        while (TermKeys->KeyWaiting()) left.push_back(TermKeys->TakeKey());
+        EXPECT_EQ(left, c.Left);
+    }
 }
 
-// Keys the display did not take are lost with its input object.
-TEST_F(ArtDisplayTest, UntakenKeysGoWithTheDisplay) {
-    SendKeys(
-        "\x1b"
-        "ab");
-    PausesFor("xyz", 0);
-    EXPECT_FALSE(Keyboard->KeyWaiting());
+// A report the terminal sends (a cursor position, a focus change) is no
+// key: the display goes on to its end without waiting for one.
+TEST_F(ArtDisplayTest, ReportsDoNotHoldTheDisplay) {
+    SendKeys("\x1b[1;2R\x1b[I");
+    EXPECT_EQ(PausesFor(Filler(ArtBlockSize) + "Z", 30), 136);
+    EXPECT_EQ(CellText(1, 1, 1), "Z");
+    EXPECT_FALSE(TermKeys->KeyWaiting());
 }
 
 TEST_F(ArtDisplayTest, MissingFileIsReported) {

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     if (argc != 4) return 2;
     TermEncoding = std::string(argv[3]) == "utf8" ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     Screen = new TOutput(true);
-    Keyboard = new TInput();
+    TermKeys = new TKeySource();
     ShowAnsiFile(TText(argv[1]), 0);
     ConFlush();
     std::ofstream dump(argv[2], std::ios::binary);
@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
         dump.write(reinterpret_cast<const char*>(Screen->Cells.Rows[row].Cells), sizeof(TConsoleLineRec));
     }
     delete Screen;
-    delete Keyboard;
+    delete TermKeys;
     return dump ? 0 : 1;
 }

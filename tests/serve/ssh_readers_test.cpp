@@ -226,7 +226,12 @@ TEST_F(SshReaders, ReadersSaveNothingAndRunUnderTheLimits) {
     ASSERT_TRUE(r.S->Send(Keys::Enter));
     ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession& t) { return ArticleShown(t, firstLine); }, RunWaitMs));
     ASSERT_TRUE(r.S->Send("\x13"));
-    ASSERT_TRUE(r.S->WaitForRow(25, " Saving is off here: no file is written.", RunWaitMs)) << r.S->ScreenText();
+    ASSERT_TRUE(r.S->WaitUntil(
+        [](const TPtySession& t) {
+            return t.ScreenText().find("saving is off here: no file is written") != std::string::npos;
+        },
+        RunWaitMs))
+        << r.S->ScreenText();
 
     pid_t vesk = -1;
     for (const pid_t pid : Server.AccountProcesses()) {
@@ -245,7 +250,6 @@ TEST_F(SshReaders, ReadersSaveNothingAndRunUnderTheLimits) {
     EXPECT_TRUE(HasLimit(limits, "Max address space", "268435456", "268435456")) << limits;
 #endif
 
-    ASSERT_TRUE(r.S->Send(Keys::Escape));
     ASSERT_TRUE(r.S->Send(Keys::Tab));
     ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& t) { return ArticlesMenuShown(t); }, RunWaitMs));
     ASSERT_TRUE(r.S->Send("X"));

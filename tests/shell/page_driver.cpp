@@ -55,10 +55,14 @@ int main(int argc, char** argv) {
     const TResource body{"FIX", text.data(), text.size()};
     const TResource* items[] = {&header, &body};
     const TResourceStore store{items, 2};
-    ArticlePage(store, "fix", "Title", "handle", "category");
-    ConClear();
-    ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
-    WaitKey();
+    try {
+        ArticlePage(store, "fix", "Title", "handle", "category");
+        ConClear();
+        ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
+        WaitKey();
+    } catch (const TLeaveProgram&) {
+        // leaving unwinds to here, as to the program's main routine
+    }
     Shutdown();
     return 0;
 }

@@ -361,7 +361,7 @@ TEST_P(ShellScreenChanged, MenuIsDrawnFromWhatTheProgramWrote) {
     }
     ASSERT_EQ(ReadFile((dir / "menu1.ans").string()).substr(0, planted.size()), planted);
     Keys("h");
-    const screens::Replay help = screens::ReplayArt(ReadFile(ResourceDir + "/help.ans"));
+    const screens::Replay help = Art("help", false);
     ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, help, 1, 25); }, ScreenWait))
         << S->ScreenText();
     const screens::Replay menu = Art("menu", false);
@@ -376,13 +376,17 @@ TEST_P(ShellScreenChanged, MenuIsDrawnFromWhatTheProgramWrote) {
 INSTANTIATE_TEST_SUITE_P(Ways, ShellScreenChanged, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "RenamedOver" : "WrittenInto"); });
 
-TEST_F(Shell, HelpScreenThenTheMenuScreenAgain) {
-    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+// The help screen comes in the art variant of the moment, as every screen.
+class ShellHelp : public Shell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShellHelp, HelpScreenThenTheMenuScreenAgain) {
+    const bool ascii = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartToMenu(ascii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
     Keys("h");
-    const screens::Replay help = screens::ReplayArt(ReadFile(ResourceDir + "/help.ans"));
+    const screens::Replay help = Art("help", ascii);
     ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, help, 1, 25); }, ScreenWait))
         << S->ScreenText();
-    const screens::Replay menu = Art("menu", false);
+    const screens::Replay menu = Art("menu", ascii);
     ASSERT_TRUE(SendUntil(" ", [&](const TPtySession& s) {
         return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList);
     })) << S->ScreenText();
@@ -391,11 +395,14 @@ TEST_F(Shell, HelpScreenThenTheMenuScreenAgain) {
     ExpectCleanEnd();
 }
 
-// "A" changes the art of what opens next; the main menu keeps the screen
-// it wrote when it started.
+INSTANTIATE_TEST_SUITE_P(Art, ShellHelp, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Ascii" : "Ansi"); });
+
+// "A" changes the art of every screen drawn after it, the main menu's own
+// included: the page opened next and the main menu when it comes back.
 class ShellArtVariant : public Shell, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ShellArtVariant, NextPageSwitchesWhileTheMainMenuKeepsItsOwn) {
+TEST_P(ShellArtVariant, NextPageAndTheMainMenuSwitch) {
     const bool startAscii = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartToMenu(startAscii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
     const screens::Replay menu = Art("menu", startAscii);
@@ -412,8 +419,9 @@ TEST_P(ShellArtVariant, NextPageSwitchesWhileTheMainMenuKeepsItsOwn) {
         ScreenWait))
         << S->ScreenText();
     Keys(Keys::Enter);
+    const screens::Replay switched = Art("menu", !startAscii);
     ASSERT_TRUE(S->WaitUntil(
-        [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
+        [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, switched, 1, 25, MainList); }, ScreenWait))
         << S->ScreenText();
     Keys(Keys::Escape);
     ExpectCleanEnd();
@@ -426,6 +434,22 @@ TEST_F(Shell, LowerCaseXExitsFromASubmenu) {
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     ASSERT_NO_FATAL_FAILURE(OpenSubmenu(2, TutorsTable, 12));
     EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "tutors.ans"}));
+    Keys("x");
+    ExpectCleanEnd();
+}
+
+// Under --ascii the track box is drawn in plain characters too.
+TEST_F(Shell, TrackBoxInAsciiArtHoldsOnlyAsciiCharacters) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu({"--ascii"}));
+    Keys("t");
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return Cells(s, 6, 2, 14) == "22k_quon_remix"; }, ScreenWait))
+        << S->ScreenText();
+    EXPECT_EQ(Cells(*S, 11, 1, 9), "Tracks...");
+    std::string high;
+    for (int y = 1; y <= 10; ++y)
+        for (int x = 1; x <= 56; ++x)
+            if (S->Cell(x, y).Ch > 126) high += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+    EXPECT_EQ(high, "") << S->ScreenText();
     Keys("x");
     ExpectCleanEnd();
 }
@@ -524,6 +548,41 @@ INSTANTIATE_TEST_SUITE_P(Content, ShellEveryEntry, ::testing::ValuesIn(EveryEntr
     return std::string(info.param.Menu->Screen) + "_" + info.param.Menu->Entries[info.param.Index].Resource;
 });
 
+// "]" and "[" open the next and the previous text of the menu with their
+// own headers, round at either end; each text opens where it was left, and
+// the menu comes back on the last text read.
+TEST_F(Shell, BracketsOpenTheNeighbouringTextsWhereTheyWereLeft) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
+    const auto& entries = ArticlesTable.Entries;
+    const std::size_t last = entries.size() - 2;  // the entry before "[ b a c k ]"
+    Keys(Keys::Enter);
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[0]));
+    Keys(Keys::PageDown);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return !ShowsText(s, ResourceDir + "/news.txt", 1, 7, 79); },
+                             ScreenWait));
+    const std::string scrolled = S->RowText(7);
+    Keys("]");
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[1]));
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[1].Title)) << S->RowText(2);
+    Keys("[");
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return s.RowText(7) == scrolled; }, ScreenWait))
+        << "the first text does not open where it was left\n"
+        << S->ScreenText();
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[0].Title)) << S->RowText(2);
+    Keys("[");
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[last]));
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[last].Title)) << S->RowText(2);
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "articles.ans", std::string(entries[last].Resource) + ".txt",
+                                              std::string(entries[last].Resource) + "_hdr.ans"}));
+    Keys(Keys::Escape);
+    ASSERT_TRUE(
+        S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, last, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("x");
+    ExpectCleanEnd();
+}
+
 // ---- ways out of an open article --------------------------------------
 
 class ShellArticleOpen : public Shell {
@@ -567,7 +626,7 @@ TEST_F(ShellArticleOpen, LostTerminalEndsWithStatusZeroAndNoWorkingDirectory) {
     EXPECT_TRUE(TmpDirEmpty());
 }
 
-// With --no-save, Ctrl+S in an article says on the bottom row that saving
+// With --no-save, Ctrl+S in an article says on the status line that saving
 // is off, and the reader's keys write nothing anywhere.
 TEST_F(ShellArticleOpen, NoSaveSaysSoAndWritesNothing) {
     const auto listing = [] {
@@ -578,7 +637,12 @@ TEST_F(ShellArticleOpen, NoSaveSaysSoAndWritesNothing) {
     const std::set<std::string> before = listing();
     ASSERT_NO_FATAL_FAILURE(OpenFirstArticle({}, {"--no-save"}));
     Keys("\x13");
-    ASSERT_TRUE(S->WaitForRow(25, " Saving is off here: no file is written.", ScreenWait)) << S->ScreenText();
+    ASSERT_TRUE(S->WaitUntil(
+        [](const TPtySession& s) {
+            return s.ScreenText().find(" saving is off here: no file is written ") != std::string::npos;
+        },
+        ScreenWait))
+        << S->ScreenText();
     Keys("saved-by-reader.txt");
     Keys(Keys::Escape);
     ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))

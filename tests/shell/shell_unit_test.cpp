@@ -62,27 +62,37 @@ TEST_F(HotKeyState, SpeedKeysStepByTwentyAndStopAtZero) {
     };
     for (const TSpeedCase& c : cases) {
         ArtSpeed = c.Start;
-        for (const char k : c.Keys) HotKey(static_cast<std::uint8_t>(k), 0);
+        for (const char k : c.Keys) HotKey(TKey::Plain(static_cast<std::uint8_t>(k)), 0);
         EXPECT_EQ(ArtSpeed, c.Expected) << "from " << c.Start << " keys " << c.Keys;
     }
 }
 
 TEST_F(HotKeyState, ArtVariantKeyFlipsInEitherLetterCase) {
-    HotKey('a', 0);
+    HotKey(TKey::Plain('a'), 0);
     EXPECT_EQ(ArtSuffix, TText("_asc"));
-    HotKey('A', 3);
+    HotKey(TKey::Plain('A'), 3);
     EXPECT_TRUE(ArtSuffix.Empty());
     ArtSuffix = "_asc";
-    HotKey('a', 0);
+    HotKey(TKey::Plain('a'), 0);
     EXPECT_TRUE(ArtSuffix.Empty());
 }
 
+// Nor do the hotkeys' letters with Alt or Ctrl, or a cursor or function key
+// whose scan code is a hotkey's character (PgUp is 73, "I"; F1 is 59, ";";
+// Alt+A, "ESC a", is 30).
 TEST_F(HotKeyState, KeysWithoutAMeaningChangeNothing) {
-    const std::uint8_t keys[] = {'z', '*', '/', ' ', 13, 27, 0, 200};
-    for (const std::uint8_t k : keys) {
+    const TKey keys[] = {
+        TKey::Plain('z'),         TKey::Plain('*'),          TKey::Plain('/'),
+        TKey::Plain(' '),         TKey::Plain(13),           TKey::Plain(27),
+        TKey::Plain(0),           TKey::Plain(200),          TKey::Plain('a', ModAlt),
+        TKey::Plain('-', ModAlt), TKey::Plain('+', ModCtrl), TKey::Ext('A'),
+        TKey::Ext('-'),           TKey::Ext(KeyPgUp),        TKey::Ext(KeyF1),
+        TKey::Ext(30, ModAlt),
+    };
+    for (const TKey& k : keys) {
         HotKey(k, 0);
-        EXPECT_EQ(ArtSpeed, 30) << int(k);
-        EXPECT_TRUE(ArtSuffix.Empty()) << int(k);
+        EXPECT_EQ(ArtSpeed, 30) << int(k.Code);
+        EXPECT_TRUE(ArtSuffix.Empty()) << int(k.Code);
     }
 }
 
@@ -91,7 +101,7 @@ TEST_F(ShellScreen, TrackMenuOpenBlocksTheKeysThatWouldOpenItOrHelp) {
     TrackMenuOpen = true;
     FillScreen('#', 7);
     ASSERT_EQ(write(KeyWriter, "q", 1), 1);
-    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(k, 0);
+    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(TKey::Plain(k), 0);
     TrackMenuOpen = false;
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '#')) << "row " << row;
     pollfd p{KeyReader, POLLIN, 0};
@@ -259,7 +269,8 @@ struct TMenuCase {
 const TMenuCase MenuCases[] = {{"tutors", &TutorsTable, 7}, {"articles", &ArticlesTable, 9}};
 
 // Each text opens with its title and a byline "by <author> :: <category>";
-// a text without a name on it says "anonymous" and the header stays empty.
+// a text without a name on it says "by an unknown author" and the header's
+// author field stays empty, so the two tell the same.
 TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
     for (const TMenuCase& m : MenuCases) {
         ASSERT_EQ(m.Menu->Entries.size(), m.Entries) << m.Name;
@@ -270,8 +281,8 @@ TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
             const std::vector<std::string> lines = TextLines(*r, 2);
             ASSERT_EQ(lines.size(), 2u) << e.Resource;
             EXPECT_EQ(Plain(lines[0]), e.Title) << e.Resource;
-            const std::string author = *e.Author == '\0' ? "anonymous" : e.Author;
-            EXPECT_EQ(Plain(lines[1]), "by " + author + " :: " + e.Category) << e.Resource;
+            const std::string byline = *e.Author == '\0' ? "by an unknown author" : "by " + std::string(e.Author);
+            EXPECT_EQ(Plain(lines[1]), byline + " :: " + e.Category) << e.Resource;
         }
         const TContentEntry& back = m.Menu->Entries.back();
         EXPECT_STREQ(back.Text, "[ b a c k ]") << m.Name;

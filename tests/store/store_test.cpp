@@ -155,12 +155,9 @@ TEST_F(StoreFiles, SymbolicLinkIsNotFollowed) {
     EXPECT_EQ(ReadFile(target), "keep");
 }
 
-// ShowResource on the shared console fixture, art at full speed. The art
-// display reads its keys through an input of its own, so no Keyboard.
+// ShowResource on the shared console fixture, art at full speed.
 class ShowResourceTest : public test_support::ConsoleTest {
 protected:
-    ShowResourceTest() : ConsoleTest(false) {}
-
     static void SetUpTestSuite() { CreateWorkDir(); }
 
     void SetUp() override {
@@ -197,7 +194,9 @@ TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists("tmp.ans"));
 }
 
+// Escape alone counts once the escape wait is over; with a wait of 0, at once.
 TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
+    TermKeys->EscapeWaitMs = 0;
     const std::string key = "\x1b";
     ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
     ShowResource(FixtureResources, "article_hdr_asc");

@@ -15,7 +15,7 @@ extern const TResourceStore FixtureResources;
 int main(int argc, char** argv) {
     TermGuardStart();
     Screen = new TOutput(true);
-    Keyboard = new TInput();
+    TermKeys = new TKeySource();
     CreateWorkDir();
     WriteResource(FixtureResources, "logo", TempDir() + TText("menu1.ans"));
     WriteResource(FixtureResources, "allbytes", TempDir() + TText("music.mod"));
@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
     if (how == "missing") WriteResource(FixtureResources, "nosuch", TempDir() + TText("x.ans"));
     if (how == "uncreatable") WriteResource(FixtureResources, "logo", TempDir() + TText("no/x.ans"));
     delete Screen;
-    delete Keyboard;
+    delete TermKeys;
     return 0;
 }

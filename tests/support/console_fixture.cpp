@@ -6,7 +6,7 @@ namespace test_support {
 
 void ConsoleTest::SetUp() {
     Screen = new TOutput(false);
-    if (WithKeyboard) Keyboard = new TInput();
+    TermKeys = new TKeySource();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     SavedStdin = dup(0);
@@ -22,8 +22,8 @@ void ConsoleTest::TearDown() {
     close(KeyWriter);
     delete Screen;
     Screen = nullptr;
-    delete Keyboard;
-    Keyboard = nullptr;
+    delete TermKeys;
+    TermKeys = nullptr;
 }
 
 void ConsoleTest::SendKeys(std::string_view bytes) const {

@@ -1,7 +1,7 @@
 // In-process tests of what draws on Screen: a Screen with its output
-// switched off (its cell model is what the tests read) and a pipe standing
-// in for standard input, so that key bytes reach an input object only when
-// a test writes them.
+// switched off (its cell model is what the tests read), the key source, and
+// a pipe standing in for standard input, so that key bytes reach the key
+// source only when a test writes them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,10 +16,6 @@ namespace test_support {
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    // Without a Keyboard, code that should read keys through an input of
-    // its own crashes if it takes the global one.
-    explicit ConsoleTest(bool withKeyboard = true) : WithKeyboard(withKeyboard) {}
-
     int KeyWriter = -1;
     // The pipe's read end kept beside fd 0, to see what still waits in it.
     int KeyReader = -1;
@@ -28,7 +24,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // All keys at once, for calls that read through one input object.
+    // All keys at once.
     void SendKeys(std::string_view bytes) const;
 
     // Every cell of rows 1-25 becomes ch in attr, so that cells an operation
@@ -37,9 +33,6 @@ protected:
 
     // count characters of row from col on.
     static std::string CellText(int col, int row, int count);
-
-private:
-    bool WithKeyboard;
 };
 
 }  // namespace test_support

@@ -16,11 +16,11 @@ const std::vector<std::string> HelpLines = {
     "  --silent        : no music for you :p",
     "  --ascii         : no special chars for you, only ascii chars",
     "",
-    "  Dark Lattice BBS - bbs.vesk.example.net:2323",
+    "  your own BBS - localhost:2323",
     "",
 };
 
-const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   http://vesk.example.net/", ""};
+const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   file:///usr/share/doc/vesk/README.md", ""};
 
 void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines) {
     for (int row = 1; row <= 25; ++row) {

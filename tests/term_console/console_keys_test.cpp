@@ -10,11 +10,11 @@
 
 namespace {
 
-// Screen under capture and Keyboard reading from a pipe on descriptor 0.
+// Screen under capture and the key source reading from a pipe on descriptor 0.
 class ConsoleKeysTest : public ::testing::Test {
 protected:
     std::unique_ptr<TOutput> OwnedScreen;
-    std::unique_ptr<TInput> OwnedKeyboard;
+    std::unique_ptr<TKeySource> OwnedKeys;
     int SavedIn = -1;
     int Feed = -1;
 
@@ -30,12 +30,12 @@ protected:
             OwnedScreen->FlushOutput();
         });
         Screen = OwnedScreen.get();
-        OwnedKeyboard = std::make_unique<TInput>();
-        Keyboard = OwnedKeyboard.get();
+        OwnedKeys = std::make_unique<TKeySource>();
+        TermKeys = OwnedKeys.get();
     }
     void TearDown() override {
-        Keyboard = nullptr;
-        OwnedKeyboard.reset();
+        TermKeys = nullptr;
+        OwnedKeys.reset();
         CaptureWrites([&] { OwnedScreen.reset(); });
         Screen = nullptr;
         PausePrompt = "Press a Key to continue...";
@@ -49,7 +49,7 @@ protected:
     unsigned char Ch(int col, int row) const { return Screen->Cells.Rows[row - 1].Cells[col - 1].Ch; }
 };
 
-TEST_F(ConsoleKeysTest, ReadKeyForwardsToKeyboard) {
+TEST_F(ConsoleKeysTest, ReadKeyForwardsToTheKeySource) {
     Type("k\x1b[B");
     EXPECT_EQ(ConReadKey(), 'k');
     EXPECT_EQ(ConReadKey(), 0);
@@ -62,12 +62,14 @@ TEST_F(ConsoleKeysTest, PauseLeavesACursorKeysSecondCodeQueued) {
     CaptureWrites([&] { ConWritePiped(1, 1, 7, "|PAa|PAb"); });
     EXPECT_EQ(Ch(1, 1), 'a');
     EXPECT_EQ(Ch(2, 1), 'b');
-    EXPECT_FALSE(Keyboard->KeyWaiting());
+    EXPECT_FALSE(TermKeys->KeyWaiting());
 }
 
 TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
     Type("kk");
-    // The prompt leaves before the key is read; the rest at the next flush.
+    // The prompt leaves before the wait for a key; the rest at the next
+    // flush. Both keys came in one read, so the second pause finds its key
+    // queued and does not wait: nothing is written before it.
     const TWrites plain = CaptureWrites([&] {
         ConWritePiped(1, 1, 7, "|PMz");
         ConFlush();
@@ -79,7 +81,7 @@ TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
         ConWritePiped(1, 2, 7, "|PMz");
         ConFlush();
     });
-    EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H\x1b[1;33mGo", "z"}));
+    EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H\x1b[1;33mGoz"}));
     EXPECT_EQ(Screen->Cells.Rows[1].Cells[2].Attr, 14);  // the prompt's colour stays for what follows
 }
 

@@ -1,4 +1,4 @@
-// Bytes that arrive in pieces, the two rings, and what an object keeps.
+// Bytes that arrive in pieces, and what the key source keeps queued.
 #include <string>
 #include <thread>
 
@@ -24,7 +24,7 @@ TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.First.substr(1)) + " | " + std::string(row.Second));
-        TInput in;
+        TKeySource in;
         Send(row.First);
         // The second part comes while the decoder waits, past the gap: an
         // unfinished sequence gives no key, and the part is keys of its own.
@@ -34,7 +34,7 @@ TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys) {
         });
         std::vector<int> expected = row.FirstKeys;
         expected.insert(expected.end(), row.SecondKeys.begin(), row.SecondKeys.end());
-        EXPECT_EQ(Keys(in, expected.size()), expected);
+        EXPECT_EQ(Codes(in, expected.size()), expected);
         later.join();
         EXPECT_FALSE(in.KeyWaiting());
     }
@@ -57,7 +57,7 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey) {
     for (const auto& row : rows) {
         std::vector<int> keys;
         for (int attempt = 0; attempt < 3 && keys != row.Keys; ++attempt) {
-            TInput in;
+            TKeySource in;
             std::thread writer([this, &row] {
                 for (const std::string_view part : row.Parts) {
                     for (int i = 0; i < 1000 && Unread() > 0; ++i) usleep(100);
@@ -65,7 +65,7 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey) {
                     usleep(1000);
                 }
             });
-            keys = Keys(in, row.Keys.size());
+            keys = Codes(in, row.Keys.size());
             writer.join();
             // Whatever a split left behind belongs to this attempt.
             while (in.KeyWaiting() || (usleep(20000), in.KeyWaiting())) keys.push_back(in.GetKey());
@@ -74,37 +74,10 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey) {
     }
 }
 
-// The first read fills the ring up to its end, leaving ESC as the last byte
-// of it; the rest of the sequence comes from a second read within the gap.
-TEST_F(Buffering, SequenceAcrossTheEndOfTheRing) {
-    TInput in;
-    Send(std::string(255, 'x') + "\x1b[A" + "\x1b[B");
-    AwaitUnread(261);
-    for (int i = 0; i < 255; ++i) ASSERT_EQ(in.GetKey(), 'x') << i;
-    EXPECT_EQ(in.RawCount, 1);
-    EXPECT_EQ(Keys(in, 4), (std::vector<int>{0, 72, 0, 80}));
-    EXPECT_FALSE(in.KeyWaiting());
-}
-
-// A read asks only for the room left up to the end of the ring.
-TEST_F(Buffering, ReadStopsAtTheEndOfTheRing) {
-    TInput in;
-    Send(std::string(100, 'a'));
-    AwaitUnread(100);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(in.GetKey(), 'a');
-    Send(std::string(300, 'b'));
-    AwaitUnread(300);
-    EXPECT_EQ(in.GetKey(), 'b');
-    EXPECT_EQ(in.RawCount, 155);
-    EXPECT_EQ(in.RawHead, 0);
-    for (int i = 1; i < 300; ++i) ASSERT_EQ(in.GetKey(), 'b') << i;
-    EXPECT_FALSE(in.KeyWaiting());
-}
-
 TEST_F(Buffering, LongBurstComesOutInOrder) {
     std::string burst;
     for (int i = 0; i < 700; ++i) burst += static_cast<char>('!' + i % 90);
-    TInput in;
+    TKeySource in;
     Send(burst);
     std::string got;
     for (std::size_t i = 0; i < burst.size(); ++i) got += static_cast<char>(in.GetKey());
@@ -117,8 +90,8 @@ TEST_F(Buffering, LongBurstComesOutInOrder) {
 TEST_F(Buffering, SecondCodeComesWithoutReading) {
     static int lost = 0;
     lost = 0;
-    InputLostHandler = [] { ++lost; };
-    TInput in;
+    TKeySource in;
+    in.OnLost = [] { ++lost; };
     Send("\x1b[A");
     EXPECT_EQ(in.GetKey(), 0);
     EXPECT_TRUE(in.KeyWaiting());
@@ -127,29 +100,22 @@ TEST_F(Buffering, SecondCodeComesWithoutReading) {
     EXPECT_EQ(lost, 0);
 }
 
-// Keys typed ahead survive the object that read them: the next one gets
-// them first, in order, and then what the terminal sends later.
-TEST_F(Buffering, ReadAheadGoesToTheNextObject) {
-    {
-        TInput first;
-        Send("\x1b[Bzy");
-        EXPECT_EQ(first.GetKey(), 0);
-        EXPECT_EQ(first.GetKey(), 80);
-    }
-    {
-        TInput second;
-        EXPECT_TRUE(second.KeyWaiting());
-        EXPECT_EQ(second.GetKey(), 'z');
-    }
-    TInput third;
+// Keys typed ahead stay queued, in order, for whoever reads next: a reader
+// of whole keys and a reader of codes take from the same queue.
+TEST_F(Buffering, ReadAheadStaysForTheNextReader) {
+    TKeySource in;
+    Send("\x1b[Bzy");
+    EXPECT_EQ(in.ReadKey(), TKey::Ext(KeyDown));
+    EXPECT_TRUE(in.KeyWaiting());
+    EXPECT_EQ(in.GetKey(), 'z');
     Send("q");
-    EXPECT_EQ(third.GetKey(), 'y');
-    EXPECT_EQ(third.GetKey(), 'q');
-    EXPECT_FALSE(third.KeyWaiting());
+    EXPECT_EQ(in.ReadKey(), TKey::Plain('y'));
+    EXPECT_EQ(in.GetKey(), 'q');
+    EXPECT_FALSE(in.KeyWaiting());
 }
 
 TEST_F(Buffering, KeyWaitingNeverBlocks) {
-    TInput in;
+    TKeySource in;
     EXPECT_FALSE(in.KeyWaiting());
     Send("k");
     AwaitInput();
@@ -162,26 +128,6 @@ TEST_F(Buffering, KeyWaitingNeverBlocks) {
     EXPECT_TRUE(in.KeyWaiting());  // 'b' is in the ring, nothing on the pty
     EXPECT_EQ(in.GetKey(), 'b');
     EXPECT_FALSE(in.KeyWaiting());
-}
-
-TEST(KeyQueue, HoldsNineteenCodesAndDropsTheRest) {
-    TInput in;
-    for (int code = 1; code <= 25; ++code) in.QueueKey(static_cast<std::uint8_t>(code));
-    for (int code = 1; code <= 19; ++code) EXPECT_EQ(in.TakeKey(), code);
-    EXPECT_EQ(in.TakeKey(), 0);
-    EXPECT_EQ(in.KeyIn, in.KeyOut);
-}
-
-TEST(KeyQueue, WrapsAroundItsEnd) {
-    TInput in;
-    for (int round = 0; round < 50; ++round) {
-        in.QueueExtended(static_cast<std::uint8_t>(round + 1));
-        in.QueueKey(static_cast<std::uint8_t>(round + 100));
-        ASSERT_EQ(in.TakeKey(), 0);
-        ASSERT_EQ(in.TakeKey(), round + 1);
-        ASSERT_EQ(in.TakeKey(), round + 100);
-        ASSERT_EQ(in.TakeKey(), 0) << "empty after round " << round;
-    }
 }
 
 }  // namespace

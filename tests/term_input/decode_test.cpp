@@ -39,7 +39,7 @@ protected:
     void ExpectRows(const std::vector<TRow>& rows, bool pauseBeforeMark = false) {
         for (const TRow& row : rows) {
             SCOPED_TRACE(Printable(row.Bytes));
-            TInput in;
+            TKeySource in;
             Send(row.Bytes);
             std::thread mark;
             if (pauseBeforeMark) {
@@ -54,7 +54,7 @@ protected:
             }
             std::vector<int> expected = row.Keys;
             expected.push_back('#');
-            EXPECT_EQ(Keys(in, expected.size()), expected);
+            EXPECT_EQ(Codes(in, expected.size()), expected);
             if (mark.joinable()) mark.join();
             std::vector<int> rest;
             while (in.KeyWaiting()) rest.push_back(in.GetKey());
@@ -80,19 +80,21 @@ TEST_F(Decode, SingleBytes) {
     });
 }
 
+// Escape and a whole key is that key with Alt (the code readers see the
+// key's own codes); never an Escape with it.
 TEST_F(Decode, EscapeState) {
     ExpectRows({
-        {"\x1b\0"sv, {0, 27}},
-        {"\x1b\x05"sv, {5, 27}},
-        {"\x1b\x09"sv, {9, 27}},
-        {"\x1b\n"sv, {10}},
+        {"\x1b\0"sv, {0}},
+        {"\x1b\x05"sv, {5}},
+        {"\x1b\x09"sv, {9}},
+        {"\x1b\n"sv, {13}},
         {"\x1bx"sv, {0, 45}},
-        {"\x1bX"sv, {'X', 27}},
-        {"\x1b "sv, {' ', 27}},
-        {"\x1b\x1b"sv, {27, 27}},
-        {"\x1b\x7f"sv, {127, 27}},
-        {"\x1b\xc8"sv, {200, 27}},
-        {"\x1b~"sv, {'~', 27}},
+        {"\x1bX"sv, {'X'}},
+        {"\x1b "sv, {' '}},
+        {"\x1b\x1b"sv, {27}},
+        {"\x1b\x7f"sv, {8}},
+        {"\x1b\xc8"sv, {200}},
+        {"\x1b~"sv, {'~'}},
     });
 }
 
@@ -154,7 +156,7 @@ TEST_F(Decode, NumberedKeys) {
     });
 }
 
-// Shift, Alt and Ctrl give the plain key.
+// Shift, Alt and Ctrl give the key's own codes.
 TEST_F(Decode, ModifiedKeys) {
     ExpectRows({
         {"\x1b[1;5A"sv, {0, 72}},
@@ -195,7 +197,8 @@ TEST_F(Decode, Ss3State) {
         {"\x1bOQ"sv, {0, 60}},
         {"\x1bOR"sv, {0, 61}},
         {"\x1bOS"sv, {0, 62}},
-        {"\x1bOx"sv, {}},
+        {"\x1bOx"sv, {'8'}},  // the application keypad
+        {"\x1bOZ"sv, {}},
         {"\x1bO~"sv, {}},
     });
 }
@@ -226,7 +229,7 @@ TEST_F(Decode, KeysInOneBurst) {
         {"\x1b[Aq"sv, {0, 72, 'q'}},
         {"\x1b[A\x1b[B"sv, {0, 72, 0, 80}},
         {"x\x1bOP\r"sv, {'x', 0, 59, 13}},
-        {"\x1b\x1b[C"sv, {27, 27, '[', 'C'}},
+        {"\x1b\x1b[C"sv, {0, 77}},
         {"\x1b[1;5Ab"sv, {0, 72, 'b'}},
         {"\x1b[7~\x1b[8~"sv, {0, 71, 0, 79}},
     });

@@ -22,8 +22,8 @@ protected:
 };
 
 TEST_F(LostInput, HandlerCalledWhenThePtyCloses) {
-    InputLostHandler = CountLoss;
-    TInput in;
+    TKeySource in;
+    in.OnLost = CountLoss;
     CloseMaster();
     EXPECT_EQ(in.GetKey(), 0);
     EXPECT_EQ(LostCalls, 1);
@@ -33,8 +33,8 @@ TEST_F(LostInput, HandlerCalledWhenThePtyCloses) {
 }
 
 TEST_F(LostInput, HandlerCalledWhileGetKeyWaits) {
-    InputLostHandler = CountLoss;
-    TInput in;
+    TKeySource in;
+    in.OnLost = CountLoss;
     std::thread closer([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         CloseMaster();
@@ -45,8 +45,8 @@ TEST_F(LostInput, HandlerCalledWhileGetKeyWaits) {
 }
 
 TEST_F(LostInput, KeysReadBeforeTheCloseStillCome) {
-    InputLostHandler = CountLoss;
-    TInput in;
+    TKeySource in;
+    in.OnLost = CountLoss;
     Send("ab");
     AwaitInput();
     EXPECT_EQ(in.GetKey(), 'a');
@@ -60,7 +60,7 @@ TEST_F(LostInput, KeysReadBeforeTheCloseStillCome) {
 // With no handler GetKey gives 0 as documented, and neither it nor
 // KeyWaiting ever waits for input that cannot come.
 TEST_F(LostInput, WithoutHandlerGetKeyReturnsZero) {
-    TInput in;
+    TKeySource in;
     CloseMaster();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(in.KeyWaiting());
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(Interrupted, SignalsDoNotMakeKeys) {
-    TInput in;
+    TKeySource in;
     std::thread writer = SendLater("k\x1b[D", 60);
     EXPECT_EQ(in.GetKey(), 'k');
     EXPECT_EQ(in.GetKey(), 0);
@@ -119,18 +119,18 @@ TEST_F(Interrupted, SignalsDoNotMakeKeys) {
     EXPECT_FALSE(in.KeyWaiting());
 }
 
-// A signal that ends a blocked read is not the end of the input.
-TEST_F(Interrupted, BlockedReadIsNotLostInput) {
-    InputLostHandler = CountLoss;
-    TInput in;
+// A signal that ends a wait is not the end of the input.
+TEST_F(Interrupted, InterruptedWaitIsNotLostInput) {
+    TKeySource in;
+    in.OnLost = CountLoss;
     std::thread writer = SendLater("z", 60);
-    EXPECT_EQ(in.NextByte(), 'z');
+    EXPECT_EQ(in.GetKey(), 'z');
     writer.join();
     EXPECT_EQ(LostCalls, 0);
 }
 
 TEST_F(Interrupted, LoneEscapeStillDecodes) {
-    TInput in;
+    TKeySource in;
     Send("\x1b");
     EXPECT_EQ(in.GetKey(), 27);
     Send("\x1bOH");

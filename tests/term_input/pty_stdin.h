@@ -1,5 +1,5 @@
 // A pty whose slave end stands in for standard input while a test runs:
-// the test writes key bytes into the master, the input object reads fd 0.
+// the test writes key bytes into the master, the key source reads fd 0.
 #pragma once
 
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "term/m_Input.h"
+#include "term/key_source.h"
 
 class PtyStdin : public ::testing::Test {
 protected:
@@ -39,11 +39,9 @@ protected:
         ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
         ASSERT_EQ(dup2(slave, 0), 0);
         close(slave);
-        InputLostHandler = nullptr;
     }
 
     void TearDown() override {
-        InputLostHandler = nullptr;
         dup2(SavedStdin, 0);
         close(SavedStdin);
         CloseMaster();
@@ -78,7 +76,8 @@ protected:
         ASSERT_GE(Unread(), count);
     }
 
-    static std::vector<int> Keys(TInput& in, std::size_t count) {
+    // What count successive GetKey calls return.
+    static std::vector<int> Codes(TKeySource& in, std::size_t count) {
         std::vector<int> keys;
         for (std::size_t i = 0; i < count; ++i) keys.push_back(in.GetKey());
         return keys;

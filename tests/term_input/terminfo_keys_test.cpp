@@ -96,10 +96,10 @@ TEST_F(TerminfoKeys, EveryDescribedKeyGivesItsConsoleKey) {
         }
         for (const auto& [cap, bytes] : keys) {
             SCOPED_TRACE(std::string(name) + " " + cap);
-            TInput in;
+            TKeySource in;
             Send(bytes);
             Send("#");
-            EXPECT_EQ(Keys(in, 3), (std::vector<int>{0, KeyCaps.at(cap), '#'}));
+            EXPECT_EQ(Codes(in, 3), (std::vector<int>{0, KeyCaps.at(cap), '#'}));
             EXPECT_FALSE(in.KeyWaiting());
             ++checked;
         }
@@ -117,10 +117,10 @@ TEST_F(TerminfoKeys, NormalCursorKeyModeForms) {
     };
     for (const auto& [bytes, code] : forms) {
         SCOPED_TRACE(bytes + 1);
-        TInput in;
+        TKeySource in;
         Send(bytes);
         Send("#");
-        EXPECT_EQ(Keys(in, 3), (std::vector<int>{0, code, '#'}));
+        EXPECT_EQ(Codes(in, 3), (std::vector<int>{0, code, '#'}));
     }
 }
 

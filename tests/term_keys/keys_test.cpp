@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "term/keys.h"
+#include "term/key_source.h"
 #include "tests/support/key_script.h"
 #include "tests/term_input/pty_stdin.h"
 
@@ -24,11 +24,11 @@ protected:
     void ExpectRows(const std::vector<TKeyRow>& rows) {
         for (const TKeyRow& row : rows) {
             SCOPED_TRACE(::testing::PrintToString(std::string(row.Bytes)));
-            TInput in;
+            TKeySource in;
             Send(row.Bytes);
             AwaitUnread(static_cast<int>(row.Bytes.size()));
             std::vector<TKey> keys;
-            for (std::size_t i = 0; i < row.Keys.size(); ++i) keys.push_back(ReadKey(in));
+            for (std::size_t i = 0; i < row.Keys.size(); ++i) keys.push_back(in.ReadKey());
             EXPECT_EQ(keys, row.Keys);
             EXPECT_FALSE(in.KeyWaiting());
         }
@@ -51,37 +51,22 @@ TEST_F(ReadKeys, OrdinaryKeysAreOneCode) {
 
 TEST_F(ReadKeys, ExtendedKeysAreOneValueWithTheirScanCode) {
     ExpectRows({
-        {"\x1b[A"sv, {TKey::Ext(KeyUp)}},
-        {"\x1b[B"sv, {TKey::Ext(KeyDown)}},
-        {"\x1b[C"sv, {TKey::Ext(KeyRight)}},
-        {"\x1b[D"sv, {TKey::Ext(KeyLeft)}},
-        {"\x1b[1~"sv, {TKey::Ext(KeyHome)}},
-        {"\x1b[4~"sv, {TKey::Ext(KeyEnd)}},
-        {"\x1b[5~"sv, {TKey::Ext(KeyPgUp)}},
-        {"\x1b[6~"sv, {TKey::Ext(KeyPgDn)}},
-        {"\x1b[2~"sv, {TKey::Ext(KeyIns)}},
-        {"\x1b[3~"sv, {TKey::Ext(KeyDel)}},
-        {"\x1b[[A"sv, {TKey::Ext(KeyF1)}},
-        {"\x1bOQ"sv, {TKey::Ext(KeyF2)}},
-        {"\x1b[[C"sv, {TKey::Ext(KeyF3)}},
-        {"\x1bOS"sv, {TKey::Ext(KeyF4)}},
-        {"\x1b[15~"sv, {TKey::Ext(KeyF5)}},
-        {"\x1b[17~"sv, {TKey::Ext(KeyF6)}},
-        {"\x1b[18~"sv, {TKey::Ext(KeyF7)}},
-        {"\x1b[19~"sv, {TKey::Ext(KeyF8)}},
-        {"\x1b[20~"sv, {TKey::Ext(KeyF9)}},
-        {"\x1b[21~"sv, {TKey::Ext(KeyF10)}},
-        {"\x1b[23~"sv, {TKey::Ext(KeyF11)}},
-        {"\x1b[24~"sv, {TKey::Ext(KeyF12)}},
-        {"\x1b[25~"sv, {TKey::Ext(KeyShiftF3)}},
-        {"\x1b[26~"sv, {TKey::Ext(KeyShiftF4)}},
-        {"\x1b[28~"sv, {TKey::Ext(KeyShiftF5)}},
-        {"\x1b[29~"sv, {TKey::Ext(KeyShiftF6)}},
-        {"\x1b[31~"sv, {TKey::Ext(KeyShiftF7)}},
-        {"\x1b[32~"sv, {TKey::Ext(KeyShiftF8)}},
-        {"\x1b[33~"sv, {TKey::Ext(KeyShiftF9)}},
-        {"\x1b[34~"sv, {TKey::Ext(KeyShiftF10)}},
-        {"\x1bx"sv, {TKey::Ext(45)}},  // Alt+X
+        {"\x1b[A"sv, {TKey::Ext(KeyUp)}},        {"\x1b[B"sv, {TKey::Ext(KeyDown)}},
+        {"\x1b[C"sv, {TKey::Ext(KeyRight)}},     {"\x1b[D"sv, {TKey::Ext(KeyLeft)}},
+        {"\x1b[1~"sv, {TKey::Ext(KeyHome)}},     {"\x1b[4~"sv, {TKey::Ext(KeyEnd)}},
+        {"\x1b[5~"sv, {TKey::Ext(KeyPgUp)}},     {"\x1b[6~"sv, {TKey::Ext(KeyPgDn)}},
+        {"\x1b[2~"sv, {TKey::Ext(KeyIns)}},      {"\x1b[3~"sv, {TKey::Ext(KeyDel)}},
+        {"\x1b[[A"sv, {TKey::Ext(KeyF1)}},       {"\x1bOQ"sv, {TKey::Ext(KeyF2)}},
+        {"\x1b[[C"sv, {TKey::Ext(KeyF3)}},       {"\x1bOS"sv, {TKey::Ext(KeyF4)}},
+        {"\x1b[15~"sv, {TKey::Ext(KeyF5)}},      {"\x1b[17~"sv, {TKey::Ext(KeyF6)}},
+        {"\x1b[18~"sv, {TKey::Ext(KeyF7)}},      {"\x1b[19~"sv, {TKey::Ext(KeyF8)}},
+        {"\x1b[20~"sv, {TKey::Ext(KeyF9)}},      {"\x1b[21~"sv, {TKey::Ext(KeyF10)}},
+        {"\x1b[23~"sv, {TKey::Ext(KeyF11)}},     {"\x1b[24~"sv, {TKey::Ext(KeyF12)}},
+        {"\x1b[25~"sv, {TKey::Ext(KeyShiftF3)}}, {"\x1b[26~"sv, {TKey::Ext(KeyShiftF4)}},
+        {"\x1b[28~"sv, {TKey::Ext(KeyShiftF5)}}, {"\x1b[29~"sv, {TKey::Ext(KeyShiftF6)}},
+        {"\x1b[31~"sv, {TKey::Ext(KeyShiftF7)}}, {"\x1b[32~"sv, {TKey::Ext(KeyShiftF8)}},
+        {"\x1b[33~"sv, {TKey::Ext(KeyShiftF9)}}, {"\x1b[34~"sv, {TKey::Ext(KeyShiftF10)}},
+        {"\x1bx"sv, {TKey::Ext(45, ModAlt)}},  // Alt+X
     });
 }
 
@@ -89,7 +74,7 @@ TEST_F(ReadKeys, ExtendedKeysAreOneValueWithTheirScanCode) {
 TEST_F(ReadKeys, KeysInOneChunkStayWhole) {
     ExpectRows({
         {"\x1b[Ax\x1b[B\r"sv, {TKey::Ext(KeyUp), TKey::Plain('x'), TKey::Ext(KeyDown), TKey::Plain(KeyEnter)}},
-        {"\x1bX"sv, {TKey::Plain('X'), TKey::Plain(KeyEscape)}},
+        {"\x1bX"sv, {TKey::Plain('X', ModAlt)}},
     });
 }
 

@@ -194,6 +194,155 @@ TEST(PenChange, JoinsEntryStringsIntoOneSequenceWherePlain) {
     EXPECT_EQ(PenChange(caps, other, 0x1E), Esc("[m") + "\x0f" + Esc("[1;33;44m"));
 }
 
+// The ANSI set with the bright backgrounds an xterm-like terminal has.
+TTermCaps BrightBackCaps() {
+    TTermCaps c = AnsiTermCaps();
+    static const char* const Ansi = "04261537";
+    for (int i = 0; i < 8; ++i) c.Back[i + 8] = Esc("[10") + Ansi[i] + "m";
+    return c;
+}
+
+// What a terminal shows after SGR sequences: foreground 0-15 (bold adds 8),
+// background 0-15 (8-15 only through 100-107) and whether it blinks.
+struct TShownColours {
+    int Fg = 7, Bg = 0;
+    bool Blink = false;
+    bool operator==(const TShownColours&) const = default;
+};
+
+TShownColours PlaySgr(const std::string& seq) {
+    static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    TShownColours t;
+    bool bold = false;
+    int fg = 7;
+    std::size_t pos = 0;
+    while ((pos = seq.find("\x1b[", pos)) != std::string::npos) {
+        pos += 2;
+        const std::size_t close = seq.find('m', pos);
+        const std::string params = seq.substr(pos, close - pos);
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t end = params.find(';', at);
+            const std::string part = params.substr(at, end - at);
+            const int p = part.empty() ? 0 : std::stoi(part);
+            if (p == 0) {
+                t = TShownColours{};
+                bold = false;
+                fg = 7;
+            } else if (p == 1) {
+                bold = true;
+            } else if (p == 5) {
+                t.Blink = true;
+            } else if (p >= 30 && p <= 37) {
+                fg = PcOfAnsi[p - 30];
+            } else if (p >= 40 && p <= 47) {
+                t.Bg = PcOfAnsi[p - 40];
+            } else if (p >= 100 && p <= 107) {
+                t.Bg = 8 | PcOfAnsi[p - 100];
+            } else {
+                ADD_FAILURE() << "unexpected parameter " << p << " in " << seq;
+            }
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        pos = close + 1;
+    }
+    t.Fg = fg | (bold ? 8 : 0);
+    return t;
+}
+
+// How attribute a must look for each meaning of bit 7.
+TShownColours Expected(std::uint8_t a, TBit7 mode, bool brightBacks) {
+    const bool bit7 = (a & 0x80) != 0;
+    TShownColours t{a & 15, (a >> 4) & 7, false};
+    if (mode == TBit7::Blink || (mode == TBit7::BrightOrBlink && !brightBacks))
+        t.Blink = bit7;
+    else if (brightBacks && bit7)
+        t.Bg |= 8;
+    return t;
+}
+
+TEST(PenChange, BitSevenShowsAsEachModeAndTerminalWant) {
+    for (const bool brightBacks : {false, true})
+        for (const TBit7 mode : {TBit7::Blink, TBit7::BrightOrBlink, TBit7::BrightOrPlain}) {
+            const TTermCaps caps = brightBacks ? BrightBackCaps() : AnsiTermCaps();
+            for (int from = 0; from < 256; ++from)
+                for (int to = 0; to < 256; ++to) {
+                    TPen pen;
+                    const std::string first = PenChange(caps, pen, static_cast<std::uint8_t>(from), mode);
+                    const std::string seq = PenChange(caps, pen, static_cast<std::uint8_t>(to), mode);
+                    ASSERT_EQ(PlaySgr(first + seq), Expected(static_cast<std::uint8_t>(to), mode, brightBacks))
+                        << brightBacks << "/" << int(mode) << ": " << from << " -> " << to << ": " << seq;
+                }
+        }
+}
+
+TEST(PenChange, BrightBackgroundBytes) {
+    const struct {
+        TBit7 Mode;
+        bool BrightBacks;
+        std::uint8_t From, To;
+        const char* Expected;
+    } cases[] = {
+        {TBit7::BrightOrBlink, true, 7, 0x97, "\x1b[104m"},
+        {TBit7::BrightOrBlink, true, 0x97, 0x17, "\x1b[44m"},  // no reset: no blink to end
+        {TBit7::BrightOrBlink, true, 0x1E, 0x9E, "\x1b[104m"},
+        {TBit7::BrightOrBlink, false, 7, 0x97, "\x1b[5;44m"},
+        {TBit7::BrightOrPlain, true, 7, 0xF0, "\x1b[30;107m"},
+        {TBit7::BrightOrPlain, false, 7, 0x97, "\x1b[44m"},
+        {TBit7::BrightOrPlain, false, 0x17, 0x97, ""},
+        {TBit7::Blink, true, 7, 0x97, "\x1b[5;44m"},
+    };
+    for (const auto& c : cases) {
+        const TTermCaps caps = c.BrightBacks ? BrightBackCaps() : AnsiTermCaps();
+        TPen pen;
+        PenChange(caps, pen, c.From, c.Mode);
+        EXPECT_EQ(PenChange(caps, pen, c.To, c.Mode), c.Expected) << int(c.From) << " -> " << int(c.To);
+    }
+}
+
+TEST(TermCaps, TerminalsWithBrightBackgrounds) {
+    for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "rxvt-unicode", "foot"})
+        EXPECT_TRUE(TermHasBrightBackgrounds(term)) << term;
+    for (const char* term : {"linux", "linux-16color", "vt100", "vt220", "dumb", "ansi", "cons25", ""})
+        EXPECT_FALSE(TermHasBrightBackgrounds(term)) << term;
+    EXPECT_FALSE(TermHasBrightBackgrounds(nullptr));
+}
+
+TEST_F(OutputTest, ChangingWhatBitSevenShowsSendsItsCellsAgain) {
+    Make(BrightBackCaps());
+    Run([&] {
+        Out->PutTextAt(1, 1, 0x9E, "a");
+        Out->PutTextAt(2, 1, 0x1E, "b");
+    });
+    Out->SetBit7(TBit7::BrightOrPlain);
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[1;1H") + Esc("[104m") + "a"});
+    EXPECT_TRUE(Run([&] { Out->SetBit7(TBit7::BrightOrPlain); }).empty());
+    // A foreground code keeps the whole background where bit 7 is part of it,
+    // and clears blink where it is not.
+    Out->CurAttr = 0x9E;
+    Out->SetPipeColour(2);
+    EXPECT_EQ(Out->CurAttr, 0x92);
+    Out->SetPipeColour(17);
+    EXPECT_EQ(Out->CurAttr, 0x12);
+    Out->SetBit7(TBit7::Blink);
+    Out->CurAttr = 0x9E;
+    Out->SetPipeColour(2);
+    EXPECT_EQ(Out->CurAttr, 0x12);
+}
+
+TEST_F(OutputTest, AWindowPainterFillsTheWholeTerminal) {
+    static int calls = 0;
+    Out->WindowPainter = [](std::vector<TCharInfo>& cells, int cols, int rows) {
+        ++calls;
+        cells[static_cast<std::size_t>(rows - 1) * cols + cols - 2] = TCharInfo{0x1E, 'w'};
+    };
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[25;79H") + Esc("[1;33;44m") + "w"});
+    EXPECT_EQ(calls, 1);
+    Out->WindowPainter = nullptr;
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[25;79H") + Esc("[0;37;40m") + " "});
+}
+
 TEST_F(OutputTest, MoveCursorClampsAndSendsNothingByItself) {
     const struct {
         std::uint8_t Col, Row;
@@ -261,6 +410,53 @@ TEST_F(OutputTest, WithoutBackgroundEraseEveryCellIsWrittenInTheModelsColours) {
     std::string expected = Esc("(U") + Esc("[?25l") + Esc("[0;37;40m") + Esc("[2J");
     for (int row = 1; row <= 25; ++row) expected += Esc("[" + std::to_string(row) + ";1H") + std::string(80, ' ');
     EXPECT_EQ(Created, TWrites{expected});
+}
+
+// A text moved up or down by whole rows: the terminal scrolls the band in a
+// scroll region and only the rows brought in are written.
+class ScrollingOutput : public OutputTest {
+protected:
+    void SetUp() override {
+        TTermCaps caps = AnsiTermCaps();
+        caps.CanScrollRegion = true;
+        caps.ScrollUp = "\n";
+        caps.ScrollDown = Esc("M");
+        Make(caps);
+    }
+    // Lines first..first+15 of a text in rows 5-20, each unlike the next.
+    static TText Line(int n) {
+        return TText("line " + std::to_string(n) + " " + std::string(60, static_cast<char>('a' + n % 26)));
+    }
+    void ShowLines(int first) {
+        for (int row = 5; row <= 20; ++row)
+            Out->PutTextAt(1, static_cast<std::uint8_t>(row), 0x1E, Line(first + row - 5));
+    }
+};
+
+TEST_F(ScrollingOutput, ATextMovedByRowsIsScrolledNotRewritten) {
+    Run([&] { ShowLines(1); });
+    const struct {
+        int First;
+        std::string Scroll;  // how the terminal is made to move the band
+        int NewRow;          // the row brought in
+    } cases[] = {
+        {2, Esc("[5;20r") + Esc("[20;1H") + "\n" + Esc("[1;25r"), 20},
+        {1, Esc("[5;20r") + Esc("[5;1H") + Esc("M") + Esc("[1;25r"), 5},
+        {3, Esc("[5;20r") + Esc("[20;1H") + "\n\n" + Esc("[1;25r"), 19},
+    };
+    for (const auto& c : cases) {
+        const std::string all = Joined(Run([&] { ShowLines(c.First); }));
+        EXPECT_EQ(all.rfind(c.Scroll, 0), 0u) << c.First << ": " << all;
+        EXPECT_NE(all.find("line " + std::to_string(c.First + c.NewRow - 5) + " "), std::string::npos) << all;
+        EXPECT_LT(all.size(), 3 * 80 + 60) << "one or two rows written, not sixteen";
+        EXPECT_TRUE(Run([] {}).empty()) << "the shadow follows the scroll";
+    }
+}
+
+TEST_F(ScrollingOutput, AFewChangedRowsAreJustWritten) {
+    Run([&] { ShowLines(1); });
+    const std::string all = Joined(Run([&] { Out->PutTextAt(1, 7, 0x1E, "other"); }));
+    EXPECT_EQ(all.find(Esc("[1;25r")), std::string::npos) << all;
 }
 
 TEST_F(OutputTest, RefreshRepaintsEverythingOnce) {

@@ -26,11 +26,11 @@ protected:
     void ExpectRows(TTermEncoding encoding, const std::vector<TTypedRow>& rows) {
         for (const TTypedRow& row : rows) {
             SCOPED_TRACE(row.Name);
-            TInput in;
+            TKeySource in;
             in.Encoding = encoding;
             Send(row.Bytes);
             AwaitUnread(static_cast<int>(row.Bytes.size()));
-            EXPECT_EQ(Keys(in, row.Keys.size()), row.Keys);
+            EXPECT_EQ(Codes(in, row.Keys.size()), row.Keys);
             std::vector<int> rest;
             while (in.KeyWaiting()) rest.push_back(in.GetKey());
             EXPECT_EQ(rest, std::vector<int>{});
@@ -69,7 +69,7 @@ TEST_F(Typed, SequencesWithoutAGlyphOrMalformedAreDropped) {
 // A display polls KeyWaiting before it reads, so a sequence that gives no key
 // must not count as a key waiting: GetKey would then block the display.
 TEST_F(Typed, ASequenceWithoutAKeyIsNoKeyWaiting) {
-    TInput in;
+    TKeySource in;
     in.Encoding = TTermEncoding::Utf8;
     Send("\xe2\x82\xac"sv);
     AwaitUnread(3);
@@ -103,39 +103,40 @@ TEST_F(Typed, Cp437ModePassesBytesUnchanged) {
 }
 
 TEST_F(Typed, ASequenceSplitAcrossReadsIsJoined) {
-    TInput in;
+    TKeySource in;
     in.Encoding = TTermEncoding::Utf8;
     Send("\xc3");
     AwaitUnread(1);
-    in.FillRaw();
+    EXPECT_FALSE(in.KeyWaiting());  // the lead byte is read; no whole key yet
+    EXPECT_EQ(Unread(), 0);
     Send("\xa9");
     AwaitUnread(1);
     EXPECT_EQ(in.GetKey(), 130);
 }
 
-TEST_F(Typed, NewInputObjectsTakeTheStartUpChoice) {
+TEST_F(Typed, NewKeySourcesTakeTheStartUpChoice) {
     TermEncoding = TTermEncoding::Utf8;
-    const TInput utf8;
+    const TKeySource utf8;
     TermEncoding = TTermEncoding::Cp437;
-    const TInput cp437;
+    const TKeySource cp437;
     EXPECT_EQ(utf8.Encoding, TTermEncoding::Utf8);
     EXPECT_EQ(cp437.Encoding, TTermEncoding::Cp437);
 }
 
-// The line editor creates its own input object from the start-up choice.
+// The line editor reads the program's key source, made from the start-up choice.
 class TypedLine : public PtyStdin {
 protected:
     void SetUp() override {
         PtyStdin::SetUp();
         TermEncoding = TTermEncoding::Utf8;
         Screen = new TOutput(false);
-        Keyboard = new TInput();
+        TermKeys = new TKeySource();
     }
     void TearDown() override {
         delete Screen;
         Screen = nullptr;
-        delete Keyboard;
-        Keyboard = nullptr;
+        delete TermKeys;
+        TermKeys = nullptr;
         TermEncoding = TTermEncoding::Cp437;
         PtyStdin::TearDown();
     }

@@ -71,11 +71,15 @@ void BarTest::SetUp() {
     Reader = std::thread([this] { Pump(); });
     Drawing([&] { OwnedScreen = std::make_unique<TOutput>(true); });
     Screen = OwnedScreen.get();
+    OwnedKeys = std::make_unique<TKeySource>();
+    TermKeys = OwnedKeys.get();
 }
 
 // Screen goes while descriptor 1 is the pipe: its destructor puts terminal
 // settings back on descriptor 1, which must not be a real terminal.
 void BarTest::TearDown() {
+    TermKeys = nullptr;
+    OwnedKeys.reset();
     Drawing([&] { OwnedScreen.reset(); });
     Screen = nullptr;
     close(Sink);  // the last write end: the reader sees the end

@@ -51,6 +51,7 @@ protected:
     };
 
     std::unique_ptr<TOutput> OwnedScreen;
+    std::unique_ptr<TKeySource> OwnedKeys;
     int SavedIn = -1;
     int SavedOut = -1;
     int Feed = -1;

@@ -30,12 +30,12 @@ constexpr std::uint8_t LoAttr = 7;    // "|07|16"
 // What the callbacks saw, in order.
 std::vector<std::string> Calls;
 
-void RecordKey(std::uint8_t key, std::int32_t index) {
-    Calls.push_back("key " + std::to_string(key) + " " + std::to_string(index));
+void RecordKey(TKey key, std::int32_t index) {
+    Calls.push_back((key.Extended ? "ext " : "key ") + std::to_string(key.Code) + " " + std::to_string(index));
 }
 void RecordSelect(std::int32_t index) { Calls.push_back("select " + std::to_string(index)); }
 // A hotkey handler that draws over the list.
-void ScribbleKey(std::uint8_t, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
+void ScribbleKey(TKey, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
 
 const std::vector<std::string> MainMenuItems = {
     "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
@@ -219,6 +219,33 @@ TEST_F(BarSteps, OnKeyGetsEveryOrdinaryKeyButNoCursorKey) {
     bar.OnKey = RecordKey;
     Press(bar, Typed("q") + Down + CtrlA + Backspace + Esc, 7, 0);
     EXPECT_EQ(Calls, (std::vector<std::string>{"key 113 0", "key 1 1", "key 8 1", "key 27 1"}));
+}
+
+bool TakeSpaceAndRight(TKey key) {
+    Calls.push_back("offered " + std::to_string(key.Code));
+    return key == TKey::Plain(' ') || key == TKey::Ext(KeyRight);
+}
+void CountIdle() { Calls.push_back("idle"); }
+
+// A menu's own keys reach neither OnKey, nor the quick search, nor the
+// moves; the others go on as before, after being offered.
+TEST_F(BarSteps, KeysTheMenuTakesReachNothingElse) {
+    TBar bar = NumberedBar(9);
+    bar.OnKey = RecordKey;
+    bar.OnTake = TakeSpaceAndRight;
+    EXPECT_EQ(Press(bar, Typed(" ") + Right + Down + Typed("3") + Esc, 7, 0), BarEscape);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"offered 32", "offered 77", "offered 80", "offered 51", "key 51 1",
+                                               "offered 27", "key 27 3"}));
+    EXPECT_EQ(bar.SearchText, TText("3"));
+    EXPECT_EQ(bar.Current, 3);
+}
+
+TEST_F(BarSteps, OnIdleRunsAtEveryStepOfTheWave) {
+    TBar bar = NumberedBar(3);
+    bar.OnIdle = CountIdle;
+    TBarRun run(bar, X, Y, Width, 7, 0);
+    for (int i = 0; i < 3; ++i) run.IdleStep();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"idle", "idle", "idle"}));
 }
 
 TEST_F(BarSteps, ListIsDrawnAgainAfterAHandlerDrewOverIt) {
@@ -429,8 +456,8 @@ TEST_F(BarSteps, CommandKeysEndRunWithTheirCodes) {
         {Typed("/"), BarSlash, {"key 47 3"}},
         {Backspace, BarBackspace, {"key 8 3"}},
         {Typed("a") + Esc, BarEscape, {"key 97 3", "key 27 3"}},  // no quick search
-        {PgUp + Esc, BarEscape, {"key 91 3", "key 27 3"}},        // handed on, no move
-        {PgDn + Esc, BarEscape, {"key 93 3", "key 27 3"}},
+        {PgUp + Esc, BarEscape, {"ext 73 3", "key 27 3"}},        // handed on as keys, no move
+        {PgDn + Esc, BarEscape, {"ext 81 3", "key 27 3"}},
         {Enter, 3, {"key 13 3"}},
     };
     for (const auto& c : cases) {

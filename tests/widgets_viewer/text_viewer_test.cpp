@@ -351,8 +351,8 @@ TEST_F(SearchTest, FindsSayHelloAndHighlightsTheTypedWord) {
 }
 
 // The real Run: the viewer's own keys, then the prompt's text and its
-// answer, each chunk read by the input object the viewer or the prompt makes.
-TEST_F(SearchTest, RealRunGivesThePromptInputObjectsOfItsOwn) {
+// answer, all from the one key source, in the order typed.
+TEST_F(SearchTest, RealRunSharesTheKeySourceWithThePrompt) {
     Run({"\x06",
          "\x19"
          "hello\r",
@@ -449,6 +449,193 @@ TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
 TEST_F(SearchTest, CtrlYForgetsTheWord) {
     Press(Search({}, "hello", Yes, CtrlY + Up + CtrlG));
     EXPECT_EQ(V.TopLine, 39);
+}
+
+// ---- Searching as a pager does ----
+
+struct TPagerCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    const char* Word;
+    TKeys Before;  // before Ctrl+F
+    TKeys After;   // after the search's answer
+    int TopLine;
+    int Row;             // the row (from 0) whose cells are checked
+    std::string Cells;   // C: the current match (red), o: another match (brown), .: plain
+    std::string Status;  // the message on the window's last row, or empty
+};
+
+void PrintTo(const TPagerCase& c, std::ostream* os) { *os << c.Name; }
+
+class PagerSearch : public ViewerTest, public ::testing::WithParamInterface<TPagerCase> {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        V.WinWidth = 40;
+        V.WinHeight = 4;
+    }
+};
+
+std::vector<std::string> WithLines(int count, std::vector<std::pair<int, std::string>> set) {
+    std::vector<std::string> lines = Numbered(count);
+    for (auto& [at, text] : set) lines[static_cast<std::size_t>(at)] = text;
+    return lines;
+}
+
+const TKeys KeyN = Typed("n");
+const TKeys KeyShiftN = Typed("N");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PagerSearch,
+    ::testing::Values(
+        TPagerCase{"SeveralPerLineAnyCase",
+                   WithLines(20, {{3, "a cat, a Cat and a CAT"}}),
+                   "cat",
+                   {},
+                   {},
+                   3,
+                   0,
+                   "..CCC....ooo.......ooo.",
+                   "match 1 of 3"},
+        TPagerCase{"NextOnTheSameLine",
+                   WithLines(20, {{3, "a cat, a Cat and a CAT"}}),
+                   "cat",
+                   {},
+                   KeyN,
+                   3,
+                   0,
+                   "..ooo....CCC.......ooo.",
+                   "match 2 of 3"},
+        TPagerCase{"Overlapping", WithLines(20, {{2, "xaaaax"}}), "aa", {}, KeyN, 2, 0, ".oCCo..", "match 2 of 3"},
+        TPagerCase{"AcrossPipeCodes",
+                   WithLines(20, {{2, "he|14ll|07o so |12hel|07lo"}}),
+                   "hello",
+                   {},
+                   {},
+                   2,
+                   0,
+                   "CCCCC....ooooo.",
+                   "match 1 of 2"},
+        TPagerCase{"WordWithACodeInIt",
+                   WithLines(20, {{2, "say hello"}}),
+                   "hel|10lo",
+                   {},
+                   {},
+                   2,
+                   0,
+                   "....CCCCC.",
+                   "match 1 of 1"},
+        TPagerCase{"None", WithLines(20, {}), "zebra", Down, {}, 1, 0, "......", "not found"},
+        TPagerCase{"AtTheLastLine",
+                   WithLines(20, {{19, "end of the cat"}}),
+                   "cat",
+                   {},
+                   {},
+                   15,
+                   4,
+                   "...........CCC.",
+                   "match 1 of 1"},
+        TPagerCase{"WrapsToTheTop",
+                   WithLines(20, {{2, "cat one"}, {9, "cat two"}}),
+                   "cat",
+                   {},
+                   KeyN + KeyN,
+                   2,
+                   0,
+                   "CCC....",
+                   "match 1 of 2, from the top"},
+        TPagerCase{"WrapsToTheBottom",
+                   WithLines(20, {{2, "cat one"}, {9, "cat two"}}),
+                   "cat",
+                   {},
+                   KeyShiftN,
+                   9,
+                   0,
+                   "CCC....",
+                   "match 2 of 2, from the bottom"},
+        TPagerCase{"BackOnTheSameLine",
+                   WithLines(20, {{3, "a cat, a Cat"}}),
+                   "cat",
+                   {},
+                   KeyN + KeyShiftN,
+                   3,
+                   0,
+                   "..CCC....ooo.",
+                   "match 1 of 2"},
+        // After a move the next match is looked for from the first row shown.
+        TPagerCase{"NextAfterAMoveStartsAtTheFirstRow",
+                   WithLines(20, {{2, "cat one"}, {7, "cat two"}}),
+                   "cat",
+                   {},
+                   Times(Down, 3) + KeyN,
+                   7,
+                   0,
+                   "CCC....",
+                   "match 2 of 2"},
+        TPagerCase{"PreviousAfterAMoveIsAboveTheFirstRow",
+                   WithLines(20, {{2, "cat one"}, {7, "cat two"}, {12, "cat three"}}),
+                   "cat",
+                   {},
+                   Times(Down, 10) + KeyShiftN,
+                   7,
+                   0,
+                   "CCC....",
+                   "match 2 of 3"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(PagerSearch, HighlightsEveryMatchShownAndSaysWhichOneIsCurrent) {
+    const TPagerCase& c = GetParam();
+    V.Lines = c.Lines;
+    TViewerRun run(V);
+    for (const TKey& key : c.Before + CtrlF + CtrlY + Typed(c.Word) + Enter + Yes + c.After) run.Step(key);
+    EXPECT_EQ(V.TopLine, c.TopLine);
+    std::string cells;
+    for (int col = 1; col <= static_cast<int>(c.Cells.size()); ++col) {
+        const int background = CellAt(col, V.WinY + c.Row).Attr >> 4;
+        cells += background == 4 ? 'C' : background == 6 ? 'o' : background == 0 ? '.' : '?';
+    }
+    EXPECT_EQ(cells, c.Cells);
+    const std::string last = CellText(V.WinX, V.WinY + V.WinHeight, V.WinWidth - 1);
+    EXPECT_NE(last.find(" " + c.Status + " "), std::string::npos) << "last row: " << last;
+    EXPECT_EQ(last.substr(last.size() - c.Status.size() - 1), c.Status + " ") << "right-aligned";
+}
+
+TEST_F(SearchTest, TheCurrentMatchShowsTheWordAsTypedAndTheOthersTheirOwnLetters) {
+    V.Lines[40] = "Hello and HELLO";
+    Press(Search({}, "hello", Yes, {}));
+    EXPECT_EQ(CellText(1, V.WinY, 15), "hello and HELLO");
+}
+
+TEST_F(SearchTest, TheMessageLastsOneKeyAndBelowTheTextIsBlankedAgain) {
+    V.Lines = {"one cat", "two"};
+    TViewerRun run(V);
+    for (const TKey& key : CtrlF + CtrlY + Typed("dog") + Enter + Yes) run.Step(key);
+    const int row = V.WinY + V.WinHeight;
+    EXPECT_EQ(CellText(79 - 11, row, 11), " not found ");
+    run.Step(TKey::Plain('+'));
+    EXPECT_EQ(CellText(79 - 11, row, 11), std::string(11, ' '));
+    EXPECT_EQ(CellAt(79 - 11, row).Attr, 0);
+}
+
+TEST_F(SearchTest, NWithoutAWordDoesNothing) {
+    Press(PgDn + KeyN + KeyShiftN + Tab);
+    EXPECT_EQ(V.TopLine, 15);
+    ExpectNoHighlight();
+}
+
+TEST_F(SearchTest, TheKeptWordServesTheNextRunAndCtrlYForgetsIt) {
+    TText kept;
+    V.KeptSearch = &kept;
+    Press(Search({}, "hello", Yes, {}));
+    EXPECT_EQ(kept, TText("hello"));
+
+    V.TopLine = 0;
+    Press(KeyN + Tab);
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(13, "hello");
+
+    Press(CtrlY + Tab);
+    EXPECT_TRUE(kept.Empty());
 }
 
 struct TOutsideCase {
@@ -562,23 +749,20 @@ TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
 }
 
 // A served reader's viewer: Ctrl+S opens no prompt and writes nothing; the
-// status line says why until the next key, which brings back what was there
-// and does nothing else.
+// status line (the window's last row, at its right) says why until the next
+// key, which then does what it always does.
 TEST_F(SaveTest, SavingOffSaysSoOnTheStatusLineAndWritesNothing) {
-    FillScreen('x');
     V.SavingOff = true;
     TViewerRun run(V);
     for (const TKey& key : CtrlS) run.Step(key);
-    EXPECT_EQ(CellText(1, 25, 40), " Saving is off here: no file is written.");
-    EXPECT_EQ(CellText(41, 25, 40), Repeat(' ', 40));
-    EXPECT_EQ(CellAt(1, 25).Attr, 112);
+    EXPECT_EQ(CellText(39, 7, 40), " saving is off here: no file is written ");
+    EXPECT_EQ(CellAt(39, 7).Attr, 112);
     EXPECT_NE(CellAt(18, 14).Attr, 112) << "no file name prompt";
     for (const TKey& key : Typed("+")) run.Step(key);
-    EXPECT_EQ(CellText(1, 25, 80), Repeat('x', 80));
-    EXPECT_EQ(V.TextFg, 7) << "the key after the notice only ends it";
-    for (const TKey& key : Typed("+") + Tab) run.Step(key);
-    EXPECT_TRUE(run.Done);
     EXPECT_EQ(V.TextFg, 8);
+    EXPECT_EQ(CellText(39, 7, 40), Repeat(' ', 40)) << "the message goes with the next key";
+    for (const TKey& key : Tab) run.Step(key);
+    EXPECT_TRUE(run.Done);
     EXPECT_TRUE(Dir.Entries().empty());
 }
 
@@ -745,6 +929,23 @@ TEST_P(ExitKeys, LeaveTheViewer) {
     SendKeys("+" + GetParam().Key);
     V.Run();
     EXPECT_EQ(V.TextFg, 8);
+}
+
+TEST_F(ViewerTest, BracketsLeaveForANeighbourOnlyWhenTheViewerIsToldSo) {
+    V.Lines = Numbered(100);
+    Press(Typed("]") + Typed("[") + PgDn + Tab);
+    EXPECT_EQ(V.Leave, 0);
+    EXPECT_EQ(V.TopLine, 15) << "the brackets did nothing";
+
+    V.NeighbourKeys = true;
+    const struct {
+        TKeys Keys;
+        std::int32_t Leave;
+    } cases[] = {{Typed("]"), 1}, {Typed("["), -1}, {Esc, 0}, {PgDn + Typed("]"), 1}, {Tab, 0}};
+    for (const auto& c : cases) {
+        Press(c.Keys);
+        EXPECT_EQ(V.Leave, c.Leave);
+    }
 }
 
 TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {

@@ -2,7 +2,10 @@
 """Load modules with libopenmpt (through ctypes), print duration, size, title
 and any log message, and optionally render them to WAV for listening.
 
-usage: check.py [--wav DIR] [--seconds N] FILE...
+usage: check.py [--figures] [--wav DIR] [--seconds N] FILE...
+
+--figures renders one pass of each song and prints its peak, the balance
+of left against right and its loudness range (see figures()).
 """
 import array
 import ctypes
@@ -27,6 +30,9 @@ lib.openmpt_module_read_interleaved_stereo.argtypes = [
     ctypes.c_void_p, ctypes.c_int32, ctypes.c_size_t, ctypes.c_void_p]
 lib.openmpt_module_set_repeat_count.argtypes = [ctypes.c_void_p, ctypes.c_int32]
 lib.openmpt_module_destroy.argtypes = [ctypes.c_void_p]
+lib.openmpt_module_set_render_param.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int32]
+lib.openmpt_module_set_position_seconds.restype = ctypes.c_double
+lib.openmpt_module_set_position_seconds.argtypes = [ctypes.c_void_p, ctypes.c_double]
 
 
 def load(path):
@@ -85,13 +91,48 @@ def gaps(pcm, window=0.25, floor_db=-50):
     return res
 
 
+def figures(pcm):
+    """Peak (dBFS), left/right balance (dB, positive leans left) and
+    loudness range (dB) of an interleaved stereo render.
+
+    The loudness range follows the idea of EBU R 128's LRA, unweighted:
+    the RMS level of the mono mix in windows of 3 s every 1 s, windows
+    under -70 dBFS and those more than 20 dB under the mean level left
+    out, then the spread between the 10th and the 95th percentile."""
+    db = lambda p: 10 * math.log10(max(p, 1e-12))
+    peak = max(abs(v) for v in pcm) / 32768.0
+    left, right = pcm[0::2], pcm[1::2]
+    pl = sum(v * v for v in left) / max(1, len(left))
+    pr = sum(v * v for v in right) / max(1, len(right))
+    mono = [(a + b) * 0.5 / 32768.0 for a, b in zip(left, right)]
+    sec = 44100
+    energy = [sum(v * v for v in mono[i:i + sec]) for i in range(0, len(mono) - sec + 1, sec)]
+    windows = [db(sum(energy[i:i + 3]) / (3 * sec)) for i in range(len(energy) - 2)]
+    kept = [w for w in windows if w > -70]
+    mean = db(sum(10 ** (w / 10) for w in kept) / max(1, len(kept))) if kept else -120
+    kept = sorted(w for w in kept if w > mean - 20)
+    if not kept:
+        return db(peak * peak), db(pl) - db(pr), 0.0
+    pick = lambda q: kept[min(len(kept) - 1, int(q * (len(kept) - 1) + 0.5))]
+    return 20 * math.log10(max(peak, 1e-9)), db(pl) - db(pr), pick(0.95) - pick(0.10)
+
+
+def render_pass(mod):
+    """One pass of the song, rendered as the player renders it."""
+    lib.openmpt_module_set_render_param(mod, 3, 4)  # interpolation: 4 taps
+    return render(mod, 0)
+
+
 def main(argv):
     wavdir = None
     seconds = 0
     files = []
+    want_figures = False
     it = iter(argv)
     for a in it:
-        if a == "--wav":
+        if a == "--figures":
+            want_figures = True
+        elif a == "--wav":
             wavdir = next(it)
         elif a == "--seconds":
             seconds = float(next(it))
@@ -111,6 +152,12 @@ def main(argv):
             print("   log:", m)
         if warn:
             print("   warnings:", warn)
+        if want_figures:
+            peak, balance, lra = figures(render_pass(mod))
+            ok = lra >= 10 and abs(balance) <= 1.5 and peak <= -1
+            print("   peak %.1f dBFS, left-right %+.1f dB, loudness range %.1f dB%s" % (
+                peak, balance, lra, "" if ok else "  (misses: range >= 10, |l-r| <= 1.5, peak <= -1)"))
+            lib.openmpt_module_set_position_seconds(mod, 0.0)
         if wavdir is not None:
             pcm = render(mod, seconds)
             pk, rms, clip, pkdb, rmsdb = levels(pcm)

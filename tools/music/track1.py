@@ -72,7 +72,7 @@ def make_samples(budget_for_pad=None):
         modfile.ModSample("snare", chip.pack(snare), 56),
         modfile.ModSample("hat", chip.pack(hat), 40),
         modfile.ModSample("open hat", chip.pack(ohat), 40),
-        modfile.ModSample("bass", chip.pack(bass), 60, bls, bll),
+        modfile.ModSample("bass", chip.pack(bass), 50, bls, bll),
         modfile.ModSample("pwm lead", chip.pack(lead), 44, lls, lll),
         modfile.ModSample("arp square", chip.pack(arp_sig), 30, als, all_),
     ]
@@ -252,4 +252,15 @@ def build():
     smps = make_samples()
     used = sum(len(s.data) for s in smps)
     smps = make_samples(TARGET - fixed - used)
-    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO)
+    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, gains=GAINS, layout=LAYOUT)
+
+
+# The song's loudness: the intro swells up from far away, and the break
+# drops to a murmur, the drums out for its first half, before the band
+# comes back in full.
+GAINS = {
+    0: lambda row, ch: 0.1 + 0.4 * row / 63.0,
+    5: lambda row, ch: 0.0 if ch == 0 and row < 32 else 0.28,
+}
+# Drums and lead on the left, bass and chords on the right.
+LAYOUT = (0, 1, 3, 2)

@@ -116,7 +116,7 @@ def make_samples(pad_bytes=None):
         modfile.ModSample("hat", chip.pack(hat), 40),
         modfile.ModSample("open hat", chip.pack(ohat), 36),
         modfile.ModSample("rim", chip.pack(rim), 36),
-        modfile.ModSample("deep bass", chip.pack(bass), 64, bls, bll),
+        modfile.ModSample("deep bass", chip.pack(bass), 56, bls, bll),
         modfile.ModSample("soft lead", chip.pack(lead), 46, lls, lll),
         modfile.ModSample("e.piano", chip.pack(ep_sample(chip.PAL_C2_RATE)), 44),
     ]
@@ -252,4 +252,19 @@ def build():
     fixed = modfile.header_size(max(ORDERS) + 1)
     used = sum(len(s.data) for s in make_samples())
     smps = make_samples(TARGET - fixed - used)
-    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO)
+    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, gains=GAINS, layout=LAYOUT)
+
+
+# The song's loudness: the pad and the heartbeat open from far off and the
+# groove rises out of them; the breakdown drops back to a whisper and the
+# build climbs out of it; the outro thins out towards the quiet start.
+GAINS = {
+    0: lambda row, ch: 0.26 + 0.16 * row / 63.0,
+    1: lambda row, ch: 0.35 + 0.55 * row / 63.0,
+    10: lambda row, ch: 0.16,
+    11: lambda row, ch: 0.3 + 0.7 * row / 63.0,
+    14: lambda row, ch: 1.0 - 0.5 * row / 63.0,
+    15: lambda row, ch: 0.35 - 0.2 * row / 63.0,
+}
+# Drums and lead on the left, bass and piano on the right.
+LAYOUT = (0, 1, 3, 2)

@@ -182,4 +182,24 @@ def build():
     fixed = modfile.header_size(max(ORDERS) + 1)
     used = sum(len(s.data) for s in make_samples())
     smps = make_samples(TARGET - fixed - used)
-    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO)
+    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, gains=GAINS, layout=LAYOUT)
+
+
+def bridge_level(row, ch):
+    # the drums sit out three bars and come back soft; the roll at the end
+    # of the last bar brings the band back up to full
+    if row < 56:
+        return 0.0 if ch == 0 and row < 48 else 0.2
+    return 0.2 + 0.8 * (row - 56) / 7.0
+
+
+# The song's loudness: the bell and the band start far off and come
+# closer; the bridge is the breakdown; the turnaround fades towards the
+# quiet start it leads back to.
+GAINS = {
+    0: lambda row, ch: 0.16 + 0.24 * row / 63.0,
+    5: bridge_level,
+    7: lambda row, ch: 1.0 - 0.85 * row / 63.0,
+}
+# Drums and bass on the left, lead and organ on the right.
+LAYOUT = (0, 3, 1, 2)

@@ -241,4 +241,18 @@ def patterns():
 
 def build():
     return itsong.build(TITLE, instruments(), make_samples(), patterns(), ORDERS, SPEED, TEMPO,
-                        CHANNELS, PANS, target=TARGET, elastic=wind, mvol=60)
+                        CHANNELS, PANS, target=TARGET, elastic=wind, mvol=60, gains=GAINS)
+
+
+# The piece's loudness: the wind and the pad open from far off and the
+# second intro brings them close; the kalimba interlude is the breakdown,
+# the drums down to the shaker, and its second half climbs back; the outro
+# fades towards the quiet start.
+GAINS = {
+    0: lambda row, ch: 0.3 + 0.2 * row / 63.0,
+    1: lambda row, ch: 0.42 + 0.4 * row / 63.0,
+    10: lambda row, ch: 0.0 if ch in (KICK, SNARE, HAT) else 0.3,
+    11: lambda row, ch: 0.32 + 0.6 * row / 63.0,
+    13: lambda row, ch: 0.85 - 0.35 * row / 63.0,
+    14: lambda row, ch: 0.45 - 0.3 * row / 63.0,
+}

@@ -164,4 +164,23 @@ def patterns():
 
 def build():
     return itsong.build(TITLE, instruments(), make_samples(), patterns(), ORDERS, SPEED, TEMPO,
-                        CHANNELS, PANS, target=TARGET, elastic=crash, mvol=66)
+                        CHANNELS, PANS, target=TARGET, elastic=crash, mvol=66, gains=GAINS)
+
+
+def bridge_level(row, ch):
+    # the breakdown: the steel drum and the bass alone for two bars, the
+    # band back in soft, the end of the last bar climbing to full
+    if row < 32:
+        return 0.0 if ch in (KICK, SNARE, HAT, TOM, CRASH) else 0.22
+    if row < 52:
+        return 0.22
+    return 0.22 + 0.78 * (row - 52) / 11.0
+
+
+# The song's loudness: the marimba opens from far off, the bridge is the
+# breakdown, the outro fades towards the quiet start.
+GAINS = {
+    0: lambda row, ch: 0.14 + 0.2 * row / 63.0,
+    5: bridge_level,
+    7: lambda row, ch: 0.7 - 0.58 * row / 63.0,
+}

@@ -1,39 +1,66 @@
 """The ANSI screens of the issue, each drawn as a picture of its own.
 
 Every screen is built in layers: a background of half-block pixels and
-shade ramps, then the lettering (outlined, lit from above), then the text.
-The areas the program draws into (menu lists, text windows, header fields)
-are left black and empty."""
+shade ramps, then the lettering, then the text.  The areas the program
+draws into (menu lists, text windows, header fields) are left black and
+empty.
+
+What the screens share, so that the issue reads as one piece of work:
+- one logo: the name in the letterforms of fonts.BIG, in chrome (sky above a
+  horizon line, silver below, every stroke bevelled), vesk_name(); the
+  article header carries the same letterforms three columns wide;
+- one heading style: heading(), white-hot at the top of the strokes, the
+  screen's bright colour, its dark colour at the foot, bevelled, outlined
+  in black;
+- one frame: bezel(), a raised grey frame with a title bar in the screen's
+  colour and a shade shadow, round every menu list and the help's keys;
+- one palette family: every screen ramps between black, one dark colour,
+  its bright partner and white, with grey for metal; the accents are the
+  list colours the program uses on that screen;
+- the artist's tag on the bottom row of every screen, artist_tag().
+Texture is made only of blocks, half blocks, shades and lines (figures.py
+counts anything else)."""
 
 import math
 import random
 
 from artlib import (Canvas, COLS, FULL, LOWER, UPPER, LEFT, RIGHT, LIGHT,
-                    MEDIUM, DARK, Pix, ramp, solid, layout, lettering,
-                    half_cell, screen, in_box)
+                    MEDIUM, DARK, Pix, ramp, layout, lettering, screen,
+                    in_box)
 from fonts import BIG, SMALL, BLOCK
 
 # ------------------------------------------------------------- backdrops --
 
-def sky(cv, y1, y2, colours):
-    """Rows y1..y2 fading through the colours, one shade step a row."""
+def glow(cv, area, colours, value, keep=None):
+    """Shade an area with a colour ramp: value(x, y) in 0..1 picks the step
+    (0 the first colour, 1 the last); cells for which keep(x, y) holds
+    stay as they are."""
     steps = ramp(colours)
-    n = y2 - y1 + 1
+    x1, y1, x2, y2 = area
     for y in range(y1, y2 + 1):
-        step = steps[int((y - y1) * (len(steps) - 1) / max(1, n - 1) + 0.5)]
-        for x in range(1, COLS + 1):
-            cv.put(x, y, *step)
+        for x in range(x1, x2 + 1):
+            if keep and keep(x, y):
+                continue
+            v = min(1.0, max(0.0, value(x, y)))
+            cv.put(x, y, *steps[int(v * (len(steps) - 1) + 0.5)])
 
 
 def starfield(cv, seed, count, area, colours=(8, 7, 15, 9)):
-    """Stars of a few sizes and colours on the blank cells of an area."""
+    """Stars as single half-block pixels (a few bright ones as a small
+    square) on the blank cells of an area, never two in touching cells."""
     rnd = random.Random(seed)
     x1, y1, x2, y2 = area
     for _ in range(count):
         x, y = rnd.randint(x1, x2), rnd.randint(y1, y2)
-        if cv.is_blank(x, y):
-            cv.put(x, y, rnd.choice((250, 250, 250, 249, 249, 43)),
-                   rnd.choice(colours))
+        if not all(cv.inside(xx, yy) and cv.get(xx, yy)[0] == 32
+                   for xx in (x - 1, x, x + 1) for yy in (y - 1, y, y + 1)):
+            continue
+        fg = rnd.choice(colours)
+        bg = cv.get(x, y)[2]
+        if fg == 15 and rnd.random() < 0.3:
+            cv.put(x, y, 254, fg, bg)
+        else:
+            cv.put(x, y, rnd.choice((UPPER, LOWER)), fg, bg)
 
 
 def sun(pix, cx, horizon, r, bands, cuts):
@@ -63,24 +90,6 @@ def line(pix, x0, y0, x1, y1, colour):
                 colour)
 
 
-def grid_floor(pix, horizon, vx, near, far, rows, spread=12, fan=None):
-    """A floor of lines running to a vanishing point on the horizon: rows
-    further apart towards the viewer, columns fanning out; the far part in
-    the far colour."""
-    bottom = pix.h - 1
-    for py in rows:
-        for px in range(pix.w):
-            pix.set(px, horizon + py, far if py < 4 else near)
-    for i in range(-4, 5):
-        xb = vx + i * spread
-        # the part near the horizon in the far colour
-        mid = horizon + 4
-        t = (mid - horizon) / float(bottom - horizon)
-        xm = vx + (xb - vx) * t
-        line(pix, vx + (xb - vx) * 0.02, horizon, xm, mid, far)
-        line(pix, xm, mid, xb, bottom, near if fan is None else fan)
-
-
 def ridge(pix, y_base, waves, colour, rim=None, x1=0, x2=COLS - 1):
     """A mountain ridge: its height above the pixel row y_base is a sum of
     (amplitude, period, phase) waves; rim colours its top pixel."""
@@ -93,31 +102,106 @@ def ridge(pix, y_base, waves, colour, rim=None, x1=0, x2=COLS - 1):
             pix.set(px, top, rim)
 
 
-# ------------------------------------------------------------ lettering --
-
-def chrome(levels):
-    """fill() for lettering: one cell per cell row of the letters."""
-    return lambda cr, col: levels[min(cr, len(levels) - 1)]
-
-
-def bands(colours):
-    """edge() for lettering: the pixel rows split among the colours."""
-    return lambda py: colours[min(py, len(colours) - 1)]
-
-
 # ---------------------------------------------------------------- logo --
+
+# The one design of the name across the issue: the letterforms of fonts.BIG
+# in chrome, sky above a horizon line through the middle, silver below it,
+# each stroke bevelled (lit on its left, in shade on its right).
+SKY = ramp([15, 11, 3, 1])
+SILVER = ramp([8, 7, 15])
+
+
+def chrome_cell(cr, rows, lit, shaded):
+    """The cell of a stroke on cell row cr of a name rows cells tall; lit
+    and shaded say whether it is a stroke's left or right column."""
+    half = rows // 2
+    if cr < half:
+        k = 1 + cr * 4 // half
+        k += -1 if lit else 2 if shaded else 0
+        return SKY[max(0, min(len(SKY) - 1, k))]
+    if cr == half:
+        return (UPPER, 1, 7)
+    k = 3 + (cr - half - 1) * 4 // max(1, rows - half - 1)
+    k += 2 if lit else -2 if shaded else 0
+    return SILVER[max(0, min(len(SILVER) - 1, k))]
+
+
+def chrome_edge(rows):
+    """Colour of a half-cell pixel row of the chrome name."""
+    def edge(py):
+        cr = py // 2
+        if cr < rows // 2:
+            return (15, 11, 3, 3, 1, 1, 1, 1)[min(7, py * 8 // rows)]
+        if cr == rows // 2:
+            return 1 if py % 2 == 0 else 7
+        return 7 if py < rows + rows // 2 + 2 else 15
+    return edge
+
+
+def bevelled(bm, cell):
+    """fill() for lettering that tells cell(cr, lit, shaded) whether the
+    cell is the left (lit) or right (shaded) column of its stroke."""
+    def on(px, py):
+        return 0 <= px < len(bm[0]) and bm[py][px] == '#'
+
+    def fill(cr, col):
+        lit = not on(col - 1, 2 * cr) and not on(col - 1, 2 * cr + 1)
+        shaded = not on(col + 1, 2 * cr) and not on(col + 1, 2 * cr + 1)
+        return cell(cr, lit and not shaded, shaded and not lit)
+    return fill
+
+
+def vesk_name(cv, x, y, font, gap=2, outline=0):
+    """The name in chrome at cell (x, y); returns its width in cells."""
+    bm = layout('vesk', font, gap=gap)
+    rows = len(bm) // 2
+    fill = bevelled(bm, lambda cr, lit, sh: chrome_cell(cr, rows, lit, sh))
+    return lettering(cv, x, y, bm, fill, chrome_edge(rows), outline=outline)
+
+
+def heading(cv, x, y, word, font, bright, dark, top_gap=False, shadow=8):
+    """A screen's heading, in the one style of the issue: white-hot at the
+    top of the strokes, the screen's bright colour, then its dark colour
+    at the foot, bevelled like the name, outlined in black with a shadow
+    to the lower right.  Returns its width in cells."""
+    bm = ([''] if top_gap else []) + layout(word, font, gap=1)
+    bm = [r.ljust(len(bm[-1]), '.') for r in bm]
+    steps = ramp([15, bright, dark])
+    rows = len(bm) // 2
+
+    def cell(cr, lit, shaded):
+        k = (cr - (1 if top_gap else 0)) * (len(steps) - 1) // max(1, rows - 1)
+        k += -1 if lit else 1 if shaded else 0
+        return steps[max(0, min(len(steps) - 1, k))]
+    n = len(bm)
+    edge = lambda py: (15, bright, bright, dark)[min(3, py * 4 // max(1, n))]
+    return lettering(cv, x, y, bm, bevelled(bm, cell), edge, outline=0,
+                     shadow=shadow, offset=(1, 1))
+
+
+def artist_tag(cv, x, y, accent, bg=0):
+    """The artist's tag: a small square in the screen's accent, the handle
+    and the group."""
+    cv.put(x, y, 254, accent, bg)
+    cv.text(x + 2, y, ARTIST, 7, bg)
+    cv.text(x + 2 + len(ARTIST), y, '/vesk', 8, bg)
+
+
+ARTIST = 'nyxa'
+TAG_WIDTH = 2 + len(ARTIST) + 5
+
 
 @screen('logo')
 def logo():
     cv = Canvas()
-    # night sky running into a red dusk at the horizon (row 16)
-    sky(cv, 2, 16, [0, 1, 5, 4, 6])
-    # the top stays black, for the stars
-    for x in range(1, COLS + 1):
-        for y in range(1, 5):
-            if cv.get(x, y)[:2] == (DARK, 0):
-                cv.blank(x, y)
-    starfield(cv, 5, 70, (1, 1, 80, 6))
+    cx, cy = 40.5, 15.5
+    # dusk: the sky glows red round the sun and deepens to black overhead
+
+    def dusk(x, y):
+        h = (16 - y) / 15.0
+        return 1.05 * h + 0.32 * abs(x - cx) / 40.0 * (1 - 0.5 * h)
+    glow(cv, (1, 1, COLS, 16), [12, 4, 5, 1, 0], dusk)
+    starfield(cv, 5, 140, (1, 1, 80, 9), colours=(8, 7, 15, 9, 13))
     pix = Pix()
     horizon = 31
     sun(pix, 40, horizon, 19, [14, 14, 14, 6, 12, 12, 4, 5],
@@ -126,25 +210,50 @@ def logo():
           rim=5, x1=0, x2=22)
     ridge(pix, horizon, [(5, 7.0, 2.5), (2, 3.1, 0.7), (1.5, 1.4, 1.1)], 0,
           rim=5, x1=57, x2=79)
-    for px in range(COLS):
-        pix.set(px, horizon + 1, 13)
-    grid_floor(pix, horizon + 2, 39.5, 5, 1, [0, 2, 5, 9, 14], fan=13)
+    floor(pix, horizon + 1, 39.5, [0, 2, 5, 9, 14])
     pix.paint(cv)
-    # the name in chrome: the sky above its horizon line, silver below
-    # it, a black outline against the sun
-    bm = layout('vesk', BIG, gap=2)
-    fill = chrome([solid(15), (DARK, 15, 3), (MEDIUM, 11, 3),
-                   (LIGHT, 11, 1), (UPPER, 1, 7), (LIGHT, 15, 7),
-                   (MEDIUM, 15, 7), (DARK, 15, 7)])
-    edge = bands([15, 15, 15, 11, 11, 11, 11, 1, 7, 7, 7, 15, 15, 15, 15, 15])
-    lettering(cv, 16, 4, bm, fill, edge, outline=0)
+    sun_shading(cv, 40, horizon, 19)
+    vesk_name(cv, 16, 4, BIG)
     cv.text(60, 2, 'issue 01', 15)
     cv.text(69, 2, 'dec 2026', 7)
     for x, c in ((58, 4), (59, 12)):
         cv.put(x, 2, 254, c)
     plate(cv, 19, 'e l e c t r o n i c   m a g a z i n e', 15, 0, 5)
     plate(cv, 21, 'art . texts . tunes . code', 11, 0, 1)
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 13)
     return cv
+
+
+def sun_shading(cv, cx, horizon, r):
+    """Shade the inside of the sun's disc: white-hot yellow at the top
+    centre, through orange to red at its rim and its foot."""
+    steps = ramp([14, 6, 12, 4])
+    top = horizon - r
+    for y in range(top // 2 + 1, horizon // 2 + 1):
+        for x in range(1, COLS + 1):
+            ch, fg, bg = cv.get(x, y)
+            if ch != FULL or fg not in (14, 6, 12, 4, 5):
+                continue
+            dx = (x - 0.5 - cx) / float(r)
+            dy = (2 * y - 1 - top) / float(r)
+            v = 0.3 * dx * dx + 0.5 * dy * dy
+            cv.put(x, y, *steps[min(len(steps) - 1, int(v * len(steps)))])
+
+
+def floor(pix, horizon, vx, rows):
+    """A floor of lines running to a vanishing point: cross lines glowing
+    at the middle and dimming to the sides, fan lines in violet."""
+    bottom = pix.h - 1
+    fade = [(3, 15), (9, 13), (21, 13), (99, 5)]
+    for py in rows:
+        reach = 14 + 8 * py
+        for px in range(pix.w):
+            d = abs(px - vx)
+            if d < reach:
+                pix.set(px, horizon + py, next(c for lim, c in fade if d < lim))
+    for i in range(-5, 6):
+        xb = vx + i * 11 + 5
+        line(pix, vx + i * 0.8, horizon, xb, bottom, 5 if abs(i) > 1 else 13)
 
 
 def plate(cv, y, s, fg, bg, edge):
@@ -219,25 +328,6 @@ def planet(cv, cx, cy, r, colours):
                 cv.put(x, y, LOWER, edge_colour(b), 0)
 
 
-def clouds(cv, seed, colours, area, bias=0.0, keep=None):
-    """Soft clouds of shade characters: a smooth field of a few random
-    ripples across and down, cut into the steps of a colour ramp."""
-    rnd = random.Random(seed)
-    waves = [(rnd.uniform(0.08, 0.25), rnd.uniform(0.15, 0.45),
-              rnd.uniform(0, 6.3), rnd.uniform(0.5, 1.0)) for _ in range(5)]
-    steps = ramp(colours)
-    x1, y1, x2, y2 = area
-    for y in range(y1, y2 + 1):
-        for x in range(x1, x2 + 1):
-            if keep and keep(x, y):
-                continue
-            v = sum(a * math.sin(fx * x + ph) * math.sin(fy * y * 2 + ph * 1.7)
-                    for fx, fy, ph, a in waves) / 2.2 + 0.5 + bias
-            k = int(v * len(steps))
-            if k > 0:
-                cv.put(x, y, *steps[min(len(steps) - 1, k)])
-
-
 def ring(cv, cx, cy, rx, ry, colours, r_planet):
     """A flat ring round a planet at (cx, cy) in cell units: the half in
     front of the planet is drawn over it, the half behind only beside it."""
@@ -272,17 +362,21 @@ LABEL_COLOURS = {'articles': 10, 'tutorials': 12, 'tunes': 13}
 def menu():
     cv = Canvas()
     panel = in_box(50, 7, 73, 19)
-    # deep space: a blue and violet nebula drifting across, stars in it
-    clouds(cv, 4, [0, 1, 5], (1, 1, 80, 25), bias=-0.36, keep=panel)
-    starfield(cv, 9, 90, (1, 1, 80, 25), colours=(8, 7, 15, 11, 9))
+    # deep space: one arm of a nebula sweeping from the lower left up
+    # behind the planet, brightest along its spine, with darker lanes
+    # of dust running along it
+    def nebula(x, y):
+        spine = 17.5 - 0.19 * x - 2.4 * math.sin(x / 13.0)
+        d = (y - spine) / 3.6
+        lanes = 0.78 + 0.22 * math.cos(1.9 * (y - spine) + x / 9.0)
+        return math.exp(-d * d) * lanes * (0.55 + 0.45 * x / COLS)
+    glow(cv, (1, 1, COLS, 25), [0, 1, 5, 13],
+         lambda x, y: nebula(x, y) * 1.05, keep=panel)
+    starfield(cv, 9, 160, (1, 1, 80, 25), colours=(8, 7, 15, 11, 9))
     planet(cv, 63, 4.4, 3.1, [15, 11, 3, 1])
     ring(cv, 63, 4.6, 9.5, 1.2, [13, 5], 3.1)
-    # the name, burning: red at the tips, white heat at the base
-    bm = layout('vesk', BIG, gap=1)
-    fill = chrome([(MEDIUM, 12, 4), (DARK, 12, 4), solid(12), (MEDIUM, 12, 6),
-                   (LIGHT, 14, 6), (MEDIUM, 14, 6), (DARK, 14, 6), solid(14)])
-    edge = bands([12, 12, 12, 12, 12, 12, 12, 6, 6, 14, 14, 14, 14, 14, 14, 14])
-    lettering(cv, 3, 2, bm, fill, edge, outline=0, light=15)
+    # the name, the logo's chrome
+    vesk_name(cv, 3, 2, BIG, gap=1)
     tag = 'e l e c t r o n i c   m a g a z i n e'
     cv.text(3, 11, tag, 15, 0)
     cv.text(3 + len(tag) + 2, 11, 'issue 01', 14, 0)
@@ -306,6 +400,7 @@ def menu():
         cv.text(x, y, k, 14, 0)
         cv.text(x + len(k) + 1, y, what, 7, 0)
     legend = [('t', 'tracks'), ('p', 'music'), ('a', 'art'), ('- +', 'speed')]
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 13)
     x = 18
     for k, what in legend:
         cv.text(x, 24, ' ' + k + ' ', 15, 4)
@@ -315,7 +410,7 @@ def menu():
     return cv
 
 
-def bezel(cv, x1, y1, x2, y2, title):
+def bezel(cv, x1, y1, x2, y2, title, bar=1):
     """A raised metal frame round the black cells x1..x2, y1..y2: lit from
     the upper left, a title bar on top and a shadow to the lower right."""
     for y in range(y1, y2 + 1):
@@ -325,16 +420,16 @@ def bezel(cv, x1, y1, x2, y2, title):
     for x in range(left, right + 1):
         # the top edge's upper half keeps the background behind it
         cv.put(x, top, LOWER, 7, cv.get(x, top)[2])
-        cv.put(x, top + 1, 32, 7, 1)
+        cv.put(x, top + 1, 32, 7, bar)
         cv.put(x, bot, UPPER, 8, 0)
     for y in range(top + 1, bot):
         cv.put(left, y, FULL, 7, 0)
     for y in range(top + 2, bot):
         cv.put(left + 1, y, RIGHT, 15, 0)
         cv.put(right, y, LEFT, 8, 0)
-    cv.text(x1, top + 1, ' ' + title + ' ', 15, 1)
-    for i, c in enumerate((9, 11, 15)):
-        cv.put(right - 4 + i, top + 1, 254, c, 1)
+    cv.text(x1, top + 1, ' ' + title + ' ', 15, bar)
+    for i, c in enumerate((8 + bar, 7, 15)):
+        cv.put(right - 4 + i, top + 1, 254, c, bar)
     for y in range(top + 1, bot + 2):
         cv.put(right + 1, y, LIGHT, 8, 0)
     for x in range(left + 1, right + 2):
@@ -398,7 +493,7 @@ def traces(cv, seed, starts, colour, pad, free):
                             lambda x, y: cv.inside(x, y) and free(x, y)):
         for x, y, g in trace_glyphs(path, (V_LINE, H_LINE),
                                     lambda a, b: CORNERS[a + b], 254):
-            cv.put(x, y, g, pad if g == 254 else colour, 0)
+            cv.put(x, y, g, pad if g == 254 else colour, cv.get(x, y)[2])
             used.add((x, y))
     return used
 
@@ -412,89 +507,57 @@ def chip(cv, x1, y1, x2, y2, lines):
     for x in range(x1 + 1, x2, 2):
         cv.put(x, y1 - 1, LOWER, 7, 4)
         cv.put(x, y2 + 1, UPPER, 8, 4)
-    cv.put(x1, y1, 249, 8, 0)
+    cv.put(x1, y1, UPPER, 8, 0)
     for i, (s, fg) in enumerate(lines):
         cv.text(x1 + 2, y1 + 1 + i, s, fg, 0)
     for y in range(y1, y2 + 1):
         cv.put(x2 + 1, y, LEFT, 8, 4)
 
 
-def double_frame(cv, x1, y1, x2, y2, title, colours):
-    """A double-line frame one cell outside x1..x2, y1..y2, its title in a
-    gap of the top edge; colours: top and left, bottom and right, title."""
-    lit, dark, tc = colours
-    left, right, top, bot = x1 - 1, x2 + 1, y1 - 1, y2 + 1
-    for x in range(left + 1, right):
-        cv.put(x, top, 205, lit, 0)
-        cv.put(x, bot, 205, dark, 0)
-    for y in range(top + 1, bot):
-        cv.put(left, y, 186, lit, 0)
-        cv.put(right, y, 186, dark, 0)
-    cv.put(left, top, 201, lit, 0)
-    cv.put(right, top, 187, lit, 0)
-    cv.put(left, bot, 200, lit, 0)
-    cv.put(right, bot, 188, dark, 0)
-    cv.put(left + 2, top, 181, lit, 0)
-    cv.text(left + 3, top, ' ' + title + ' ', tc, 0)
-    cv.put(left + 5 + len(title), top, 198, lit, 0)
-    for y in range(y1, y2 + 1):
-        for x in range(x1, x2 + 1):
-            cv.put(x, y, 32, 7, 0)
-
-
 @screen('tutors')
 def tutors():
     cv = Canvas()
-    # the board: dark red laminate with a grid of vias
-    for y in range(1, 26):
-        for x in range(1, COLS + 1):
-            cv.put(x, y, LIGHT, 4, 0)
-    for y in range(2, 26, 3):
-        for x in range(3 + (y % 2) * 2, COLS, 6):
-            cv.put(x, y, 250, 6, 0)
-    # the heading, white-hot metal cooling to red
-    bm = layout('tutorials', SMALL, gap=1)
-    fill = chrome([solid(15), (UPPER, 15, 7), (UPPER, 7, 4), (LOWER, 12, 4),
-                   (DARK, 12, 4)])
-    edge = bands([15, 15, 15, 7, 7, 4, 4, 12, 12, 12])
-    lettering(cv, 3, 2, bm, fill, edge, outline=0, shadow=0, offset=(1, 2))
+    # the board: red laminate lit from below the list, falling off into
+    # the dark round the heading
+    glow(cv, (1, 1, COLS, 25), [6, 4, 0],
+         lambda x, y: 0.05 + 1.1 * math.hypot((x - 40) / 70.0, (y - 20) / 22.0))
+    heading(cv, 3, 2, 'tutorials', SMALL, 12, 4)
     cv.text(3, 9, ' learn . code . hack ', 14, 0)
     chip(cv, 67, 3, 78, 7, [('vesk', 15), ('issue', 7), ('  01', 14)])
-    double_frame(cv, 17, 13, 62, 21, 'pick a tutorial', (12, 4, 15))
-    frame_area = in_box(16, 12, 63, 22)
+    bezel(cv, 17, 13, 62, 21, 'pick a tutorial', 4)
+    frame_area = in_box(15, 11, 65, 23)
     top_area = in_box(2, 1, 64, 9)
     chip_area = in_box(66, 2, 79, 8)
     legend_area = in_box(14, 24, 67, 24)
+    tag_area = in_box(COLS - TAG_WIDTH - 1, 25, COLS, 25)
 
     def free(x, y):
         return not (frame_area(x, y) or top_area(x, y) or chip_area(x, y)
-                    or legend_area(x, y))
+                    or legend_area(x, y) or tag_area(x, y))
 
-    starts = ([(15, y, -1) for y in range(13, 22, 2)] +
-              [(64, y, 1) for y in range(13, 22, 2)])
+    starts = ([(14, y, -1) for y in range(12, 24)] +
+              [(66, y, 1) for y in range(11, 24)])
     used = traces(cv, 17, starts, 6, 14, free)
     # legs of the chip run down into the board
-    legs = [(x, 9, 0) for x in range(68, 78, 2)]
-    for x, y, _ in legs:
+    for x in range(68, 78, 2):
         n = random.Random(x).randint(2, 6)
         for i in range(n):
-            if (x, y + i) in used or frame_area(x, y + i):
+            if (x, 9 + i) in used or frame_area(x, 9 + i):
                 break
-            cv.put(x, y + i, V_LINE, 6, 0)
+            cv.put(x, 9 + i, V_LINE, 6, cv.get(x, 9 + i)[2])
+            used.add((x, 9 + i))
         else:
-            cv.put(x, y + n, 254, 14, 0)
-    # two status lights, a resistor and a capacitor where the board is bare
-    cv.put(65, 11, 254, 10, 0)
-    cv.put(67, 11, 254, 12, 0)
+            cv.put(x, 9 + n, 254, 14, 0)
+            used.add((x, 9 + n))
+    # a resistor and a capacitor where the board is bare
     resistor = [(H_LINE, 7, 0), (RIGHT, 6, 0), (186, 4, 6), (186, 2, 6),
                 (186, 14, 6), (LEFT, 6, 0), (H_LINE, 7, 0)]
-    capacitor = [[(LOWER, 9, 0), (LOWER, 1, 0)], [(43, 15, 1), (FULL, 1, 0)],
+    capacitor = [[(LOWER, 9, 0), (LOWER, 1, 0)], [(FULL, 15, 0), (FULL, 1, 0)],
                  [(UPPER, 8, 0), (UPPER, 8, 0)]]
-    bare = lambda x, y: cv.get(x, y)[0] in (LIGHT, 250)
-    for (x, y), part in (((4, 11), [resistor]), ((72, 22), capacitor),
-                         ((44, 23), [resistor])):
-        if all(bare(x + i, y + j) for j, row in enumerate(part)
-               for i in range(len(row))):
+    for (x, y), part in (((4, 11), [resistor]), ((72, 21), capacitor),
+                         ((41, 23), [resistor])):
+        if all(free(x + i, y + j) and (x + i, y + j) not in used
+               for j, row in enumerate(part) for i in range(len(row))):
             for j, row in enumerate(part):
                 for i, cell in enumerate(row):
                     cv.put(x + i, y + j, *cell)
@@ -504,85 +567,51 @@ def tutors():
         cv.text(x, 24, ' ' + k + ' ', 15, 4)
         cv.text(x + 5, 24, ' ' + what + ' ', 7, 0)
         x += 5 + len(what) + 2 + 3
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 12)
     return cv
 
 
 # -------------------------------------------------------------- articles --
 
-RAIN_GLYPHS = [ord(c) for c in '0123456789abcdefxyz$#%&'] + [
-    157, 159, 224, 225, 227, 228, 229, 230, 232, 233, 234, 235, 236, 238]
-
-
-def rain(cv, seed, area, keep, density=0.55):
-    """Columns of falling letters: a white head, a green trail that fades
-    into the dark."""
-    rnd = random.Random(seed)
+def rain(cv, area, keep):
+    """Rain in streaks of light: in every second or third column a drop
+    with a white head and a trail that fades through green (one drop in
+    three through cyan and blue) into the dark.
+    The heads keep a rhythm: each column's drop falls a golden section of
+    the screen further than its neighbour's, so no two rows line up."""
+    trails = [ramp([15, 10, 2, 0]), ramp([15, 11, 3, 1, 0])]
     x1, y1, x2, y2 = area
-    for x in range(x1, x2 + 1):
-        if rnd.random() > density:
-            continue
-        for _ in range(rnd.randint(1, 2)):
-            head = rnd.randint(y1, y2 + 8)
-            n = rnd.randint(6, 18)
+    h = y2 - y1 + 1
+    x, k = x1, 0
+    while x <= x2:
+        for lap in (0, 1):
+            head = y1 + int(((k * 0.618034 + lap * 0.5) % 1.0) * (h + 10))
+            n = 6 + (k * 5 + lap * 3) % 9
+            trail = trails[(k + lap) % 3 == 0]
             for i in range(n):
                 y = head - i
-                if y < y1 or y > y2 or keep(x, y):
-                    continue
-                k = i / float(n)
-                fg, bg = ((15, 2) if i == 0 else (11, 0) if i == 1 else
-                          (10, 0) if k < 0.4 else (2, 0) if k < 0.8 else
-                          (8, 0))
-                cv.put(x, y, rnd.choice(RAIN_GLYPHS), fg, bg)
-
-
-def monitor(cv, x1, y1, x2, y2, led):
-    """A terminal's case round the black screen x1..x2, y1..y2: a grey
-    bezel lit from above, the glass edge, its lights and its name."""
-    left, right, top, bot = x1 - 3, x2 + 3, y1 - 2, y2 + 2
-    for y in range(top, bot + 1):
-        for x in range(left, right + 1):
-            cv.put(x, y, FULL, 7, 0)
-    for x in range(left, right + 1):
-        cv.put(x, top, LOWER, 7, 0)
-        cv.put(x, top + 1, UPPER, 15, 7)
-        cv.put(x, bot, UPPER, 8, 0)
-        cv.put(x, bot - 1, LOWER, 8, 7)
-    for y in range(top + 1, bot):
-        cv.put(left, y, RIGHT, 15, 0)
-        cv.put(right, y, LEFT, 8, 0)
-    for y in range(y1 - 1, y2 + 2):
-        for x in range(x1 - 1, x2 + 2):
-            cv.put(x, y, 32, 7, 0)
-    for x in range(x1 - 1, x2 + 2):
-        cv.put(x, y1 - 1, UPPER, 8, 0)
-        cv.put(x, y2 + 1, LOWER, 7, 0)
-    for y in range(y1, y2 + 1):
-        cv.put(x1 - 1, y, LEFT, 8, 0)
-        cv.put(x2 + 1, y, RIGHT, 7, 0)
-    cv.put(right - 3, bot - 1, 254, led, 7)
-    cv.put(right - 5, bot - 1, 254, 6, 7)
-    cv.text(left + 3, bot - 1, 'vt-25', 8, 7)
+                if y1 <= y <= y2 and not keep(x, y):
+                    step = trail[min(len(trail) - 1,
+                                     int(i * (len(trail) - 1) / float(n)))]
+                    cv.put(x, y, *(step if i else (LOWER, 15, trail[5][1])))
+        x += 2 + (k % 3 == 1)
+        k += 1
 
 
 @screen('articles')
 def articles():
     cv = Canvas()
-    case = in_box(14, 11, 65, 23)
+    frame = in_box(14, 11, 65, 23)
     heading_box = in_box(1, 1, 58, 9)
     label = in_box(61, 2, 72, 5)
-    rain(cv, 23, (1, 1, 79, 25),
-         lambda x, y: (case(x, y) or heading_box(x, y) or label(x, y) or
-                       y == 24), 0.8)
-    bm = layout('articles', SMALL, gap=1)
-    fill = chrome([solid(15), (UPPER, 15, 3), (UPPER, 11, 2), (LOWER, 10, 2),
-                   (DARK, 10, 2)])
-    edge = bands([15, 15, 15, 11, 11, 2, 2, 10, 10, 10])
-    lettering(cv, 4, 2, bm, fill, edge, outline=0, shadow=1, offset=(1, 1))
+    rain(cv, (1, 1, 79, 25),
+         lambda x, y: (frame(x, y) or heading_box(x, y) or label(x, y) or
+                       y == 24 or (y == 25 and x >= COLS - TAG_WIDTH - 1)))
+    heading(cv, 4, 2, 'articles', SMALL, 10, 2)
     cv.text(4, 9, ' news . views . history ', 10, 0)
     cv.text(62, 3, ' vesk ', 15, 0)
     cv.text(62, 4, ' issue 01 ', 10, 0)
-    monitor(cv, 17, 13, 62, 21, 10)
-    cv.text(17, 11, ' pick an article ', 0, 7)
+    bezel(cv, 17, 13, 62, 21, 'pick an article', 2)
     legend = [('up down', 'to move'), ('enter', 'to read'),
               ('back', 'returns')]
     x = 13
@@ -590,6 +619,7 @@ def articles():
         cv.text(x, 24, ' ' + k + ' ', 0, 2)
         cv.text(x + len(k) + 2, 24, ' ' + what + ' ', 10, 0)
         x += len(k) + len(what) + 4 + 3
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 10)
     return cv
 
 
@@ -609,20 +639,6 @@ def key_legend(cv, y, keys, key_colour, word_colour, bg=0):
         if bg:
             cv.put(x + len(k), y, 32, 7, bg)
         x += len(k) + len(w) + 4
-
-
-def page_heading(cv, word, colours, outline, texture=None):
-    """A heading in the block capitals on rows 1-4, one colour for each of
-    its six pixel rows, an outline round it; texture, when given, is the
-    cell for the letters' middle row (cell row 2)."""
-    bm = [''] + layout(word, BLOCK, gap=2)
-    edge = bands([0] + list(colours))
-
-    def fill(cr, col):
-        if cr == 2 and texture:
-            return texture
-        return half_cell(edge(2 * cr), edge(2 * cr + 1))
-    return 2 + lettering(cv, 2, 1, bm, fill, edge, outline=outline)
 
 
 def banner(cv, x1, lines, bg, edge, rule):
@@ -669,14 +685,14 @@ def waves(cv, y1, y2, seed):
         if k > 0.2:
             cv.put(x, y2, MEDIUM if k > 0.7 else LIGHT, 9, 1)
         elif rnd.random() < 0.3:
-            cv.put(x, y2, rnd.choice((249, 250)), rnd.choice((11, 15)), 1)
+            cv.put(x, y2, rnd.choice((UPPER, LOWER)), rnd.choice((11, 15)), 1)
 
 
 @screen('about')
 def about():
     cv = Canvas()
-    x = page_heading(cv, 'about', [15, 15, 11, 3, 3, 9], outline=1,
-                     texture=(DARK, 11, 3))
+    x = 2 + heading(cv, 2, 1, 'about', BLOCK, 11, 3, top_gap=True,
+                     shadow=None)
     banner(cv, x + 2, [('vesk  issue 01', 15),
                        ('who we are and how this was made', 11)], 1, 9,
            [11, 3, 3, 1, 1, 8])
@@ -691,6 +707,7 @@ def about():
     cv.put(74, 25, LOWER, 6, 1)
     cv.put(75, 25, FULL, 12, 0)
     cv.put(76, 25, LOWER, 6, 1)
+    artist_tag(cv, 3, 25, 11, bg=1)
     cv.clear_rect(1, 5, COLS, 22)
     return cv
 
@@ -713,8 +730,8 @@ def pencil(cv, x1, x2, y):
 @screen('edit')
 def edit():
     cv = Canvas()
-    x = page_heading(cv, 'editorial', [15, 14, 14, 6, 6, 12], outline=4,
-                     texture=(MEDIUM, 14, 6))
+    x = 2 + heading(cv, 2, 1, 'editorial', BLOCK, 14, 6,
+                     top_gap=True, shadow=None)
     banner(cv, x + 2, [('vesk', 15), ('issue 01', 14)], 6, 4,
            [14, 6, 6, 4, 4, 4])
     pencil(cv, 3, 44, 23)
@@ -724,6 +741,7 @@ def edit():
     for x in range(1, COLS + 1):
         t = abs(x - 40.5) / 40.0
         cv.put(x, 25, UPPER, 6 if t < 0.6 else 4, 0)
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 14)
     cv.clear_rect(1, 5, COLS, 22)
     return cv
 
@@ -756,7 +774,7 @@ def article_hdr():
     rnd = random.Random(6)
     for y in range(2, 5):
         x = rnd.randint(19, 22)
-        while x < 27 - len(('title', 'author', 'category')[y - 2]):
+        while x < 28 - len(('title', 'author', 'category')[y - 2]):
             n = rnd.randint(1, 3)
             for i in range(n):
                 cv.put(x + i, y, LIGHT, 15, 7)
@@ -767,17 +785,23 @@ def article_hdr():
         cv.put(3, y, LEFT, 5, 7)
     cv.put(2, 6, UPPER, 13, 0)
     cv.put(3, 6, 32, 7, 0)
-    # the name, blue with a white edge on top
+    # the name: the logo's letterforms, three columns a letter, in chrome
     bm = [''] + layout('vesk', TINY, gap=1)
-    edge = bands([7, 15, 11, 9, 9, 1, 1])
+    bm = [r.ljust(len(bm[-1]), '.') for r in bm]
+    rows = len(bm) // 2
+    for y in range(1, 5):
+        for x in range(4, 20):
+            cv.put(x, y, 32, 7, 0)
+    for x in range(4, 20):
+        cv.put(x, 5, UPPER, 0, 7)
     lettering(cv, 5, 1, bm,
-              lambda cr, col: half_cell(edge(2 * cr), edge(2 * cr + 1)),
-              edge)
-    cv.text(5, 5, 'emag 01', 1, 7)
+              bevelled(bm, lambda cr, lit, sh: chrome_cell(cr, rows, lit, sh)),
+              chrome_edge(rows))
+    cv.text(22, 1, 'emag 01', 1, 7)
     for y, label in ((2, 'title'), (3, 'author'), (4, 'category')):
-        cv.text(27 - len(label), y, label, 0 if y == 2 else 1, 7)
+        cv.text(28 - len(label), y, label, 0 if y == 2 else 1, 7)
     for y in (2, 3, 4):
-        cv.put(28, y, 175, 15 if y == 2 else 8, 7)
+        cv.put(28, y, RIGHT, 15 if y == 2 else 8, 7)
     cv.put(30, 2, '!', 15)
     cv.put(30, 3, '!', 7)
     cv.put(30, 4, '!', 8)
@@ -802,6 +826,7 @@ def article_hdr():
         cv.put(x, 25, UPPER, 1 if 8 < x < 73 else 8, 0)
         cv.put(x, 24, 32, 7, 1)
     key_legend(cv, 24, PAGE_KEYS, 14, 7, bg=1)
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 9)
     return cv
 
 
@@ -813,16 +838,20 @@ HELP_KEYS = [
     (['p'], 'music', 'switch the music on or off', (2, 10)),
     (['h'], 'help', 'this screen', (3, 11)),
     (['a'], 'art', 'switch between ansi and ascii art', (6, 14)),
-    (['-', '+'], 'speed', 'fewer / more bytes between pauses; at 0 '
-     'all at once', (1, 9)),
+    (['-', '+'], 'speed', '- fewer + more bytes a pause; at 0 all at once',
+     (1, 9)),
 ]
+
+
+# Keys whose faces are drawn with line glyphs rather than text.
+KEY_FACES = {'-': chr(H_LINE), '+': chr(197)}
 
 
 def keycap(cv, x, y, label, body, light):
     """A key of five cells on row y, lit on its left, its front face on the
     row below."""
     cv.put(x, y, RIGHT, light, 0)
-    cv.text(x + 1, y, ' ' + label.upper() + ' ', 15, body)
+    cv.text(x + 1, y, ' ' + KEY_FACES.get(label, label.upper()) + ' ', 15, body)
     cv.put(x + 4, y, LEFT, body, 0)
     cv.put(x, y + 1, UPPER, 8, 0)
     for i in range(1, 4):
@@ -833,40 +862,27 @@ def keycap(cv, x, y, label, body, light):
 @screen('help')
 def help_screen():
     cv = Canvas()
-    # the keyboard's case: a dark plate with a grain of dots
-    for y in range(8, 22):
-        for x in range(3, 79):
-            cv.put(x, y, LIGHT, 8, 0) if (x + y) % 2 else cv.put(x, y, 250,
-                                                                 8, 0)
-    for x in range(3, 79):
-        cv.put(x, 7, LOWER, 7, 0)
-        cv.put(x, 22, UPPER, 8, 0)
-    bm = layout('help', SMALL, gap=1)
-    fill = chrome([solid(15), (UPPER, 15, 5), (UPPER, 13, 5), (LOWER, 13, 5),
-                   (DARK, 13, 5)])
-    edge = bands([15, 15, 15, 13, 13, 5, 5, 13, 13, 13])
-    w = lettering(cv, 4, 1, bm, fill, edge, outline=0, shadow=8,
-                  offset=(1, 1))
+    w = heading(cv, 4, 1, 'help', SMALL, 13, 5)
     cv.text(4 + w + 4, 2, 'vesk', 15)
     cv.text(4 + w + 9, 2, 'menu hotkeys', 13)
-    cv.text(4 + w + 4, 4, 'they work in every menu list', 7)
+    cv.text(4 + w + 4, 4, 'for the articles, tutorials and tracks too', 7)
+    bezel(cv, 5, 9, 76, 20, 'keys . they work in every menu list', 5)
     y = 9
     for keys, name, what, (body, light) in HELP_KEYS:
-        for x in range(4, 78):
-            cv.put(x, y, 32, 7, 0)
         x = 5
         for k in keys:
             keycap(cv, x, y, k, body, light)
             x += 6
         cv.text(18, y, name, light, 0)
-        cv.put(25, y, 250, 8, 0)
+        cv.put(25, y, 254, 8, 0)
         cv.text(27, y, what, 7, 0)
         y += 2
-    cv.text(27, 21, ' upper or lower case, both will do ', 8, 0)
+    cv.text(27, 21, ' upper or lower case, both will do ', 7, 0)
     cv.ctext(24, ' press any key to return ', 15, 5)
     for x in range(1, COLS + 1):
         t = abs(x - 40.5) / 40.0
         if cv.is_blank(x, 24):
             cv.put(x, 24, *((LIGHT, 13, 5) if t < 0.45 else (MEDIUM, 5, 0)
                             if t < 0.75 else (LIGHT, 5, 0)))
+    artist_tag(cv, COLS - TAG_WIDTH, 25, 13)
     return cv

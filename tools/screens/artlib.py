@@ -204,6 +204,7 @@ def encode_ans(cv, title, author, date, group='vesk', skip=3, paint=False):
             # a line end right after a full row is read two ways by
             # terminals; one blank first makes it plain
             last = 1
+        after_full = full
         full = last == COLS
         x = 1
         while x <= last:
@@ -211,7 +212,12 @@ def encode_ans(cv, title, author, date, group='vesk', skip=3, paint=False):
                 run = 1
                 while x + run <= last and cv.is_blank(x + run, y):
                     run += 1
-                if run >= skip and not paint:
+                # right after a full row a terminal may still hold the
+                # cursor in column 80, where a cursor-forward goes nowhere:
+                # the row then starts with a written blank
+                if x == 1 and after_full and run >= skip and not paint:
+                    run = 1
+                elif run >= skip and not paint:
                     out += ('\x1b[%dC' % run).encode()
                     x += run
                     continue

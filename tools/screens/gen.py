@@ -3,8 +3,9 @@
 
 Run from anywhere:  python3 tools/screens/gen.py [--png DIR]
 The output is committed; the build never runs this script.  The ANSI
-screens are drawn in ansi_screens.py, the plain-ASCII ones here.  It prints
-the colours and colour pairs each ANSI screen shows.  With --png every
+screens are drawn in ansi_screens.py, the plain-ASCII ones here.  For each
+ANSI screen it prints the colours and colour pairs it shows and the figures
+of figures.py (BELOW marks a screen that misses one).  With --png every
 screen is also rendered with ansilove (when installed) to DIR/<name>.png;
 `--png docs` renews the previews in docs/."""
 
@@ -18,24 +19,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from artlib import (Canvas, COLS, SCREENS, screen, in_box, encode_ans,
                     encode_asc, measure)
 from fonts import ASC6, ASC4, ASC_MARK
-from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs
+from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs, ARTIST
+from figures import figures, grid_of, TILES_MIN, RUNS_MAX
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'issues', '01')
-DATE = '20261222'
-AUTHOR = 'nyxa'
+DATE = '20261225'
+AUTHOR = ARTIST
 
 # SAUCE titles of the ANSI screens.
 TITLES = {
     'logo': 'vesk logo: dusk over the grid',
-    'menu': 'vesk main menu: ringed planet',
+    'menu': 'vesk main menu: planet in a nebula',
     'tutors': 'vesk tutorials: circuit board',
-    'articles': 'vesk articles: terminal in the rain',
+    'articles': 'vesk articles: rain of light',
     'about': 'vesk about: by the sea',
     'edit': 'vesk editorial: pencil',
     'article_hdr': 'vesk article header: steel plate',
     'help': 'vesk help: keycaps',
 }
+
+# The header's field markers, which the program looks for and blanks.
+MARKERS = {'article_hdr': {(30, 2), (30, 3), (30, 4), (1, 7), (79, 22)}}
 
 # Screens drawn over the previous screen without a clear (a transition may
 # leave column 80 of the screen before them standing): they write every cell.
@@ -353,6 +358,42 @@ def articles_asc():
     return s.lines()
 
 
+@screen('help_asc')
+def help_asc():
+    # the help in plain characters: the same keys in the same order, each
+    # on a cap of its own, inside the frame of the ASCII menus
+    s = Sheet()
+    w = asc_font_word(s, 3, 1, 'help', ASC6, [':', ':', ':', ':', '.', '.'])
+    s.text(w + 3, 2, 'vesk . menu hotkeys')
+    s.text(w + 3, 4, 'for the articles, tutorials and tracks too')
+    asc_frame(s, 5, 9, 76, 20, 'keys . they work in every menu list')
+    y = 9
+    for keys, name, what in ASC_HELP_KEYS:
+        x = 6
+        for k in keys:
+            s.text(x, y, '[ ' + k.upper() + ' ]')
+            x += 6
+        s.text(19, y, name)
+        s.text(26, y, '.')
+        s.text(28, y, what)
+        y += 2
+    s.text(28, 21, ' upper or lower case, both will do ')
+    s.ctext(24, '.:[ press any key to return ]:.')
+    s.text(COLS - len(ASC_TAG) - 1, 25, ASC_TAG)
+    return s.lines()
+
+
+ASC_TAG = ARTIST + '/vesk'
+ASC_HELP_KEYS = [
+    (['x'], 'exit', 'leave the magazine at once'),
+    (['t', 'm'], 'tracks', 'open the track menu'),
+    (['p'], 'music', 'switch the music on or off'),
+    (['h'], 'help', 'this screen'),
+    (['a'], 'art', 'switch between ansi and ascii art'),
+    (['-', '+'], 'speed', '- fewer + more bytes a pause; at 0 all at once'),
+]
+
+
 PAGE_LEGEND = 'arrows scroll   ctrl+f find   ctrl+s save   f1 help   esc back'
 
 
@@ -439,8 +480,12 @@ def main(argv):
                               paint=name in PAINTED)
             path = os.path.join(RES, name + '.ans')
             colours, pairs, drawn = measure(result)
-            print('%-12s %2d colours  %2d pairs  %3d%% of cells drawn'
-                  % (name, len(colours), len(pairs), round(100 * drawn)))
+            tiles, runs, strays = figures(grid_of(result), MARKERS.get(name, ()))
+            ok = tiles >= TILES_MIN and runs <= RUNS_MAX and not strays
+            print('%-12s %2d colours  %2d pairs  %3d%% drawn  tiles %.2f  '
+                  'runs %.2f  strays %d%s'
+                  % (name, len(colours), len(pairs), round(100 * drawn),
+                     tiles, runs, len(strays), '' if ok else '  BELOW'))
         else:
             data = encode_asc(result, paint=name in PAINTED)
             path = os.path.join(RES, name + '.asc')

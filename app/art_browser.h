@@ -1,0 +1,21 @@
+// The art browser that file, folder and zip arguments open instead of the
+// magazine: the pack's description (its FILE_ID.DIZ), a line for each thing
+// that could not be read, and a lightbar list of its files with title,
+// artist, group and size in rows. Enter draws a piece, Escape leaves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/art_pack.h"
+#include "text/text_value.h"
+
+// The list row of an entry: name, title, artist, group, rows, in columns.
+TText BrowserRow(const TArtEntry& entry);
+
+// The arguments of the command line that name a file or folder; switches
+// (arguments that start with "-", and "help") are never taken for one.
+std::vector<std::string> PackArguments(int argc, char** argv);
+
+// Runs the browser over the pack until Escape.
+void RunArtBrowser(const std::vector<std::string>& args);

@@ -1,0 +1,51 @@
+// The view of one piece from outside the magazine: drawn at modem speed
+// onto its own canvas and shown in the whole window, scrolling as a DOS
+// terminal would while it draws; then scrolled with the arrows, PgUp, PgDn,
+// Home and End, panned with Left and Right when it is wider than the
+// window (centred when the window is wide enough), and its credits shown
+// with "i". Escape or Enter goes back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/art_canvas.h"
+#include "render/sauce.h"
+#include "term/keys.h"
+#include "term/screen_output.h"
+
+class TArtView {
+public:
+    std::string Name;
+    TSauce Sauce;
+    TArtCanvas Canvas;
+    int ViewTop = 0;   // canvas row shown on the window's first row
+    int ViewLeft = 0;  // canvas column shown in the window's first column, when it is narrower
+    bool CreditsUp = false;
+    bool Done = false;
+
+    TArtView(std::string name, std::string_view bytes);
+
+    // Draws the art, speed byte positions between 6 ms pauses (0 or less:
+    // none); the speed keys change it, Escape stops the drawing. Like the
+    // art display it takes only those keys, while they come first.
+    void Draw(std::string_view bytes, std::int32_t& speed);
+    // One key after the drawing.
+    void Key(TKey key);
+    // The window's picture, cols x rows cells row by row.
+    void Fill(std::vector<TCharInfo>& cells, int cols, int rows) const;
+
+    int WindowRows() const;
+    int WindowCols() const;
+    int LastTop() const;
+    int LastLeft() const;
+
+private:
+    void Follow();
+};
+
+// Draws the piece and runs its keys until the reader goes back. The speed
+// is the reader's and keeps what the speed keys made of it.
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed);

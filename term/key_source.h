@@ -1,0 +1,73 @@
+// The terminal's key source: the one reader of standard input. Every loop
+// that wants keys (lists, the viewer, prompts, the line editor, the art
+// display, pauses) pulls whole keys from it, so keys typed ahead stay queued
+// for whatever reads next. "A key is waiting" means a whole key was decoded:
+// bytes that stand for no key (a report, an unknown sequence) never count.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "term/cp437.h"
+#include "term/key_decoder.h"
+#include "term/keys.h"
+
+// The escape wait for a line: ESCDELAY (milliseconds) when it holds a
+// number, else 10 ms or three byte times at the line's input speed
+// (0 when unknown), whichever is longer.
+std::int64_t EscapeWaitFor(const char* escDelay, unsigned baud);
+
+// The line's input speed in bits per second from cfgetispeed, 0 when
+// standard input is no terminal or the speed is unknown.
+unsigned InputBaud();
+
+class TKeySource {
+public:
+    TKeyTable Table;
+    TTermEncoding Encoding = TermEncoding;
+    std::int64_t EscapeWaitMs = 10;
+    std::string Pending;          // bytes read and not yet decoded
+    std::int64_t LastByteMs = 0;  // on the program clock, when Pending last grew
+    std::deque<TKey> Queue;       // whole keys not yet taken
+    std::uint8_t SecondCode = 0;  // of the extended key GetKey gave the 0 of
+    bool SecondCodeDue = false;
+    // Standard input ended or failed (the terminal is gone). Called on every
+    // read that finds it so; the shell leaves from here. Without it, or when
+    // it returns, ReadKey gives Ctrl+Space (code 0) after a short pause.
+    void (*OnLost)() = nullptr;
+    // Ctrl+L: the reader asks for the picture again. Taken here for every
+    // loop; the key is not queued.
+    void (*OnRedraw)() = nullptr;
+
+    // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
+    static TKeySource ForTerminal();
+
+    // A whole key is queued: reads what is there without waiting.
+    bool KeyWaiting();
+    // Waits up to timeoutMs on the program clock (negative: no limit) for a
+    // whole key; true when one is queued.
+    bool WaitKey(int timeoutMs);
+    // A whole key is queued; no system call.
+    bool HasKey() const { return !Queue.empty(); }
+    // The next key, waiting as long as it takes.
+    TKey ReadKey();
+    // The first queued key; only after KeyWaiting, WaitKey or HasKey said one is there.
+    TKey TakeKey();
+    // Takes the first queued key when wanted says so; every other key stays queued.
+    bool TakeKeyIf(bool (*wanted)(const TKey&), TKey& key);
+    // The PC-style codes: an extended key as 0, then its scan code on the next call.
+    std::uint8_t GetKey();
+
+private:
+    bool Lost = false;
+
+    // One read of what standard input holds; false when it has ended or failed.
+    bool ReadSome();
+    // Decodes Pending into whole keys as far as the time allows.
+    void Decode();
+    void Queued(const TKey& key);
+    // How long the next wait may last so that an unfinished sequence is
+    // decoded when the escape wait runs out.
+    int WaitFor(int timeoutMs) const;
+};

@@ -1,0 +1,137 @@
+// The key source on the manual clock: the escape wait, reports that are no
+// key, and the line's speed, with time that moves only when the source
+// waits, so nothing here sleeps.
+#include <termios.h>
+
+#include <string>
+
+#include "pty_stdin.h"
+#include "term/clock.h"
+
+namespace {
+
+class KeySourceClock : public PtyStdin {
+protected:
+    void SetUp() override {
+        PtyStdin::SetUp();
+        ProgramClock.Manual = true;
+        ProgramClock.ManualMs = 1000;
+    }
+    void TearDown() override {
+        ProgramClock.Manual = false;
+        PtyStdin::TearDown();
+    }
+
+    // The bytes, there for the source's next look.
+    void Arrive(const std::string& bytes) {
+        Send(bytes);
+        AwaitUnread(static_cast<int>(bytes.size()));
+    }
+
+    // Waits on the clock; the time it took there.
+    static std::int64_t Waited(TKeySource& in, int ms, bool& got) {
+        const std::int64_t start = ProgramClock.NowMs();
+        got = in.WaitKey(ms);
+        return ProgramClock.NowMs() - start;
+    }
+};
+
+// A lone ESC is Escape once the wait has passed since it came; a sequence
+// whose next byte comes within the wait is one key.
+TEST_F(KeySourceClock, EscapeWaitOnTheClock) {
+    TKeySource in;
+    bool got = true;
+    Arrive("\x1b");
+    EXPECT_EQ(Waited(in, 4, got), 4);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(Waited(in, 60, got), 6) << "the wait ends when the escape wait runs out";
+    EXPECT_TRUE(got);
+    EXPECT_EQ(in.TakeKey(), TKey::Plain(KeyEscape));
+
+    Arrive("\x1b");
+    EXPECT_FALSE(in.WaitKey(9));
+    Arrive("[A");
+    EXPECT_TRUE(in.WaitKey(0));
+    EXPECT_EQ(in.TakeKey(), TKey::Ext(KeyUp));
+
+    Arrive("\x1b");
+    EXPECT_TRUE(in.WaitKey(11));
+    Arrive("[A");
+    EXPECT_EQ(in.TakeKey(), TKey::Plain(KeyEscape));
+    EXPECT_EQ(in.ReadKey(), TKey::Plain('['));
+    EXPECT_EQ(in.ReadKey(), TKey::Plain('A'));
+}
+
+// "A key is waiting" means a whole key: a report, arriving while the art
+// polls or the wave waits, neither counts nor holds anything up. A wave
+// step is one wait of its full length.
+TEST_F(KeySourceClock, ReportsAreNoKeyWaiting) {
+    TKeySource in;
+    for (const std::string report : {"\x1b[1;2R", "\x1b[I", "\x1b[O", "\x1b[24;80R"}) {
+        SCOPED_TRACE(report.substr(1));
+        Arrive(report);
+        EXPECT_FALSE(in.KeyWaiting());
+        bool got = true;
+        EXPECT_EQ(Waited(in, 60, got), 60);
+        EXPECT_FALSE(got);
+        EXPECT_TRUE(in.Pending.empty());
+    }
+    Arrive("\x1b[1;2Rk");
+    EXPECT_TRUE(in.KeyWaiting());
+    EXPECT_EQ(in.TakeKey(), TKey::Plain('k'));
+}
+
+// Ctrl+L asks for the picture again wherever keys are read; it is not queued.
+TEST_F(KeySourceClock, CtrlLRedrawsAndIsNoKey) {
+    static int redraws = 0;
+    redraws = 0;
+    TKeySource in;
+    in.OnRedraw = [] { ++redraws; };
+    Arrive("\x0cq\x0c");
+    EXPECT_EQ(in.ReadKey(), TKey::Plain('q'));
+    EXPECT_FALSE(in.KeyWaiting());
+    EXPECT_EQ(redraws, 2);
+}
+
+// On a slow line the bytes of one key come a byte time apart (8.3 ms at
+// 1200 baud, 33 ms at 300): with the wait taken from the line's speed,
+// every cursor key still decodes whole, and Escape alone still is Escape.
+TEST_F(KeySourceClock, SlowLinesDecodeEveryCursorKey) {
+    const struct {
+        speed_t Speed;
+        int ByteMs;
+    } lines[] = {{B1200, 9}, {B300, 34}};
+    const std::pair<const char*, TKey> keys[] = {
+        {"\x1b[A", TKey::Ext(KeyUp)},    {"\x1b[B", TKey::Ext(KeyDown)},  {"\x1b[C", TKey::Ext(KeyRight)},
+        {"\x1b[D", TKey::Ext(KeyLeft)},  {"\x1bOA", TKey::Ext(KeyUp)},    {"\x1bOB", TKey::Ext(KeyDown)},
+        {"\x1bOC", TKey::Ext(KeyRight)}, {"\x1bOD", TKey::Ext(KeyLeft)},  {"\x1b[H", TKey::Ext(KeyHome)},
+        {"\x1b[F", TKey::Ext(KeyEnd)},   {"\x1b[5~", TKey::Ext(KeyPgUp)}, {"\x1b[6~", TKey::Ext(KeyPgDn)},
+        {"\x1b[1~", TKey::Ext(KeyHome)}, {"\x1b[4~", TKey::Ext(KeyEnd)},
+    };
+    for (const auto& line : lines) {
+        termios t{};
+        ASSERT_EQ(tcgetattr(0, &t), 0);
+        cfsetispeed(&t, line.Speed);
+        cfsetospeed(&t, line.Speed);
+        ASSERT_EQ(tcsetattr(0, TCSANOW, &t), 0);
+        TKeySource in = TKeySource::ForTerminal();
+        for (const auto& [bytes, key] : keys) {
+            SCOPED_TRACE(std::string(bytes + 1) + " at a byte per " + std::to_string(line.ByteMs) + " ms");
+            const std::string all(bytes);
+            for (const char b : all) {
+                EXPECT_FALSE(in.KeyWaiting());
+                Arrive(std::string(1, b));
+                in.WaitKey(line.ByteMs);
+            }
+            EXPECT_TRUE(in.WaitKey(0));
+            EXPECT_EQ(in.TakeKey(), key);
+            EXPECT_FALSE(in.KeyWaiting());
+        }
+        Arrive("\x1b");
+        EXPECT_FALSE(in.WaitKey(3 * line.ByteMs - 5));
+        EXPECT_TRUE(in.WaitKey(3 * line.ByteMs));
+        EXPECT_EQ(in.TakeKey(), TKey::Plain(KeyEscape));
+    }
+}
+
+}  // namespace

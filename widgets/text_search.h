@@ -1,0 +1,77 @@
+// Searching a text's lines as a pager does: every match of a word, letter
+// case and pipe colour codes ignored, and steps forward and back through
+// them with wrap-around. No drawing: the viewer draws what this finds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text_value.h"
+
+// One match: the line, and the characters of the line it covers, counted as
+// stored (colour codes included), Start inclusive, End exclusive.
+struct TTextMatch {
+    std::int32_t Line = 0;
+    std::int32_t Start = 0;
+    std::int32_t End = 0;
+
+    friend bool operator==(const TTextMatch&, const TTextMatch&) = default;
+};
+
+// A line as the reader sees it: colour codes left out, a to z in capitals,
+// and for each character kept its index in the stored line. A "|" with two
+// characters after it is a code and takes them with it, as the viewer draws.
+struct TFoldedLine {
+    std::string Text;
+    std::vector<std::int32_t> Index;
+};
+void FoldLine(std::string_view line, TFoldedLine& out);
+
+// The word as it is matched: folded the same way, so that a word typed with
+// a colour code in it still finds the plain text.
+std::string FoldWord(const TText& word);
+
+// Every match of the folded word in the line, overlapping ones too, in order.
+void FindInLine(std::string_view line, std::int32_t lineIndex, std::string_view folded, TFoldedLine& scratch,
+                std::vector<TTextMatch>& out);
+std::vector<TTextMatch> FindAll(const std::vector<std::string>& lines, const TText& word);
+
+// Which cells of a drawn row a match covers: offsets from the window's first
+// column, for a row drawn from stored index `from` with at most `shown`
+// characters of the line. Codes take no cell; characters outside the shown
+// part are left out. The i-th entry is the match's i-th visible character.
+struct TMatchCell {
+    std::int32_t Column;    // 0-based within the window
+    std::size_t WordIndex;  // which character of the folded word it shows
+};
+std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& match, std::size_t from, std::size_t shown);
+
+enum class TSearchWrap : std::uint8_t { None, ToTop, ToBottom };
+
+// The matches of one word over one text, and which of them the reader is on.
+class TPagerSearch {
+public:
+    TText Word;  // as typed; Matches belong to it
+    std::vector<TTextMatch> Matches;
+    std::optional<std::size_t> Current;
+    TSearchWrap Wrapped = TSearchWrap::None;  // how the last step went round an end
+    bool Prepared = false;                    // Matches were found for Word
+
+    // Finds every match of word; nothing is redone when the word is the same.
+    void Prepare(const std::vector<std::string>& lines, const TText& word);
+    // The first match on line `from` or below, without wrapping.
+    bool FirstFrom(std::int32_t from);
+    // The match after (forward) or before the current one; with none current,
+    // the first at or below line `top`, or the last above it. Goes round at
+    // either end and says which in Wrapped.
+    bool Step(bool forward, std::int32_t top);
+    // The matches on one line, as a range of Matches.
+    std::pair<std::size_t, std::size_t> OnLine(std::int32_t line) const;
+    // "match 3 of 17", with a wrap noted ("match 1 of 17, from the top"), or
+    // "not found".
+    TText Status() const;
+};
