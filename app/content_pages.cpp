@@ -49,7 +49,7 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
     viewer.WinHeight = height;
     viewer.KeptSearch = &KeptSearch;
     viewer.NeighbourKeys = neighbours;
-    viewer.SavingOff = NoSave;
+    viewer.SaveAllowed = !NoSave;
     viewer.Load(path);
     if (!place.empty()) {
         const TReadingPlace at = ReadingPlaces().Find(place);

@@ -83,35 +83,39 @@ void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.ThumbAttr = colours.ThumbAttr;
     bar.ArrowAttr = colours.ArrowAttr;
     bar.OnKey = HotKey;
+    bar.OnIdle = TrackNoticeIdle;
 }
 
 void ColumnWipe() {
+    TConPacer pacer;
     for (const std::uint8_t shift : {0, 1}) {
         for (std::uint8_t c = 1; c <= 40; ++c) {
             for (std::uint8_t y = 1; y <= 25; ++y) {
                 Blank(static_cast<std::uint8_t>(2 * c - shift), y, 1);
-                ConDelay(1);
+                pacer.Step(1);
             }
         }
     }
 }
 
 void RowWipe() {
+    TConPacer pacer;
     for (std::uint8_t y = 1; y <= 25; ++y) {
         if (y % 2 == 1) Blank(1, y, 80);
-        ConDelay(30);
+        pacer.Step(30);
     }
     ConClear();
 }
 
 // The right-hand blocks start at column 40, not 41.
 void QuarterWipe() {
+    TConPacer pacer;
     BlankBlock(1, 1, 12);
-    ConDelay(200);
+    pacer.Step(200);
     BlankBlock(40, 13, 25);
-    ConDelay(200);
+    pacer.Step(200);
     BlankBlock(40, 1, 12);
-    ConDelay(200);
+    pacer.Step(200);
     BlankBlock(1, 13, 25);
 }
 

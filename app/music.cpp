@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "app/music_cue.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
@@ -33,6 +34,7 @@ TBassMusicGetPosition BASSMOD_MusicGetPositionProc = nullptr;
 TBassSetVolume BASSMOD_SetVolumeProc = nullptr;
 TBassGetVolume BASSMOD_GetVolumeProc = nullptr;
 TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
+bool MusicCues = false;
 
 namespace {
 
@@ -68,6 +70,21 @@ constexpr std::uint8_t NowPlayingWidth = 45;
 constexpr std::uint8_t NowPlayingAttr = 79;  // white on red
 constexpr std::uint8_t NewTrackAttr = 78;    // yellow on red, for a moment after a change of track
 constexpr auto NewTrackMoment = std::chrono::milliseconds(2000);
+
+// The notice of a new track over the bottom row of a menu screen.
+constexpr std::uint8_t NoticeRow = 25;
+constexpr std::uint8_t NoticeAttr = 78;
+constexpr auto NoticeMoment = std::chrono::milliseconds(3000);
+
+// What the notice covered and what it wrote there: only cells still showing
+// the notice are put back, so a screen drawn over it meanwhile stays.
+struct TTrackNotice {
+    bool Up = false;
+    std::uint8_t X = 1;
+    TText Shown;
+    std::vector<std::pair<unsigned char, std::uint8_t>> Covered;  // character, attribute
+};
+TTrackNotice Notice;
 
 // The track started last (-1 before any) and whether it is paused.
 std::int32_t PlayingTrack = -1;
@@ -129,7 +146,15 @@ constexpr const char* TrackBoxAscii[10] = {
 };
 
 // Programs that run the shell without LoadPlayer never load a player.
-bool MusicOff() { return Silent || MusicFailed || BASSMOD_MusicLoadProc == nullptr; }
+bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == nullptr && !MusicCues); }
+
+// The cue goes through Screen's queue, so it reaches the reader between the
+// same screen updates as the key that caused it.
+void SendCue(const TMusicCue& cue) {
+    MusicPlaying = cue.Play;
+    Screen->QueueText(TText(MusicCueText(cue)));
+    ConFlush();
+}
 
 void ForgetEntryPoints() {
     BASSMOD_MusicPauseProc = nullptr;
@@ -247,6 +272,9 @@ void DrawNowPlaying() {
     ConWriteAt(NowPlayingX, NowPlayingY, fresh ? NewTrackAttr : NowPlayingAttr, PadRight(text, NowPlayingWidth, ' '));
 }
 
+// The player keys, in the box's bottom edge as the title is in its top.
+constexpr const char* TrackKeysHint = "|15 space|12 pause  |15, .|12 seek  |15< >|12 volume ";
+
 void DrawTrackBox() {
     TAnsiState ansi;
     const char* const* box = ArtSuffix.Empty() ? TrackBox : TrackBoxAscii;
@@ -255,6 +283,7 @@ void DrawTrackBox() {
         AnsiFeedString(ansi, box[row - 1]);
         ConDelay(10);
     }
+    ConWritePiped(11, 9, 12, TrackKeysHint);
 }
 
 // Runs the list until "[ c l o s e ]" is acted on; whichever key ended a
@@ -279,6 +308,10 @@ void RunTrackList() {
 
 void LoadPlayer() {
     if (Silent) return;
+    if (MusicCues) {
+        PlayTrack("music1");
+        return;
+    }
     PlayerFile = TempDir() + "bassmod.so";
     WriteResource("bassmodl", PlayerFile);
     void* lib = OpenPlayerFile();
@@ -310,12 +343,22 @@ void LoadPlayer() {
 
 void ReleasePlayer() {
     if (MusicOff()) return;
+    if (MusicCues) {
+        if (MusicPlaying) SendCue({});
+        return;
+    }
     BASSMOD_MusicFreeProc();
     BASSMOD_FreeProc();
 }
 
 void PlayTrack(const TText& name) {
     if (MusicOff()) return;
+    if (MusicCues) {
+        PlayingTrack = TrackIndex(name);
+        TrackChangedAt = std::chrono::steady_clock::now();
+        if (PlayingTrack >= 0) SendCue({true, PlayingTrack + 1});
+        return;
+    }
     const TText file = TempDir() + "music.mod";
     // The new track goes over the file before the old one is released: the
     // player holds the whole song in memory.
@@ -330,6 +373,11 @@ void PlayTrack(const TText& name) {
 
 void ToggleMusic() {
     if (MusicOff()) return;
+    if (MusicCues) {
+        TrackChangedAt = std::chrono::steady_clock::now();
+        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{} : TMusicCue{true, PlayingTrack + 1});
+        return;
+    }
     if (MusicPlaying) {
         MusicPlaying = false;
         MusicPaused = false;
@@ -338,6 +386,12 @@ void ToggleMusic() {
     }
     TrackChangedAt = std::chrono::steady_clock::now();
     StartMusicFile();
+}
+
+int IssueTrackCount() { return TrackCount; }
+
+const char* IssueTrackResource(int track) {
+    return track >= 1 && track <= TrackCount ? Tracks[track - 1].Resource : nullptr;
 }
 
 TNowPlaying NowPlaying() {
@@ -372,6 +426,53 @@ TText NowPlayingText(const TNowPlaying& now) {
         line = line + TrackTime(now.PositionMs) + TText(" / ") + TrackTime(now.LengthMs);
     if (now.Volume >= 0) line = line + TText("  ") + PadLeft(IntToText(now.Volume) + TText("%"), 4, ' ');
     return line;
+}
+
+namespace {
+
+bool NoticeStillShown() {
+    for (std::size_t i = 0; i < Notice.Shown.Length(); ++i) {
+        const auto col = static_cast<std::uint8_t>(Notice.X + i);
+        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != NoticeAttr) return false;
+    }
+    return true;
+}
+
+void ShowNotice() {
+    const TText title = PlayingTrack >= 0 ? TText(std::string_view(Tracks[PlayingTrack].Text, TrackTitleWidth)) : "";
+    TText text = TText(" now playing: ") + title;
+    while (text.Length() > 0 && text[text.Length() - 1] == ' ') text.Truncate(text.Length() - 1);
+    text = text + TText(" - ") + TrackTime(TrackLength(PlayingTrack)) + TText(" ");
+    Notice.X = static_cast<std::uint8_t>(1 + (80 - text.Length()) / 2);
+    Notice.Shown = text;
+    Notice.Covered.clear();
+    for (std::size_t i = 0; i < text.Length(); ++i) {
+        const auto col = static_cast<std::uint8_t>(Notice.X + i);
+        Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
+    }
+    ConWriteAt(Notice.X, NoticeRow, NoticeAttr, text);
+    Notice.Up = true;
+}
+
+void PutBackNotice() {
+    for (std::size_t i = 0; i < Notice.Covered.size(); ++i) {
+        const auto col = static_cast<std::uint8_t>(Notice.X + i);
+        const auto [ch, attr] = Notice.Covered[i];
+        ConWriteAt(col, NoticeRow, attr, TText::Of(ch));
+    }
+    Notice.Up = false;
+}
+
+}  // namespace
+
+void TrackNoticeIdle() {
+    if (Notice.Up && !NoticeStillShown()) Notice.Up = false;  // the screen was drawn again
+    const bool fresh = !MusicOff() && MusicPlaying && PlayingTrack >= 0 &&
+                       std::chrono::steady_clock::now() - TrackChangedAt < NoticeMoment;
+    if (fresh && !Notice.Up)
+        ShowNotice();
+    else if (!fresh && Notice.Up)
+        PutBackNotice();
 }
 
 bool TrackControlKey(TKey key) {

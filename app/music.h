@@ -23,6 +23,11 @@ extern TBassSetVolume BASSMOD_SetVolumeProc;
 extern TBassGetVolume BASSMOD_GetVolumeProc;
 extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
 
+// The reader's own machine plays the music: instead of loading the player,
+// every start and stop of a track goes out as a music cue (app/music_cue.h)
+// in the terminal stream. The music state and its keys work as with a player.
+extern bool MusicCues;
+
 // Start-up: writes the player library out, opens it, starts the player and
 // track 1; on failure shows "Error loading DLL" (with the loader's message)
 // or "Init failed" and sets MusicFailed. Does nothing when Silent.
@@ -32,6 +37,12 @@ void LoadPlayer();
 void ReleasePlayer();
 
 void PlayTrack(const TText& name);
+
+// The issue's tracks in the track menu's order: their count, and the
+// resource of track 1 to the count (null for any other number).
+int IssueTrackCount();
+const char* IssueTrackResource(int track);
+
 void ToggleMusic();
 void TrackMenu();
 
@@ -49,6 +60,10 @@ TNowPlaying NowPlaying();
 TText NowPlayingText(const TNowPlaying& now);
 // Minutes and seconds to the nearest second, "3:04"; "-:--" when not known.
 TText TrackTime(std::int32_t ms);
+
+// The idle step of every menu but the track menu: for a moment after a
+// change of track the bottom row shows what now plays.
+void TrackNoticeIdle();
 
 // The track menu's player keys: Space pauses and resumes, "," and "." seek
 // back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %.

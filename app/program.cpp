@@ -10,8 +10,10 @@
 #include "app/main_menu.h"
 #include "app/music.h"
 #include "app/resource_store.h"
+#include "app/web_room.h"
 #include "app/work_dir.h"
 #include "render/command_line.h"
+#include "term/clock.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
 #include "term/keys.h"
@@ -24,13 +26,13 @@ TText ProgramDir;
 TText ArtSuffix;
 std::int32_t ArtSpeed = 30;
 bool Silent = false;
-bool NoSave = false;
 bool MusicFailed = false;
 bool MusicPlaying = false;
 TText PlayerFile;
 TText MusicFile;
 TText CurrentScreen;
 bool TrackMenuOpen = false;
+bool NoSave = false;
 
 namespace {
 
@@ -71,6 +73,8 @@ void ReadSwitches(int argc, char** argv) {
             Silent = true;
         else if (s == "--no-save")
             NoSave = true;
+        else if (s == "--music-cues")
+            MusicCues = true;
         else if (IsHelpSwitch(s))
             ShowHelpText();
     }
@@ -105,6 +109,7 @@ void StartUp(int argc, char** argv) {
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
+    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
@@ -155,6 +160,7 @@ void Shutdown() {
 }
 
 int ProgramMain(int argc, char** argv) {
+    if (WebRoomRequested(argc, argv)) return WebRoomMain(argc, argv);
     StartUp(argc, argv);
     try {
         if (CheckTerminalKind() && CheckWindowSize()) {

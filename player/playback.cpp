@@ -26,6 +26,13 @@ struct Pacer {
     std::uint64_t frames = 0;
     std::int32_t rate = 0;
 
+    // Frames written that real time has not reached yet.
+    std::size_t Ahead() const {
+        const double played = std::chrono::duration<double>(Clock::now() - start).count() * rate;
+        return played >= static_cast<double>(frames) ? 0
+                                                     : static_cast<std::size_t>(static_cast<double>(frames) - played);
+    }
+
     Clock::time_point NextDue() const {
         auto played = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(static_cast<double>(frames) / rate));
@@ -86,7 +93,9 @@ void Play(Playback& p, Song& song, std::int32_t volume) {
         }
         p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<std::ptrdiff_t>(written * 2));
         pacer.frames += written;
-        Publish(p, song, out != nullptr ? out->Queued() : 0);
+        // A sink that keeps no time has taken the frames at once; they are
+        // heard as real time reaches them.
+        Publish(p, song, paced ? pacer.Ahead() : out->Queued());
         if (!ok) return;
     }
     if (out != nullptr && !p.stop.Raised()) out->Finish(p.stop);

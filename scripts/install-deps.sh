@@ -9,9 +9,14 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           # terminal capabilities and key strings from the terminfo database
           libncurses-dev
           # the real terminal emulators the picture is checked in, under a virtual X server
-          xvfb xdotool imagemagick xterm rxvt-unicode stterm sakura kitty alacritty screen
+          xvfb xdotool imagemagick fonts-dejavu-core xterm rxvt-unicode stterm sakura kitty alacritty screen
           # the package, its man page and their checks; the SSH readers' test
-          dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client)
+          dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client
+          # the web reading room: Boost.Beast, the page's font, the browser of its tests
+          libboost-dev fonts-dejavu-core chromium)
+# The page is bundled with npm at build time; a Node.js that came with its own
+# npm (as from a vendor's package) is kept, Debian's pair is added otherwise.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 if [ "${1:-}" = bench ]; then
   packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins
              tecnoballz-data pachi-data pingus-data solarwolf)

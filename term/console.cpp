@@ -2,8 +2,10 @@
 // and the writer that interprets pipe colour codes and MCI codes.
 #include "term/console.h"
 
+#include <algorithm>
 #include <ctime>
 
+#include "term/clock.h"
 #include "term/term_events.h"
 
 #include "text/text_helpers.h"
@@ -66,6 +68,17 @@ void ConFlush() { Screen->FlushOutput(); }
 std::uint8_t ConReadKey() { return TermKeys->GetKey(); }
 
 void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
+
+TConPacer::TConPacer() : Due(ProgramClock.NowMs()) {}
+
+void TConPacer::Step(std::uint16_t ms) {
+    Due += ms;
+    const std::int64_t left = Due - ProgramClock.NowMs();
+    if (left > 0)
+        ConDelay(static_cast<std::uint16_t>(std::min<std::int64_t>(left, UINT16_MAX)));
+    else
+        ConFlush();
+}
 
 // The character set again, and the colours named in full at the next flush,
 // so the terminal's own defaults play no part.

@@ -44,6 +44,19 @@ void ConRestoreScreen(const TConsoleImageRec& image);
 void ConFlush();
 std::uint8_t ConReadKey();
 void ConDelay(std::uint16_t ms);
+
+// The steps of a timed sequence (a wipe, the start-up pause) paced against
+// absolute deadlines on the program clock: each step ends at the start plus
+// the sum of the steps so far, so the time drawing and flushing take is not
+// added to every step. A step already overdue only flushes.
+class TConPacer {
+public:
+    TConPacer();
+    void Step(std::uint16_t ms);
+
+private:
+    std::int64_t Due;
+};
 void ConReset();
 
 // What attribute bit 7 shows on Screen while the object lives; the mode

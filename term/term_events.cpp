@@ -202,7 +202,8 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs) {
 bool WaitReady(bool watchInput, int timeoutMs) {
     if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const auto deadline =
+        Clock::now() + std::chrono::microseconds(ProgramClock.RealMicroseconds(std::max(timeoutMs, 0)));
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();

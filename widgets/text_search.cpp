@@ -5,16 +5,19 @@
 #include "text/text_helpers.h"
 
 void FoldLine(std::string_view line, TFoldedLine& out) {
-    out.Text.clear();
-    out.Index.clear();
+    out.Text.resize(line.size());
+    out.Index.resize(line.size());
+    std::size_t n = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '|' && i + 2 < line.size()) {
             i += 2;
             continue;
         }
-        out.Text.push_back(static_cast<char>(UpperChar(static_cast<unsigned char>(line[i]))));
-        out.Index.push_back(static_cast<std::int32_t>(i));
+        out.Text[n] = static_cast<char>(UpperChar(static_cast<unsigned char>(line[i])));
+        out.Index[n++] = static_cast<std::int32_t>(i);
     }
+    out.Text.resize(n);
+    out.Index.resize(n);
 }
 
 std::string FoldWord(const TText& word) {
@@ -49,6 +52,14 @@ void FindInLine(std::string_view line, std::int32_t lineIndex, std::string_view 
     FoldText(line, scratch.Text);
     std::size_t at = std::string_view(scratch.Text).find(folded);
     if (at == std::string_view::npos) return;
+    // Without a colour code the folded line is the line, index for index.
+    if (line.find('|') == std::string_view::npos) {
+        for (; at != std::string_view::npos; at = std::string_view(scratch.Text).find(folded, at + 1)) {
+            const auto start = static_cast<std::int32_t>(at);
+            out.push_back({lineIndex, start, start + static_cast<std::int32_t>(folded.size())});
+        }
+        return;
+    }
     FoldLine(line, scratch);
     const std::string_view text(scratch.Text);
     for (; at != std::string_view::npos; at = text.find(folded, at + 1)) {

@@ -73,6 +73,14 @@ constexpr THelpLine HelpLines[] = {
     {12, "Press any key..."},
 };
 
+// The pager's keys, in a second column beside the first.
+constexpr THelpLine PagerHelpLines[] = {
+    {5, "n N : Next/Prev Match"},
+    {6, "c   : Contents"},
+};
+constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
+constexpr int PagerHelpColumn = 45;
+
 }  // namespace
 
 void TTextViewer::Load(const TText& path) {
@@ -101,7 +109,7 @@ void TTextViewer::Run() {
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
     V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
-    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
+    ClearWindow();
     Done = V.Lines.empty();
     if (!Done) Draw();
 }
@@ -118,6 +126,7 @@ void TViewerRun::Step(TKey key, bool moreQueued) {
     case TMode::KeyWait: Mode = TMode::Reading; break;
     case TMode::Search:
     case TMode::Save: PromptKey(key); break;
+    case TMode::Contents: ContentsKey(key); break;
     }
     if (Done || Mode != TMode::Reading) return;
     if (moreQueued)
@@ -252,10 +261,10 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         V.LeftCol = 0;
         break;
     case KeyCtrlS:
-        if (V.SavingOff)
-            Status = "saving is off here: no file is written";
-        else
+        if (V.SaveAllowed)
             OpenPrompt(TMode::Save, "Enter Filename:", TText(), PATH_MAX - 1);
+        else
+            SavingOff();
         break;
     case KeyCtrlY:
         KeepSearchWord(TText());
@@ -267,6 +276,7 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         V.Leave = code == ']' ? 1 : -1;
         Done = true;
         break;
+    case 'c': OpenContents(); break;
     case 'n': StepMatch(true); break;
     case 'N': StepMatch(false); break;
     case '+': V.TextFg = Narrow8(std::min(V.TextFg + 1, 15)); break;
@@ -304,6 +314,60 @@ void TViewerRun::Extended(std::uint8_t scan) {
     default: return;
     }
     Highlight = false;  // every move drops the highlight
+}
+
+void TViewerRun::ClearWindow() const {
+    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
+}
+
+// A window over the text with a list of its headings, the one the first
+// row belongs to highlighted; "no headings" when the text has none. The
+// window is the help window's: a title row, then a frame round the list.
+void TViewerRun::OpenContents() {
+    auto list = std::make_unique<TContentsList>();
+    list->Headings = FindHeadings(V.Lines);
+    constexpr int FrameRows = 5;  // outer top, title, frame top, frame bottom, outer bottom
+    const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight + 1 - FrameRows);
+    if (list->Headings.size() < 2 || rows < 1 || V.WinWidth < 16) {
+        Status = "no headings";
+        return;
+    }
+    CatchUp();
+    std::size_t longest = 0;
+    for (const THeading& h : list->Headings) {
+        list->Bar.Add(h.Text);
+        longest = std::max(longest, h.Text.size());
+    }
+    const int width = std::min<int>(static_cast<int>(longest) + 2, V.WinWidth - 6);
+    const int x = V.WinX + (V.WinWidth - 1 - width) / 2;
+    const int y = V.WinY + 3 + (V.WinHeight + 1 - FrameRows - rows) / 2;
+    DrawWindow(Narrow8(x - 2), Narrow8(y - 3), Narrow8(x + width + 1), Narrow8(y + rows + 1), 0);
+    WriteAt(x, y - 2, 31, "Contents");
+    list->Bar.HiColor = "|15|17";
+    list->Bar.LoColor = "|00|23";
+    list->Bar.WaveAttrLow = 31;
+    list->Bar.WaveAttrHigh = 31;
+    const auto start = static_cast<std::int32_t>(HeadingAt(list->Headings, V.TopLine));
+    list->Run.emplace(list->Bar, x, y, width, rows, start);
+    Contents = std::move(list);
+    Mode = TMode::Contents;
+}
+
+// Enter goes to the heading's line; any other key that ends the list goes
+// back to where the reader was. Either way the window is cleared, as the
+// rows below a short text are not drawn again.
+void TViewerRun::ContentsKey(TKey key) {
+    TBarRun& run = *Contents->Run;
+    run.Step(key);
+    if (!run.Finish) return;
+    if (run.Result >= 0) {
+        V.TopLine = Contents->Headings[static_cast<std::size_t>(run.Result)].Line;
+        V.LeftCol = 0;
+        Highlight = false;
+    }
+    Contents.reset();
+    Mode = TMode::Reading;
+    ClearWindow();
 }
 
 void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen) {
@@ -387,12 +451,25 @@ void TViewerRun::Save(const std::string& name) {
     Mode = TMode::KeyWait;
 }
 
+// Where readers may not write files (a web reading room), Ctrl+S says so in
+// the frame the failed-save message uses, until a key.
+// On the status line until the next key, which then does what it always does.
+void TViewerRun::SavingOff() { Status = "Saving is off here."; }
+
 // The window's corners are taken in 8 bits, as the box painter takes them.
 void TViewerRun::Help() {
     CatchUp();
     DrawWindow(Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
     WriteAt(V.WinX + 7, V.WinY + 3, 31, "Help");
     for (const THelpLine& line : HelpLines) WriteAt(V.WinX + 9, V.WinY + line.Row, 112, line.Text);
+    // Only where the window is wide enough to hold it inside its frame.
+    const int right = V.WinX + V.WinWidth - 11;
+    const auto second = [&](const THelpLine& line) {
+        if (V.WinX + PagerHelpColumn + static_cast<int>(std::strlen(line.Text)) - 1 <= right)
+            WriteAt(V.WinX + PagerHelpColumn, V.WinY + line.Row, 112, line.Text);
+    };
+    for (const THelpLine& line : PagerHelpLines) second(line);
+    if (V.NeighbourKeys) second(NeighbourHelpLine);
     Mode = TMode::KeyWait;
 }
 

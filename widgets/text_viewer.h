@@ -11,7 +11,9 @@
 #include "term/keys.h"
 #include "term/screen_output.h"
 #include "text/text_value.h"
+#include "widgets/lightbar.h"
 #include "widgets/prompts.h"
+#include "widgets/text_contents.h"
 #include "widgets/text_search.h"
 
 class TTextViewer {
@@ -29,8 +31,7 @@ public:
     std::uint8_t WinWidth = 80;
     std::uint8_t WinHeight = 24;
     bool FullScreen = false;
-    // Ctrl+S writes nothing and says so on the status line (served readers).
-    bool SavingOff = false;
+    bool SaveAllowed = true;  // false: Ctrl+S only says on the status line that saving is off
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
     // Where the search word is kept from one run to the next; none: every
@@ -59,9 +60,10 @@ class TViewerRun {
 public:
     enum class TMode : std::uint8_t {
         Reading,
-        KeyWait,  // the help window or a message is up until any key
-        Search,   // the search prompt is up
-        Save,     // the file name prompt is up
+        KeyWait,   // the help window or a message is up until any key
+        Search,    // the search prompt is up
+        Save,      // the file name prompt is up
+        Contents,  // the list of headings is up
     };
 
     TTextViewer& V;
@@ -79,7 +81,14 @@ public:
     TText Status;
     std::size_t StatusDrawn = 0;
     std::optional<TPromptBox> Prompt;  // up during Search and Save
-    bool Stale = false;                // keys have changed what the rows should show
+    // The list of headings, up during Contents.
+    struct TContentsList {
+        std::vector<THeading> Headings;
+        TBar Bar;
+        std::optional<TBarRun> Run;
+    };
+    std::unique_ptr<TContentsList> Contents;
+    bool Stale = false;  // keys have changed what the rows should show
 
     explicit TViewerRun(TTextViewer& viewer);
     void Step(TKey key, bool moreQueued = false);
@@ -106,9 +115,13 @@ private:
     void Extended(std::uint8_t scan);
     // maxLen 0: as many characters as the field is wide.
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen = 0);
+    void OpenContents();
+    void ContentsKey(TKey key);
+    void ClearWindow() const;
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const std::string& name);
+    void SavingOff();
     void Help();
     void ToggleFullScreen();
     std::int32_t LongestLine() const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text_rules.h"
+#include "widgets/text_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,17 @@ TEST_P(TextFile, OpensWithAColouredTitleAndAByline) {
         if (plain.rfind("by ", 0) == 0 && lines[n][0] == '|') byline = true;
     }
     EXPECT_TRUE(byline) << "no coloured \"by <handle>\" under the title";
+}
+
+// The viewer's contents list ("c") is built from the headings it finds: a
+// text that loses its rules loses its contents.
+TEST_P(TextFile, HasContentsOfItsTitleAndSections) {
+    auto lines = texts::SplitLines(ReadBytes(ResourceDir() / GetParam()));
+    const std::vector<THeading> headings = FindHeadings(lines);
+    ASSERT_GE(headings.size(), 2u) << "no section headings found";
+    EXPECT_EQ(headings[0].Line, 0) << "the title is not the first entry";
+    // The list over the 79-column article window shows 71 characters.
+    for (const THeading& h : headings) EXPECT_LE(h.Text.size(), 71u) << "line " << h.Line << ": " << h.Text;
 }
 
 std::string ParamName(const ::testing::TestParamInfo<std::string>& info) {

@@ -117,10 +117,15 @@ public:
     std::string TmpDir;
     std::unique_ptr<TPtySession> S;
 
-    explicit Reader(TPtyOptions o, std::vector<std::string> env = {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"}) {
+    // The program's clock runs clockSpeed times faster than real time, so
+    // the art, the pauses and the wipes take a tenth of their time; a test
+    // of what happens while they run keeps real time.
+    explicit Reader(TPtyOptions o, std::vector<std::string> env = {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"},
+                    int clockSpeed = 10) {
         char tmpl[] = "/tmp/vesk-term-test.XXXXXX";
         TmpDir = mkdtemp(tmpl);
         o.Env.push_back("TMPDIR=" + TmpDir);
+        o.Env.push_back("VESK_CLOCK_SPEED=" + std::to_string(clockSpeed));
         o.Env.insert(o.Env.end(), env.begin(), env.end());
         if (std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8") != env.end()) o.Feed = TFeedMode::Utf8;
         S = std::make_unique<TPtySession>(o);
@@ -199,6 +204,16 @@ const TReference& Reference() {
     return ref;
 }
 
+// The main menu, Enter to the editorial's page and Tab back to the menu,
+// each picture as the reference shows it.
+void WalkMenuAndPage(Reader& r, const TReference& ref) {
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    r.Key(Keys::Enter);
+    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
+    r.Key(Keys::Tab);
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+}
+
 struct TWindowCase {
     int Cols, Rows;
     bool Light;
@@ -216,11 +231,7 @@ TEST_P(ReaderWindow, MenuAndPageShowTheCanvasCellForCell) {
     o.LightTheme = w.Light;
     Reader r(o, w.Utf8 ? std::vector<std::string>{"LC_ALL=C.UTF-8"} : std::vector<std::string>{"LC_ALL=C"});
     ASSERT_TRUE(r.Start());
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
-    r.Key(Keys::Enter);
-    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
-    r.Key(Keys::Tab);
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     EXPECT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
 }
 
@@ -327,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResizeDuring, ArtDisplayAndTransitionEndOnTheRightPicture) {
     const TReference& ref = Reference();
-    Reader r(Window(100, 30));
+    Reader r(Window(100, 30), {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"}, 1);
     ASSERT_TRUE(r.Start());
     // The logo is drawing.
     ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& s) { return s.Log.size() > 2000; }, ScreenWait));
@@ -361,7 +372,7 @@ TEST(StopAndResume, UnderAnInteractiveShell) {
     char tmpl[] = "/tmp/vesk-stop-test.XXXXXX";
     const std::string tmp = mkdtemp(tmpl);
     TPtyOptions o;
-    o.Env = {"TMPDIR=" + tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm"};
+    o.Env = {"TMPDIR=" + tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm", "VESK_CLOCK_SPEED=10"};
     TPtySession s(o);
     ASSERT_TRUE(s.Start("/bin/bash", {"--norc", "--noprofile", "-i"}));
     ASSERT_TRUE(s.WaitForText("$", ScreenWait)) << s.ScreenText();
@@ -394,26 +405,6 @@ TEST(StopAndResume, UnderAnInteractiveShell) {
     fs::remove_all(tmp);
 }
 
-// Name, Enter and the answer typed in one go reach the save prompt's line
-// editor and then its YES / NO choice: the file is saved.
-TEST(TypedAhead, NameEnterAndYesInOneWriteSaveTheFile) {
-    Reader r(TPtyOptions{});
-    const std::string saved = r.TmpDir + "/saved.txt";
-    ASSERT_TRUE(r.Start());
-    r.ToMainMenu();
-    r.Key(Keys::Enter);
-    r.Settled();
-    r.Key("\x13");
-    ASSERT_TRUE(r.S->WaitForText("Enter Filename:", ScreenWait)) << r.S->ScreenText();
-    r.Key(saved + "\ry");
-    ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession&) { return fs::exists(saved); }, 5000)) << r.S->ScreenText();
-    r.Settled();
-    EXPECT_GT(fs::file_size(saved), 100u);
-    r.Key(Keys::Tab);
-    r.ToMainMenu();
-    EXPECT_TRUE(r.LeaveWithX());
-}
-
 // Keys typed at once, before the screens they are meant for have been drawn:
 // each loop takes its own keys and leaves the rest queued, through the wipes
 // and the art in between.
@@ -429,25 +420,35 @@ TEST(TypedAhead, DownEnterEnterAtOnceOpenTheFirstArticle) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
-TEST(TypedAhead, SaveKeyNameEnterAndYesAtOnceSaveTheFile) {
-    Reader r(TPtyOptions{});
-    const std::string saved = r.TmpDir + "/typed.txt";
-    ASSERT_TRUE(r.Start());
-    r.ToMainMenu();
-    r.Key(Keys::Enter);
-    r.Settled();
-    r.Key("\x13" + saved + "\ry");
-    // Everything was queued at once, so the prompt may come and go between
-    // two flushes and draw nothing: the file is looked for, not the screen.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScreenWait);
-    while (!fs::exists(saved) && std::chrono::steady_clock::now() < end) r.S->Pump(20);
-    ASSERT_TRUE(fs::exists(saved)) << r.S->ScreenText();
-    r.Settled();
-    EXPECT_GT(fs::file_size(saved), 100u);
-    EXPECT_EQ(r.S->ScreenText().find("Enter Filename:"), std::string::npos) << "the prompt is closed";
-    r.Key(Keys::Tab);
-    r.ToMainMenu();
-    EXPECT_TRUE(r.LeaveWithX());
+// The name, Enter and the answer typed in one go, once the prompt shows or
+// together with the save key itself, reach the save prompt's line editor and
+// then its YES / NO choice: the file is saved.
+TEST(TypedAhead, SaveNameEnterAndYesInOneWriteSaveTheFile) {
+    for (const bool withSaveKey : {false, true}) {
+        SCOPED_TRACE(withSaveKey ? "with Ctrl+S" : "after the prompt shows");
+        Reader r(TPtyOptions{});
+        const std::string saved = r.TmpDir + "/saved.txt";
+        ASSERT_TRUE(r.Start());
+        r.ToMainMenu();
+        r.Key(Keys::Enter);
+        r.Settled();
+        if (!withSaveKey) {
+            r.Key("\x13");
+            ASSERT_TRUE(r.S->WaitForText("Enter Filename:", ScreenWait)) << r.S->ScreenText();
+        }
+        r.Key((withSaveKey ? "\x13" : "") + saved + "\ry");
+        // Queued at once, the prompt may come and go between two flushes and
+        // draw nothing: the file is looked for, not the screen.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScreenWait);
+        while (!fs::exists(saved) && std::chrono::steady_clock::now() < end) r.S->Pump(20);
+        ASSERT_TRUE(fs::exists(saved)) << r.S->ScreenText();
+        r.Settled();
+        EXPECT_GT(fs::file_size(saved), 100u);
+        EXPECT_EQ(r.S->ScreenText().find("Enter Filename:"), std::string::npos) << "the prompt is closed";
+        r.Key(Keys::Tab);
+        r.ToMainMenu();
+        EXPECT_TRUE(r.LeaveWithX());
+    }
 }
 
 TEST(TypedAhead, HelpAndTheKeyThatLeavesItAtOnce) {
@@ -516,7 +517,7 @@ public:
         char tmpl[] = "/tmp/vesk-job-test.XXXXXX";
         Tmp = mkdtemp(tmpl);
         TPtyOptions o;
-        o.Env = {"TMPDIR=" + Tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm"};
+        o.Env = {"TMPDIR=" + Tmp, "LC_ALL=C", "PS1=$ ", "TERM=xterm", "VESK_CLOCK_SPEED=10"};
         S = std::make_unique<TPtySession>(o);
     }
     ~ShellJob() {
@@ -626,11 +627,7 @@ TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
     o.LightTheme = k.Light;
     Reader r(o);
     ASSERT_TRUE(r.Start());
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
-    r.Key(Keys::Enter);
-    ASSERT_GE(r.WaitShows(ref.Editorial, ScreenWait), 0) << Describe(*r.S, ref.Editorial);
-    r.Key(Keys::Tab);
-    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
     EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
     EXPECT_EQ(r.S->RowText(3), "   file:///usr/share/doc/vesk/README.md");

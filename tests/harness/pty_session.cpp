@@ -72,10 +72,10 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     return env;
 }
 
-// The test's extra entries, plus a locale that matches the emulated terminal
-// unless the test names LC_ALL itself: the program chooses its output
-// encoding from the locale first, so an inherited UTF-8 locale must not meet
-// a terminal fed as code page 437.
+// The test's extra entries, plus the terminal type the emulator behaves as
+// and a locale that matches it, unless the test names TERM or LC_ALL
+// itself: the program chooses its output encoding from the locale first, so
+// an inherited UTF-8 locale must not meet a terminal fed as code page 437.
 std::vector<std::string> ChildLocale(const TPtyOptions& options) {
     std::vector<std::string> extra = options.Env;
     const auto named = [&](const char* prefix) {

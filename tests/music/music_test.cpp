@@ -286,6 +286,26 @@ TEST_F(MusicTest, TrackMenuPlaysTheChosenTracksAndClosesOnlyOnClose) {
     ExitThroughHotkey();
 }
 
+// A change of track outside the track menu shows what now plays on the
+// bottom row for a moment, and the menu screen's row comes back after it.
+TEST_F(MusicTest, ANewTrackIsNamedOnTheBottomRowForAMoment) {
+    TPtySession& s = Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    ASSERT_TRUE(PollUntil(s, [&] { return s.RowText(25).find("now playing") == std::string::npos; }));
+    const std::string bottom = s.RowBytes(25);
+    ASSERT_TRUE(s.Send("P"));
+    ASSERT_TRUE(WaitForQuiet()) << "the music goes on after P";
+    EXPECT_EQ(s.RowBytes(25), bottom) << "stopping names no track";
+    ASSERT_TRUE(s.Send("P"));
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) {
+        return t.RowText(25).find(" now playing: 22k_quon_remix - 1:08 ") != std::string::npos;
+    })) << s.RowText(25);
+    EXPECT_EQ(s.Cell(40, 25).Bg, 4) << "the notice is on red";
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return t.RowBytes(25) == bottom; }, 8000))
+        << "the bottom row does not come back: " << s.RowText(25);
+    ExitThroughHotkey();
+}
+
 // The now-playing line under the list: row 8, columns 6 to 50.
 std::string NowPlayingLine(const TPtySession& s) { return s.RowBytes(8).substr(5, 45); }
 
@@ -308,6 +328,8 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
         return NowPlayingLine(t).rfind("> 22k_quon_remix", 0) == 0 &&
                NowPlayingLine(t).find(" / 1:08  100%") != std::string::npos;
     })) << NowPlayingLine(s);
+    EXPECT_NE(s.RowBytes(9).find(" space pause  , . seek  < > volume "), std::string::npos)
+        << "the keys are not shown in the box";
 
     // Space pauses: the output stops, and the line says so; again, it goes on.
     Press(" ", [](const TPtySession& t) { return NowPlayingLine(t).rfind("= ", 0) == 0; });

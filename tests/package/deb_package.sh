@@ -48,7 +48,10 @@ bounded=$(tr ',' '\n' <<<"$depends" | sed -n 's/^ *\([^ ]*\) (>= [^)]*) *$/\1/p'
 owner_of() { dpkg -S "$1" 2>/dev/null | head -1 | cut -d: -f1 || true; }
 for elf in "$build/vesk" "$build/player/bassmod.so"; do
   for lib in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldd "$elf" | awk -v lib="$lib" '$1 == lib && $3 ~ /^\// { print $3; exit }')
+    # The dynamic loader (needed by code with thread-local data) is listed by
+    # its path alone.
+    path=$(ldd "$elf" | awk -v lib="$lib" '$1 == lib && $3 ~ /^\// { print $3; exit }
+                                          $1 ~ ("/" lib "$") { print $1; exit }')
     owner=
     if [ -n "$path" ]; then
       owner=$(owner_of "$path")

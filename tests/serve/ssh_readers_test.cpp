@@ -227,9 +227,7 @@ TEST_F(SshReaders, ReadersSaveNothingAndRunUnderTheLimits) {
     ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession& t) { return ArticleShown(t, firstLine); }, RunWaitMs));
     ASSERT_TRUE(r.S->Send("\x13"));
     ASSERT_TRUE(r.S->WaitUntil(
-        [](const TPtySession& t) {
-            return t.ScreenText().find("saving is off here: no file is written") != std::string::npos;
-        },
+        [](const TPtySession& t) { return t.ScreenText().find("Saving is off here.") != std::string::npos; },
         RunWaitMs))
         << r.S->ScreenText();
 

@@ -170,9 +170,11 @@ protected:
     }
 
     // Under a locale without UTF-8 the program asks the terminal, and the
-    // emulator, fed code page 437, answers as such a terminal does.
+    // emulator, fed code page 437, answers as such a terminal does. The
+    // program's clock runs ten times faster: its art, pauses and wipes are
+    // what these tests wait for.
     void Start(const std::string& path, std::vector<std::string> args, TPtyOptions o = {}) {
-        o.Env.insert(o.Env.end(), {"TMPDIR=" + TmpDir, "LC_ALL=C", "LC_CTYPE=C", "LANG=C"});
+        o.Env.insert(o.Env.end(), {"TMPDIR=" + TmpDir, "LC_ALL=C", "LC_CTYPE=C", "LANG=C", "VESK_CLOCK_SPEED=10"});
         S = std::make_unique<TPtySession>(o);
         ASSERT_TRUE(S->Start(path, args));
     }
@@ -638,9 +640,7 @@ TEST_F(ShellArticleOpen, NoSaveSaysSoAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(OpenFirstArticle({}, {"--no-save"}));
     Keys("\x13");
     ASSERT_TRUE(S->WaitUntil(
-        [](const TPtySession& s) {
-            return s.ScreenText().find(" saving is off here: no file is written ") != std::string::npos;
-        },
+        [](const TPtySession& s) { return s.ScreenText().find("Saving is off here.") != std::string::npos; },
         ScreenWait))
         << S->ScreenText();
     Keys("saved-by-reader.txt");

@@ -15,6 +15,7 @@
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/resource_store.h"
+#include "term/clock.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/pipe_codes.h"
@@ -31,9 +32,16 @@ void PrintTo(const THeaderField& f, std::ostream* os) {
 namespace {
 
 // The header fields are the shell's global state: a case leaves none behind.
+// On the manual clock: the wipes' pauses take no real time, and the time
+// they take on the clock is exact.
 class ShellScreen : public test_support::ConsoleTest {
 protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        ProgramClock.Manual = true;
+    }
     void TearDown() override {
+        ProgramClock.Manual = false;
         ConsoleTest::TearDown();
         HeaderFields.clear();
     }
@@ -209,20 +217,23 @@ struct TWipeCase {
     void (*Wipe)();
     bool KeepsColumn80;
     std::uint8_t BlankAttr;
+    std::int64_t Ms;  // on the clock
 };
 
 TEST_F(ShellScreen, WipesBlankTheScreen) {
     const TWipeCase cases[] = {
-        {"column wipe", ColumnWipe, false, 0},
+        {"column wipe", ColumnWipe, false, 0, 2000},
         // The row wipe ends with a clear in the current attribute.
-        {"row wipe", RowWipe, false, 0x1E},
-        {"quarter wipe", QuarterWipe, true, 0},
+        {"row wipe", RowWipe, false, 0x1E, 750},
+        {"quarter wipe", QuarterWipe, true, 0, 600},
     };
     for (const TWipeCase& c : cases) {
         FillScreen('X', 0x4F);
         ConSetAttr(0x1E);
         ConGoto(33, 17);
+        const std::int64_t start = ProgramClock.NowMs();
         c.Wipe();
+        EXPECT_EQ(ProgramClock.NowMs() - start, c.Ms) << c.Name;
         for (int row = 1; row <= 25; ++row) {
             for (int col = 1; col <= 80; ++col) {
                 const bool kept = c.KeepsColumn80 && col == 80;

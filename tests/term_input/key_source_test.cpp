@@ -135,3 +135,22 @@ TEST_F(KeySourceClock, SlowLinesDecodeEveryCursorKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramClockSpeed, FromItsSetting) {
+    const struct {
+        const char* Text;
+        std::int64_t Speed;
+    } cases[] = {
+        {nullptr, 1}, {"", 1}, {"10", 10}, {"1", 1}, {"1000", 1000}, {"1001", 1}, {"0", 1}, {"-3", 1}, {"4x", 1},
+    };
+    for (const auto& c : cases) {
+        TClock clock;
+        clock.SetSpeed(c.Text);
+        EXPECT_EQ(clock.Speed, c.Speed) << (c.Text ? c.Text : "(unset)");
+        EXPECT_EQ(clock.RealMicroseconds(60), 60000 / c.Speed);
+    }
+}
+
+}  // namespace

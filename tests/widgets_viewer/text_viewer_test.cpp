@@ -24,6 +24,7 @@
 #include "tests/widgets_viewer/widget_fixture.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
+#include "widgets/text_contents.h"
 #include "widgets/text_viewer.h"
 
 namespace fs = std::filesystem;
@@ -752,15 +753,15 @@ TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
 // status line (the window's last row, at its right) says why until the next
 // key, which then does what it always does.
 TEST_F(SaveTest, SavingOffSaysSoOnTheStatusLineAndWritesNothing) {
-    V.SavingOff = true;
+    V.SaveAllowed = false;
     TViewerRun run(V);
     for (const TKey& key : CtrlS) run.Step(key);
-    EXPECT_EQ(CellText(39, 7, 40), " saving is off here: no file is written ");
-    EXPECT_EQ(CellAt(39, 7).Attr, 112);
+    EXPECT_EQ(CellText(58, 7, 21), " Saving is off here. ");
+    EXPECT_EQ(CellAt(58, 7).Attr, 112);
     EXPECT_NE(CellAt(18, 14).Attr, 112) << "no file name prompt";
     for (const TKey& key : Typed("+")) run.Step(key);
     EXPECT_EQ(V.TextFg, 8);
-    EXPECT_EQ(CellText(39, 7, 40), Repeat(' ', 40)) << "the message goes with the next key";
+    EXPECT_EQ(CellText(58, 7, 21), Repeat(' ', 21)) << "the message goes with the next key";
     for (const TKey& key : Tab) run.Step(key);
     EXPECT_TRUE(run.Done);
     EXPECT_TRUE(Dir.Entries().empty());
@@ -876,6 +877,24 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     EXPECT_EQ(CellText(10, 13, 16), "Press any key...");
 }
 
+TEST_F(ViewerTest, HelpWindowListsThePagerKeysBesideTheOthers) {
+    V.WinY = 1;
+    V.WinWidth = 80;
+    V.WinHeight = 20;
+    V.Lines = {"only line"};
+    for (bool neighbours : {false, true}) {
+        V.NeighbourKeys = neighbours;
+        FillScreen('x');
+        TViewerRun run(V);
+        run.Step(F1.front());
+        EXPECT_EQ(CellText(46, 6, 21), "n N : Next/Prev Match");
+        EXPECT_EQ(CellText(46, 7, 14), "c   : Contents");
+        EXPECT_EQ(CellAt(46, 6).Attr, 112);
+        EXPECT_EQ(CellText(46, 8, 20) == "] [ : Next/Prev Text", neighbours);
+        EXPECT_EQ(CellText(10, 6, 28), "+-       : Change Font Color") << "the first column stays";
+    }
+}
+
 // Any whole key closes the help window; an extended key's scan code is not
 // taken for a key of its own afterwards (Alt+E's is the code of Ctrl+R).
 TEST_F(ViewerTest, AnExtendedKeyClosesTheHelpWindowWhole) {
@@ -929,6 +948,100 @@ TEST_P(ExitKeys, LeaveTheViewer) {
     SendKeys("+" + GetParam().Key);
     V.Run();
     EXPECT_EQ(V.TextFg, 8);
+}
+
+// ---- Contents ----
+
+struct THeadingCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::vector<std::pair<int, std::string>> Headings;
+};
+
+void PrintTo(const THeadingCase& c, std::ostream* os) { *os << c.Name; }
+
+class Headings : public ::testing::TestWithParam<THeadingCase> {};
+
+const std::string Rule = "|08" + std::string(40, '-');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Headings,
+    ::testing::Values(THeadingCase{"TitleBylineAndSections",
+                                   {"|15The title", "|08by |11someone", Rule, "", "text", "", "|15first part", Rule,
+                                    "more", "", "  |15second part  ", Rule},
+                                   {{0, "The title"}, {6, "first part"}, {10, "second part"}}},
+                      // A line before a rule that goes on from the line above is no heading.
+                      THeadingCase{"NoteRunningIntoARule",
+                                   {"title", "", "a note that", "goes on", Rule, "", "part", Rule},
+                                   {{0, "title"}, {6, "part"}}},
+                      THeadingCase{"OtherRules",
+                                   {"title", "", "equals", "==========", "", "box", std::string(12, '\xC4'), "",
+                                    "short rule", "-----", "", "mixed", "--- x ---- ---"},
+                                   {{0, "title"}, {2, "equals"}, {5, "box"}}},
+                      THeadingCase{"BlankStart", {"", "  ", "title", "", "part", Rule}, {{2, "title"}, {4, "part"}}},
+                      THeadingCase{"NoText", {"", ""}, {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(Headings, AreTheTitleAndTheLinesAboveRules) {
+    std::vector<std::pair<int, std::string>> found;
+    for (const THeading& h : FindHeadings(GetParam().Lines)) found.emplace_back(h.Line, h.Text);
+    EXPECT_EQ(found, GetParam().Headings);
+}
+
+class ContentsTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        V.Lines = Numbered(100);
+        V.Lines[0] = "|15A title";
+        for (int at : {20, 50, 80}) {
+            V.Lines[static_cast<std::size_t>(at - 1)] = "";
+            V.Lines[static_cast<std::size_t>(at)] = "|15part " + std::to_string(at);
+            V.Lines[static_cast<std::size_t>(at + 1)] = Rule;
+        }
+    }
+    // The list's row showing `text`, or 0.
+    int ListRow(const std::string& text) const {
+        for (int row = V.WinY; row <= V.WinY + V.WinHeight; ++row)
+            if (CellText(1, row, 79).find(text) != std::string::npos) return row;
+        return 0;
+    }
+};
+
+TEST_F(ContentsTest, CListsTheHeadingsAndEnterGoesToOne) {
+    TViewerRun run(V);
+    for (const TKey& key : PgDn + PgDn + Typed("c")) run.Step(key);  // line 30: in "part 20"
+    ASSERT_EQ(run.Mode, TViewerRun::TMode::Contents);
+    for (const char* heading : {"A title", "part 20", "part 50", "part 80"})
+        EXPECT_NE(ListRow(heading), 0) << heading << " not listed";
+    const int row = ListRow("part 20");
+    EXPECT_EQ(CellAt(CellText(1, row, 79).find("part 20") + 1, row).Attr, 0x1F) << "the current section is highlighted";
+    for (const TKey& key : Down + Enter) run.Step(key);
+    EXPECT_EQ(run.Mode, TViewerRun::TMode::Reading);
+    EXPECT_EQ(V.TopLine, 50);
+    EXPECT_EQ(Row(0), Shown("part 50"));
+    EXPECT_EQ(ListRow("part 80"), 0) << "the list is gone";
+    run.Step(Tab.front());
+    EXPECT_TRUE(run.Done);
+}
+
+TEST_F(ContentsTest, EscapeGoesBackToWhereTheReaderWas) {
+    Press(PgDn + Typed("c") + End + Esc + Tab);
+    EXPECT_EQ(V.TopLine, 15);
+    EXPECT_EQ(Row(0), Shown("Line 15"));
+}
+
+TEST_F(ContentsTest, QuickSearchInTheListFindsAHeading) {
+    Press(Typed("c") + Typed("80") + Enter + Tab);
+    EXPECT_EQ(V.TopLine, 80);
+}
+
+TEST_F(ContentsTest, ATextWithoutHeadingsSaysSo) {
+    V.Lines = Numbered(100);
+    TViewerRun run(V);
+    run.Step(Typed("c").front());
+    EXPECT_EQ(run.Mode, TViewerRun::TMode::Reading);
+    EXPECT_NE(CellText(1, V.WinY + V.WinHeight, 79).find(" no headings "), std::string::npos);
 }
 
 TEST_F(ViewerTest, BracketsLeaveForANeighbourOnlyWhenTheViewerIsToldSo) {

@@ -366,8 +366,8 @@ def menu():
     # behind the planet, brightest along its spine, with darker lanes
     # of dust running along it
     def nebula(x, y):
-        spine = 17.5 - 0.19 * x - 2.4 * math.sin(x / 13.0)
-        d = (y - spine) / 3.6
+        spine = 24.5 - 0.16 * x - 2.2 * math.sin(x / 11.0)
+        d = (y - spine) / 4.2
         lanes = 0.78 + 0.22 * math.cos(1.9 * (y - spine) + x / 9.0)
         return math.exp(-d * d) * lanes * (0.55 + 0.45 * x / COLS)
     glow(cv, (1, 1, COLS, 25), [0, 1, 5, 13],

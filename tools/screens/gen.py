@@ -6,8 +6,9 @@ The output is committed; the build never runs this script.  The ANSI
 screens are drawn in ansi_screens.py, the plain-ASCII ones here.  For each
 ANSI screen it prints the colours and colour pairs it shows and the figures
 of figures.py (BELOW marks a screen that misses one).  With --png every
-screen is also rendered with ansilove (when installed) to DIR/<name>.png;
-`--png docs` renews the previews in docs/."""
+screen is also rendered with ansilove (when installed) to DIR/<name>.png,
+a quick look at the bare art; the pictures in docs/ are screenshots of the
+program itself, made by shots.sh."""
 
 import os
 import random
@@ -281,10 +282,6 @@ def list_heading(s, word, tag):
 @screen('tutors_asc')
 def tutors_asc():
     s = Sheet()
-    # the board's vias, as on the ANSI screen
-    for y in range(11, 26, 3):
-        for x in range(3 + (y % 2) * 2, COLS, 6):
-            s.text(x, y, '.')
     list_heading(s, 'tutorials', 'learn . code . hack')
     chip = in_box(65, 8, 79, 14)
     for y in range(8, 15):
@@ -313,22 +310,23 @@ def tutors_asc():
     return s.lines()
 
 
-def asc_rain(sheet, seed, area, keep, density):
-    # Columns of falling letters: the head a letter, the trail letters
-    # fading through ':' to '.'.
-    rnd = random.Random(seed)
-    glyphs = '0123456789abcdefxyz$#%&'
+def asc_rain(sheet, area, keep):
+    """The ANSI screen's rain in plain characters: in every second or third
+    column a drop with a '|' head and a trail fading through ':' to '.',
+    the heads in the same golden-section rhythm."""
     x1, y1, x2, y2 = area
-    for x in range(x1, x2 + 1):
-        if rnd.random() > density:
-            continue
-        head, n = rnd.randint(y1, y2 + 8), rnd.randint(6, 18)
-        for i in range(n):
-            y = head - i
-            if y1 <= y <= y2 and not keep(x, y):
-                k = i / float(n)
-                sheet.text(x, y, rnd.choice(glyphs) if k < 0.5 else
-                           ':' if k < 0.75 else '.')
+    h = y2 - y1 + 1
+    x, k = x1, 0
+    while x <= x2:
+        for lap in (0, 1):
+            head = y1 + int(((k * 0.618034 + lap * 0.5) % 1.0) * (h + 10))
+            n = 6 + (k * 5 + lap * 3) % 9
+            for i in range(n):
+                y = head - i
+                if y1 <= y <= y2 and not keep(x, y):
+                    sheet.text(x, y, '|' if i < 2 else ':' if i < n * 0.6 else '.')
+        x += 2 + (k % 3 == 1)
+        k += 1
 
 
 @screen('articles_asc')
@@ -337,7 +335,7 @@ def articles_asc():
     case = in_box(14, 11, 65, 23)
     keep = lambda x, y: (case(x, y) or (x <= 58 and y <= 9) or
                          (60 <= x <= 73 and 2 <= y <= 5) or y == 24)
-    asc_rain(s, 23, (1, 1, 79, 25), keep, 0.8)
+    asc_rain(s, (1, 1, 79, 25), keep)
     list_heading(s, 'articles', 'news . views . history')
     s.text(62, 3, ' vesk ')
     s.text(62, 4, ' issue 01 ')

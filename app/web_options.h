@@ -1,0 +1,27 @@
+// The switches of the web reading room (vesk --web [ADDR:]PORT ...).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TWebOptions {
+    std::string Address = "127.0.0.1";  // loopback unless told otherwise
+    std::uint16_t Port = 8080;          // 0: any free port (the one taken is printed)
+    int MaxReaders = 200;               // sessions at once, in all
+    int MaxPerAddress = 4;              // sessions at once from one address
+    int IdleSeconds = 900;              // a session without a key for this long ends
+    std::vector<std::string> Origins;   // pages elsewhere allowed to open sessions
+    bool TrustProxy = false;            // X-Forwarded-For from a loopback peer names the reader
+};
+
+// True when the command line asks for the web reading room ("--web" in any
+// letter case).
+bool WebRoomRequested(int argc, char** argv);
+
+// Reads "--web [ADDR:]PORT", "--web-readers N", "--web-per-address N",
+// "--web-idle SECONDS", "--web-origin ORIGIN" (any number) and
+// "--web-proxy"; other arguments are left alone. ADDR may be a name, an IPv4
+// address or a bracketed IPv6 one. On a bad value, error holds the reason.
+std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args, std::string& error);

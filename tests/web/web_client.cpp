@@ -1,0 +1,352 @@
+#include "tests/web/web_client.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// ANSI colour index to PC order.
+constexpr int AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(const VTermColor& c, int fallback) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return fallback;
+    if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return fallback;
+    return AnsiToPc[c.indexed.idx & 7] + (c.indexed.idx & 8);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TWebRoomProcess::~TWebRoomProcess() {
+    Stop();
+    if (!TmpDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(TmpDir, ec);
+    }
+}
+
+bool TWebRoomProcess::Start(const std::string& vesk, const std::vector<std::string>& switches) {
+    char tmpl[] = "/tmp/vesk-webtest.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return Error = "mkdtemp failed", false;
+    TmpDir = tmpl;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return Error = "pipe failed", false;
+    std::vector<std::string> args = {vesk, "--web", "127.0.0.1:0"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    const std::string tmpEnv = "TMPDIR=" + TmpDir;
+    Pid = fork();
+    if (Pid == 0) {
+        dup2(out[1], 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        putenv(const_cast<char*>(tmpEnv.c_str()));
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char buf[256];
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(out[0], &set);
+        timeval tv{0, 100000};
+        if (select(out[0] + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    const auto colon = line.rfind(':');
+    if (colon == std::string::npos || line.find("reading room at") == std::string::npos)
+        return Error = "the room did not start: " + line, false;
+    Port = std::atoi(line.c_str() + colon + 1);
+    return Port > 0;
+}
+
+int TWebRoomProcess::Stop() {
+    if (Pid <= 0) return -1;
+    kill(Pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(Pid, &status, WNOHANG) == Pid) {
+            Pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(Pid, SIGKILL);
+    waitpid(Pid, &status, 0);
+    Pid = -1;
+    return -1;
+}
+
+bool TWebRoomProcess::Running() const {
+    int status = 0;
+    return Pid > 0 && waitpid(Pid, &status, WNOHANG) == 0;
+}
+
+std::vector<std::string> TWebRoomProcess::Leftovers() const { return Entries(TmpDir); }
+
+bool TWebRoomProcess::WaitNoLeftovers(int timeoutMs) const {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (Leftovers().empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return Leftovers().empty();
+}
+
+long TWebRoomProcess::RssKib() const {
+    std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+std::vector<pid_t> TWebRoomProcess::Sessions() const {
+    std::vector<pid_t> out;
+    std::ifstream children("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
+    pid_t pid = 0;
+    while (children >> pid) out.push_back(pid);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> UpgradeHeaders(const std::string& origin) {
+    std::vector<std::pair<std::string, std::string>> headers = {{"Connection", "Upgrade"},
+                                                                {"Upgrade", "websocket"},
+                                                                {"Sec-WebSocket-Version", "13"},
+                                                                {"Sec-WebSocket-Key", "dGhlIHNhbXBsZSBub25jZQ=="}};
+    if (!origin.empty()) headers.emplace_back("Origin", origin);
+    return headers;
+}
+
+THttpResult HttpGet(int port, const std::string& target, const std::string& method,
+                    const std::vector<std::pair<std::string, std::string>>& headers) {
+    THttpResult result;
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    beast::error_code ec;
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
+    if (ec) return result;
+    http::request<http::empty_body> request(http::string_to_verb(method), target, 11);
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    for (const auto& [name, value] : headers) request.set(name, value);
+    http::write(stream, request, ec);
+    if (ec) return result;
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64 << 20);
+    http::read(stream, buffer, parser, ec);
+    if (ec) return result;
+    const auto& response = parser.get();
+    result.Status = static_cast<int>(response.result_int());
+    result.Body = response.body();
+    result.ContentType = std::string(response[http::field::content_type]);
+    result.Policy = std::string(response["Content-Security-Policy"]);
+    return result;
+}
+
+TWebReader::TWebReader(asio::io_context& io) : Io(io), Ws(io) {
+    Term = vterm_new(25, 80);
+    vterm_set_utf8(Term, 1);
+    Screen = vterm_obtain_screen(Term);
+    vterm_screen_reset(Screen, 1);
+}
+
+// A pending read or write holds this object: the link is cut and the read allowed to
+// finish before the object goes.
+TWebReader::~TWebReader() {
+    if (Reading || Writing) {
+        beast::error_code ec;
+        beast::get_lowest_layer(Ws).socket().close(ec);
+        while (Reading || Writing) {
+            Io.restart();
+            Io.run_one_for(std::chrono::milliseconds(10));
+        }
+    }
+    vterm_free(Term);
+}
+
+bool TWebReader::Connect(int port, const std::string& origin, const std::string& target) {
+    beast::error_code ec;
+    beast::get_lowest_layer(Ws).connect(
+        tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
+    if (ec) return Error = ec.message(), false;
+    if (!origin.empty())
+        Ws.set_option(websocket::stream_base::decorator(
+            [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+    websocket::response_type response;
+    Ws.handshake(response, "127.0.0.1:" + std::to_string(port), target, ec);
+    HandshakeStatus = static_cast<int>(response.result_int());
+    if (ec) return Error = ec.message(), false;
+    Open = true;
+    Ws.binary(true);
+    Read();
+    return true;
+}
+
+void TWebReader::Read() {
+    Reading = true;
+    Ws.async_read(Buffer, [this](beast::error_code ec, std::size_t n) {
+        Reading = false;
+        if (ec) {
+            Closed = true;
+            Open = false;
+            CloseCode = Ws.reason().code;
+            CloseReason = std::string(Ws.reason().reason.c_str());
+            return;
+        }
+        if (Ws.got_text()) {
+            Texts.push_back(beast::buffers_to_string(Buffer.data()));
+        } else {
+            const std::string bytes = beast::buffers_to_string(Buffer.data());
+            if (AwaitingAnswer) {
+                AwaitingAnswer = false;
+                AnswerMs.push_back(std::chrono::duration<double, std::milli>(TClock::now() - KeySent).count());
+            }
+            BinaryBytes += n;
+            if (KeepLog) Log += bytes;
+            vterm_input_write(Term, bytes.data(), bytes.size());
+        }
+        Buffer.consume(Buffer.size());
+        Read();
+    });
+}
+
+void TWebReader::Write(bool text, std::string data) {
+    if (!Open || Closed) return;
+    Outbox.emplace_back(text, std::move(data));
+    if (!Writing) WriteNext();
+}
+
+void TWebReader::WriteNext() {
+    Writing = true;
+    Ws.text(Outbox.front().first);
+    Ws.async_write(asio::buffer(Outbox.front().second), [this](beast::error_code ec, std::size_t) {
+        Writing = false;
+        Outbox.pop_front();
+        if (ec) Outbox.clear();
+        if (!Outbox.empty()) WriteNext();
+    });
+}
+
+void TWebReader::SendKeys(const std::string& bytes) {
+    if (!AwaitingAnswer) KeySent = TClock::now();
+    AwaitingAnswer = true;
+    Write(false, bytes);
+}
+
+void TWebReader::SendText(const std::string& text) { Write(true, text); }
+
+void TWebReader::Close() {
+    if (!Open || Closed) return;
+    Open = false;
+    auto done = std::make_shared<bool>(false);
+    RunUntil(
+        Io, [this] { return !Writing; }, 2000);
+    Ws.async_close(websocket::close_code::normal, [done](beast::error_code) { *done = true; });
+    RunUntil(
+        Io, [done] { return *done; }, 2000);
+}
+
+void TWebReader::Drop() {
+    beast::error_code ec;
+    beast::get_lowest_layer(Ws).socket().set_option(asio::socket_base::linger(true, 0), ec);
+    beast::get_lowest_layer(Ws).socket().close(ec);
+    Open = false;
+}
+
+std::string TWebReader::RowText(int row) const {
+    std::string out;
+    for (int col = 0; col < 80; ++col) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(Screen, VTermPos{row - 1, col}, &cell);
+        AppendUtf8(out, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+    }
+    const auto last = out.find_last_not_of(' ');
+    out.erase(last == std::string::npos ? 0 : last + 1);
+    return out;
+}
+
+bool TWebReader::ScreenHas(const std::string& utf8) const {
+    for (int row = 1; row <= 25; ++row)
+        if (RowText(row).find(utf8) != std::string::npos) return true;
+    return false;
+}
+
+int TWebReader::CellColours(int col, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(Screen, VTermPos{row - 1, col - 1}, &cell);
+    const int fg = PcColour(cell.fg, 7) | (cell.attrs.bold ? 8 : 0);
+    return fg + 16 * PcColour(cell.bg, 0);
+}
+
+bool TWebReader::SawText(const std::string& text) const {
+    for (const std::string& t : Texts)
+        if (t == text) return true;
+    return false;
+}
+
+bool RunUntil(asio::io_context& io, const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        io.restart();
+        io.run_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool AtMainMenu(const TWebReader& reader) {
+    return reader.ScreenHas("e d i t o r i a l") && reader.ScreenHas("a r t i c l e s") && reader.ScreenHas("e x i t");
+}

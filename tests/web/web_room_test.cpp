@@ -1,0 +1,230 @@
+// The web reading room end to end, without a browser: the built program as
+// a room on a free loopback port, HTTP requests and WebSocket readers.
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <string>
+#include <vector>
+
+#include "app/resource_store.h"
+#include "tests/web/web_client.h"
+
+namespace {
+
+constexpr int MenuTimeoutMs = 20000;
+constexpr int EndTimeoutMs = 5000;
+constexpr char CueIntro[] = "\x1b]7391;";
+
+class WebRoom : public ::testing::Test {
+protected:
+    TWebRoomProcess Room;
+    boost::asio::io_context Io;
+
+    void StartRoom(const std::vector<std::string>& switches = {}) {
+        ASSERT_TRUE(Room.Start(VESK_BINARY, switches)) << Room.Error;
+    }
+
+    // A reader that has reached the main menu.
+    std::unique_ptr<TWebReader> MenuReader(bool keepLog = false) {
+        auto reader = std::make_unique<TWebReader>(Io);
+        reader->KeepLog = keepLog;
+        EXPECT_TRUE(reader->Connect(Room.Port));
+        EXPECT_TRUE(RunUntil(
+            Io, [&] { return AtMainMenu(*reader); }, MenuTimeoutMs));
+        return reader;
+    }
+
+    bool WaitText(TWebReader& reader, const std::string& text, int timeoutMs = 5000) {
+        return RunUntil(
+            Io, [&] { return reader.SawText(text); }, timeoutMs);
+    }
+
+    bool WaitScreen(TWebReader& reader, const std::string& text, int timeoutMs = 5000) {
+        return RunUntil(
+            Io, [&] { return reader.ScreenHas(text); }, timeoutMs);
+    }
+
+    bool WaitSessionsGone(int timeoutMs = EndTimeoutMs) {
+        return RunUntil(
+            Io, [&] { return Room.Sessions().empty() && Room.Leftovers().empty(); }, timeoutMs);
+    }
+};
+
+TEST_F(WebRoom, ServesThePageTheTracksAndNothingElse) {
+    StartRoom();
+    const THttpResult page = HttpGet(Room.Port, "/");
+    EXPECT_EQ(page.Status, 200);
+    EXPECT_EQ(page.ContentType, "text/html; charset=utf-8");
+    EXPECT_NE(page.Policy.find("default-src 'none'"), std::string::npos);
+    for (const char* part : {"VeskCp437", "WorkletSource", "CanvasAddon", "new WebSocket"})
+        EXPECT_NE(page.Body.find(part), std::string::npos) << part;
+    EXPECT_EQ(HttpGet(Room.Port, "/index.html?from=link").Status, 200);
+
+    for (int n = 1; n <= 5; ++n) {
+        const TResource* track = FindResource(BuiltinResources, TText("music") + TText(std::to_string(n)));
+        ASSERT_NE(track, nullptr);
+        const THttpResult got = HttpGet(Room.Port, "/tracks/" + std::to_string(n));
+        EXPECT_EQ(got.Status, 200) << n;
+        EXPECT_EQ(got.Body, std::string(track->Bytes, track->Size)) << "track " << n << " not byte for byte";
+    }
+
+    struct TRefused {
+        const char* Target;
+        const char* Method;
+        int Status;
+    };
+    const TRefused refused[] = {
+        {"/tracks/0", "GET", 404},          {"/tracks/6", "GET", 404},   {"/tracks/01", "GET", 404},
+        {"/tracks/1x", "GET", 404},         {"/tracks/", "GET", 404},    {"/tracks/-1", "GET", 404},
+        {"/../etc/passwd", "GET", 404},     {"/etc/passwd", "GET", 404}, {"/resources/music1.mod", "GET", 404},
+        {"/proc/self/environ", "GET", 404}, {"/ws", "GET", 404},         {"/", "POST", 405},
+        {"/tracks/1", "DELETE", 405},
+    };
+    for (const TRefused& r : refused) EXPECT_EQ(HttpGet(Room.Port, r.Target, r.Method).Status, r.Status) << r.Target;
+}
+
+TEST_F(WebRoom, SessionReachesTheMenuAndItsMusicGoesOutAsCues) {
+    StartRoom();
+    auto reader = MenuReader(true);
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":1})"));
+    reader->SendKeys("p");
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"stop"})"));
+    reader->Texts.clear();
+    reader->SendKeys("p");
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":1})"));
+
+    // The track menu: the second entry plays track 2.
+    reader->SendKeys("t");
+    ASSERT_TRUE(WaitScreen(*reader, "Tracks..."));
+    reader->SendKeys("\x1b[B");
+    RunUntil(
+        Io, [] { return false; }, 200);
+    reader->SendKeys("\r");
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":2})"));
+    EXPECT_EQ(reader->Log.find(CueIntro), std::string::npos) << "a cue reached the reader's terminal";
+
+    // X leaves the magazine: the session ends and leaves nothing behind.
+    reader->SendKeys("x");
+    EXPECT_TRUE(RunUntil(
+        Io, [&] { return reader->Closed; }, EndTimeoutMs));
+    EXPECT_EQ(reader->CloseCode, 1000);
+    EXPECT_TRUE(WaitSessionsGone());
+}
+
+TEST_F(WebRoom, WindowSizesArePassedOn) {
+    StartRoom();
+    auto reader = MenuReader();
+    reader->SendText(R"({"cols":70,"rows":20})");
+    EXPECT_TRUE(WaitScreen(*reader, "this one is 70 x 20"));
+    reader->SendText(R"({"rows":25,"cols":80})");
+    EXPECT_TRUE(RunUntil(
+        Io, [&] { return AtMainMenu(*reader) && !reader->ScreenHas("this one is"); }, 5000));
+}
+
+TEST_F(WebRoom, WebReadersCannotSave) {
+    StartRoom();
+    auto reader = MenuReader();
+    reader->SendKeys("\r");  // the editorial, in the text viewer
+    RunUntil(
+        Io, [] { return false; }, 3000);
+    reader->SendKeys("\x13");
+    EXPECT_TRUE(WaitScreen(*reader, "Saving is off here."));
+    EXPECT_FALSE(reader->ScreenHas("Enter Filename:"));
+}
+
+TEST_F(WebRoom, ClosingOrDroppingTheLinkEndsTheSession) {
+    StartRoom();
+    for (const bool drop : {false, true}) {
+        auto reader = MenuReader();
+        ASSERT_EQ(Room.Sessions().size(), 1u);
+        if (drop)
+            reader->Drop();
+        else
+            reader->Close();
+        EXPECT_TRUE(WaitSessionsGone()) << (drop ? "drop" : "close") << ": " << Room.Leftovers().size() << " left";
+    }
+    EXPECT_TRUE(Room.Running());
+}
+
+TEST_F(WebRoom, OnlyPagesFromThisHostOrAllowedOriginsOpenSessions) {
+    StartRoom({"--web-origin", "https://mag.example.net"});
+    struct TOriginCase {
+        std::string Origin;
+        bool Opens;
+    };
+    const TOriginCase cases[] = {
+        {"http://evil.example", false},
+        {"http://127.0.0.1:1", false},
+        {"null", false},
+        {"http://127.0.0.1:" + std::to_string(Room.Port), true},
+        {"https://mag.example.net", true},
+        {"", true},  // no browser, no Origin
+    };
+    for (const TOriginCase& c : cases) {
+        TWebReader reader(Io);
+        EXPECT_EQ(reader.Connect(Room.Port, c.Origin), c.Opens) << c.Origin << ": " << reader.Error;
+        reader.Close();
+        if (!c.Opens) {
+            EXPECT_EQ(HttpGet(Room.Port, "/ws", "GET", UpgradeHeaders(c.Origin)).Status, 403) << c.Origin;
+        }
+    }
+    EXPECT_TRUE(WaitSessionsGone());
+}
+
+TEST_F(WebRoom, ReadersBeyondTheCapsAreToldToTryLater) {
+    StartRoom({"--web-readers", "3", "--web-per-address", "2"});
+    TWebReader first(Io), second(Io), third(Io);
+    ASSERT_TRUE(first.Connect(Room.Port));
+    ASSERT_TRUE(second.Connect(Room.Port));
+    ASSERT_TRUE(third.Connect(Room.Port));  // accepted only to be closed
+    EXPECT_TRUE(RunUntil(
+        Io, [&] { return third.Closed; }, 3000));
+    EXPECT_EQ(third.CloseCode, 1013);
+    EXPECT_EQ(third.CloseReason, "full, try later");
+    const THttpResult page = HttpGet(Room.Port, "/");
+    EXPECT_EQ(page.Status, 503);
+    EXPECT_NE(page.Body.find("full, try later"), std::string::npos);
+    EXPECT_FALSE(first.Closed || second.Closed);
+
+    // A place that comes free is taken again.
+    first.Close();
+    ASSERT_TRUE(RunUntil(
+        Io, [&] { return Room.Sessions().size() == 1; }, EndTimeoutMs));
+    EXPECT_EQ(HttpGet(Room.Port, "/").Status, 200);
+    TWebReader again(Io);
+    ASSERT_TRUE(again.Connect(Room.Port));
+    EXPECT_FALSE(RunUntil(
+        Io, [&] { return again.Closed; }, 500));
+}
+
+TEST_F(WebRoom, AnIdleSessionIsWarnedThenEnded) {
+    StartRoom({"--web-idle", "10"});
+    auto reader = std::make_unique<TWebReader>(Io);
+    ASSERT_TRUE(reader->Connect(Room.Port));
+    // A key takes the warning back and starts the time again.
+    EXPECT_TRUE(WaitText(*reader, R"({"idle":5})", 7000));
+    reader->SendKeys("\x1b[B");
+    EXPECT_TRUE(WaitText(*reader, R"({"idle":0})", 2000));
+    EXPECT_FALSE(RunUntil(
+        Io, [&] { return reader->Closed; }, 4000));
+    EXPECT_TRUE(RunUntil(
+        Io, [&] { return reader->Closed; }, 9000));
+    EXPECT_EQ(reader->CloseCode, 1000);
+    EXPECT_EQ(reader->CloseReason, "no key for too long");
+    EXPECT_TRUE(WaitSessionsGone());
+}
+
+TEST_F(WebRoom, StoppingTheRoomEndsEverySession) {
+    StartRoom();
+    TWebReader a(Io), b(Io);
+    ASSERT_TRUE(a.Connect(Room.Port));
+    ASSERT_TRUE(b.Connect(Room.Port));
+    ASSERT_TRUE(RunUntil(
+        Io, [&] { return Room.Sessions().size() == 2; }, 3000));
+    const std::vector<pid_t> sessions = Room.Sessions();
+    EXPECT_EQ(Room.Stop(), 0);
+    for (const pid_t pid : sessions) EXPECT_NE(kill(pid, 0), 0) << "session " << pid << " outlived the room";
+    EXPECT_TRUE(Room.Leftovers().empty());
+}
+
+}  // namespace

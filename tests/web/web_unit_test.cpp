@@ -1,0 +1,172 @@
+// The web room's pure parts: the music cue filter over a stream cut at every
+// place, the page's control messages, and the room's switches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/music_cue.h"
+#include "app/web_options.h"
+#include "app/web_session.h"
+
+namespace {
+
+struct TFiltered {
+    std::string Out;
+    std::vector<TMusicCue> Cues;
+};
+
+TFiltered FilterInPieces(const std::string& in, std::size_t piece) {
+    TMusicCueFilter filter;
+    TFiltered result;
+    for (std::size_t i = 0; i < in.size(); i += piece)
+        filter.Feed(std::string_view(in).substr(i, piece), result.Out, result.Cues);
+    return result;
+}
+
+struct TCueCase {
+    const char* Name;
+    std::string In;
+    std::string Out;
+    std::vector<TMusicCue> Cues;
+};
+
+const TCueCase CueCases[] = {
+    {"PlainText", "\x1b[0;1;37mhello\x1b[K", "\x1b[0;1;37mhello\x1b[K", {}},
+    {"PlayCue", "ab\x1b]7391;play;3\acd", "abcd", {{true, 3}}},
+    {"StopCue", "\x1b]7391;stop\a", "", {{false, 0}}},
+    {"TwoCuesBackToBack", "\x1b]7391;play;12\a\x1b]7391;stop\a!", "!", {{true, 12}, {false, 0}}},
+    {"OtherOscPassesThrough", "\x1b]0;title\a\x1b]73910;x\a", "\x1b]0;title\a\x1b]73910;x\a", {}},
+    {"FalseStartThenCue", "\x1b\x1b]7391;play;1\a", "\x1b", {{true, 1}}},
+    {"EscapeInsideIntro", "\x1b]73\x1b[m", "\x1b]73\x1b[m", {}},
+    {"UnknownVerbKept", "\x1b]7391;pause\a", "\x1b]7391;pause\a", {}},
+    {"TrackZeroKept", "\x1b]7391;play;0\a", "\x1b]7391;play;0\a", {}},
+    {"TrackNotANumberKept", "\x1b]7391;play;1x\a", "\x1b]7391;play;1x\a", {}},
+    {"OverlongBodyKept", "\x1b]7391;play;12345678901234\aZ", "\x1b]7391;play;12345678901234\aZ", {}},
+    {"Utf8AroundCue", "\xe2\x96\x88\x1b]7391;play;2\a\xe2\x96\x91", "\xe2\x96\x88\xe2\x96\x91", {{true, 2}}},
+};
+
+void PrintTo(const TCueCase& c, std::ostream* os) { *os << c.Name; }
+
+class CueFilter : public ::testing::TestWithParam<TCueCase> {};
+
+TEST_P(CueFilter, SameResultWhereverTheStreamIsCut) {
+    const TCueCase& c = GetParam();
+    for (std::size_t piece = 1; piece <= c.In.size() + 1; ++piece) {
+        const TFiltered got = FilterInPieces(c.In, piece);
+        EXPECT_EQ(got.Out, c.Out) << "pieces of " << piece;
+        ASSERT_EQ(got.Cues.size(), c.Cues.size()) << "pieces of " << piece;
+        for (std::size_t i = 0; i < c.Cues.size(); ++i) {
+            EXPECT_EQ(got.Cues[i].Play, c.Cues[i].Play);
+            EXPECT_EQ(got.Cues[i].Track, c.Cues[i].Track);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CueFilter, ::testing::ValuesIn(CueCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CueFilter, WhatTheSessionWritesIsWhatTheRoomTakesOut) {
+    for (const TMusicCue cue : {TMusicCue{true, 1}, TMusicCue{true, 5}, TMusicCue{false, 0}}) {
+        const TFiltered got = FilterInPieces("x" + MusicCueText(cue) + "y", 1);
+        EXPECT_EQ(got.Out, "xy");
+        ASSERT_EQ(got.Cues.size(), 1u);
+        EXPECT_EQ(got.Cues[0].Play, cue.Play);
+        EXPECT_EQ(got.Cues[0].Track, cue.Track);
+    }
+}
+
+struct TControlCase {
+    const char* Json;
+    bool Ok;
+    std::optional<int> Cols;
+    std::optional<int> Rows;
+};
+
+const TControlCase ControlCases[] = {
+    {R"({"cols":80,"rows":25})", true, 80, 25},
+    {R"( { "rows" : 30 , "cols" : 100 } )", true, 100, 30},
+    {R"({"cols":132})", true, 132, std::nullopt},
+    {R"({"other":{"a":[1,2,{"b":"}"}]},"rows":40})", true, std::nullopt, 40},
+    {R"({"name":"a\"b","cols":-3})", true, -3, std::nullopt},
+    {R"({})", true, std::nullopt, std::nullopt},
+    {R"({"cols":"80"})", false, {}, {}},
+    {R"({"cols":80.5})", false, {}, {}},
+    {R"({"cols":1e3})", false, {}, {}},
+    {R"({"cols":99999999999})", false, {}, {}},
+    {R"({"cols":80,"rows":25} trailing)", false, {}, {}},
+    {R"({"cols":80,)", false, {}, {}},
+    {R"([80,25])", false, {}, {}},
+    {"", false, {}, {}},
+    {"\xff\xfe\x00\x01", false, {}, {}},
+    {R"({"a":[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]})", false, {}, {}},
+};
+
+TEST(ControlMessage, ReadsSizesAndRefusesTheRest) {
+    for (const TControlCase& c : ControlCases) {
+        TControlMessage m;
+        EXPECT_EQ(ParseControlMessage(c.Json, m), c.Ok) << c.Json;
+        if (!c.Ok) continue;
+        EXPECT_EQ(m.Cols, c.Cols) << c.Json;
+        EXPECT_EQ(m.Rows, c.Rows) << c.Json;
+    }
+}
+
+struct TOptionsCase {
+    std::vector<std::string> Args;
+    bool Ok;
+    std::string Address;
+    int Port;
+};
+
+const TOptionsCase OptionsCases[] = {
+    {{"--web"}, true, "127.0.0.1", 8080},
+    {{"--web", "9000"}, true, "127.0.0.1", 9000},
+    {{"--WEB", "0.0.0.0:80"}, true, "0.0.0.0", 80},
+    {{"--web", "[::1]:8081"}, true, "::1", 8081},
+    {{"--web", "localhost:0"}, true, "localhost", 0},
+    {{"--web", "--silent"}, true, "127.0.0.1", 8080},
+    {{"--web", "65536"}, false, "", 0},
+    {{"--web", "host:"}, false, "", 0},
+    {{"--web", ":80"}, false, "", 0},
+    {{"--web", "a/b:80"}, false, "", 0},
+    {{"--web", "80x"}, false, "", 0},
+};
+
+TEST(WebOptions, ListenAddress) {
+    for (const TOptionsCase& c : OptionsCases) {
+        std::string error;
+        const auto options = ParseWebOptions(c.Args, error);
+        ASSERT_EQ(options.has_value(), c.Ok) << c.Args.back();
+        if (!c.Ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(options->Address, c.Address) << c.Args.back();
+        EXPECT_EQ(options->Port, c.Port) << c.Args.back();
+    }
+}
+
+TEST(WebOptions, CapsTimeoutOriginsAndProxy) {
+    std::string error;
+    const auto options = ParseWebOptions({"--web", "--web-readers", "3", "--web-per-address", "2", "--web-idle", "30",
+                                          "--web-origin", "HTTPS://Mag.Example.net", "--web-proxy"},
+                                         error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->MaxReaders, 3);
+    EXPECT_EQ(options->MaxPerAddress, 2);
+    EXPECT_EQ(options->IdleSeconds, 30);
+    EXPECT_EQ(options->Origins, std::vector<std::string>{"https://mag.example.net"});
+    EXPECT_TRUE(options->TrustProxy);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--web-readers", "0"},
+                                                                                     {"--web-readers"},
+                                                                                     {"--web-per-address", "x"},
+                                                                                     {"--web-idle", "5"},
+                                                                                     {"--web-origin"}}) {
+        error.clear();
+        EXPECT_FALSE(ParseWebOptions(bad, error)) << bad[0];
+        EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The reading room's page: an 80 x 25 terminal scaled to the window, joined
+// to a session over the WebSocket at /ws, and the issue's music played here.
+'use strict';
+
+const Cols = 80;
+const Rows = 25;
+const KeyBytes = {
+  up: '\x1b[A', down: '\x1b[B', right: '\x1b[C', left: '\x1b[D',
+  pgup: '\x1b[5~', pgdn: '\x1b[6~', enter: '\r', esc: '\x1b',
+};
+// The PC palette the magazine's art is drawn in.
+const Palette = {
+  background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
+  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
+  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
+};
+
+const stage = document.getElementById('stage');
+const screenBox = document.getElementById('screen');
+const noticeBox = document.getElementById('notice');
+const encoder = new TextEncoder();
+
+const state = { socket: null, connected: false, retryMs: 1000, retryTimer: 0, waitingForKey: false, sessions: 0 };
+const music = { gesture: false, context: null, node: null, want: 0, playing: 0, position: 0, cache: new Map() };
+
+function notice(text) {
+  noticeBox.textContent = text;
+  noticeBox.style.display = text ? 'block' : 'none';
+}
+
+// The terminal keeps its 80 x 25 cells; the whole canvas is scaled to fit.
+function fit() {
+  const w = screenBox.offsetWidth;
+  const h = screenBox.offsetHeight;
+  if (!w || !h) return;
+  const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+  screenBox.style.transform = `scale(${scale}) translate(-50%, -50%)`;
+  state.scale = scale;
+}
+
+function send(data) {
+  if (state.socket && state.socket.readyState === WebSocket.OPEN) state.socket.send(data);
+}
+
+function sendKeys(text) {
+  startMusicOnGesture();
+  if (state.waitingForKey) {
+    state.waitingForKey = false;
+    connect();
+    return;
+  }
+  send(encoder.encode(text));
+}
+
+function workletUrl() {
+  const bytes = Uint8Array.from(atob(WorkletSource), (c) => c.charCodeAt(0));
+  return URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+}
+
+// Browsers let a page make sound only after a gesture: the first key.
+async function startMusicOnGesture() {
+  if (music.gesture) return;
+  music.gesture = true;
+  try {
+    music.context = new AudioContext();
+    await music.context.audioWorklet.addModule(workletUrl());
+    music.node = new AudioWorkletNode(music.context, 'libopenmpt-processor', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+    });
+    music.node.port.onmessage = (e) => { if (e.data.cmd === 'pos') music.position = e.data.pos; };
+    music.node.port.postMessage({ cmd: 'config', val: { repeatCount: -1, stereoSeparation: 100, interpolationFilter: 0 } });
+    music.node.connect(music.context.destination);
+    await music.context.resume();
+    playWanted();
+  } catch (err) {
+    console.error('music: ' + (err && err.message ? err.message : err));
+  }
+}
+
+async function playWanted() {
+  const track = music.want;
+  if (!music.node || track === music.playing) return;
+  if (!track) {
+    music.node.port.postMessage({ cmd: 'stop' });
+    music.playing = 0;
+    return;
+  }
+  let bytes = music.cache.get(track);
+  if (!bytes) {
+    const response = await fetch(`/tracks/${track}`);
+    if (!response.ok) return;
+    bytes = await response.arrayBuffer();
+    music.cache.set(track, bytes);
+  }
+  if (music.want !== track) return;
+  music.position = 0;
+  music.node.port.postMessage({ cmd: 'play', val: bytes.slice(0) });
+  music.playing = track;
+}
+
+function cue(message) {
+  music.want = message.music === 'play' ? message.track : 0;
+  // A track chosen again starts from its beginning.
+  if (message.music === 'play') music.playing = 0;
+  playWanted();
+}
+
+function control(text) {
+  let message;
+  try { message = JSON.parse(text); } catch { return; }
+  if (message.music) cue(message);
+  if (message.idle !== undefined) {
+    notice(message.idle > 0 ? `No key for a while: this session ends in ${message.idle} seconds unless you press a key.` : '');
+  }
+}
+
+function connect() {
+  clearTimeout(state.retryTimer);
+  const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
+  const socket = new WebSocket(`${scheme}//${location.host}/ws`);
+  socket.binaryType = 'arraybuffer';
+  state.socket = socket;
+  socket.onopen = () => {
+    state.connected = true;
+    state.retryMs = 1000;
+    state.sessions += 1;
+    notice('');
+    term.reset();
+    socket.send(JSON.stringify({ cols: Cols, rows: Rows }));
+    term.focus();
+  };
+  socket.onmessage = (e) => {
+    if (typeof e.data === 'string') control(e.data);
+    else term.write(new Uint8Array(e.data));
+  };
+  socket.onclose = (e) => {
+    const wasConnected = state.connected;
+    state.connected = false;
+    state.socket = null;
+    music.want = 0;
+    playWanted();
+    if (e.code === 1013) {
+      notice('The reading room is full, try later. Trying again in 30 seconds.');
+      state.retryTimer = setTimeout(connect, 30000);
+    } else if (e.code === 1000) {
+      notice(e.reason === 'no key for too long'
+        ? 'The session ended after a long time without a key. Press a key to come back.'
+        : 'You have left the magazine. Press a key to read it again.');
+      state.waitingForKey = true;
+    } else {
+      const seconds = Math.round(state.retryMs / 1000);
+      notice(wasConnected ? `The link dropped. Reconnecting in ${seconds} s...` : `No link to the magazine. Trying again in ${seconds} s...`);
+      state.retryTimer = setTimeout(connect, state.retryMs);
+      state.retryMs = Math.min(state.retryMs * 2, 30000);
+    }
+  };
+}
+
+const term = new Terminal({
+  cols: Cols, rows: Rows, scrollback: 0, fontFamily: 'VeskCp437, monospace', fontSize: 16,
+  lineHeight: 1, letterSpacing: 0, customGlyphs: true, drawBoldTextInBrightColors: true,
+  cursorBlink: false, cursorStyle: 'block', theme: Palette, allowProposedApi: false,
+});
+
+document.fonts.load('16px VeskCp437').finally(() => {
+  term.loadAddon(new CanvasAddon.CanvasAddon());
+  term.open(screenBox);
+  term.onData((data) => sendKeys(data));
+  for (const button of document.querySelectorAll('#keys button')) {
+    button.addEventListener('click', (e) => {
+      e.preventDefault();
+      sendKeys(KeyBytes[button.dataset.key]);
+      term.focus();
+    });
+  }
+  new ResizeObserver(fit).observe(stage);
+  fit();
+  connect();
+});
+
+window.vesk = { term, music, state, fit };
