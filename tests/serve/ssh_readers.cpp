@@ -216,8 +216,10 @@ bool TSshServer::WriteConfig(const std::string& vesk, const std::string& recipe,
     if (!ReplaceOnce(block, " vesk --silent", " " + program + " --silent"))
         return Fail("the recipe has no single 'vesk --silent' in its ForceCommand");
 #ifdef VESK_SANITIZED
-    // The sanitizers reserve terabytes of address space for their shadow.
+    // The sanitizers reserve terabytes of address space for their shadow,
+    // and the leak check at exit runs in a task of its own.
     ReplaceOnce(block, " --as=268435456", "");
+    ReplaceOnce(block, " --nproc=1", "");
 #endif
 
     std::ofstream config(Dir + "/sshd_config");

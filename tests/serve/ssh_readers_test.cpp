@@ -242,9 +242,9 @@ TEST_F(SshReaders, ReadersSaveNothingAndRunUnderTheLimits) {
     const std::string limits = LimitsOf(vesk);
     EXPECT_TRUE(HasLimit(limits, "Max cpu time", "1800", "1860")) << limits;
     EXPECT_TRUE(HasLimit(limits, "Max file size", "1048576", "1048576")) << limits;
-    EXPECT_TRUE(HasLimit(limits, "Max processes", "1", "1")) << limits;
     EXPECT_TRUE(HasLimit(limits, "Max core file size", "0", "0")) << limits;
 #ifndef VESK_SANITIZED
+    EXPECT_TRUE(HasLimit(limits, "Max processes", "1", "1")) << limits;
     EXPECT_TRUE(HasLimit(limits, "Max address space", "268435456", "268435456")) << limits;
 #endif
 
