@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/fatal_error.h"
+#include "app/issue.h"
 #include "app/program.h"
 #include "app/work_dir.h"
 #include "render/art_display.h"
@@ -43,7 +44,7 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     KeepSealedCopy(path.Str(), res->Bytes, res->Size);
 }
 
-void WriteResource(const TText& name, const TText& path) { WriteResource(BuiltinResources, name, path); }
+void WriteResource(const TText& name, const TText& path) { WriteResource(IssueStore(), name, path); }
 
 void ShowResource(const TResourceStore& store, const TText& name) {
     ConSetFore(7);
@@ -54,4 +55,4 @@ void ShowResource(const TResourceStore& store, const TText& name) {
     DeleteWorkFile(path);
 }
 
-void ShowResource(const TText& name) { ShowResource(BuiltinResources, name); }
+void ShowResource(const TText& name) { ShowResource(IssueStore(), name); }

@@ -68,6 +68,7 @@ double MsSince(Clock::time_point start) {
     close(slave);
     Screen = new TOutput(true);
     TermKeys = new TKeySource;
+    TermKeys->OnLost = [] { _exit(0); };  // the bench has gone
     TBar bar;
     for (const char* item : MenuItems) bar.Add(item);
     bar.HiColor = "|15|16";
@@ -103,12 +104,15 @@ void Idle(int master, int ms) {
     }
 }
 
+// The wave keeps writing, so the wait for the row has a deadline of its own.
 double TimePress(int master, std::string_view key, std::string_view row) {
     std::string seen;
     const auto start = Clock::now();
     if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) Fail("write");
-    while (seen.find(row) == std::string::npos)
-        if (!Take(master, seen, PressTimeoutMs)) Fail("no redrawn row after a key");
+    while (seen.find(row) == std::string::npos) {
+        Take(master, seen, PressTimeoutMs);
+        if (MsSince(start) > PressTimeoutMs) Fail("no redrawn row after a key");
+    }
     return MsSince(start);
 }
 

@@ -5,7 +5,9 @@
 // seconds, and a key counts as answered when the highlight has moved on
 // the reader's emulated screen. The ssh clients and their emulators run on
 // this machine too, so the figures are a lower bound for a server whose
-// readers are elsewhere. Needs root; says so and ends otherwise.
+// readers are elsewhere. Before that, readers come as a crowd would: all at
+// once, and in four waves a second apart, up to 1,000; every one must reach
+// the main menu. Needs root; says so and ends otherwise.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -32,6 +34,14 @@ constexpr double TargetMs = 50.0;
 constexpr int Steps[] = {10, 50, 100, 200, 350, 500, 750, 1000};
 constexpr int MeasureMs = 5000;
 constexpr int StartWaitMs = 120000;
+
+// Crowds: how many readers, in how many waves a second apart.
+struct TCrowd {
+    int Readers;
+    int Waves;
+};
+constexpr TCrowd Crowds[] = {{100, 1}, {100, 4}, {300, 1}, {300, 4}, {1000, 1}, {1000, 4}};
+constexpr int WaveGapMs = 1000;
 
 struct TReader {
     std::unique_ptr<TPtySession> S;
@@ -170,6 +180,25 @@ bool AllAtMainMenu(std::vector<TReader>& readers) {
     }
 }
 
+// How many readers show the main menu with a highlight, waiting up to
+// StartWaitMs for all; when all do, the milliseconds since start.
+int AtMainMenu(std::vector<TReader>& readers, Clock::time_point start, double& allMs) {
+    std::vector<TPtySession*> sessions;
+    for (TReader& r : readers) sessions.push_back(r.S.get());
+    const auto deadline = Clock::now() + std::chrono::milliseconds(StartWaitMs);
+    for (;;) {
+        const int at = static_cast<int>(std::count_if(readers.begin(), readers.end(), [](const TReader& r) {
+            return test_support::MainMenuOnScreen(*r.S) && test_support::MainHighlight(*r.S) >= 0;
+        }));
+        if (at == static_cast<int>(readers.size())) {
+            allMs = Ms(Clock::now() - start);
+            return at;
+        }
+        if (Clock::now() >= deadline) return at;
+        PumpAll(sessions, 20);
+    }
+}
+
 long ReadNumber(const char* path) {
     std::ifstream in(path);
     long n = 0;
@@ -184,6 +213,40 @@ bool PtysToSpare(std::size_t more) {
     const long max = ReadNumber("/proc/sys/kernel/pty/max");
     const long used = ReadNumber("/proc/sys/kernel/pty/nr");
     return used + 2 * static_cast<long>(more) <= max * 3 / 4;
+}
+
+// Starts the crowd's readers, wave by wave, and reports how many reached
+// the main menu and when the last did. The readers end with it.
+void StartCrowd(const TSshServer& server, const TCrowd& crowd) {
+    if (!PtysToSpare(static_cast<std::size_t>(crowd.Readers))) {
+        std::printf("%8d %6d  not tried: it would take more than 3/4 of the machine's ptys\n", crowd.Readers,
+                    crowd.Waves);
+        return;
+    }
+    std::vector<TReader> readers;
+    const auto start = Clock::now();
+    for (int wave = 0; wave < crowd.Waves; ++wave) {
+        const int upTo = crowd.Readers * (wave + 1) / crowd.Waves;
+        while (static_cast<int>(readers.size()) < upTo) {
+            TReader r;
+            r.S = StartReader(server);
+            if (!r.S) break;
+            readers.push_back(std::move(r));
+        }
+        if (wave + 1 == crowd.Waves) break;
+        std::vector<TPtySession*> sessions;
+        for (TReader& r : readers) sessions.push_back(r.S.get());
+        const auto next = start + std::chrono::milliseconds(WaveGapMs * (wave + 1));
+        while (Clock::now() < next) PumpAll(sessions, 20);
+    }
+    double allMs = 0;
+    const int reached = AtMainMenu(readers, start, allMs);
+    if (reached == crowd.Readers)
+        std::printf("%8d %6d %10d %14.0f\n", crowd.Readers, crowd.Waves, reached, allMs);
+    else
+        std::printf("%8d %6d %10d  (of %zu started; the rest not within %d s)\n", crowd.Readers, crowd.Waves, reached,
+                    readers.size(), StartWaitMs / 1000);
+    std::fflush(stdout);
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -206,6 +269,9 @@ int main() {
         std::printf("SSH readers: not measured: %s\n", server.Error.c_str());
         return server.Skip ? 0 : 1;
     }
+    std::printf("SSH readers through contrib/sshd_config.d/vesk.conf, started as a crowd\n");
+    std::printf("%8s %6s %10s %14s\n", "readers", "waves", "at menu", "all there ms");
+    for (const TCrowd& crowd : Crowds) StartCrowd(server, crowd);
     std::printf(
         "SSH readers through contrib/sshd_config.d/vesk.conf, keys every 150-250 ms per reader,\n"
         "clients on this machine (%ld cores); a key is answered when the highlight has moved\n",

@@ -14,6 +14,7 @@ benches=(
   bench_art
   bench_search
   bench_ssh_readers
+  bench_web_readers
   bench_pack
 )
 

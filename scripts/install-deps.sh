@@ -5,15 +5,18 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libvterm-dev libopenmpt-dev libasound2-dev libarchive-dev tmux ncurses-bin ncurses-term
+          libvterm-dev libopenmpt-dev libasound2-dev libarchive-dev libtomlplusplus-dev tmux ncurses-bin ncurses-term
           # terminal capabilities and key strings from the terminfo database
           libncurses-dev
           # the real terminal emulators the picture is checked in, under a virtual X server
           xvfb xdotool imagemagick fonts-dejavu-core xterm rxvt-unicode stterm sakura kitty alacritty screen
           # the package, its man page and their checks; the SSH readers' test
           dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client
-          # the web reading room: Boost.Beast, the page's font, the browser of its tests
-          libboost-dev fonts-dejavu-core chromium)
+          # the web reading room: Boost.Beast and the browser of its tests (the page's font
+          # is fonts-dejavu-core's DejaVu Sans Mono)
+          libboost-dev chromium
+          # the web serving recipes, read by their programs in the tests
+          nginx-light openssl)
 # The page is bundled with npm at build time; a Node.js that came with its own
 # npm (as from a vendor's package) is kept, Debian's pair is added otherwise.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

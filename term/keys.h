@@ -14,8 +14,8 @@ enum : std::uint8_t {
     KeyCtrlG = 7,
     KeyBackspace = 8,  // also what the byte 127 is delivered as
     KeyTab = 9,
-    KeyEnter = 13,  // also what LF (a keypad Enter) is delivered as
     KeyCtrlL = 12,
+    KeyEnter = 13,  // also what LF (a keypad Enter) is delivered as
     KeyCtrlR = 18,
     KeyCtrlS = 19,
     KeyCtrlY = 25,

@@ -301,11 +301,12 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
     for (int col = tailFrom; col <= ViewCols; ++col) Shown[base + col - 1] = picture[base + col - 1];
 }
 
-int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow) const {
+// Counting stops once past limit.
+int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit) const {
     const std::size_t p = static_cast<std::size_t>(pictureRow - 1) * ViewCols;
     const std::size_t q = static_cast<std::size_t>(shownRow - 1) * ViewCols;
     int count = 0;
-    for (int col = 0; col < ViewCols; ++col)
+    for (int col = 0; col < ViewCols && count <= limit; ++col)
         if (!LookAlike(picture[p + col], Shown[q + col])) ++count;
     return count;
 }
@@ -318,14 +319,15 @@ void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& p
     if (!Caps.CanScrollRegion) return;
     std::vector<int> unmoved(static_cast<std::size_t>(ViewRows) + 1);
     for (int row = 1; row <= ViewRows; ++row)
-        unmoved[static_cast<std::size_t>(row)] = RowDifferences(picture, row, row);
+        unmoved[static_cast<std::size_t>(row)] = RowDifferences(picture, row, row, ViewCols);
     int bestShift = 0, bestFrom = 0, bestTo = 0, bestGain = 0;
     for (const int shift : ScrollShifts) {
         int from = 0, gain = 0;
         for (int row = 1; row <= ViewRows + 1; ++row) {
             const int source = row + shift;
             int moved = ViewCols;
-            if (row <= ViewRows && source >= 1 && source <= ViewRows) moved = RowDifferences(picture, row, source);
+            if (row <= ViewRows && source >= 1 && source <= ViewRows)
+                moved = RowDifferences(picture, row, source, ScrollCellsOff);
             if (moved <= ScrollCellsOff) {
                 if (from == 0) from = row;
                 gain += unmoved[static_cast<std::size_t>(row)] - moved;

@@ -186,7 +186,7 @@ private:
     void Take();
     void ArmGuard() const;
     void BuildNoticePicture(std::vector<TShownCell>& picture) const;
-    int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow) const;
+    int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit) const;
     void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture);
     void ClearTerminal(std::string& out);
     void MoveTermCursor(std::string& out, int termCol, int termRow);

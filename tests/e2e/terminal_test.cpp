@@ -420,6 +420,29 @@ TEST(TypedAhead, DownEnterEnterAtOnceOpenTheFirstArticle) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
+// A paste is drawn once: the keys already queued are all taken before the
+// next redraw, so a thousand page moves that end where they began send next
+// to nothing (one flush per key would send a page each).
+TEST(TypedAhead, APasteIsDrawnOnce) {
+    Reader r(TPtyOptions{});
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    r.Key(Keys::Enter);
+    const TCanvas page = r.Settled();
+    std::string paste;
+    for (int i = 0; i < 500; ++i) paste += std::string(Keys::PageDown) + std::string(Keys::PageUp);
+    const std::size_t before = r.S->Log.size();
+    r.Key(paste);
+    r.Settled();
+    const std::size_t sent = r.S->Log.size() - before;
+    std::printf("a paste of %zu bytes: %zu bytes out\n", paste.size(), sent);
+    EXPECT_LT(sent, 32u * 1024u);
+    EXPECT_TRUE(Same(CanvasOf(*r.S), page)) << r.S->ScreenText();
+    r.Key(Keys::Tab);
+    r.ToMainMenu();
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
 // The name, Enter and the answer typed in one go, once the prompt shows or
 // together with the save key itself, reach the save prompt's line editor and
 // then its YES / NO choice: the file is saved.

@@ -8,14 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <ctime>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/harness/pty_session.h"
@@ -118,126 +113,6 @@ int Mismatches(const TShot& shot, const TCellGrid& g, const TPicture& want, int 
     return count;
 }
 
-std::vector<std::string> XtermCommand(const std::string& script, int cols, int rows) {
-    return {"xterm",
-            "-geometry",
-            std::to_string(cols) + "x" + std::to_string(rows) + "+0+0",
-            "-fa",
-            "DejaVu Sans Mono",
-            "-fs",
-            "10",
-            "-b",
-            "0",
-            "+sb",
-            "-e",
-            "/bin/sh",
-            script};
-}
-
-const TEmulatorKind Kinds[] = {
-    {"xterm", "xterm", [](const std::string& s, int c, int r) { return XtermCommand(s, c, r); }, {}},
-    {"urxvt",
-     "urxvt",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         return {"urxvt",
-                 "-geometry",
-                 std::to_string(c) + "x" + std::to_string(r) + "+0+0",
-                 "-fn",
-                 "xft:DejaVu Sans Mono:pixelsize=13",
-                 "-b",
-                 "0",
-                 "+sb",
-                 "-e",
-                 "/bin/sh",
-                 s};
-     },
-     {}},
-    {"st",
-     "st",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         return {"st",
-                 "-g",
-                 std::to_string(c) + "x" + std::to_string(r) + "+0+0",
-                 "-f",
-                 "DejaVu Sans Mono:pixelsize=13",
-                 "-e",
-                 "/bin/sh",
-                 s};
-     },
-     {}},
-    {"sakura",
-     "sakura",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         return {"sakura", "-c",          std::to_string(c), "-r", std::to_string(r), "-f", "DejaVu Sans Mono 10",
-                 "-x",     "/bin/sh " + s};
-     },
-     {"NO_AT_BRIDGE=1"}},
-    {"kitty",
-     "kitty",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         return {"kitty",
-                 "--config",
-                 "NONE",
-                 "-o",
-                 "initial_window_width=" + std::to_string(c) + "c",
-                 "-o",
-                 "initial_window_height=" + std::to_string(r) + "c",
-                 "-o",
-                 "remember_window_size=no",
-                 "-o",
-                 "window_padding_width=0",
-                 "-o",
-                 "font_family=DejaVu Sans Mono",
-                 "-o",
-                 "font_size=10",
-                 "/bin/sh",
-                 s};
-     },
-     {"LIBGL_ALWAYS_SOFTWARE=1"}},
-    {"alacritty",
-     "alacritty",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         return {"alacritty",
-                 "-o",
-                 "window.dimensions.columns=" + std::to_string(c),
-                 "-o",
-                 "window.dimensions.lines=" + std::to_string(r),
-                 "-o",
-                 "font.size=10",
-                 "-o",
-                 "font.normal.family=DejaVu Sans Mono",
-                 "-e",
-                 "/bin/sh",
-                 s};
-     },
-     {"LIBGL_ALWAYS_SOFTWARE=1"}},
-    // The multiplexers inside xterm; tmux's status line takes a row of its own.
-    {"tmux",
-     "tmux",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         std::vector<std::string> cmd = XtermCommand(s, c, r + 1);
-         cmd.erase(cmd.end() - 2, cmd.end());
-         const std::string socket =
-             "vesk-test-" + std::to_string(getpid()) + "-" + fs::path(s).parent_path().filename().string();
-         cmd.insert(cmd.end(), {"tmux", "-L", socket, "-f", "/dev/null", "new-session", "/bin/sh " + s});
-         return cmd;
-     },
-     {}},
-    {"screen",
-     "screen",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         std::vector<std::string> cmd = XtermCommand(s, c, r);
-         cmd.erase(cmd.end() - 2, cmd.end());
-         const std::string rc = fs::path(s).parent_path() / "screenrc";
-         // Without altscreen, screen ignores the alternate screen its own
-         // terminfo entry offers, and the picture would stay.
-         std::ofstream(rc) << "startup_message off\naltscreen on\n";
-         cmd.insert(cmd.end(), {"screen", "-c", rc, "/bin/sh", s});
-         return cmd;
-     },
-     {}},
-};
-
 class RealEmulator : public ::testing::TestWithParam<TEmulatorKind> {
 protected:
     std::string Dir;
@@ -248,55 +123,31 @@ protected:
     void TearDown() override { fs::remove_all(Dir); }
 };
 
-// Shoots until pred holds or the time is up; the last shot stays in shot,
-// and on failure is saved where VESK_SHOT_DIR names, when it does.
-template <class Pred>
-bool ShootUntil(const TXScreen& x, TShot& shot, int timeoutMs, Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (x.Shoot(shot) && pred(shot)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (const char* dir = std::getenv("VESK_SHOT_DIR")) {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        name = name.substr(name.rfind('/') + 1);
-        shot.Save(std::string(dir) + "/" + name + "-" + std::to_string(std::time(nullptr)) + ".ppm");
-    }
-    return false;
-}
-
 TEST_P(RealEmulator, ShowsTheModelsColoursAndGivesTheShellItsScreenBack) {
     const TEmulatorKind& kind = GetParam();
-    if (!OnPath(kind.Binary)) GTEST_SKIP() << kind.Binary << " is not installed";
     const TReference& ref = Reference();
-    TXScreen x;
-    if (!x.Start()) GTEST_SKIP() << x.Why;
-    const std::string script = Dir + "/run.sh";
-    std::ofstream(script) << CalibrationScript(Vesk + " --silent");
-    std::vector<std::string> env = kind.Env;
-    env.insert(env.end(), {"LC_ALL=C.UTF-8", "TMPDIR=" + Dir, "HOME=" + Dir});
-    ASSERT_GT(x.Launch(kind.Command(script, 80, 25), env), 0);
-
-    TShot shot;
-    TCellGrid grid;
-    if (!ShootUntil(x, shot, 15000, [&](const TShot& s) { return grid.Measure(s); }))
-        GTEST_SKIP() << kind.Name << " did not start or show its calibration picture";
+    TEmulatorRun run;
+    if (!run.Start(kind, Vesk + " --silent", Dir, {"LC_ALL=C.UTF-8", "TMPDIR=" + Dir, "HOME=" + Dir}))
+        GTEST_SKIP() << run.Why;
+    TXScreen& x = run.X;
+    TShot& shot = run.Shot;
+    const TCellGrid& grid = run.Grid;
     ASSERT_TRUE(x.Key("Return"));
 
     std::string why;
     const auto shows = [&](const TPicture& p, int skipRow) {
         return [&, skipRow](const TShot& s) { return Mismatches(s, grid, p, skipRow, why) <= MismatchesAllowed; };
     };
-    EXPECT_TRUE(ShootUntil(x, shot, PictureWaitMs, shows(ref.Menu, ref.MenuHighlightRow)))
+    EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shows(ref.Menu, ref.MenuHighlightRow)))
         << kind.Name << ": the main menu differs in " << Mismatches(shot, grid, ref.Menu, ref.MenuHighlightRow, why)
         << " cells\n"
         << why;
     ASSERT_TRUE(x.Key("Return"));
-    EXPECT_TRUE(ShootUntil(x, shot, PictureWaitMs, shows(ref.Page, 0)))
+    EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shows(ref.Page, 0)))
         << kind.Name << ": the editorial differs in " << Mismatches(shot, grid, ref.Page, 0, why) << " cells\n"
         << why;
     ASSERT_TRUE(x.Key("Tab"));
-    EXPECT_TRUE(ShootUntil(x, shot, PictureWaitMs, shows(ref.Menu, ref.MenuHighlightRow))) << kind.Name << "\n" << why;
+    EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shows(ref.Menu, ref.MenuHighlightRow))) << kind.Name << "\n" << why;
     ASSERT_TRUE(x.Key("x"));
 
     // The shell's screen: "shell line", the credits (a blank line, two
@@ -320,11 +171,11 @@ TEST_P(RealEmulator, ShowsTheModelsColoursAndGivesTheShellItsScreenBack) {
         }
         return true;
     };
-    EXPECT_TRUE(ShootUntil(x, shot, PictureWaitMs, shellScreen))
+    EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shellScreen))
         << kind.Name << ": after quitting, the shell's screen is not as it was with the credits below";
 }
 
-INSTANTIATE_TEST_SUITE_P(Emulators, RealEmulator, ::testing::ValuesIn(Kinds),
+INSTANTIATE_TEST_SUITE_P(Emulators, RealEmulator, ::testing::ValuesIn(EmulatorKinds()),
                          [](const ::testing::TestParamInfo<TEmulatorKind>& info) {
                              return std::string(info.param.Name);
                          });

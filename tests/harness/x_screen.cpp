@@ -10,9 +10,14 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,6 +67,11 @@ void End(pid_t pid) {
     }
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+std::string ShotDir() {
+    const char* dir = std::getenv("VESK_SHOT_DIR");
+    return dir != nullptr ? dir : "";
 }
 
 }  // namespace
@@ -231,4 +241,158 @@ bool OnPath(const std::string& name) {
         start = end + 1;
     }
     return false;
+}
+
+namespace {
+
+std::vector<std::string> XtermCommand(const std::string& script, int cols, int rows) {
+    return {"xterm",
+            "-geometry",
+            std::to_string(cols) + "x" + std::to_string(rows) + "+0+0",
+            "-fa",
+            "DejaVu Sans Mono",
+            "-fs",
+            "10",
+            "-b",
+            "0",
+            "+sb",
+            "-e",
+            "/bin/sh",
+            script};
+}
+
+const std::vector<TEmulatorKind> Kinds = {
+    {"xterm", "xterm", [](const std::string& s, int c, int r) { return XtermCommand(s, c, r); }, {}},
+    {"urxvt",
+     "urxvt",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         return {"urxvt",
+                 "-geometry",
+                 std::to_string(c) + "x" + std::to_string(r) + "+0+0",
+                 "-fn",
+                 "xft:DejaVu Sans Mono:pixelsize=13",
+                 "-b",
+                 "0",
+                 "+sb",
+                 "-e",
+                 "/bin/sh",
+                 s};
+     },
+     {}},
+    {"st",
+     "st",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         return {"st",
+                 "-g",
+                 std::to_string(c) + "x" + std::to_string(r) + "+0+0",
+                 "-f",
+                 "DejaVu Sans Mono:pixelsize=13",
+                 "-e",
+                 "/bin/sh",
+                 s};
+     },
+     {}},
+    {"sakura",
+     "sakura",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         return {"sakura", "-c",          std::to_string(c), "-r", std::to_string(r), "-f", "DejaVu Sans Mono 10",
+                 "-x",     "/bin/sh " + s};
+     },
+     {"NO_AT_BRIDGE=1"}},
+    {"kitty",
+     "kitty",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         return {"kitty",
+                 "--config",
+                 "NONE",
+                 "-o",
+                 "initial_window_width=" + std::to_string(c) + "c",
+                 "-o",
+                 "initial_window_height=" + std::to_string(r) + "c",
+                 "-o",
+                 "remember_window_size=no",
+                 "-o",
+                 "window_padding_width=0",
+                 "-o",
+                 "font_family=DejaVu Sans Mono",
+                 "-o",
+                 "font_size=10",
+                 "/bin/sh",
+                 s};
+     },
+     {"LIBGL_ALWAYS_SOFTWARE=1"}},
+    {"alacritty",
+     "alacritty",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         return {"alacritty",
+                 "-o",
+                 "window.dimensions.columns=" + std::to_string(c),
+                 "-o",
+                 "window.dimensions.lines=" + std::to_string(r),
+                 "-o",
+                 "font.size=10",
+                 "-o",
+                 "font.normal.family=DejaVu Sans Mono",
+                 "-e",
+                 "/bin/sh",
+                 s};
+     },
+     {"LIBGL_ALWAYS_SOFTWARE=1"}},
+    // The multiplexers inside xterm; tmux's status line takes a row of its own.
+    {"tmux",
+     "tmux",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         std::vector<std::string> cmd = XtermCommand(s, c, r + 1);
+         cmd.erase(cmd.end() - 2, cmd.end());
+         const std::string socket =
+             "vesk-test-" + std::to_string(getpid()) + "-" + fs::path(s).parent_path().filename().string();
+         cmd.insert(cmd.end(), {"tmux", "-L", socket, "-f", "/dev/null", "new-session", "/bin/sh " + s});
+         return cmd;
+     },
+     {}},
+    {"screen",
+     "screen",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         std::vector<std::string> cmd = XtermCommand(s, c, r);
+         cmd.erase(cmd.end() - 2, cmd.end());
+         const std::string rc = fs::path(s).parent_path() / "screenrc";
+         // Without altscreen, screen ignores the alternate screen its own
+         // terminfo entry offers, and the picture would stay.
+         std::ofstream(rc) << "startup_message off\naltscreen on\n";
+         cmd.insert(cmd.end(), {"screen", "-c", rc, "/bin/sh", s});
+         return cmd;
+     },
+     {}},
+};
+
+}  // namespace
+
+const std::vector<TEmulatorKind>& EmulatorKinds() { return Kinds; }
+
+bool TEmulatorRun::Start(const TEmulatorKind& kind, const std::string& command, const std::string& dir,
+                         const std::vector<std::string>& env) {
+    Name = kind.Name;
+    if (!OnPath(kind.Binary)) {
+        Why = std::string(kind.Binary) + " is not installed";
+        return false;
+    }
+    if (!X.Start()) {
+        Why = X.Why;
+        return false;
+    }
+    const std::string script = dir + "/run.sh";
+    std::ofstream(script) << CalibrationScript(command);
+    std::vector<std::string> all = kind.Env;
+    all.insert(all.end(), env.begin(), env.end());
+    if (X.Launch(kind.Command(script, 80, 25), all) <= 0 ||
+        !ShootUntil(15000, [this](const TShot& s) { return Grid.Measure(s); })) {
+        Why = std::string(kind.Name) + " did not start or show its calibration picture";
+        return false;
+    }
+    return true;
+}
+
+void TEmulatorRun::KeepShot() const {
+    if (ShotDir().empty()) return;
+    Shot.Save(ShotDir() + "/" + Name + "-" + std::to_string(std::time(nullptr)) + ".ppm");
 }

@@ -8,7 +8,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -89,3 +91,39 @@ struct TEmulatorKind {
 
 // Whether name is an executable on PATH.
 bool OnPath(const std::string& name);
+
+// The emulators readers use, with the software GL kitty and alacritty need
+// under Xvfb, and tmux and GNU screen each inside xterm.
+const std::vector<TEmulatorKind>& EmulatorKinds();
+
+// One emulator of a kind on an X screen of its own, running command (from
+// the calibration script, after Return) with the extra environment; its
+// grid measured.
+class TEmulatorRun {
+public:
+    TXScreen X;
+    TCellGrid Grid;
+    TShot Shot;  // the last screenshot
+    std::string Name;
+    std::string Why;  // why Start failed: not installed, no X server, did not start
+
+    // dir: a private folder for the script and the emulator's files.
+    bool Start(const TEmulatorKind& kind, const std::string& command, const std::string& dir,
+               const std::vector<std::string>& env);
+
+    // Shoots until pred (TShot) holds or timeoutMs pass; the last shot stays
+    // in Shot and, when it fails, is kept in $VESK_SHOT_DIR if that is set.
+    template <class Pred>
+    bool ShootUntil(int timeoutMs, Pred pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (X.Shoot(Shot) && pred(Shot)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        KeepShot();
+        return false;
+    }
+
+private:
+    void KeepShot() const;
+};

@@ -77,6 +77,8 @@ files=$(awk '{ print $1, $2, $6 }' <<<"$listing" | grep -v '/$' | sort)
   echo "-rw-r--r-- root/root ./usr/share/doc/vesk/copyright"
   for png in "$src"/docs/*.png; do echo "-rw-r--r-- root/root ./usr/share/doc/vesk/docs/${png##*/}"; done
   echo "-rw-r--r-- root/root ./usr/share/doc/vesk/examples/sshd_config.d/vesk.conf"
+  echo "-rw-r--r-- root/root ./usr/share/doc/vesk/examples/nginx/vesk-web.conf"
+  echo "-rw-r--r-- root/root ./usr/share/doc/vesk/examples/systemd/vesk-web.service"
   echo "-rw-r--r-- root/root ./usr/share/man/man1/vesk.1.gz"
   echo "-rwxr-xr-x root/root ./usr/bin/vesk"
 } | sort >"$work/expected"

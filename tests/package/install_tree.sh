@@ -19,6 +19,8 @@ expected() {
   echo share/doc/vesk/copyright
   for png in "$src"/docs/*.png; do echo "share/doc/vesk/docs/${png##*/}"; done
   echo share/doc/vesk/examples/sshd_config.d/vesk.conf
+  echo share/doc/vesk/examples/nginx/vesk-web.conf
+  echo share/doc/vesk/examples/systemd/vesk-web.service
   echo share/man/man1/vesk.1
 }
 

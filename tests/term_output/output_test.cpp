@@ -93,21 +93,22 @@ TEST_F(OutputTest, WithoutAnAlternateScreenTheGoodbyeStandsOnAClearedTerminal) {
     EXPECT_EQ(w, TWrites{Esc("[0m") + Esc("[?25h") + Esc("[2J") + Esc("[1;1H") + "bye\r\n"});
 }
 
-// A terminal's pen after the SGR sequences in seq, in PC numbering: bold
-// brightens the colour index 0-7, 90-97 are bright indexes of their own; a
-// reset gives the terminal's own default colours, resetAttr.
-struct TSgrPen {
-    std::uint8_t Fg, Bg;
-    bool Bold = false, Blink = false;
-    std::uint8_t Attr() const {
-        return static_cast<std::uint8_t>((Fg | (Bold ? 8 : 0)) | Bg << 4 | (Blink ? 0x80 : 0));
-    }
+// The colours a terminal shows after the SGR sequences in seq, from its own
+// default colours resetAttr on (PC numbering): bold brightens colours 0-7,
+// 90-97 are bright colours of their own and 100-107 bright backgrounds.
+struct TShownColours {
+    int Fg = 7, Bg = 0;
+    bool Blink = false;
+    bool operator==(const TShownColours&) const = default;
+    // As an attribute byte, blink in bit 7.
+    int Attr() const { return Fg | (Bg & 7) << 4 | (Blink ? 0x80 : 0); }
 };
 
-std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq, std::uint8_t resetAttr = 7) {
+TShownColours PlaySgr(const std::string& seq, std::uint8_t resetAttr = 7) {
     static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    TSgrPen pen{static_cast<std::uint8_t>(attr & 15), static_cast<std::uint8_t>((attr >> 4) & 7), false,
-                (attr & 0x80) != 0};
+    TShownColours t{resetAttr & 15, (resetAttr >> 4) & 7, false};
+    bool bold = false;
+    int fg = t.Fg;
     std::size_t pos = 0;
     while ((pos = seq.find("\x1b[", pos)) != std::string::npos) {
         pos += 2;
@@ -118,24 +119,32 @@ std::uint8_t ApplySgr(std::uint8_t attr, const std::string& seq, std::uint8_t re
             const std::size_t end = params.find(';', at);
             const std::string part = params.substr(at, end - at);
             const int p = part.empty() ? 0 : std::stoi(part);
-            if (p == 0)
-                pen = TSgrPen{static_cast<std::uint8_t>(resetAttr & 15), static_cast<std::uint8_t>(resetAttr >> 4)};
-            else if (p == 1)
-                pen.Bold = true;
-            else if (p == 5)
-                pen.Blink = true;
-            else if (p >= 30 && p <= 37)
-                pen.Fg = static_cast<std::uint8_t>(PcOfAnsi[p - 30]);
-            else if (p >= 90 && p <= 97)
-                pen.Fg = static_cast<std::uint8_t>(8 | PcOfAnsi[p - 90]);
-            else if (p >= 40 && p <= 47)
-                pen.Bg = static_cast<std::uint8_t>(PcOfAnsi[p - 40]);
+            if (p == 0) {
+                t = TShownColours{resetAttr & 15, (resetAttr >> 4) & 7, false};
+                bold = false;
+                fg = t.Fg;
+            } else if (p == 1) {
+                bold = true;
+            } else if (p == 5) {
+                t.Blink = true;
+            } else if (p >= 30 && p <= 37) {
+                fg = PcOfAnsi[p - 30];
+            } else if (p >= 90 && p <= 97) {
+                fg = 8 | PcOfAnsi[p - 90];
+            } else if (p >= 40 && p <= 47) {
+                t.Bg = PcOfAnsi[p - 40];
+            } else if (p >= 100 && p <= 107) {
+                t.Bg = 8 | PcOfAnsi[p - 100];
+            } else {
+                ADD_FAILURE() << "unexpected parameter " << p << " in " << seq;
+            }
             if (end == std::string::npos) break;
             at = end + 1;
         }
         pos = close + 1;
     }
-    return pen.Attr();
+    t.Fg = fg | (bold ? 8 : 0);
+    return t;
 }
 
 TEST(PenChange, ExamplesOnEightAndSixteenColours) {
@@ -178,8 +187,8 @@ TEST(PenChange, TurnsEveryAttributeIntoEveryOther) {
                 TPen pen;
                 const std::string first = PenChange(caps, pen, static_cast<std::uint8_t>(from));
                 const std::string seq = PenChange(caps, pen, static_cast<std::uint8_t>(to));
-                ASSERT_EQ(ApplySgr(0, first + seq), to) << sixteen << ": " << from << " -> " << to << ": " << seq;
-                ASSERT_EQ(ApplySgr(0, first + seq, 0x70), to) << "light: " << from << " -> " << to;
+                ASSERT_EQ(PlaySgr(first + seq).Attr(), to) << sixteen << ": " << from << " -> " << to << ": " << seq;
+                ASSERT_EQ(PlaySgr(first + seq, 0x70).Attr(), to) << "light: " << from << " -> " << to;
             }
     }
 }
@@ -202,56 +211,6 @@ TTermCaps BrightBackCaps() {
     return c;
 }
 
-// What a terminal shows after SGR sequences: foreground 0-15 (bold adds 8),
-// background 0-15 (8-15 only through 100-107) and whether it blinks.
-struct TShownColours {
-    int Fg = 7, Bg = 0;
-    bool Blink = false;
-    bool operator==(const TShownColours&) const = default;
-};
-
-TShownColours PlaySgr(const std::string& seq) {
-    static const int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    TShownColours t;
-    bool bold = false;
-    int fg = 7;
-    std::size_t pos = 0;
-    while ((pos = seq.find("\x1b[", pos)) != std::string::npos) {
-        pos += 2;
-        const std::size_t close = seq.find('m', pos);
-        const std::string params = seq.substr(pos, close - pos);
-        std::size_t at = 0;
-        for (;;) {
-            const std::size_t end = params.find(';', at);
-            const std::string part = params.substr(at, end - at);
-            const int p = part.empty() ? 0 : std::stoi(part);
-            if (p == 0) {
-                t = TShownColours{};
-                bold = false;
-                fg = 7;
-            } else if (p == 1) {
-                bold = true;
-            } else if (p == 5) {
-                t.Blink = true;
-            } else if (p >= 30 && p <= 37) {
-                fg = PcOfAnsi[p - 30];
-            } else if (p >= 40 && p <= 47) {
-                t.Bg = PcOfAnsi[p - 40];
-            } else if (p >= 100 && p <= 107) {
-                t.Bg = 8 | PcOfAnsi[p - 100];
-            } else {
-                ADD_FAILURE() << "unexpected parameter " << p << " in " << seq;
-            }
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        pos = close + 1;
-    }
-    t.Fg = fg | (bold ? 8 : 0);
-    return t;
-}
-
-// How attribute a must look for each meaning of bit 7.
 TShownColours Expected(std::uint8_t a, TBit7 mode, bool brightBacks) {
     const bool bit7 = (a & 0x80) != 0;
     TShownColours t{a & 15, (a >> 4) & 7, false};

@@ -12,6 +12,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -217,16 +218,17 @@ TWebReader::~TWebReader() {
     vterm_free(Term);
 }
 
-bool TWebReader::Connect(int port, const std::string& origin, const std::string& target) {
+bool TWebReader::Connect(int port, const std::string& origin, const std::string& forwardedFor) {
     beast::error_code ec;
     beast::get_lowest_layer(Ws).connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
     if (ec) return Error = ec.message(), false;
-    if (!origin.empty())
-        Ws.set_option(websocket::stream_base::decorator(
-            [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+    Ws.set_option(websocket::stream_base::decorator([origin, forwardedFor](websocket::request_type& request) {
+        if (!origin.empty()) request.set(http::field::origin, origin);
+        if (!forwardedFor.empty()) request.set("X-Forwarded-For", forwardedFor);
+    }));
     websocket::response_type response;
-    Ws.handshake(response, "127.0.0.1:" + std::to_string(port), target, ec);
+    Ws.handshake(response, "127.0.0.1:" + std::to_string(port), "/ws", ec);
     HandshakeStatus = static_cast<int>(response.result_int());
     if (ec) return Error = ec.message(), false;
     Open = true;
@@ -349,4 +351,58 @@ bool RunUntil(asio::io_context& io, const std::function<bool()>& done, int timeo
 
 bool AtMainMenu(const TWebReader& reader) {
     return reader.ScreenHas("e d i t o r i a l") && reader.ScreenHas("a r t i c l e s") && reader.ScreenHas("e x i t");
+}
+
+TLoadResult RunReaders(asio::io_context& io, std::vector<std::unique_ptr<TWebReader>>& readers, int port, int count,
+                       int keyEveryMs, int keysMs, int menuTimeoutMs) {
+    TLoadResult result;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        readers.push_back(std::make_unique<TWebReader>(io));
+        if (readers.back()->Connect(port)) ++result.Connected;
+    }
+    // A reader once seen at the menu is not looked at again: reading 200
+    // screens every few milliseconds would starve the readers themselves.
+    std::vector<bool> reached(readers.size(), false);
+    auto atMenu = [&] {
+        int n = 0;
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            if (!reached[i] && readers[i]->BinaryBytes > 0) reached[i] = AtMainMenu(*readers[i]);
+            n += reached[i] ? 1 : 0;
+        }
+        return n;
+    };
+    RunUntil(
+        io, [&] { return atMenu() == count; }, menuTimeoutMs);
+    result.AtMenu = atMenu();
+    result.StartMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto keysFrom = std::chrono::steady_clock::now();
+    std::vector<int> pressed(readers.size(), 0);
+    RunUntil(
+        io,
+        [&] {
+            const double now =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - keysFrom).count();
+            for (std::size_t i = 0; i < readers.size(); ++i) {
+                const double due = keyEveryMs * (pressed[i] + static_cast<double>(i) / readers.size());
+                if (now < due || readers[i]->AwaitingAnswer) continue;
+                readers[i]->SendKeys(pressed[i] % 2 == 0 ? "\x1b[B" : "\x1b[A");
+                ++pressed[i];
+            }
+            return now >= keysMs;
+        },
+        keysMs + 1000);
+    RunUntil(
+        io, [&] { return false; }, 300);
+    for (const auto& r : readers) {
+        result.Answered += r->AnswerMs.empty() ? 0 : 1;
+        result.AnswerMs.insert(result.AnswerMs.end(), r->AnswerMs.begin(), r->AnswerMs.end());
+    }
+    return result;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1))];
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,10 @@ public:
     TWebReader(const TWebReader&) = delete;
     TWebReader& operator=(const TWebReader&) = delete;
 
-    // Connects and upgrades (synchronously, on Io's thread); origin empty sends
-    // none. Then reading goes on in the background of Io.
-    bool Connect(int port, const std::string& origin = "", const std::string& target = "/ws");
+    // Connects and upgrades (synchronously, on Io's thread); an empty origin
+    // or forwardedFor sends no such header. Then reading goes on in the
+    // background of Io.
+    bool Connect(int port, const std::string& origin = "", const std::string& forwardedFor = "");
     void SendKeys(const std::string& bytes);
     void SendText(const std::string& text);
     void Close();
@@ -118,3 +120,18 @@ bool RunUntil(boost::asio::io_context& io, const std::function<bool()>& done, in
 
 // True when every reader shows the main menu's entries.
 bool AtMainMenu(const TWebReader& reader);
+
+// Many readers at once: each connects, reaches the main menu, then presses
+// Down and Up in turn every keyEveryMs (their keys spread over the period)
+// for keysMs. Key-to-screen times are in each reader's AnswerMs.
+struct TLoadResult {
+    int Connected = 0;
+    int AtMenu = 0;
+    int Answered = 0;    // readers with at least one key answered
+    double StartMs = 0;  // from the first connect until every reader showed the menu
+    std::vector<double> AnswerMs;
+};
+TLoadResult RunReaders(boost::asio::io_context& io, std::vector<std::unique_ptr<TWebReader>>& readers, int port,
+                       int count, int keyEveryMs, int keysMs, int menuTimeoutMs);
+// The median and the given percentile of a list (0 for an empty one).
+double Percentile(std::vector<double> values, double p);

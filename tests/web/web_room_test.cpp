@@ -101,6 +101,21 @@ TEST_F(WebRoom, SessionReachesTheMenuAndItsMusicGoesOutAsCues) {
         Io, [] { return false; }, 200);
     reader->SendKeys("\r");
     EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":2})"));
+    // Its player keys: pause and resume, seek, volume.
+    const std::pair<const char*, const char*> playerKeys[] = {
+        {" ", R"({"music":"pause"})"},
+        {" ", R"({"music":"resume"})"},
+        {".", R"({"music":"seek","ms":10000})"},
+        {",", R"({"music":"seek","ms":-10000})"},
+        {"<", R"({"music":"volume","percent":90})"},
+        {">", R"({"music":"volume","percent":100})"},
+        {">", R"({"music":"volume","percent":100})"},
+    };
+    for (const auto& [key, cue] : playerKeys) {
+        reader->Texts.clear();
+        reader->SendKeys(key);
+        EXPECT_TRUE(WaitText(*reader, cue)) << "key '" << key << "'";
+    }
     EXPECT_EQ(reader->Log.find(CueIntro), std::string::npos) << "a cue reached the reader's terminal";
 
     // X leaves the magazine: the session ends and leaves nothing behind.
@@ -195,6 +210,35 @@ TEST_F(WebRoom, ReadersBeyondTheCapsAreToldToTryLater) {
     ASSERT_TRUE(again.Connect(Room.Port));
     EXPECT_FALSE(RunUntil(
         Io, [&] { return again.Closed; }, 500));
+}
+
+TEST_F(WebRoom, BehindAProxyTheForwardedAddressIsTheReaders) {
+    StartRoom({"--web-proxy", "--web-per-address", "1"});
+    struct TForwarded {
+        const char* Header;
+        bool Opens;
+    };
+    // The proxy's own entry comes last; a client's claim before it counts for nothing.
+    const TForwarded cases[] = {
+        {"203.0.113.7", true},
+        {"198.51.100.1, 203.0.113.8", true},
+        {"203.0.113.7", false},
+        {"203.0.113.9, 203.0.113.7", false},
+        {"not an address", true},  // counted as the proxy's own
+        {"", false},               // the proxy itself, which has its one place
+    };
+    std::vector<std::unique_ptr<TWebReader>> readers;
+    for (const TForwarded& c : cases) {
+        readers.push_back(std::make_unique<TWebReader>(Io));
+        TWebReader& reader = *readers.back();
+        ASSERT_TRUE(reader.Connect(Room.Port, "", c.Header)) << c.Header;
+        const bool refused = RunUntil(
+            Io, [&] { return reader.Closed; }, 500);
+        EXPECT_EQ(!refused, c.Opens) << c.Header;
+        if (refused) {
+            EXPECT_EQ(reader.CloseReason, "full, try later") << c.Header;
+        }
+    }
 }
 
 TEST_F(WebRoom, AnIdleSessionIsWarnedThenEnded) {

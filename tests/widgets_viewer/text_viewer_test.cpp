@@ -188,6 +188,24 @@ TEST_F(ViewerTest, PageDownShowsLines15To30) {
     for (int k = 0; k <= 15; ++k) EXPECT_EQ(Row(k), Shown("Line " + std::to_string(15 + k)));
 }
 
+// A key with more queued behind it leaves the drawing to the last of them;
+// what is drawn over the text (the help window here) first brings the rows
+// up to date, so it never covers a stale page.
+TEST_F(ViewerTest, KeysWithMoreQueuedAreDrawnOnceByTheLast) {
+    V.Lines = Numbered(100);
+    TViewerRun run(V);
+    run.Step(TKey::Ext(KeyPgDn), true);
+    run.Step(TKey::Ext(KeyPgDn), true);
+    EXPECT_EQ(V.TopLine, 30);
+    EXPECT_EQ(Row(0), Shown("Line 0")) << "nothing drawn while keys are queued";
+    run.Step(TKey::Ext(KeyDown), false);
+    EXPECT_EQ(Row(0), Shown("Line 31"));
+
+    run.Step(TKey::Ext(KeyPgUp), true);
+    run.Step(TKey::Ext(KeyF1), true);
+    EXPECT_EQ(Row(0), Shown("Line 16")) << "the rows caught up before the help window";
+}
+
 TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
     FillScreen('x');
     V.Lines = {"one", "two"};
