@@ -469,6 +469,10 @@ void ReadTracks(TTableReader& root, TIssue& issue) {
         t.List = ReadList(r, "list");
         t.Colours = ReadColours(r, "colours");
         t.CloseText = r.Text("close");
+        t.PlayingAttr = static_cast<std::uint8_t>(r.Int("playing", 0, 255, true, 7));
+        t.FreshAttr = static_cast<std::uint8_t>(r.Int("fresh", 0, 255, true, 7));
+        t.KeysText = r.Text("keys");
+        t.KeysAttr = static_cast<std::uint8_t>(r.Int("keys_attr", 0, 255, true, 7));
         EachTable(r, "track", false, [&](TTableReader& e) {
             TTrack track;
             track.Title = e.Text("title");

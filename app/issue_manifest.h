@@ -116,6 +116,10 @@ struct TTrackMenu {
     TListPlace List;
     TMenuColours Colours;
     TText CloseText;
+    std::uint8_t PlayingAttr = 7;  // the now-playing line
+    std::uint8_t FreshAttr = 7;    // that line, and the notice on menu screens, just after a change of track
+    TText KeysText;                // the player's keys, with pipe codes, in the box's bottom edge
+    std::uint8_t KeysAttr = 7;     // the colour the keys text starts in
     std::vector<TTrack> Tracks;
 };
 

@@ -21,6 +21,7 @@
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
 #include "term/console.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
@@ -50,13 +51,10 @@ constexpr std::size_t TrackTitleWidth = 24;
 constexpr std::int32_t SeekStepMs = 10000;
 constexpr std::int32_t VolumeStep = 10;
 // The now-playing line goes on the box's row under the list, as wide as the list.
-constexpr std::uint8_t NowPlayingAttr = 79;  // white on red
-constexpr std::uint8_t NewTrackAttr = 78;    // yellow on red, for a moment after a change of track
 constexpr auto NewTrackMoment = std::chrono::milliseconds(2000);
 
 // The notice of a new track over the bottom row of a menu screen.
 constexpr std::uint8_t NoticeRow = 25;
-constexpr std::uint8_t NoticeAttr = 78;
 constexpr auto NoticeMoment = std::chrono::milliseconds(3000);
 
 // What the notice covered and what it wrote there: only cells still showing
@@ -199,7 +197,7 @@ void ReportLoadError() {
 // Loads MusicFile and plays it from its beginning.
 void StartMusicFile() {
     MusicPaused = false;
-    if (BASSMOD_MusicLoadProc(0, MusicFile.Str().c_str(), 0, 0, TrackFlags) == 0) return;
+    if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, TrackFlags) == 0) return;
     BASSMOD_MusicPlayProc();
     MusicPlaying = true;
 }
@@ -278,11 +276,11 @@ void DrawNowPlaying() {
     NowPlayingDrawn = text;
     NowPlayingFresh = fresh;
     const TListPlace at = NowPlayingPlace();
-    ConWriteAt(at.X, at.Y, fresh ? NewTrackAttr : NowPlayingAttr, PadRight(text, at.Width, ' '));
+    const TTrackMenu& menu = Issue.TrackMenu;
+    ConWriteAt(at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
 }
 
 // The player keys, in the box's bottom edge as the title is in its top.
-constexpr const char* TrackKeysHint = "|15 space|12 pause  |15, .|12 seek  |15< >|12 volume ";
 
 // The track box, one line of its art a row from the top-left cell, drawn
 // over the screen, and the player keys in its bottom edge (the line before
@@ -302,7 +300,8 @@ void DrawTrackBox() {
         if (row++ == 25) break;
     }
     if (lines.size() >= 2 && lines.size() <= 25)
-        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), 12, TrackKeysHint);
+        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), Issue.TrackMenu.KeysAttr,
+                      Issue.TrackMenu.KeysText);
 }
 
 // Runs the list until its close entry is acted on; whichever key ended a
@@ -476,7 +475,8 @@ namespace {
 bool NoticeStillShown() {
     for (std::size_t i = 0; i < Notice.Shown.Length(); ++i) {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != NoticeAttr) return false;
+        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != Issue.TrackMenu.FreshAttr)
+            return false;
     }
     return true;
 }
@@ -493,7 +493,7 @@ void ShowNotice() {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
         Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
     }
-    ConWriteAt(Notice.X, NoticeRow, NoticeAttr, text);
+    ConWriteAt(Notice.X, NoticeRow, Issue.TrackMenu.FreshAttr, text);
     Notice.Up = true;
 }
 

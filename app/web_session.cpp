@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -205,7 +206,8 @@ private:
         }
         if (Word("true") || Word("false") || Word("null")) return true;
         const std::size_t start = Pos;
-        while (Pos < Text.size() && std::strchr("+-0123456789.eE", Text[Pos]) != nullptr) ++Pos;
+        constexpr std::string_view numberChars = "+-0123456789.eE";
+        while (Pos < Text.size() && numberChars.find(Text[Pos]) != std::string_view::npos) ++Pos;
         return Pos > start;
     }
 };

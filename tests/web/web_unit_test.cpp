@@ -87,7 +87,7 @@ TEST(CueFilter, WhatTheSessionWritesIsWhatTheRoomTakesOut) {
 }
 
 struct TControlCase {
-    const char* Json;
+    std::string_view Json;
     bool Ok;
     std::optional<int> Cols;
     std::optional<int> Rows;
@@ -109,6 +109,7 @@ const TControlCase ControlCases[] = {
     {R"([80,25])", false, {}, {}},
     {"", false, {}, {}},
     {"\xff\xfe\x00\x01", false, {}, {}},
+    {std::string_view("{\"a\":1\0,\"cols\":2}", 15), false, {}, {}},
     {R"({"a":[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]})", false, {}, {}},
 };
 
