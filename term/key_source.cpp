@@ -1,5 +1,6 @@
 #include "term/key_source.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -137,10 +138,20 @@ bool TKeySource::ReadSome() {
     return false;
 }
 
+void TKeySource::ReadWaiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0) return;
+    char buf[ReadSize];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return;
+    Pending.append(buf, static_cast<std::size_t>(n));
+    LastByteMs = ProgramClock.NowMs();
+}
+
 void TKeySource::Decode() {
     // The rest of an unfinished sequence may have come while the program was
     // busy: read it before the escape wait can cut the sequence off.
-    if (!Pending.empty() && !Lost && WaitReady(true, 0)) ReadSome();
+    if (!Pending.empty()) ReadWaiting();
     while (!Pending.empty()) {
         const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);

@@ -64,6 +64,9 @@ private:
 
     // One read of what standard input holds; false when it has ended or failed.
     bool ReadSome();
+    // Appends what standard input holds already, without waiting; an end or
+    // a failure is left for ReadSome to find, after what came before it.
+    void ReadWaiting();
     // Decodes Pending into whole keys as far as the time allows, with the
     // bytes already waiting read first when a sequence is unfinished.
     void Decode();
