@@ -7,6 +7,7 @@
 
 #include "app/art_browser.h"
 #include "app/content_pages.h"
+#include "app/fatal_error.h"
 #include "app/main_menu.h"
 #include "app/music.h"
 #include "app/resource_store.h"
@@ -146,9 +147,9 @@ void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
 
 std::string CreditsText() { return "\n>  VESK emag.\n   file:///usr/share/doc/vesk/README.md\n\n"; }
 
-void Shutdown() {
+void Shutdown(const std::string& goodbye) {
     ReleasePlayer();
-    Screen->Close(CreditsText());
+    if (Screen != nullptr) Screen->Close(goodbye);
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
     for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
@@ -161,8 +162,8 @@ void Shutdown() {
 
 int ProgramMain(int argc, char** argv) {
     if (WebRoomRequested(argc, argv)) return WebRoomMain(argc, argv);
-    StartUp(argc, argv);
     try {
+        StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {
             LoadPlayer();
             ConFlush();  // the player's messages reach the terminal before the logo
@@ -179,7 +180,10 @@ int ProgramMain(int argc, char** argv) {
         }
     } catch (const TLeaveProgram&) {
         // The shutdown below is the one way out.
+    } catch (const TFatalExit& fatal) {
+        Shutdown("");
+        return ReportFatal(fatal);
     }
-    Shutdown();
+    Shutdown(CreditsText());
     return 0;
 }
