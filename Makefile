@@ -1,5 +1,7 @@
 # Thin wrapper: set-up, build and run in one command each.
 BUILD ?= build
+# The issue folder built into the program (relative to this directory, or absolute).
+ISSUE ?= issues/01
 JOBS ?= $(shell nproc)
 # Most end-to-end tests wait on the clock rather than the processor, so tests
 # run at least four at a time even on a two-core machine.
@@ -13,7 +15,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE="$(ISSUE)" >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -34,9 +36,11 @@ PREFIX ?= /usr/local
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package $(BUILD)/vesk_VERSION_ARCH.deb.
+# The Debian package of the issue, $(BUILD)/NAME_VERSION_ARCH.deb, named
+# from its manifest.
 deb: build
-	@cd $(BUILD) && cpack -G DEB >/dev/null && ls "$$PWD"/vesk_*.deb
+	@cd $(BUILD) && name=$$(sed -n 's/^set(VESK_PACKAGE_NAME "\(.*\)")$$/\1/p' issue-package/package.cmake) && \
+	  cpack -G DEB >/dev/null && ls "$$PWD/$${name}"_*.deb
 
 # The package installed with apt-get into a fresh Debian root made with
 # debootstrap, then started there (root and network to the Debian mirror).

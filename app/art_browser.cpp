@@ -104,7 +104,13 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.starts_with("-") || LowerStr(TText(a)) == TText("help") || !IsPackArgument(a)) continue;
+        // The folder after "--issue" or "--check" is an issue, not art to browse.
+        const TText lower = LowerStr(TText(a));
+        if (lower == TText("--issue") || lower == TText("--check")) {
+            ++i;
+            continue;
+        }
+        if (a.starts_with("-") || lower == TText("help") || !IsPackArgument(a)) continue;
         args.push_back(a);
     }
     return args;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/content_table.h"
+#include "app/issue.h"
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/reading_places.h"
@@ -26,7 +26,8 @@ constexpr std::int32_t HeaderScreenSpeed = 1000;
 
 enum TFieldRole : std::size_t { TitleField, AuthorField, CategoryField, WindowTopLeft, WindowBottomRight };
 
-// The text window of the issue's own headers, used when a header marks no window.
+// The text window used when a header marks none: below a six-row heading, with a
+// row to spare at the bottom.
 constexpr std::uint8_t DefaultWinX = 1;
 constexpr std::uint8_t DefaultWinY = 7;
 constexpr std::uint8_t DefaultWinWidth = 79;
@@ -61,60 +62,16 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
     return viewer.Leave;
 }
 
-// The about and editorial pages: an art screen, then a text below its heading.
-void TextPage(const char* screen, const char* text, const char* screenFile, const char* textFile) {
-    const TText art = TempDir() + TText(screenFile);
-    const TText body = TempDir() + TText(textFile);
-    WriteResource(TText(screen) + ArtSuffix, art);
-    WriteResource(text, body);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(art, ArtSpeed);
-    ViewText(body, 1, 5, 80, 17, text, false);
-    DeleteWorkFile(art);
-    DeleteWorkFile(body);
-}
-
 void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
-    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text);
+    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    bar.Add(menu.BackText.Str());
     SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
-    bar.ArrowX = menu.ArrowX;
-    bar.ArrowY = menu.ArrowY;
 }
 
-// The entry `step` texts on from `from`, round at either end; the entry
-// that leaves the menu is passed over.
+// The entry `step` texts on from `from`, round at either end.
 std::size_t Neighbour(const TContentMenu& menu, std::size_t from, std::int32_t step) {
     const std::size_t count = menu.Entries.size();
-    std::size_t at = from;
-    do {
-        at = (at + count + (step > 0 ? 1 : count - 1)) % count;
-    } while (menu.Entries[at].Resource == nullptr && at != from);
-    return at;
-}
-
-// Every key that ends the list acts on the highlighted entry. From a text
-// "]" and "[" open its neighbours straight away, and the list comes back on
-// the last one read.
-void ContentMenu(const TContentMenu& menu) {
-    TBar bar;
-    SetUpContentBar(bar, menu);
-    CurrentScreen = TempDir() + TText(menu.ScreenFile);
-    WriteResource(TText(menu.Screen) + ArtSuffix, CurrentScreen);
-    for (;;) {
-        Transition();
-        ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
-        bar.Run(18, 14, 44, 7, bar.Current);
-        auto at = static_cast<std::size_t>(bar.Current);
-        if (menu.Entries[at].Resource == nullptr) break;
-        for (;;) {
-            const TContentEntry& e = menu.Entries[at];
-            const std::int32_t step = ArticlePage(e.Resource, e.Title, e.Author, e.Category);
-            if (step == 0) break;
-            at = Neighbour(menu, at, step);
-        }
-        bar.Current = static_cast<std::int32_t>(at);
-    }
+    return (from + count + (step > 0 ? 1 : count - 1)) % count;
 }
 
 std::int32_t ShowArticleText(const TText& path, const std::string& place) {
@@ -132,34 +89,64 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     ViewText(path, x, y, width, height, {}, false);
 }
 
-void AboutPage() { TextPage("about", "abouttxt", "about.ans", "about.txt"); }
-
-void EditorialPage() { TextPage("edit", "editorial", "edit.ans", "editorial.txt"); }
-
-void TutorsMenu() { ContentMenu(TutorsTable); }
-
-void ArticlesMenu() { ContentMenu(ArticlesTable); }
-
-std::int32_t ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category) {
-    return ArticlePage(BuiltinResources, name, title, author, category);
-}
-
-std::int32_t ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
-                         const TText& category) {
-    const TText text = TempDir() + name + TText(".txt");
-    const TText header = TempDir() + name + TText("_hdr.ans");
-    WriteResource(store, name, text);
-    WriteResource(store, TText("article_hdr") + ArtSuffix, header);
+void TextPage(const TTextPage& page) {
+    const TText art = TempDir() + TText(page.Screen.Name) + TText(".ans");
+    const TText body = TempDir() + TText(page.Id) + TText(".txt");
+    WriteResource(ScreenName(page.Screen.Name), art);
+    WriteResource(TText(page.Text.Name), body);
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(header, HeaderScreenSpeed);
+    ShowAnsiFile(art, ArtSpeed);
+    const TTextWindow& w = page.Window;
+    ViewText(body, w.X, w.Y, w.Width, w.Height, page.Text.Name, false);
+    DeleteWorkFile(art);
+    DeleteWorkFile(body);
+}
+
+TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.Screen.Name) + TText(".ans"); }
+
+// Every key that ends the list acts on the highlighted entry. From a text
+// "]" and "[" open its neighbours straight away, and the list comes back on
+// the last one read.
+void ContentMenu(const TContentMenu& menu) {
+    TBar bar;
+    SetUpContentBar(bar, menu);
+    CurrentScreen = ContentMenuFile(menu);
+    WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
+    const TText header = ScreenName(menu.Header.Name);
+    for (;;) {
+        Transition();
+        ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
+        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        auto at = static_cast<std::size_t>(bar.Current);
+        if (at >= menu.Entries.size()) break;
+        for (;;) {
+            const TContentEntry& e = menu.Entries[at];
+            const std::int32_t step =
+                ArticlePage(IssueStore(), header, TText(e.File.Name), e.Title, e.Author, e.Category);
+            if (step == 0) break;
+            at = Neighbour(menu, at, step);
+        }
+        bar.Current = static_cast<std::int32_t>(at);
+    }
+}
+
+std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
+                         const TText& author, const TText& category) {
+    const TText text = TempDir() + name + TText(".txt");
+    const TText headerFile = TempDir() + name + TText("_hdr.ans");
+    WriteResource(store, name, text);
+    WriteResource(store, header, headerFile);
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(headerFile, HeaderScreenSpeed);
     FindHeaderFields('!', ' ');
     WriteHeaderField(TitleField, title);
     WriteHeaderField(AuthorField, author);
     WriteHeaderField(CategoryField, category);
     const std::int32_t step = ShowArticleText(text, name.Str());
     DeleteWorkFile(text);
-    DeleteWorkFile(header);
+    DeleteWorkFile(headerFile);
     return step;
 }
 

@@ -1,11 +1,12 @@
-// The reading side of the issue: the about and editorial pages, the
-// tutorials and articles menus and the article page with its header fields.
+// The reading side of the issue: its text pages, its content menus and the
+// article page with its header fields.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "app/issue_manifest.h"
 #include "app/resource_store.h"
 #include "text/text_value.h"
 
@@ -25,21 +26,23 @@ extern std::vector<THeaderField> HeaderFields;
 // wide (scroll bar included), over rows y to y + height.
 void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height);
 
-void AboutPage();
-void EditorialPage();
+// An art screen, then its text in the page's window, opened where the
+// reader left it; both files are deleted when the page closes.
+void TextPage(const TTextPage& page);
 
-// Run until "[ b a c k ]" is chosen.
-void TutorsMenu();
-void ArticlesMenu();
+// Runs the menu until its last entry, the way back, is chosen. Its screen
+// file stays until shutdown.
+void ContentMenu(const TContentMenu& menu);
+// The file in the working directory that holds the menu's screen.
+TText ContentMenuFile(const TContentMenu& menu);
 
-// The header art with title, author and category filled in, then the text
-// resource name in the window the header marks, opened where the reader
-// left it. The result is +1 or -1 when the reader asked for the next or the
-// previous text of the menu ("]", "["), else 0.
-std::int32_t ArticlePage(const TText& name, const TText& title, const TText& author, const TText& category);
-// The same with the text and the header art taken from store.
-std::int32_t ArticlePage(const TResourceStore& store, const TText& name, const TText& title, const TText& author,
-                         const TText& category);
+// The header art (resource header) with title, author and category filled
+// in, then the text resource name in the window the header marks, opened
+// where the reader left it; both come from store. The result is +1 or -1
+// when the reader asked for the next or the previous text of the menu
+// ("]", "["), else 0.
+std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
+                         const TText& author, const TText& category);
 
 // Rebuilds HeaderFields from the screen buffer: each run of marker cells,
 // which may go on from column 80 into the next row, becomes a field, and its

@@ -5,6 +5,7 @@
 
 #include "app/content_pages.h"
 #include "app/credits_box.h"
+#include "app/issue.h"
 #include "app/music.h"
 #include "app/program.h"
 #include "app/resource_store.h"
@@ -16,27 +17,7 @@
 
 namespace {
 
-// A main menu entry and the page or submenu it opens; null leaves the menu.
-struct TMainEntry {
-    const char* Text;
-    void (*Open)();
-};
-
-constexpr TMainEntry MainEntries[] = {
-    {"e d i t o r i a l", EditorialPage},
-    {"a r t i c l e s", ArticlesMenu},
-    {"t u t o r s     ", TutorsMenu},
-    {"a b o u t", AboutPage},
-    {"e x i t", nullptr},
-};
-
-constexpr std::uint8_t MenuX = 53;
-constexpr std::uint8_t MenuY = 10;
-constexpr std::uint8_t MenuWidth = 17;
-constexpr std::uint8_t MenuRows = 7;
 constexpr std::int32_t MenuScreenSpeed = 1000;
-constexpr TMenuColours MainAnsiColours = {"|15|16", "|08|16", 15, 8, 7};
-constexpr TMenuColours MainAsciiColours = {"|15|16", "|07|16", 15, 7, 7};
 
 // Unwinds every menu, page and wait to the program's main routine, which
 // runs the shutdown sequence.
@@ -80,8 +61,6 @@ void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.WaveAttrLow = colours.WaveAttr;
     bar.WaveAttrHigh = colours.WaveAttr;
     bar.BarAttr = 0;
-    bar.ThumbAttr = colours.ThumbAttr;
-    bar.ArrowAttr = colours.ArrowAttr;
     bar.OnKey = HotKey;
     bar.OnIdle = TrackNoticeIdle;
 }
@@ -124,16 +103,17 @@ namespace {
 // Writes the menu screen and sets the list's colours in the art variant of
 // the moment.
 void PrepareMainMenu(TBar& bar, const TText& screen) {
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? MainAnsiColours : MainAsciiColours);
-    WriteResource(TText("menu") + ArtSuffix, screen);
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? Issue.MainMenu.Ansi : Issue.MainMenu.Ascii);
+    WriteResource(ScreenName(Issue.MainMenu.Screen.Name), screen);
 }
 
 }  // namespace
 
 void MainMenu() {
+    const TMainMenu& menu = Issue.MainMenu;
     TBar bar;
-    for (const TMainEntry& e : MainEntries) bar.Add(e.Text);
-    const TText screen = TempDir() + TText("menu1.ans");
+    for (const TMainEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    const TText screen = TempDir() + TText(MainMenuFile);
     TText variant = ArtSuffix;
     PrepareMainMenu(bar, screen);
     for (;;) {
@@ -146,10 +126,13 @@ void MainMenu() {
         CurrentScreen = screen;
         Transition();
         ShowAnsiFile(CurrentScreen, MenuScreenSpeed);
-        if (bar.Run(MenuX, MenuY, MenuWidth, MenuRows, bar.Current) == BarEscape) break;
-        const TMainEntry& entry = MainEntries[bar.Current];
-        if (entry.Open == nullptr) break;
-        entry.Open();
+        if (bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current) == BarEscape) break;
+        const TMainEntry& entry = menu.Entries[static_cast<std::size_t>(bar.Current)];
+        if (entry.Kind == TOpenKind::Exit) break;
+        if (entry.Kind == TOpenKind::Page)
+            TextPage(Issue.Pages[entry.Index]);
+        else
+            ContentMenu(Issue.Menus[entry.Index]);
     }
     DeleteWorkFile(screen);
 }
@@ -167,7 +150,7 @@ void HotKey(TKey key, std::int32_t) {
 }
 
 void HelpScreen() {
-    ShowResource(TText("help") + ArtSuffix);
+    ShowResource(ScreenName(Issue.Help.Name));
     WaitKey();
     ConSetFore(7);
     ConClear();

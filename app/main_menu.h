@@ -4,24 +4,19 @@
 
 #include <cstdint>
 
+#include "app/issue_manifest.h"
 #include "term/keys.h"
 
 class TBar;
 
-// List colours for one art variant (pipe-code prefixes, attribute bytes).
-struct TMenuColours {
-    const char* HiColor;
-    const char* LoColor;
-    std::uint8_t WaveAttr;  // both wave attributes
-    std::uint8_t ThumbAttr;
-    std::uint8_t ArrowAttr;
-};
+// The main menu's screen in the working directory, kept while the menu runs.
+inline constexpr const char* MainMenuFile = "menu1.ans";
 
 // What every menu list of the shell is given: its colours, a black
 // scroll-bar track and HotKey as the OnKey handler.
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours);
 
-// Runs the main menu until "e x i t" or ESC.
+// Runs the issue's main menu until its exit entry or ESC.
 void MainMenu();
 
 // The OnKey handler of every menu list; index is not used.

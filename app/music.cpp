@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/issue.h"
+#include "app/issue_check.h"
 #include "app/main_menu.h"
 #include "app/music_cue.h"
 #include "app/program.h"
@@ -43,36 +45,15 @@ constexpr std::int32_t OutputRate = 44100;
 constexpr std::int32_t TrackFlags = BassMusicRamp | BassMusicLoop | BassMusicInert;
 static_assert(TrackFlags == 774, "the track flags the player has always been given");
 
-struct TTrackEntry {
-    const char* Text;
-    const char* Resource;
-};
-
-constexpr TTrackEntry Tracks[] = {
-    {"22k_quon_remix           - 22kb  - 1:08", "music1"}, {"lady lucifer             - 54kb  - 3:04", "music2"},
-    {"bicycle race             - 28kb  - 1:24", "music3"}, {"earthbound (snes)        - 960kb - 3:31", "music4"},
-    {"super mario world (snes) - 336kb - 1:20", "music5"},
-};
-constexpr std::int32_t TrackCount = sizeof Tracks / sizeof Tracks[0];
 constexpr std::size_t TrackTitleWidth = 24;
-constexpr const char* CloseText = "[ c l o s e ]";
-constexpr TMenuColours TrackColours = {"|14|20", "|12|20", 78, 8, 7};
-// The start of a track text up to its playing time: title, size, dashes.
-constexpr std::size_t TrackTimeColumn = 35;
 
 constexpr std::int32_t SeekStepMs = 10000;
 constexpr std::int32_t VolumeStep = 10;
-// The now-playing line: row 8 of the track box, under the list.
-constexpr std::uint8_t NowPlayingX = 6;
-constexpr std::uint8_t NowPlayingY = 8;
-constexpr std::uint8_t NowPlayingWidth = 45;
-constexpr std::uint8_t NowPlayingAttr = 79;  // white on red
-constexpr std::uint8_t NewTrackAttr = 78;    // yellow on red, for a moment after a change of track
+// The now-playing line goes on the box's row under the list, as wide as the list.
 constexpr auto NewTrackMoment = std::chrono::milliseconds(2000);
 
 // The notice of a new track over the bottom row of a menu screen.
 constexpr std::uint8_t NoticeRow = 25;
-constexpr std::uint8_t NoticeAttr = 78;
 constexpr auto NoticeMoment = std::chrono::milliseconds(3000);
 
 // What the notice covered and what it wrote there: only cells still showing
@@ -89,60 +70,16 @@ TTrackNotice Notice;
 std::int32_t PlayingTrack = -1;
 bool MusicPaused = false;
 std::chrono::steady_clock::time_point TrackChangedAt{};
-// Each track's length as the player measures it: -2 not yet asked, -1 unknown.
-std::vector<std::int32_t> TrackLengths(TrackCount, -2);
 // The now-playing line as last drawn, so that idle steps redraw it only
 // when it changes.
 TText NowPlayingDrawn;
 bool NowPlayingFresh = false;
 
-// The track box, 56 columns by 10 rows from the top-left cell: a red frame
-// with a bright red edge and a grey shadow; the list runs over the red
-// inside at columns 6-50 of rows 2-7. Colour changes are escape sequences,
-// fed through the escape interpreter so that the screen model follows them.
-// clang-format off
-constexpr const char* TrackBoxTop =
-    "\x1b[0;31m" "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC" " \x1b[0;1;31mTracks... \x1b[0;31m"
-    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC"
-    "\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC";
-// Rows 2-8: the edges round the red inside, the shadow on the right.
-constexpr const char* TrackBoxSide =
-    "\x1b[0;1;31m" "\xDB" "\x1b[0;1;31;41m" "\xB0" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" "\xB0" "\x1b[0;1;31m" "\xDB" "\x1b[0;37m" "\xB2";
-constexpr const char* TrackBoxBottom =
-    "\x1b[0;1;31m"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\x1b[0;37m" "\xB2";
-constexpr const char* TrackBoxShadow =
-    "\x1b[C\x1b[0;37m"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
-    "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF";
-// clang-format on
-constexpr const char* TrackBox[10] = {
-    TrackBoxTop,  TrackBoxSide, TrackBoxSide, TrackBoxSide,   TrackBoxSide,
-    TrackBoxSide, TrackBoxSide, TrackBoxSide, TrackBoxBottom, TrackBoxShadow,
-};
+// The player library once LoadPlayer has it running; it stays open until
+// the process ends.
+void* LoadedPlayer = nullptr;
 
-// The same box in plain ASCII characters, for the ASCII art variant: the
-// same colours, a frame of lines and corners, a shadow of colons.
-// clang-format off
-constexpr const char* TrackBoxAsciiTop =
-    "\x1b[0;31m" ".--------" " \x1b[0;1;31mTracks... \x1b[0;31m"
-    "----------------------------------" ".";
-constexpr const char* TrackBoxAsciiSide =
-    "\x1b[0;1;31m" "|" "\x1b[0;1;31;41m" ":" "\x1b[0;41m" "                                                   "
-    "\x1b[0;1;31;41m" ":" "\x1b[0;1;31m" "|" "\x1b[0;37m" ":";
-constexpr const char* TrackBoxAsciiBottom =
-    "\x1b[0;1;31m" "'" "-----------------------------------------------------" "'"
-    "\x1b[0;37m" ":";
-constexpr const char* TrackBoxAsciiShadow =
-    "\x1b[C\x1b[0;37m" ":::::::::::::::::::::::::::::::::::::::::::::::::::::::";
-// clang-format on
-constexpr const char* TrackBoxAscii[10] = {
-    TrackBoxAsciiTop,  TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiSide,   TrackBoxAsciiSide,
-    TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiSide, TrackBoxAsciiBottom, TrackBoxAsciiShadow,
-};
+std::int32_t TrackCount() { return static_cast<std::int32_t>(Issue.TrackMenu.Tracks.size()); }
 
 // Programs that run the shell without LoadPlayer never load a player.
 bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == nullptr && !MusicCues); }
@@ -150,9 +87,37 @@ bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == null
 // The cue goes through Screen's queue, so it reaches the reader between the
 // same screen updates as the key that caused it.
 void SendCue(const TMusicCue& cue) {
-    MusicPlaying = cue.Play;
+    if (cue.Kind == TCueKind::Play || cue.Kind == TCueKind::Stop) {
+        MusicPlaying = cue.Kind == TCueKind::Play;
+        MusicPaused = false;
+    }
     Screen->QueueText(TText(MusicCueText(cue)));
     ConFlush();
+}
+
+// The page's volume, as the cues last set it.
+std::int32_t CueVolume = 100;
+
+// The track menu's player keys for a page that plays the music: each goes
+// out as a cue. True when the key is one of them.
+bool CueControlKey(std::uint8_t code) {
+    switch (code) {
+    case ' ':
+        if (!MusicPlaying) return true;
+        MusicPaused = !MusicPaused;
+        SendCue({MusicPaused ? TCueKind::Pause : TCueKind::Resume});
+        return true;
+    case ',':
+    case '.':
+        if (MusicPlaying) SendCue({TCueKind::Seek, code == '.' ? SeekStepMs : -SeekStepMs});
+        return true;
+    case '<':
+    case '>':
+        CueVolume = std::clamp(CueVolume + (code == '>' ? VolumeStep : -VolumeStep), 0, 100);
+        SendCue({TCueKind::Volume, CueVolume});
+        return true;
+    default: return false;
+    }
 }
 
 void ForgetEntryPoints() {
@@ -237,29 +202,70 @@ void StartMusicFile() {
 }
 
 std::int32_t TrackIndex(const TText& resource) {
-    for (std::int32_t i = 0; i < TrackCount; ++i)
-        if (UpperStr(resource) == UpperStr(Tracks[i].Resource)) return i;
+    for (std::int32_t i = 0; i < TrackCount(); ++i)
+        if (UpperStr(resource) == UpperStr(TText(Issue.TrackMenu.Tracks[static_cast<std::size_t>(i)].File.Name)))
+            return i;
     return -1;
 }
 
-// Asked of the player once, from the resource in memory.
-std::int32_t TrackLength(std::int32_t index) {
-    std::int32_t& length = TrackLengths[static_cast<std::size_t>(index)];
-    if (length != -2) return length;
-    const TResource* res = MusicOff() || BASSMOD_MusicGetLengthProc == nullptr
-                               ? nullptr
-                               : FindResource(BuiltinResources, Tracks[index].Resource);
-    if (res == nullptr) return -1;  // asked again once the player is there
-    length = BASSMOD_MusicGetLengthProc(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size));
-    return length;
+const TTrack& Track(std::int32_t index) { return Issue.TrackMenu.Tracks[static_cast<std::size_t>(index)]; }
+
+// One pass of each track in milliseconds, or -1: as the build measured
+// them, or for an issue read from a folder through the loaded player, or
+// when music is off through a copy opened from memory for the purpose and
+// closed again.
+std::vector<std::int32_t> MeasureTracks() {
+    std::vector<std::int32_t> lengths;
+    if (const TResource* times = FindResource(IssueStore(), TrackTimesResource)) {
+        for (const TTrack& t : Issue.TrackMenu.Tracks)
+            lengths.push_back(TrackTimeOf(std::string_view(times->Bytes, times->Size), t.File.Name));
+        return lengths;
+    }
+    void* lib = LoadedPlayer;
+    const bool own = lib == nullptr;
+    if (own) lib = OpenFromMemory();
+    TBassMusicGetLength length = nullptr;
+    if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
+    for (const TTrack& t : Issue.TrackMenu.Tracks) {
+        const TResource* res = FindResource(IssueStore(), t.File.Name);
+        const bool known = length != nullptr && res != nullptr && res->Size <= 0x7FFFFFFF;
+        lengths.push_back(known ? length(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size)) : -1);
+    }
+    if (own && lib != nullptr) dlclose(lib);
+    return lengths;
 }
 
-// The track's text with its playing time as the player measures it; the
-// issue's own text where the player cannot tell.
-std::string TrackText(std::int32_t index) {
-    const std::int32_t length = TrackLength(index);
-    if (length < 0) return Tracks[index].Text;
-    return std::string(Tracks[index].Text, TrackTimeColumn) + TrackTime(length).Str();
+// Measured once, when first asked.
+std::int32_t TrackLength(std::int32_t index) {
+    static const std::vector<std::int32_t> lengths = MeasureTracks();
+    return index >= 0 && static_cast<std::size_t>(index) < lengths.size() ? lengths[static_cast<std::size_t>(index)]
+                                                                          : -1;
+}
+
+// The track's row in the list, with its size and playing time.
+std::string TrackRow(std::int32_t index) {
+    const TResource* res = FindResource(IssueStore(), Track(index).File.Name);
+    return TrackText(Track(index).Title, res != nullptr ? res->Size : 0, TrackLength(index)).Str();
+}
+
+// The box's row under the list.
+TListPlace NowPlayingPlace() {
+    const TListPlace& list = Issue.TrackMenu.List;
+    return {list.X, static_cast<std::uint8_t>(list.Y + list.Rows), list.Width, 1};
+}
+
+// The lines of the track box's art, each without its line end (LF or CR LF).
+std::vector<std::string_view> BoxLines(std::string_view art) {
+    std::vector<std::string_view> lines;
+    while (!art.empty()) {
+        const std::size_t lf = art.find('\n');
+        std::string_view line = art.substr(0, lf);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (lf == std::string_view::npos) break;
+        art.remove_prefix(lf + 1);
+    }
+    return lines;
 }
 
 void DrawNowPlaying() {
@@ -268,38 +274,51 @@ void DrawNowPlaying() {
     if (text == NowPlayingDrawn && fresh == NowPlayingFresh) return;
     NowPlayingDrawn = text;
     NowPlayingFresh = fresh;
-    ConWriteAt(NowPlayingX, NowPlayingY, fresh ? NewTrackAttr : NowPlayingAttr, PadRight(text, NowPlayingWidth, ' '));
+    const TListPlace at = NowPlayingPlace();
+    const TTrackMenu& menu = Issue.TrackMenu;
+    ConWriteAt(at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
 }
 
 // The player keys, in the box's bottom edge as the title is in its top.
-constexpr const char* TrackKeysHint = "|15 space|12 pause  |15, .|12 seek  |15< >|12 volume ";
 
+// The track box, one line of its art a row from the top-left cell, drawn
+// over the screen, and the player keys in its bottom edge (the line before
+// its last, a shadow) as the title is in its top. The colour changes are
+// escape sequences, fed through the escape interpreter so that the screen
+// model follows them.
 void DrawTrackBox() {
+    const TResource* box = FindResource(IssueStore(), ScreenName(Issue.TrackMenu.Box.Name));
+    if (box == nullptr) return;
     TAnsiState ansi;
-    const char* const* box = ArtSuffix.Empty() ? TrackBox : TrackBoxAscii;
-    for (std::uint8_t row = 1; row <= 10; ++row) {
+    const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
+    std::uint8_t row = 1;
+    for (const std::string_view& line : lines) {
         ConGoto(1, row);
-        AnsiFeedString(ansi, box[row - 1]);
+        AnsiFeedString(ansi, TText(line));
         ConDelay(10);
+        if (row++ == 25) break;
     }
-    ConWritePiped(11, 9, 12, TrackKeysHint);
+    if (lines.size() >= 2 && lines.size() <= 25)
+        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), Issue.TrackMenu.KeysAttr,
+                      Issue.TrackMenu.KeysText);
 }
 
-// Runs the list until "[ c l o s e ]" is acted on; whichever key ended a
+// Runs the list until its close entry is acted on; whichever key ended a
 // run, a track entry starts that track and the list runs again.
 void RunTrackList() {
+    const TTrackMenu& menu = Issue.TrackMenu;
     TBar bar;
-    for (std::int32_t i = 0; i < TrackCount; ++i) bar.Add(TrackText(i));
-    bar.Add(CloseText);
-    SetUpMenuBar(bar, TrackColours);
+    for (std::int32_t i = 0; i < TrackCount(); ++i) bar.Add(TrackRow(i));
+    bar.Add(menu.CloseText.Str());
+    SetUpMenuBar(bar, menu.Colours);
     bar.OnTake = TrackControlKey;
     bar.OnIdle = DrawNowPlaying;
     NowPlayingDrawn.Clear();
     DrawNowPlaying();
     for (;;) {
-        bar.Run(6, 2, 45, 6, bar.Current);
-        if (bar.Current >= TrackCount) return;
-        PlayTrack(Tracks[bar.Current].Resource);
+        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        if (bar.Current >= TrackCount()) return;
+        PlayTrack(TText(Track(bar.Current).File.Name));
     }
 }
 
@@ -308,11 +327,11 @@ void RunTrackList() {
 void LoadPlayer() {
     if (Silent) return;
     if (MusicCues) {
-        PlayTrack("music1");
+        if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
         return;
     }
     PlayerFile = TempDir() + "bassmod.so";
-    WriteResource("bassmodl", PlayerFile);
+    WriteResource(BuiltinResources, "bassmodl", PlayerFile);
     void* lib = OpenPlayerFile();
     if (lib == nullptr) {
         ReportLoadError();
@@ -337,13 +356,14 @@ void LoadPlayer() {
         return;
     }
     // The library stays open until the process ends.
-    PlayTrack("music1");
+    LoadedPlayer = lib;
+    if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
 }
 
 void ReleasePlayer() {
     if (MusicOff()) return;
     if (MusicCues) {
-        if (MusicPlaying) SendCue({});
+        if (MusicPlaying) SendCue({TCueKind::Stop});
         return;
     }
     BASSMOD_MusicFreeProc();
@@ -355,7 +375,7 @@ void PlayTrack(const TText& name) {
     if (MusicCues) {
         PlayingTrack = TrackIndex(name);
         TrackChangedAt = std::chrono::steady_clock::now();
-        if (PlayingTrack >= 0) SendCue({true, PlayingTrack + 1});
+        if (PlayingTrack >= 0) SendCue({TCueKind::Play, PlayingTrack + 1});
         return;
     }
     const TText file = TempDir() + "music.mod";
@@ -374,7 +394,8 @@ void ToggleMusic() {
     if (MusicOff()) return;
     if (MusicCues) {
         TrackChangedAt = std::chrono::steady_clock::now();
-        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{} : TMusicCue{true, PlayingTrack + 1});
+        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{TCueKind::Stop}
+                                                 : TMusicCue{TCueKind::Play, PlayingTrack + 1});
         return;
     }
     if (MusicPlaying) {
@@ -387,10 +408,30 @@ void ToggleMusic() {
     StartMusicFile();
 }
 
-int IssueTrackCount() { return TrackCount; }
+std::int32_t MeasureModule(const char* bytes, std::size_t size) {
+    // Opened once for every module a check measures; it stays open.
+    static void* lib = LoadedPlayer != nullptr ? LoadedPlayer : OpenFromMemory();
+    TBassMusicGetLength length = nullptr;
+    if (lib == nullptr || size > 0x7FFFFFFF || !Find(lib, "BASSMOD_MusicGetLength", length)) return -1;
+    return length(1, bytes, 0, static_cast<std::int32_t>(size));
+}
+
+TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds) {
+    const std::size_t kb = bytes == 0 ? 0 : std::max<std::size_t>(1, (bytes + 512) / 1024);
+    // Wider sizes push the time along rather than lose their last digits.
+    const TText kbText = IntToText(static_cast<std::int32_t>(kb)) + TText("kb");
+    const TText size = kbText.Length() < 5 ? PadRight(kbText, 5, ' ') : kbText;
+    return PadRight(title, TrackTitleWidth, ' ') + TText(" - ") + size + TText(" - ") + TrackTime(milliseconds);
+}
+
+int IssueTrackCount() {
+    NeedIssue();
+    return TrackCount();
+}
 
 const char* IssueTrackResource(int track) {
-    return track >= 1 && track <= TrackCount ? Tracks[track - 1].Resource : nullptr;
+    NeedIssue();
+    return track >= 1 && track <= TrackCount() ? Track(track - 1).File.Name.c_str() : nullptr;
 }
 
 TNowPlaying NowPlaying() {
@@ -400,11 +441,12 @@ TNowPlaying NowPlaying() {
                 : MusicPaused ? TNowPlaying::TState::Paused
                               : TNowPlaying::TState::Playing;
     if (PlayingTrack >= 0) {
-        now.Title = TText(std::string_view(Tracks[PlayingTrack].Text, TrackTitleWidth));
+        now.Title = PadRight(Track(PlayingTrack).Title, TrackTitleWidth, ' ');
         now.LengthMs = TrackLength(PlayingTrack);
     }
     if (MusicPlaying && BASSMOD_MusicGetPositionProc != nullptr) now.PositionMs = BASSMOD_MusicGetPositionProc();
     if (BASSMOD_GetVolumeProc != nullptr) now.Volume = BASSMOD_GetVolumeProc();
+    if (MusicCues) now.Volume = CueVolume;
     return now;
 }
 
@@ -432,13 +474,14 @@ namespace {
 bool NoticeStillShown() {
     for (std::size_t i = 0; i < Notice.Shown.Length(); ++i) {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != NoticeAttr) return false;
+        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != Issue.TrackMenu.FreshAttr)
+            return false;
     }
     return true;
 }
 
 void ShowNotice() {
-    const TText title = PlayingTrack >= 0 ? TText(std::string_view(Tracks[PlayingTrack].Text, TrackTitleWidth)) : "";
+    const TText title = PlayingTrack >= 0 ? PadRight(Track(PlayingTrack).Title, TrackTitleWidth, ' ') : TText();
     TText text = TText(" now playing: ") + title;
     while (text.Length() > 0 && text[text.Length() - 1] == ' ') text.Truncate(text.Length() - 1);
     text = text + TText(" - ") + TrackTime(TrackLength(PlayingTrack)) + TText(" ");
@@ -449,7 +492,7 @@ void ShowNotice() {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
         Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
     }
-    ConWriteAt(Notice.X, NoticeRow, NoticeAttr, text);
+    ConWriteAt(Notice.X, NoticeRow, Issue.TrackMenu.FreshAttr, text);
     Notice.Up = true;
 }
 
@@ -476,6 +519,11 @@ void TrackNoticeIdle() {
 
 bool TrackControlKey(TKey key) {
     if (key.Extended) return false;
+    if (MusicCues && !MusicOff()) {
+        if (!CueControlKey(key.Code)) return false;
+        if (TrackMenuOpen) DrawNowPlaying();
+        return true;
+    }
     switch (key.Code) {
     case ' ':
         if (MusicOff() || !MusicPlaying) break;

@@ -2,6 +2,7 @@
 // on/off hotkey and the track menu.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "player/bassmod.h"
@@ -38,6 +39,16 @@ void ReleasePlayer();
 
 void PlayTrack(const TText& name);
 
+// One pass of the module in milliseconds, measured by the built-in player
+// opened from memory (no file is written, no sound made); -1 when the
+// player or the module cannot be loaded.
+std::int32_t MeasureModule(const char* bytes, std::size_t size);
+
+// A track's row in the track menu: the title padded to 24 characters, " - ",
+// the size in kilobytes (rounded, "kb" added) padded to 5 (never cut),
+// " - ", and one pass of the module (TrackTime).
+TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds);
+
 // The issue's tracks in the track menu's order: their count, and the
 // resource of track 1 to the count (null for any other number).
 int IssueTrackCount();
@@ -55,7 +66,7 @@ struct TNowPlaying {
     std::int32_t Volume = -1;
 };
 TNowPlaying NowPlaying();
-// 45 columns: "> lady lucifer            0:42 / 3:04   80%", "=" while paused,
+// 45 columns: "> a track title             0:42 / 3:04   80%", "=" while paused,
 // "." when stopped; "music off" when there is no music.
 TText NowPlayingText(const TNowPlaying& now);
 // Minutes and seconds to the nearest second, "3:04"; "-:--" when not known.

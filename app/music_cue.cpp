@@ -5,30 +5,57 @@
 namespace {
 
 constexpr std::string_view Intro = "\x1b]7391;";
-// Longest cue body between the intro and the BEL ("play;" and a number).
-constexpr std::size_t MaxBody = 12;
+// Longest cue body between the intro and the BEL ("seek;-3600000").
+constexpr std::size_t MaxBody = 16;
 constexpr char Bel = '\a';
 
+struct TCueWord {
+    std::string_view Word;
+    TCueKind Kind;
+    bool HasValue;
+    int Low;
+    int High;
+};
+
+constexpr TCueWord CueWords[] = {
+    {"stop", TCueKind::Stop, false, 0, 0},
+    {"pause", TCueKind::Pause, false, 0, 0},
+    {"resume", TCueKind::Resume, false, 0, 0},
+    {"play", TCueKind::Play, true, 1, 999},
+    {"seek", TCueKind::Seek, true, -3600000, 3600000},
+    {"volume", TCueKind::Volume, true, 0, 100},
+};
+
 bool ParseBody(std::string_view body, TMusicCue& cue) {
-    if (body == "stop") {
-        cue = {};
+    const std::size_t semicolon = body.find(';');
+    const std::string_view word = body.substr(0, semicolon);
+    for (const TCueWord& w : CueWords) {
+        if (word != w.Word) continue;
+        if (!w.HasValue) {
+            if (semicolon != std::string_view::npos) return false;
+            cue = {w.Kind, 0};
+            return true;
+        }
+        if (semicolon == std::string_view::npos) return false;
+        const std::string_view digits = body.substr(semicolon + 1);
+        int value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || end != digits.data() + digits.size() || value < w.Low || value > w.High) return false;
+        cue = {w.Kind, value};
         return true;
     }
-    constexpr std::string_view play = "play;";
-    if (!body.starts_with(play)) return false;
-    const std::string_view digits = body.substr(play.size());
-    int track = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), track);
-    if (ec != std::errc() || end != digits.data() + digits.size() || track < 1) return false;
-    cue = {true, track};
-    return true;
+    return false;
 }
 
 }  // namespace
 
 std::string MusicCueText(const TMusicCue& cue) {
     std::string s(Intro);
-    s += cue.Play ? "play;" + std::to_string(cue.Track) : std::string("stop");
+    for (const TCueWord& w : CueWords) {
+        if (w.Kind != cue.Kind) continue;
+        s += w.Word;
+        if (w.HasValue) s += ";" + std::to_string(cue.Value);
+    }
     s += Bel;
     return s;
 }

@@ -1,8 +1,10 @@
 // Music cues: how a session whose reader's own machine plays the music tells
-// it which track to play and when the music stops. A cue is a private OSC
-// sequence in the terminal byte stream, "\e]7391;play;N\a" (track N, 1-based,
-// from its beginning) or "\e]7391;stop\a"; the web room takes cues out of the
-// stream before the bytes reach the reader's terminal.
+// it what to play. A cue is a private OSC sequence in the terminal byte
+// stream: "\e]7391;play;N\a" (track N, 1-based, from its beginning),
+// "\e]7391;stop\a", "\e]7391;pause\a", "\e]7391;resume\a",
+// "\e]7391;seek;MS\a" (by MS milliseconds, back when negative) and
+// "\e]7391;volume;V\a" (0-100). The web room takes cues out of the stream
+// before the bytes reach the reader's terminal.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+enum class TCueKind : std::uint8_t { Stop, Play, Pause, Resume, Seek, Volume };
+
 struct TMusicCue {
-    bool Play = false;  // false: stop
-    int Track = 0;      // 1-based, with Play
+    TCueKind Kind = TCueKind::Stop;
+    int Value = 0;  // Play: the track; Seek: milliseconds; Volume: percent
 };
 
 std::string MusicCueText(const TMusicCue& cue);

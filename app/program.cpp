@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/art_browser.h"
 #include "app/content_pages.h"
 #include "app/fatal_error.h"
+#include "app/issue.h"
+#include "app/issue_check.h"
 #include "app/main_menu.h"
 #include "app/music.h"
 #include "app/resource_store.h"
@@ -20,6 +24,7 @@
 #include "term/keys.h"
 #include "term/term_caps.h"
 #include "term/term_events.h"
+#include "term/term_guard.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -104,9 +109,42 @@ void ChooseTermEncoding(int argc, char** argv) {
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
+// "--issue DIR" reads the issue from a folder; "--check DIR" checks one.
+struct TIssueSwitches {
+    std::string Dir;
+    bool Check = false;
+};
+
+// The last of the two switches counts; a help switch ends the reading, as
+// it ends the program.
+TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
+    TIssueSwitches found;
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsHelpSwitch(s)) break;
+        if ((s == "--issue" || s == "--check") && i + 1 < argc) {
+            found.Check = s == "--check";
+            found.Dir = argv[++i];
+        }
+    }
+    return found;
+}
+
+// Prints every fault of the folder on standard output; 0 when there is none, 1 otherwise.
+int CheckIssueFolder(const std::string& dir) {
+    TermGuardRestore();
+    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule);
+    std::string text;
+    for (const TIssueFault& f : faults) text += FaultText(f) + "\n";
+    if (faults.empty()) text = dir + ": no faults\n";
+    [[maybe_unused]] const ssize_t n = write(1, text.data(), text.size());
+    return faults.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 void StartUp(int argc, char** argv) {
+    NeedIssue();
     SetCommandLine(argc, argv);
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
@@ -123,37 +161,36 @@ void StartUp(int argc, char** argv) {
     CreateWorkDir();
 }
 
+namespace {
+
+// The issue's lines, each ended by a line end.
+std::string LinesText(const std::vector<TText>& lines) {
+    std::string text;
+    for (const TText& line : lines) text += line.Str() + "\n";
+    return text;
+}
+
+}  // namespace
+
 void ShowHelpText() {
     // Written on the shell's screen once the terminal is given back, so it
     // stays readable after the program ends.
-    const std::string help =
-        "[]  v e s k   m a g a z i n e\n"
-        "\n"
-        "  use the following switches if you are having problem with music\n"
-        "  or ansi graphics display.\n"
-        "\n"
-        "  --help, /h, -h  : this screen... obviously.\n"
-        "  --silent        : no music for you :p\n"
-        "  --ascii         : no special chars for you, only ascii chars\n"
-        "\n"
-        // The board the Synchronet tutorial sets up answers here.
-        "  your own BBS - localhost:2323\n"
-        "\n";
-    Screen->Close(help);
+    Screen->Close(LinesText(Issue.HelpText));
     std::exit(0);
 }
 
-void ShowLogo() { ShowResource(TText("logo") + ArtSuffix); }
+void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
 
-std::string CreditsText() { return "\n>  VESK emag.\n   file:///usr/share/doc/vesk/README.md\n\n"; }
+std::string CreditsText() { return LinesText(Issue.Credits); }
 
 void Shutdown(const std::string& goodbye) {
     ReleasePlayer();
     if (Screen != nullptr) Screen->Close(goodbye);
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
-    for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"})
-        DeleteWorkFile(TempDir() + TText(name));
+    DeleteWorkFile(TempDir() + TText("music.mod"));
+    for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
+    DeleteWorkFile(TempDir() + TText(MainMenuFile));
     delete Screen;
     Screen = nullptr;
     delete TermKeys;
@@ -161,7 +198,16 @@ void Shutdown(const std::string& goodbye) {
 }
 
 int ProgramMain(int argc, char** argv) {
-    if (WebRoomRequested(argc, argv)) return WebRoomMain(argc, argv);
+    const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
+    if (issue.Check) return CheckIssueFolder(issue.Dir);
+    if (!issue.Dir.empty()) {
+        const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
+        if (!faults.empty()) StopOnIssueFaults(faults);
+    }
+    if (WebRoomRequested(argc, argv)) {
+        NeedIssue();
+        return WebRoomMain(argc, argv);
+    }
     try {
         StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {

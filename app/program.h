@@ -27,9 +27,11 @@ extern bool NoSave;            // "--no-save": the text viewer writes no file
 // it unwinds to the main routine, which runs the shutdown sequence.
 struct TLeaveProgram {};
 
-// Creates Screen and TermKeys, clears and resets the console, finds
-// ProgramDir, sets the line-input defaults, installs the ways to leave and
-// reads the switches (a help switch ends the program here).
+// Loads the built-in issue unless one is loaded (a fault in it ends the
+// program with status 2 before the terminal is used), creates Screen and
+// TermKeys, clears and resets the console, finds ProgramDir, sets the
+// line-input defaults, installs the ways to leave and reads the switches
+// (a help switch ends the program here).
 void StartUp(int argc, char** argv);
 
 // Gives the terminal back with the help text on the shell's screen and ends

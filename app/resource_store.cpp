@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/fatal_error.h"
+#include "app/issue.h"
 #include "app/program.h"
 #include "app/work_dir.h"
 #include "render/art_display.h"
@@ -41,7 +42,7 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     if (close(fd) != 0) FileFailure("cannot write file ", path);
 }
 
-void WriteResource(const TText& name, const TText& path) { WriteResource(BuiltinResources, name, path); }
+void WriteResource(const TText& name, const TText& path) { WriteResource(IssueStore(), name, path); }
 
 void ShowResource(const TResourceStore& store, const TText& name) {
     ConSetFore(7);
@@ -52,4 +53,4 @@ void ShowResource(const TResourceStore& store, const TText& name) {
     DeleteWorkFile(path);
 }
 
-void ShowResource(const TText& name) { ShowResource(BuiltinResources, name); }
+void ShowResource(const TText& name) { ShowResource(IssueStore(), name); }

@@ -30,7 +30,7 @@ bool WriteResourceTo(int fd, const TResource& res);
 // Copies the resource byte for byte into the file at path, replacing what
 // was there. A missing resource or a file that cannot be created or written
 // ends the program (FatalError). The file is made with mode 0600 and never
-// through a symbolic link.
+// through a symbolic link. Without a store, the issue's store (app/issue.h).
 void WriteResource(const TResourceStore& store, const TText& name, const TText& path);
 void WriteResource(const TText& name, const TText& path);
 

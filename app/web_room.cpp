@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/issue.h"
 #include "app/music.h"
 #include "app/resource_store.h"
 #include "app/web_session.h"
@@ -194,7 +195,7 @@ public:
             return SendText(request, http::status::method_not_allowed, "only GET\n");
         if (target == "/" || target == "/index.html") return SendPage(request, reader);
         if (const int track = TrackOfTarget(target); track > 0) {
-            const TResource* module = FindResource(BuiltinResources, IssueTrackResource(track));
+            const TResource* module = FindResource(IssueStore(), IssueTrackResource(track));
             if (module != nullptr) return SendResource(request, *module, "application/octet-stream", false);
         }
         SendText(request, http::status::not_found, "not found\n");

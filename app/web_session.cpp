@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -99,7 +100,15 @@ constexpr TLimit ProcessLimits[] = {
 }
 
 std::string CueMessage(const TMusicCue& cue) {
-    return cue.Play ? R"({"music":"play","track":)" + std::to_string(cue.Track) + "}" : R"({"music":"stop"})";
+    switch (cue.Kind) {
+    case TCueKind::Play: return R"({"music":"play","track":)" + std::to_string(cue.Value) + "}";
+    case TCueKind::Stop: return R"({"music":"stop"})";
+    case TCueKind::Pause: return R"({"music":"pause"})";
+    case TCueKind::Resume: return R"({"music":"resume"})";
+    case TCueKind::Seek: return R"({"music":"seek","ms":)" + std::to_string(cue.Value) + "}";
+    case TCueKind::Volume: return R"({"music":"volume","percent":)" + std::to_string(cue.Value) + "}";
+    }
+    return {};
 }
 
 // A small JSON reader, enough to find two numbers in a flat object and to
@@ -197,7 +206,8 @@ private:
         }
         if (Word("true") || Word("false") || Word("null")) return true;
         const std::size_t start = Pos;
-        while (Pos < Text.size() && std::strchr("+-0123456789.eE", Text[Pos]) != nullptr) ++Pos;
+        constexpr std::string_view numberChars = "+-0123456789.eE";
+        while (Pos < Text.size() && numberChars.find(Text[Pos]) != std::string_view::npos) ++Pos;
         return Pos > start;
     }
 };
@@ -287,9 +297,11 @@ public:
         std::string dir = Room.SessionBase + "vesk-web.XXXXXX";
         if (mkdtemp(dir.data()) == nullptr) return false;
         Dir = dir;
+        // VESK_SERVED marks a served reader, whose reading places are not kept
+        // across sessions.
         const std::vector<std::string> env = {
-            "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-            "TMPDIR=" + Dir,       "HOME=" + Dir,  "PATH=/usr/bin:/bin",
+            "TERM=xterm-256color", "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",  "TMPDIR=" + Dir,
+            "HOME=" + Dir,         "PATH=/usr/bin:/bin", "VESK_SERVED=web",
         };
         winsize size{25, 80, 0, 0};
         int master = -1;

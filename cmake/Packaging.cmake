@@ -2,28 +2,54 @@
 # Debian package (`make deb`, CPack's DEB generator).
 include(GNUInstallDirs)
 
-install(TARGETS vesk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/vesk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
-              ${PROJECT_SOURCE_DIR}/docs/changelog
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The pictures the README shows, at the relative paths it names.
-file(GLOB readme_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
-install(FILES ${readme_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES ${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/sshd_config.d)
-install(FILES ${PROJECT_SOURCE_DIR}/contrib/nginx/vesk-web.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/nginx)
-install(FILES ${PROJECT_SOURCE_DIR}/contrib/systemd/vesk-web.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/systemd)
+# The package is the issue's: its name (the program's, the man page's and
+# the doc folder's), version, description, man page and changelog come from
+# the manifest, in files the build writes into issue-package/.
+set(VESK_PACKAGE_DIR ${CMAKE_BINARY_DIR}/issue-package)
+set(VESK_PACKAGE_FILES ${VESK_PACKAGE_DIR}/package.cmake ${VESK_PACKAGE_DIR}/changelog ${VESK_PACKAGE_DIR}/man.1)
+add_custom_command(
+  OUTPUT ${VESK_PACKAGE_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VESK_PACKAGE_DIR}
+  COMMAND vesk_issue_check --package ${VESK_ISSUE_DIR} ${PROJECT_SOURCE_DIR}/docs/vesk.1 ${VESK_PACKAGE_DIR}
+  DEPENDS ${VESK_ISSUE_DIR}/issue.toml ${PROJECT_SOURCE_DIR}/docs/vesk.1 vesk_issue_check vesk_resources_checked
+  COMMENT "Writing the package files of ${VESK_ISSUE_DIR}"
+  VERBATIM)
+add_custom_target(vesk_package_files ALL DEPENDS ${VESK_PACKAGE_FILES})
 
+file(GLOB readme_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+list(JOIN readme_pictures "\" \"" readme_pictures)
 # Debian keeps man pages and changelogs compressed (gzip -9n, so that the
-# same input gives the same bytes). CPack's own installation sets
-# VESK_DEBIAN_LAYOUT (CPACK_CUSTOM_INSTALL_VARIABLES below); a plain install
-# leaves the files as they are.
+# same input gives the same bytes), and the program stripped. CPack's own
+# installation sets VESK_DEBIAN_LAYOUT (CPACK_CUSTOM_INSTALL_VARIABLES
+# below); a plain install leaves the files as they are.
 install(CODE "
+  include(\"${VESK_PACKAGE_DIR}/package.cmake\")
+  set(root \"\${CMAKE_INSTALL_PREFIX}\")
+  set(doc \"\${root}/${CMAKE_INSTALL_DATAROOTDIR}/doc/\${VESK_PACKAGE_NAME}\")
+  set(man \"\${root}/${CMAKE_INSTALL_MANDIR}/man1\")
+  file(INSTALL DESTINATION \"\${root}/${CMAKE_INSTALL_BINDIR}\" TYPE PROGRAM
+       FILES \"$<TARGET_FILE:vesk>\" RENAME \"\${VESK_PACKAGE_NAME}\")
+  file(INSTALL DESTINATION \"\${man}\" TYPE FILE FILES \"${VESK_PACKAGE_DIR}/man.1\"
+       RENAME \"\${VESK_PACKAGE_NAME}.1\")
+  file(INSTALL DESTINATION \"\${doc}\" TYPE FILE
+       FILES \"${PROJECT_SOURCE_DIR}/README.md\" \"${PROJECT_SOURCE_DIR}/docs/copyright\"
+             \"${VESK_PACKAGE_DIR}/changelog\")
+  file(INSTALL DESTINATION \"\${doc}/docs\" TYPE FILE FILES \"${readme_pictures}\")
+  file(INSTALL DESTINATION \"\${doc}/examples/sshd_config.d\" TYPE FILE
+       FILES \"${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf\")
+  file(INSTALL DESTINATION \"\${doc}/examples/nginx\" TYPE FILE
+       FILES \"${PROJECT_SOURCE_DIR}/contrib/nginx/vesk-web.conf\")
+  file(INSTALL DESTINATION \"\${doc}/examples/systemd\" TYPE FILE
+       FILES \"${PROJECT_SOURCE_DIR}/contrib/systemd/vesk-web.service\")
   if(VESK_DEBIAN_LAYOUT)
-    foreach(file ${CMAKE_INSTALL_MANDIR}/man1/vesk.1 ${CMAKE_INSTALL_DOCDIR}/changelog)
-      execute_process(COMMAND gzip -9nf \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${file}\"
-                      RESULT_VARIABLE status)
+    set(program \"\$ENV{DESTDIR}\${root}/${CMAKE_INSTALL_BINDIR}/\${VESK_PACKAGE_NAME}\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
+                            \"\${program}\" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"strip of \${program} failed\")
+    endif()
+    foreach(file \"\${man}/\${VESK_PACKAGE_NAME}.1\" \"\${doc}/changelog\")
+      execute_process(COMMAND gzip -9nf \"\$ENV{DESTDIR}\${file}\" RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR \"gzip of \${file} failed\")
       endif()
@@ -32,20 +58,10 @@ install(CODE "
 ")
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME vesk)
+# The name, contact, summary and description are the issue's, set at
+# packaging time from issue-package/package.cmake (cmake/IssuePackage.cmake).
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "vesk developers <maintainers@vesk.example.net>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen ANSI-art electronic magazine for the text terminal")
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "vesk is one issue of an electronic magazine (emag) for the Linux console\n"
-    "or an 80x25 terminal emulator: ANSI-art screens, articles and tutorials in\n"
-    "a scrolling text viewer, and tracker music playing in the background.\n"
-    "Everything it shows or plays is built into the executable.\n"
-    ".\n"
-    "It runs for one reader on one terminal. A server offers it to many readers\n"
-    "at once by starting it for each connection, for instance through the\n"
-    "OpenSSH recipe in /usr/share/doc/vesk/examples, or serves it to browsers\n"
-    "itself (vesk --web), with its music.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Sound through PulseAudio or PipeWire on a desktop goes by the ALSA plugins.
@@ -60,6 +76,6 @@ set(CPACK_CUSTOM_INSTALL_VARIABLES VESK_DEBIAN_LAYOUT=ON)
 # packaging time from both files, which only exist once the build is done.
 set(VESK_SHLIBDEPS_FILES $<TARGET_FILE:vesk> $<TARGET_FILE:bassmod>)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CPackVeskProject.cmake
-     CONTENT "set(VESK_SHLIBDEPS_FILES \"${VESK_SHLIBDEPS_FILES}\")\ninclude(${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake)\n")
+     CONTENT "set(VESK_SHLIBDEPS_FILES \"${VESK_SHLIBDEPS_FILES}\")\nset(VESK_PACKAGE_DIR \"${VESK_PACKAGE_DIR}\")\ninclude(${PROJECT_SOURCE_DIR}/cmake/IssuePackage.cmake)\ninclude(${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake)\n")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackVeskProject.cmake)
 include(CPack)

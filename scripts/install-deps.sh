@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libvterm-dev libopenmpt-dev libasound2-dev libarchive-dev tmux ncurses-bin ncurses-term
+          libvterm-dev libopenmpt-dev libasound2-dev libarchive-dev libtomlplusplus-dev tmux ncurses-bin ncurses-term
           # terminal capabilities and key strings from the terminfo database
           libncurses-dev
           # the real terminal emulators the picture is checked in, under a virtual X server

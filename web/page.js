@@ -23,7 +23,10 @@ const noticeBox = document.getElementById('notice');
 const encoder = new TextEncoder();
 
 const state = { socket: null, connected: false, retryMs: 1000, retryTimer: 0, waitingForKey: false, sessions: 0 };
-const music = { gesture: false, context: null, node: null, want: 0, playing: 0, position: 0, cache: new Map() };
+const music = {
+  gesture: false, context: null, node: null, gain: null, want: 0, playing: 0, paused: false, volume: 1, position: 0,
+  cache: new Map(),
+};
 
 function notice(text) {
   noticeBox.textContent = text;
@@ -71,7 +74,10 @@ async function startMusicOnGesture() {
     });
     music.node.port.onmessage = (e) => { if (e.data.cmd === 'pos') music.position = e.data.pos; };
     music.node.port.postMessage({ cmd: 'config', val: { repeatCount: -1, stereoSeparation: 100, interpolationFilter: 0 } });
-    music.node.connect(music.context.destination);
+    music.gain = music.context.createGain();
+    music.gain.gain.value = music.volume;
+    music.node.connect(music.gain);
+    music.gain.connect(music.context.destination);
     await music.context.resume();
     playWanted();
   } catch (err) {
@@ -97,14 +103,40 @@ async function playWanted() {
   if (music.want !== track) return;
   music.position = 0;
   music.node.port.postMessage({ cmd: 'play', val: bytes.slice(0) });
+  music.node.port.postMessage({ cmd: 'unpause' });
   music.playing = track;
+  music.paused = false;
 }
 
+// The session's music cues: what the track menu's keys do at a terminal.
 function cue(message) {
-  music.want = message.music === 'play' ? message.track : 0;
-  // A track chosen again starts from its beginning.
-  if (message.music === 'play') music.playing = 0;
-  playWanted();
+  const post = (cmd, val) => music.node && music.node.port.postMessage({ cmd, val });
+  switch (message.music) {
+    case 'play':
+      music.want = message.track;
+      music.playing = 0;  // a track chosen again starts from its beginning
+      playWanted();
+      break;
+    case 'stop':
+      music.want = 0;
+      playWanted();
+      break;
+    case 'pause':
+      post('pause');
+      music.paused = true;
+      break;
+    case 'resume':
+      post('unpause');
+      music.paused = false;
+      break;
+    case 'seek':
+      post('setPos', Math.max(0, music.position + message.ms / 1000));
+      break;
+    case 'volume':
+      music.volume = message.percent / 100;
+      if (music.gain) music.gain.gain.value = music.volume;
+      break;
+  }
 }
 
 function control(text) {

@@ -32,11 +32,15 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The full screens; the track box (trackbox.ans, trackbox_asc.asc) is a ten-row box drawn
+// over them, one line of its art a row.
 std::vector<std::string> ArtFiles() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(kDir)) {
         auto ext = e.path().extension();
-        if (ext == ".ans" || ext == ".asc") names.push_back(e.path().filename());
+        const auto name = e.path().filename();
+        if ((ext == ".ans" || ext == ".asc") && name != "trackbox.ans" && name != "trackbox_asc.asc")
+            names.push_back(e.path().filename());
     }
     std::sort(names.begin(), names.end());
     return names;

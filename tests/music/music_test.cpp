@@ -31,9 +31,10 @@ const std::string ResourceDir = RESOURCE_DIR;
 // matches it by chance.
 constexpr std::size_t OpeningBytes = 44100 * 4 / 2;
 
+// Sizes are the files' in kilobytes, rounded; times one pass of each module.
 const std::vector<std::string> TrackEntries = {
     "22k_quon_remix           - 22kb  - 1:08", "lady lucifer             - 54kb  - 3:04",
-    "bicycle race             - 28kb  - 1:24", "earthbound (snes)        - 960kb - 3:31",
+    "bicycle race             - 27kb  - 1:24", "earthbound (snes)        - 962kb - 3:31",
     "super mario world (snes) - 336kb - 1:20", "[ c l o s e ]",
 };
 constexpr int CloseIndex = 5;

@@ -23,8 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/content_table.h"
+#include "app/issue_manifest.h"
 #include "tests/serve/ssh_readers.h"
+#include "tests/support/issue_fixture.h"
 #include "tests/support/pipe_codes.h"
 #include "tests/support/program_screens.h"
 
@@ -40,10 +41,10 @@ constexpr int Readers = 10;
 constexpr int RunWaitMs = 90000;
 
 // The first article of the articles menu: its entry and its text's first line.
-const TContentEntry& FirstArticle() { return ArticlesTable.Entries[0]; }
+const TContentEntry& FirstArticle() { return SourceMenu("01", "articles").Entries[0]; }
 
 std::string FirstTextLine(const TContentEntry& e) {
-    std::ifstream in(ResourceDir + "/" + e.Resource + ".txt", std::ios::binary);
+    std::ifstream in(ResourceDir + "/" + e.File.Name + ".txt", std::ios::binary);
     std::string line;
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -53,7 +54,7 @@ std::string FirstTextLine(const TContentEntry& e) {
 // The articles menu with its first entry at the top of the list, in
 // whatever letter case the highlight's animation gives it.
 bool ArticlesMenuShown(const TPtySession& s) {
-    const std::string_view entry = FirstArticle().Text;
+    const std::string_view entry = FirstArticle().Text.View();
     const std::string row = s.RowBytes(14).substr(17, entry.size());
     return std::equal(row.begin(), row.end(), entry.begin(), entry.end(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const TResource* items[] = {&header, &body};
     const TResourceStore store{items, 2};
     try {
-        ArticlePage(store, "fix", "Title", "handle", "category");
+        ArticlePage(store, "article_hdr", "fix", "Title", "handle", "category");
         ConClear();
         ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
         WaitKey();

@@ -19,10 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/content_table.h"
+#include "app/issue_manifest.h"
 #include "tests/content_screens/screen_model.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/pipe_codes.h"
+#include "tests/support/issue_fixture.h"
 #include "tests/support/program_screens.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,9 @@ const std::string ResourceDir = VESK_RESOURCE_DIR;
 
 // Transitions take their real time (the column wipe alone over two seconds).
 constexpr int ScreenWait = 20000;
+
+const TContentMenu& TutorsTable = SourceMenu("01", "tutors");
+const TContentMenu& ArticlesTable = SourceMenu("01", "articles");
 
 const char* const MainEntries[] = {"e d i t o r i a l", "a r t i c l e s", "t u t o r s", "a b o u t", "e x i t"};
 
@@ -120,8 +124,9 @@ bool MainMenuShown(const TPtySession& s) {
 }
 
 std::vector<std::string> EntryTexts(const TContentMenu& m, std::size_t from, std::size_t count) {
+    const std::vector<std::string> all = MenuTexts(m);
     std::vector<std::string> texts;
-    for (std::size_t i = from; i < from + count && i < m.Entries.size(); ++i) texts.push_back(m.Entries[i].Text);
+    for (std::size_t i = from; i < from + count && i < all.size(); ++i) texts.push_back(all[i]);
     return texts;
 }
 
@@ -130,7 +135,8 @@ bool SubmenuShows(const TPtySession& s, const TContentMenu& m, std::size_t index
     // The list puts the entry it starts on at the top, unless that would
     // leave rows empty below the last entry.
     const std::size_t rows = 7;
-    const std::size_t top = std::min(index, m.Entries.size() > rows ? m.Entries.size() - rows : 0);
+    const std::size_t entries = m.Entries.size() + 1;
+    const std::size_t top = std::min(index, entries > rows ? entries - rows : 0);
     if (!ShowsEntries(s, 18, 14, 44, EntryTexts(m, top, rows))) return false;
     return s.Cell(18, 14 + static_cast<int>(index - top)).Fg == hiFg;
 }
@@ -179,15 +185,17 @@ protected:
         ASSERT_TRUE(S->Start(path, args));
     }
 
-    // The logo is cut short with ESC once it is drawing, then the main menu.
+    // The logo, then the main menu's list over its whole art. No key goes
+    // to cut the logo short: on a loaded machine the logo may be done before
+    // the key is read, and the key then cuts short the menu's art instead,
+    // or leaves the menu.
     void StartToMenu(std::vector<std::string> args = {}, TPtyOptions o = {}) {
         args.push_back("--silent");
         ASSERT_NO_FATAL_FAILURE(Start(Vesk, args, o));
-        const screens::Replay logo = Art("logo", std::find(args.begin(), args.end(), "--ascii") != args.end());
-        ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, logo, 1, 1); }, ScreenWait))
+        const screens::Replay menu = Art("menu", std::find(args.begin(), args.end(), "--ascii") != args.end());
+        ASSERT_TRUE(S->WaitUntil(
+            [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
             << S->ScreenText();
-        ASSERT_TRUE(S->Send(Keys::Escape));
-        ASSERT_TRUE(S->WaitUntil(MainMenuShown, ScreenWait)) << S->ScreenText();
     }
 
     std::set<std::string> Files() const {
@@ -224,9 +232,9 @@ protected:
     }
 
     void WaitArticle(const TContentEntry& e) {
-        const std::string text = ResourceDir + "/" + e.Resource + ".txt";
+        const std::string text = ResourceDir + "/" + e.File.Name + ".txt";
         ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsText(s, text, 1, 7, 79); }, ScreenWait))
-            << e.Resource << "\n"
+            << e.File.Name << "\n"
             << S->ScreenText();
     }
 
@@ -475,13 +483,13 @@ struct TEntryCase {
 
 std::vector<TEntryCase> EveryEntry() {
     std::vector<TEntryCase> cases;
-    for (std::size_t i = 0; i + 1 < TutorsTable.Entries.size(); ++i) cases.push_back({&TutorsTable, 2, 12, i});
-    for (std::size_t i = 0; i + 1 < ArticlesTable.Entries.size(); ++i) cases.push_back({&ArticlesTable, 1, 10, i});
+    for (std::size_t i = 0; i < TutorsTable.Entries.size(); ++i) cases.push_back({&TutorsTable, 2, 12, i});
+    for (std::size_t i = 0; i < ArticlesTable.Entries.size(); ++i) cases.push_back({&ArticlesTable, 1, 10, i});
     return cases;
 }
 
 void PrintTo(const TEntryCase& c, std::ostream* os) {
-    *os << c.Menu->Screen << " entry " << c.Index << " (" << c.Menu->Entries[c.Index].Resource << ")";
+    *os << c.Menu->Screen.Name << " entry " << c.Index << " (" << c.Menu->Entries[c.Index].File.Name << ")";
 }
 
 class ShellEveryEntry : public Shell, public ::testing::WithParamInterface<TEntryCase> {};
@@ -491,17 +499,17 @@ class ShellEveryEntry : public Shell, public ::testing::WithParamInterface<TEntr
 TEST_P(ShellEveryEntry, OpensShowsItsTextAndClosesWithoutLeavingFiles) {
     const TEntryCase c = GetParam();
     const TContentEntry& e = c.Menu->Entries[c.Index];
-    const std::string screenFile = c.Menu->ScreenFile;
+    const std::string screenFile = c.Menu->Screen.Name + ".ans";
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     ASSERT_NO_FATAL_FAILURE(OpenSubmenu(c.MainIndex, *c.Menu, c.HiFg));
     Keys(Keys::Down, static_cast<int>(c.Index));
     for (const std::string_view close : {Keys::Tab, Keys::Enter, Keys::Escape}) {
         Keys(Keys::Enter);
         ASSERT_NO_FATAL_FAILURE(WaitArticle(e));
-        EXPECT_TRUE(ShowsField(*S, 30, 2, 15, e.Title)) << S->RowText(2);
-        EXPECT_TRUE(ShowsField(*S, 30, 3, 7, e.Author)) << S->RowText(3);
-        EXPECT_TRUE(ShowsField(*S, 30, 4, 8, e.Category)) << S->RowText(4);
-        const std::string name = e.Resource;
+        EXPECT_TRUE(ShowsField(*S, 30, 2, 15, e.Title.Str())) << S->RowText(2);
+        EXPECT_TRUE(ShowsField(*S, 30, 3, 7, e.Author.Str())) << S->RowText(3);
+        EXPECT_TRUE(ShowsField(*S, 30, 4, 8, e.Category.Str())) << S->RowText(4);
+        const std::string name = e.File.Name;
         EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", screenFile, name + ".txt", name + "_hdr.ans"}));
         Keys(close);
         ASSERT_TRUE(
@@ -514,7 +522,7 @@ TEST_P(ShellEveryEntry, OpensShowsItsTextAndClosesWithoutLeavingFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ShellEveryEntry, ::testing::ValuesIn(EveryEntry()), [](const auto& info) {
-    return std::string(info.param.Menu->Screen) + "_" + info.param.Menu->Entries[info.param.Index].Resource;
+    return info.param.Menu->Screen.Name + "_" + info.param.Menu->Entries[info.param.Index].File.Name;
 });
 
 // "]" and "[" open the next and the previous text of the menu with their
@@ -524,7 +532,7 @@ TEST_F(Shell, BracketsOpenTheNeighbouringTextsWhereTheyWereLeft) {
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
     const auto& entries = ArticlesTable.Entries;
-    const std::size_t last = entries.size() - 2;  // the entry before "[ b a c k ]"
+    const std::size_t last = entries.size() - 1;  // the entry before "[ b a c k ]"
     Keys(Keys::Enter);
     ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[0]));
     Keys(Keys::PageDown);
@@ -533,17 +541,17 @@ TEST_F(Shell, BracketsOpenTheNeighbouringTextsWhereTheyWereLeft) {
     const std::string scrolled = S->RowText(7);
     Keys("]");
     ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[1]));
-    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[1].Title)) << S->RowText(2);
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[1].Title.Str())) << S->RowText(2);
     Keys("[");
     ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return s.RowText(7) == scrolled; }, ScreenWait))
         << "the first text does not open where it was left\n"
         << S->ScreenText();
-    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[0].Title)) << S->RowText(2);
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[0].Title.Str())) << S->RowText(2);
     Keys("[");
     ASSERT_NO_FATAL_FAILURE(WaitArticle(entries[last]));
-    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[last].Title)) << S->RowText(2);
-    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "articles.ans", std::string(entries[last].Resource) + ".txt",
-                                              std::string(entries[last].Resource) + "_hdr.ans"}));
+    EXPECT_TRUE(ShowsField(*S, 30, 2, 15, entries[last].Title.Str())) << S->RowText(2);
+    EXPECT_EQ(Files(), (std::set<std::string>{"menu1.ans", "articles.ans", entries[last].File.Name + ".txt",
+                                              entries[last].File.Name + "_hdr.ans"}));
     Keys(Keys::Escape);
     ASSERT_TRUE(
         S->WaitUntil([&](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, last, 10); }, ScreenWait))

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/content_pages.h"
-#include "app/content_table.h"
 #include "app/main_menu.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "term/clock.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/issue_fixture.h"
 #include "tests/support/pipe_codes.h"
 
 // Found by argument-dependent lookup, so beside THeaderField.
@@ -274,38 +274,37 @@ std::vector<std::string> TextLines(const TResource& r, std::size_t count) {
 struct TMenuCase {
     const char* Name;
     const TContentMenu* Menu;
-    std::size_t Entries;
+    std::size_t Entries;  // the way back included
 };
 
-const TMenuCase MenuCases[] = {{"tutors", &TutorsTable, 7}, {"articles", &ArticlesTable, 9}};
+const TMenuCase MenuCases[] = {{"tutors", &SourceMenu("01", "tutors"), 7},
+                               {"articles", &SourceMenu("01", "articles"), 9}};
 
 // Each text opens with its title and a byline "by <author> :: <category>";
 // a text without a name on it says "by an unknown author" and the header's
 // author field stays empty, so the two tell the same.
 TEST(ContentTable, HeaderValuesMatchTheTextsTheyOpen) {
     for (const TMenuCase& m : MenuCases) {
-        ASSERT_EQ(m.Menu->Entries.size(), m.Entries) << m.Name;
-        for (const TContentEntry& e : m.Menu->Entries.first(m.Entries - 1)) {
-            ASSERT_NE(e.Resource, nullptr) << e.Text;
-            const TResource* r = FindResource(BuiltinResources, e.Resource);
-            ASSERT_NE(r, nullptr) << e.Resource;
+        ASSERT_EQ(m.Menu->Entries.size() + 1, m.Entries) << m.Name;
+        for (const TContentEntry& e : m.Menu->Entries) {
+            const std::string& name = e.File.Name;
+            const TResource* r = FindResource(BuiltinResources, name);
+            ASSERT_NE(r, nullptr) << name;
             const std::vector<std::string> lines = TextLines(*r, 2);
-            ASSERT_EQ(lines.size(), 2u) << e.Resource;
-            EXPECT_EQ(Plain(lines[0]), e.Title) << e.Resource;
-            const std::string byline = *e.Author == '\0' ? "by an unknown author" : "by " + std::string(e.Author);
-            EXPECT_EQ(Plain(lines[1]), byline + " :: " + e.Category) << e.Resource;
+            ASSERT_EQ(lines.size(), 2u) << name;
+            EXPECT_EQ(Plain(lines[0]), e.Title.Str()) << name;
+            const std::string byline = e.Author.Empty() ? "by an unknown author" : "by " + e.Author.Str();
+            EXPECT_EQ(Plain(lines[1]), byline + " :: " + e.Category.Str()) << name;
         }
-        const TContentEntry& back = m.Menu->Entries.back();
-        EXPECT_STREQ(back.Text, "[ b a c k ]") << m.Name;
-        EXPECT_EQ(back.Resource, nullptr) << m.Name;
+        EXPECT_EQ(m.Menu->BackText.Str(), "[ b a c k ]") << m.Name;
     }
 }
 
 TEST(ContentTable, MenuScreensExistInBothVariants) {
     for (const TMenuCase& m : MenuCases) {
         for (const char* suffix : {"", "_asc"})
-            EXPECT_NE(FindResource(BuiltinResources, TText(m.Menu->Screen) + TText(suffix)), nullptr)
-                << m.Menu->Screen << suffix;
+            EXPECT_NE(FindResource(BuiltinResources, TText(m.Menu->Screen.Name) + TText(suffix)), nullptr)
+                << m.Menu->Screen.Name << suffix;
     }
 }
 

@@ -76,6 +76,11 @@ TEST(ResourceStore, BuiltInResourcesAreTheFilesUnderResources) {
     const std::string file = ReadFile(PLAYER_FILE);
     EXPECT_TRUE(Bytes(*player) == file) << player->Size << " bytes embedded, " << file.size() << " in " << PLAYER_FILE;
     ++expected;
+    // The build's measure of the tracks, one line a track.
+    const TResource* times = FindResource(BuiltinResources, "track-times");
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(Bytes(*times), ReadFile(TRACK_TIMES_FILE));
+    ++expected;
     EXPECT_EQ(BuiltinResources.Count, expected);
 }
 

@@ -10,10 +10,12 @@
 #include <vterm.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "term/encoding_probe.h"
@@ -21,6 +23,13 @@
 namespace {
 
 enum class TAnswer { Utf8Terminal, EightBitTerminal, Silent, Scripted };
+
+// The probe's wait when an answer does come: it returns as soon as the
+// report is in, and a loaded machine may take long to send it.
+constexpr int AnswerWaitMs = 10000;
+
+// What the probe writes last, erasing its line.
+constexpr std::string_view ProbeErase = "\r\x1b[K";
 
 // The master side of a pty: takes what the probe writes and answers like the
 // chosen terminal until stopped.
@@ -34,6 +43,8 @@ public:
     TFakeTerminal(const TFakeTerminal&) = delete;
     TFakeTerminal& operator=(const TFakeTerminal&) = delete;
 
+    // Returns once the probe's closing erase has been read, so that nothing
+    // the probe wrote is left in the pty for the next case's terminal.
     void Stop() {
         Stopping = true;
         if (Worker.joinable()) Worker.join();
@@ -51,7 +62,14 @@ private:
         vterm_set_utf8(term, Answer == TAnswer::Utf8Terminal ? 1 : 0);
         vterm_screen_reset(vterm_obtain_screen(term), 1);
         bool scripted = false;
-        while (!Stopping) {
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> stopBy;
+        for (;;) {
+            if (Stopping) {
+                if (Received.find(ProbeErase) != std::string::npos) break;
+                if (!stopBy) stopBy = Clock::now() + std::chrono::milliseconds(AnswerWaitMs);
+                if (Clock::now() >= *stopBy) break;
+            }
             pollfd p{Master, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0) continue;
             char buf[256];
@@ -91,9 +109,9 @@ protected:
         close(Master);
     }
     // The probe's result, and what the terminal was sent.
-    std::pair<TTermEncoding, std::string> Run(TAnswer answer, std::string script = {}) {
+    std::pair<TTermEncoding, std::string> Run(TAnswer answer, std::string script, int timeoutMs) {
         TFakeTerminal terminal(Master, answer, std::move(script));
-        const TTermEncoding result = ProbeTerminal(Slave, Slave, ProbeTimeoutMs);
+        const TTermEncoding result = ProbeTerminal(Slave, Slave, timeoutMs);
         terminal.Stop();
         return {result, terminal.Received};
     }
@@ -104,23 +122,26 @@ struct TProbeCase {
     TAnswer Answer;
     std::string Script;
     TTermEncoding Expected;
+    // The probe's wait: the program's own where no complete report comes,
+    // as the case would only wait a long one out.
+    int TimeoutMs;
 };
 
 TEST_F(Probe, ChoosesByHowFarTheCursorMoved) {
     const TProbeCase cases[] = {
-        {"UTF-8 terminal: one column", TAnswer::Utf8Terminal, "", TTermEncoding::Utf8},
-        {"8-bit terminal: two columns", TAnswer::EightBitTerminal, "", TTermEncoding::Cp437},
-        {"no answer at all", TAnswer::Silent, "", TTermEncoding::Cp437},
-        {"keys typed before the report", TAnswer::Scripted, "ab\x1b[1;2R", TTermEncoding::Utf8},
-        {"a report of another row", TAnswer::Scripted, "\x1b[12;2R", TTermEncoding::Utf8},
-        {"a report of two columns", TAnswer::Scripted, "\x1b[1;3R", TTermEncoding::Cp437},
-        {"a cursor that did not move", TAnswer::Scripted, "\x1b[1;1R", TTermEncoding::Cp437},
-        {"a malformed report", TAnswer::Scripted, "\x1b[1;xR", TTermEncoding::Cp437},
-        {"an unfinished report", TAnswer::Scripted, "\x1b[1;2", TTermEncoding::Cp437},
+        {"UTF-8 terminal: one column", TAnswer::Utf8Terminal, "", TTermEncoding::Utf8, AnswerWaitMs},
+        {"8-bit terminal: two columns", TAnswer::EightBitTerminal, "", TTermEncoding::Cp437, AnswerWaitMs},
+        {"no answer at all", TAnswer::Silent, "", TTermEncoding::Cp437, ProbeTimeoutMs},
+        {"keys typed before the report", TAnswer::Scripted, "ab\x1b[1;2R", TTermEncoding::Utf8, AnswerWaitMs},
+        {"a report of another row", TAnswer::Scripted, "\x1b[12;2R", TTermEncoding::Utf8, AnswerWaitMs},
+        {"a report of two columns", TAnswer::Scripted, "\x1b[1;3R", TTermEncoding::Cp437, AnswerWaitMs},
+        {"a cursor that did not move", TAnswer::Scripted, "\x1b[1;1R", TTermEncoding::Cp437, AnswerWaitMs},
+        {"a malformed report", TAnswer::Scripted, "\x1b[1;xR", TTermEncoding::Cp437, ProbeTimeoutMs},
+        {"an unfinished report", TAnswer::Scripted, "\x1b[1;2", TTermEncoding::Cp437, ProbeTimeoutMs},
     };
     for (const TProbeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const auto [result, received] = Run(c.Answer, c.Script);
+        const auto [result, received] = Run(c.Answer, c.Script, c.TimeoutMs);
         EXPECT_EQ(result, c.Expected);
         // The probe stands in column 1 of the shell's line and erases it after.
         EXPECT_EQ(received.substr(0, 7), "\r\xc3\xa9\x1b[6n");
@@ -128,7 +149,7 @@ TEST_F(Probe, ChoosesByHowFarTheCursorMoved) {
 }
 
 TEST_F(Probe, LeavesNoAnswerBehindForTheKeyboard) {
-    Run(TAnswer::Utf8Terminal);
+    Run(TAnswer::Utf8Terminal, {}, AnswerWaitMs);
     pollfd p{Slave, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0) << "the cursor report was read up";
 }

@@ -1,9 +1,9 @@
 // The reading room's page in a real headless browser (Debian's chromium,
 // driven by puppeteer-core): the menu appears and its picture matches the
 // terminal's cells, keys move the highlight and open an article, the music
-// starts on the first key, a smaller window keeps the 80 x 25 canvas whole,
-// a dropped link comes back with a notice, and closing the tab ends the
-// session and leaves nothing behind.
+// starts on the first key and the track menu pauses it, a smaller window
+// keeps the 80 x 25 canvas whole, a dropped link comes back with a notice,
+// and closing the tab ends the session and leaves nothing behind.
 // Usage: node page_test.mjs VESK NODE_MODULES   (exit 77: skipped)
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
@@ -192,6 +192,20 @@ try {
   const p0 = await page.evaluate(() => window.vesk.music.position);
   const moved = await until(async () => (await page.evaluate(() => window.vesk.music.position)) > p0 + 0.5, 5000);
   check(!!moved, `the playback position advances (from ${p0.toFixed(2)} s)`);
+
+  // The track menu's Space pauses the page's player and resumes it.
+  await page.keyboard.press('t');
+  check(!!(await until(() => screenHas(page, 'Tracks...'), 5000)), 'T opens the track menu');
+  await page.keyboard.press(' ');
+  check(!!(await until(() => page.evaluate(() => window.vesk.music.paused), 3000)), 'Space pauses the music');
+  const held = await page.evaluate(() => window.vesk.music.position);
+  await sleep(600);
+  check(Math.abs((await page.evaluate(() => window.vesk.music.position)) - held) < 0.05, 'the position holds while paused');
+  await page.keyboard.press(' ');
+  check(!!(await until(async () => (await page.evaluate(() => window.vesk.music.position)) > held + 0.3, 3000)), 'Space again resumes it');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Enter');
+  check(!!(await until(async () => !(await screenHas(page, 'Tracks...')) && (await screenHas(page, 'e x i t')), 8000)), 'the track menu closes');
 
   // The on-screen key row, for touch screens: Up takes the highlight back, Down again.
   await page.click('#keys button[data-key="up"]');

@@ -101,6 +101,21 @@ TEST_F(WebRoom, SessionReachesTheMenuAndItsMusicGoesOutAsCues) {
         Io, [] { return false; }, 200);
     reader->SendKeys("\r");
     EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":2})"));
+    // Its player keys: pause and resume, seek, volume.
+    const std::pair<const char*, const char*> playerKeys[] = {
+        {" ", R"({"music":"pause"})"},
+        {" ", R"({"music":"resume"})"},
+        {".", R"({"music":"seek","ms":10000})"},
+        {",", R"({"music":"seek","ms":-10000})"},
+        {"<", R"({"music":"volume","percent":90})"},
+        {">", R"({"music":"volume","percent":100})"},
+        {">", R"({"music":"volume","percent":100})"},
+    };
+    for (const auto& [key, cue] : playerKeys) {
+        reader->Texts.clear();
+        reader->SendKeys(key);
+        EXPECT_TRUE(WaitText(*reader, cue)) << "key '" << key << "'";
+    }
     EXPECT_EQ(reader->Log.find(CueIntro), std::string::npos) << "a cue reached the reader's terminal";
 
     // X leaves the magazine: the session ends and leaves nothing behind.

@@ -33,17 +33,24 @@ struct TCueCase {
 
 const TCueCase CueCases[] = {
     {"PlainText", "\x1b[0;1;37mhello\x1b[K", "\x1b[0;1;37mhello\x1b[K", {}},
-    {"PlayCue", "ab\x1b]7391;play;3\acd", "abcd", {{true, 3}}},
-    {"StopCue", "\x1b]7391;stop\a", "", {{false, 0}}},
-    {"TwoCuesBackToBack", "\x1b]7391;play;12\a\x1b]7391;stop\a!", "!", {{true, 12}, {false, 0}}},
+    {"PlayCue", "ab\x1b]7391;play;3\acd", "abcd", {{TCueKind::Play, 3}}},
+    {"StopCue", "\x1b]7391;stop\a", "", {{TCueKind::Stop, 0}}},
+    {"PlayerKeys",
+     "\x1b]7391;pause\a\x1b]7391;resume\a\x1b]7391;seek;-10000\a\x1b]7391;volume;90\a",
+     "",
+     {{TCueKind::Pause, 0}, {TCueKind::Resume, 0}, {TCueKind::Seek, -10000}, {TCueKind::Volume, 90}}},
+    {"TwoCuesBackToBack", "\x1b]7391;play;12\a\x1b]7391;stop\a!", "!", {{TCueKind::Play, 12}, {TCueKind::Stop, 0}}},
     {"OtherOscPassesThrough", "\x1b]0;title\a\x1b]73910;x\a", "\x1b]0;title\a\x1b]73910;x\a", {}},
-    {"FalseStartThenCue", "\x1b\x1b]7391;play;1\a", "\x1b", {{true, 1}}},
+    {"FalseStartThenCue", "\x1b\x1b]7391;play;1\a", "\x1b", {{TCueKind::Play, 1}}},
     {"EscapeInsideIntro", "\x1b]73\x1b[m", "\x1b]73\x1b[m", {}},
-    {"UnknownVerbKept", "\x1b]7391;pause\a", "\x1b]7391;pause\a", {}},
+    {"UnknownVerbKept", "\x1b]7391;rewind\a", "\x1b]7391;rewind\a", {}},
+    {"StopWithValueKept", "\x1b]7391;stop;1\a", "\x1b]7391;stop;1\a", {}},
+    {"VolumeAboveAHundredKept", "\x1b]7391;volume;101\a", "\x1b]7391;volume;101\a", {}},
+    {"SeekWithoutValueKept", "\x1b]7391;seek\a", "\x1b]7391;seek\a", {}},
     {"TrackZeroKept", "\x1b]7391;play;0\a", "\x1b]7391;play;0\a", {}},
     {"TrackNotANumberKept", "\x1b]7391;play;1x\a", "\x1b]7391;play;1x\a", {}},
-    {"OverlongBodyKept", "\x1b]7391;play;12345678901234\aZ", "\x1b]7391;play;12345678901234\aZ", {}},
-    {"Utf8AroundCue", "\xe2\x96\x88\x1b]7391;play;2\a\xe2\x96\x91", "\xe2\x96\x88\xe2\x96\x91", {{true, 2}}},
+    {"OverlongBodyKept", "\x1b]7391;play;123456789012345\aZ", "\x1b]7391;play;123456789012345\aZ", {}},
+    {"Utf8AroundCue", "\xe2\x96\x88\x1b]7391;play;2\a\xe2\x96\x91", "\xe2\x96\x88\xe2\x96\x91", {{TCueKind::Play, 2}}},
 };
 
 void PrintTo(const TCueCase& c, std::ostream* os) { *os << c.Name; }
@@ -57,8 +64,8 @@ TEST_P(CueFilter, SameResultWhereverTheStreamIsCut) {
         EXPECT_EQ(got.Out, c.Out) << "pieces of " << piece;
         ASSERT_EQ(got.Cues.size(), c.Cues.size()) << "pieces of " << piece;
         for (std::size_t i = 0; i < c.Cues.size(); ++i) {
-            EXPECT_EQ(got.Cues[i].Play, c.Cues[i].Play);
-            EXPECT_EQ(got.Cues[i].Track, c.Cues[i].Track);
+            EXPECT_EQ(got.Cues[i].Kind, c.Cues[i].Kind);
+            EXPECT_EQ(got.Cues[i].Value, c.Cues[i].Value);
         }
     }
 }
@@ -67,17 +74,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, CueFilter, ::testing::ValuesIn(CueCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CueFilter, WhatTheSessionWritesIsWhatTheRoomTakesOut) {
-    for (const TMusicCue cue : {TMusicCue{true, 1}, TMusicCue{true, 5}, TMusicCue{false, 0}}) {
+    for (const TMusicCue cue :
+         {TMusicCue{TCueKind::Play, 1}, TMusicCue{TCueKind::Play, 5}, TMusicCue{TCueKind::Stop},
+          TMusicCue{TCueKind::Pause}, TMusicCue{TCueKind::Resume}, TMusicCue{TCueKind::Seek, -10000},
+          TMusicCue{TCueKind::Seek, 10000}, TMusicCue{TCueKind::Volume, 0}, TMusicCue{TCueKind::Volume, 100}}) {
         const TFiltered got = FilterInPieces("x" + MusicCueText(cue) + "y", 1);
         EXPECT_EQ(got.Out, "xy");
         ASSERT_EQ(got.Cues.size(), 1u);
-        EXPECT_EQ(got.Cues[0].Play, cue.Play);
-        EXPECT_EQ(got.Cues[0].Track, cue.Track);
+        EXPECT_EQ(got.Cues[0].Kind, cue.Kind);
+        EXPECT_EQ(got.Cues[0].Value, cue.Value);
     }
 }
 
 struct TControlCase {
-    const char* Json;
+    std::string_view Json;
     bool Ok;
     std::optional<int> Cols;
     std::optional<int> Rows;
@@ -99,6 +109,7 @@ const TControlCase ControlCases[] = {
     {R"([80,25])", false, {}, {}},
     {"", false, {}, {}},
     {"\xff\xfe\x00\x01", false, {}, {}},
+    {std::string_view("{\"a\":1\0,\"cols\":2}", 15), false, {}, {}},
     {R"({"a":[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]})", false, {}, {}},
 };
 

@@ -1,0 +1,321 @@
+// The checker and the folder reader: each fault an author can make,
+// planted in a copy of issues/sample, is found with its file and line; the
+// two issues of the tree are clean; folders no issue should be give one
+// clear fault each and nothing else, without waiting or following links.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/issue_check.h"
+#include "app/issue_folder.h"
+#include "app/issue_manifest.h"
+#include "app/music.h"
+#include "player/bassmod.h"
+#include "tests/issue/issue_folder_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player built here measures the modules, as in the build's check.
+std::int32_t Measure(const char* bytes, std::size_t size) {
+    static void* lib = dlopen(PLAYER_FILE, RTLD_LAZY);
+    static auto length =
+        lib != nullptr ? reinterpret_cast<TBassMusicGetLength>(dlsym(lib, "BASSMOD_MusicGetLength")) : nullptr;
+    if (length == nullptr) return -2;
+    return length(1, bytes, 0, static_cast<std::int32_t>(size));
+}
+
+std::string Describe(const std::vector<TIssueFault>& faults) {
+    std::string s;
+    for (const TIssueFault& f : faults) s += "  " + FaultText(f) + "\n";
+    return s.empty() ? "  (none)\n" : s;
+}
+
+bool Holds(const std::vector<TIssueFault>& faults, const std::string& file, std::size_t line, const std::string& what) {
+    return std::any_of(faults.begin(), faults.end(), [&](const TIssueFault& f) {
+        return f.File == file && f.Line == line && f.What.find(what) != std::string::npos;
+    });
+}
+
+TEST(IssueCheck, TheIssuesOfTheTreeAreClean) {
+    for (const char* issue : {"01", "sample"}) {
+        const std::vector<TIssueFault> faults =
+            CheckIssueDir(std::string(VESK_SOURCE_DIR) + "/issues/" + issue, Measure);
+        EXPECT_TRUE(faults.empty()) << issue << ":\n" << Describe(faults);
+    }
+}
+
+// One planted fault: what is done to the copy, and the fault expected. The
+// line is that of Anchor in File (0 when the fault is the file as a whole).
+struct TPlanted {
+    const char* Name;
+    std::function<void(const TIssueCopy&)> Plant;
+    const char* File;
+    const char* Anchor;  // text whose line the fault names; null for line 0
+    const char* What;
+};
+
+void PrintTo(const TPlanted& p, std::ostream* os) { *os << p.Name; }
+
+const TPlanted Planted[] = {
+    {"MisspeltKey", [](const TIssueCopy& c) { c.Replace("issue.toml", "title = \"vesk", "titel = \"vesk"); },
+     "issue.toml", "titel", "unknown key issue.titel"},
+    {"MissingKey", [](const TIssueCopy& c) { c.Replace("issue.toml", "close = \"[ close ]\"\n", ""); }, "issue.toml",
+     "[tracks]", "missing key tracks.close"},
+    {"WrongType", [](const TIssueCopy& c) { c.Replace("issue.toml", "number = 1", "number = \"one\""); }, "issue.toml",
+     "number =", "issue.number must be an integer, not a string"},
+    {"ValueOutOfRange", [](const TIssueCopy& c) { c.Replace("issue.toml", "{ x = 53, y = 10,", "{ x = 53, y = 30,"); },
+     "issue.toml", "y = 30", "main_menu.list.y must be from 1 to 25"},
+    {"BrokenToml", [](const TIssueCopy& c) { c.Replace("issue.toml", "[screens]", "[screens"); }, "issue.toml",
+     "[screens", ""},
+    {"OpensNothing",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "opens = \"tutorials\"", "opens = \"tutors\""); }, "issue.toml",
+     "opens = \"tutors\"", "names no page or menu"},
+    {"ReferencedFileMissing", [](const TIssueCopy& c) { fs::remove(c.Dir / "screens.txt"); }, "issue.toml",
+     "file = \"screens\"", "\"screens\" names no file"},
+    {"FileNobodyNames", [](const TIssueCopy& c) { c.Write("notes.txt", "to do\n"); }, "notes.txt", nullptr,
+     "no key of issue.toml names this file"},
+    {"CursorPastColumn80", [](const TIssueCopy& c) { c.Append("menu.ans", "\x1b[90Cx"); }, "menu.ans", "\x1b[90C",
+     "wider than 80 columns"},
+    {"RowsPastTheScreen",
+     [](const TIssueCopy& c) { c.Replace("help.ans", "press a key", "press a key" + std::string(240, '.')); },
+     "help.ans", "press a key", "scrolls the screen"},
+    {"ScreenTallerThanItsWindow",
+     [](const TIssueCopy& c) {
+         std::string rows;
+         for (int i = 0; i < 30; ++i) rows += "row " + std::to_string(i) + "\r\n";
+         c.Write("help.ans", rows);
+     },
+     "help.ans", "row 24\r\n", "scrolls the screen"},
+    {"EscapeTheDisplayDrops", [](const TIssueCopy& c) { c.Append("logo.ans", "\x1b[?25l"); }, "logo.ans", "\x1b[?25l",
+     "dropped by the display"},
+    {"ColourTheDisplayDrops", [](const TIssueCopy& c) { c.Append("menu.ans", "\x1b[38;5;200mx"); }, "menu.ans",
+     "\x1b[38;5", "colour parameter 38 is dropped"},
+    {"TextWiderThanItsWindow", [](const TIssueCopy& c) { c.Append("welcome.txt", std::string(79, 'w') + "\n"); },
+     "welcome.txt", "wwwwwwwwww", "its window shows 78"},
+    {"PipeCodeOutOfRange", [](const TIssueCopy& c) { c.Append("firststeps.txt", "now |42 blue\n"); }, "firststeps.txt",
+     "|42", "pipe code |42 is outside 00-23"},
+    {"ModuleThePlayerCannotLoad", [](const TIssueCopy& c) { c.Write("tune.mod", std::string(4000, 'M')); }, "tune.mod",
+     nullptr, "the player cannot load this module"},
+    {"AsciiVariantMissing",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "ascii = [\"logo\"]", "ascii = [\"logo\", \"menu\"]"); },
+     "issue.toml", "ascii = [", "no file menu_asc"},
+    {"TextSavedAsUtf8", [](const TIssueCopy& c) { c.Append("screens.txt", "caf\xc3\xa9\n"); }, "screens.txt", nullptr,
+     "holds UTF-8 text"},
+    {"ControlByteInText", [](const TIssueCopy& c) { c.Append("screens.txt", "ding\x07\n"); }, "screens.txt", "ding",
+     "control byte 7"},
+    {"LabelOutsideCodePage437", [](const TIssueCopy& c) { c.Replace("issue.toml", "[ back ]", "[ \xe2\x86\x90 ]"); },
+     "issue.toml", "[ \xe2\x86\x90 ]", "a character that code page 437 does not have"},
+    {"HeaderWithoutItsFields", [](const TIssueCopy& c) { c.Write("header.ans", "\x1b[0mtitle !\r\nby !\r\n"); },
+     "header.ans", nullptr, "marks five fields"},
+    {"PathOutOfTheFolder",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "file = \"tune\"", "file = \"../tune\""); }, "issue.toml",
+     "file = \"../tune\"", "must be a file name without its extension"},
+};
+
+class IssuePlanted : public ::testing::TestWithParam<TPlanted> {};
+
+TEST_P(IssuePlanted, TheCheckerFindsItWithFileAndLine) {
+    const TPlanted& p = GetParam();
+    const TIssueCopy copy("sample");
+    p.Plant(copy);
+    const std::size_t line = p.Anchor == nullptr ? 0 : copy.LineOf(p.File, p.Anchor);
+    ASSERT_TRUE(p.Anchor == nullptr || line > 0) << "the plant left no " << p.Anchor << " in " << p.File;
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    EXPECT_TRUE(Holds(faults, p.File, line, p.What))
+        << "expected " << p.File << ":" << line << ": ..." << p.What << "...\nfound:\n"
+        << Describe(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, IssuePlanted, ::testing::ValuesIn(Planted),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Folders an issue should never be: each gives a fault naming the file,
+// the check returns (a FIFO would block a plain open; a loop would never
+// resolve) and nothing outside the folder is read.
+struct TBadFolder {
+    const char* Name;
+    std::function<void(const fs::path&)> Make;
+    const char* File;
+    const char* What;
+};
+
+void PrintTo(const TBadFolder& b, std::ostream* os) { *os << b.Name; }
+
+// A file of size bytes that takes no room on disk.
+void Sparse(const fs::path& path, off_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+const TBadFolder BadFolders[] = {
+    {"ManifestOf100MB", [](const fs::path& d) { Sparse(d / "issue.toml", 100 << 20); }, "issue.toml",
+     "is 104857600 bytes; a file of an issue may have at most 1048576"},
+    {"ScreenOf1GB", [](const fs::path& d) { Sparse(d / "logo.ans", off_t{1} << 30); }, "logo.ans",
+     "is 1073741824 bytes"},
+    {"Fifo", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "pipe.ans").c_str(), 0644), 0); }, "pipe.ans",
+     "not a plain file"},
+    {"SymlinkLoop", [](const fs::path& d) { fs::create_symlink("loop.ans", d / "loop.ans"); }, "loop.ans",
+     "symbolic link"},
+    {"SymlinkOutOfTheFolder", [](const fs::path& d) { fs::create_symlink("/etc/passwd", d / "passwd.txt"); },
+     "passwd.txt", "symbolic link"},
+    {"Subfolder", [](const fs::path& d) { fs::create_directory(d / "extra"); }, "extra", "is a folder"},
+    {"NonUtf8Name", [](const fs::path& d) { std::ofstream(d / "caf\xe9.txt") << "x\n"; }, "caf\\xe9.txt", "not UTF-8"},
+    {"NameNoResourceCanHave", [](const fs::path& d) { std::ofstream(d / "my screen.ans") << "x"; }, "my screen.ans",
+     "letters, digits and _"},
+    {"TwoFilesOneName", [](const fs::path& d) { std::ofstream(d / "logo.txt") << "x\n"; }, "logo.txt",
+     "same name up to the first dot as logo.ans"},
+};
+
+class IssueBadFolder : public ::testing::TestWithParam<TBadFolder> {};
+
+TEST_P(IssueBadFolder, GivesOneClearFault) {
+    const TBadFolder& b = GetParam();
+    const TIssueCopy copy("sample");
+    b.Make(copy.Dir);
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    ASSERT_EQ(faults.size(), 1u) << Describe(faults);
+    EXPECT_EQ(faults[0].File, b.File);
+    EXPECT_NE(faults[0].What.find(b.What), std::string::npos) << Describe(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, IssueBadFolder, ::testing::ValuesIn(BadFolders),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(IssueFolder, AFolderThatIsNoneIsOneFault) {
+    const std::vector<TIssueFault> faults = CheckIssueDir("/nonexistent/vesk-issue", Measure);
+    ASSERT_EQ(faults.size(), 1u) << Describe(faults);
+    EXPECT_NE(faults[0].What.find("cannot be opened as a folder"), std::string::npos);
+}
+
+TEST(IssueFolder, AFolderWithoutAManifestSaysSo) {
+    const TIssueCopy copy("sample");
+    fs::remove(copy.Dir / "issue.toml");
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    ASSERT_EQ(faults.size(), 1u) << Describe(faults);
+    EXPECT_EQ(FaultText(faults[0]), "issue.toml: missing: every issue folder has one");
+}
+
+// A manifest with many faults lists every one of them, not just the first.
+TEST(IssueManifest, EveryFaultIsListed) {
+    const TIssueCopy copy("sample");
+    const TManifestResult clean = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    ASSERT_TRUE(clean.Faults.empty()) << Describe(clean.Faults);
+    copy.Replace("issue.toml", "number = 1", "number = 0");
+    copy.Replace("issue.toml", "logo = \"logo\"", "logo = 7");
+    copy.Replace("issue.toml", "wave = 30", "wave = 300");
+    const TManifestResult r = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    EXPECT_EQ(r.Faults.size(), 3u) << Describe(r.Faults);
+    EXPECT_TRUE(Holds(r.Faults, "issue.toml", copy.LineOf("issue.toml", "number = 0"), "from 1 to 9999"));
+    EXPECT_TRUE(Holds(r.Faults, "issue.toml", copy.LineOf("issue.toml", "logo = 7"), "must be a string"));
+    EXPECT_TRUE(Holds(r.Faults, "issue.toml", copy.LineOf("issue.toml", "wave = 300"), "from 0 to 255"));
+}
+
+// Package fields end up in control files, a man page and a changelog.
+TEST(IssueManifest, PackageFieldsTakeNothingThoseFilesWouldRead) {
+    const struct {
+        const char* From;
+        const char* To;
+        const char* What;
+    } cases[] = {
+        {"name = \"vesk-sample\"", "name = \"Vesk Sample\"", "issue.package.name must be"},
+        {"name = \"vesk-sample\"", "name = \"../x\"", "issue.package.name must be"},
+        {"version = \"1.0.0\"", "version = \"1.0; rm\"", "issue.package.version must be"},
+        {"summary = \"sample", "summary = \"$(id) sample", "issue.package.summary must be"},
+        {"tracker module, all built into one executable.\"", "tracker module, all built into one executable.\\n.TH X\"",
+         "issue.package.description[2] must be"},
+    };
+    for (const auto& c : cases) {
+        const TIssueCopy copy("sample");
+        copy.Replace("issue.toml", c.From, c.To);
+        const TManifestResult r = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+        EXPECT_TRUE(Holds(r.Faults, "issue.toml", copy.LineOf("issue.toml", c.To), c.What)) << c.To << "\n"
+                                                                                            << Describe(r.Faults);
+    }
+}
+
+TEST(IssueManifest, TextsComeOutInCodePage437) {
+    const TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "text = \"e x i t\"", "text = \"e x i t \xe2\x96\x88\xc3\xa9\"");
+    const TManifestResult r = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    ASSERT_TRUE(r.Faults.empty()) << Describe(r.Faults);
+    EXPECT_EQ(r.Issue.MainMenu.Entries.back().Text.Str(), "e x i t \xdb\x82");
+}
+
+// Characters outside ASCII: in strings in double quotes (quoted keys too)
+// they are the string's, in comments nothing; anywhere else (a bare key, a
+// literal string, between values) a fault on their line, never a misread.
+TEST(IssueManifest, CharactersOutsideAsciiStandOnlyInStringsAndComments) {
+    const TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "[screens]",
+                 "[screens] # \xc3\xa9"
+                 "cran, \xe3\x80\x80 and \xf0\x9f\x8e\xb5");
+    copy.Replace("issue.toml", "text = \"e x i t\"", "text = \"\xc3\xa9 x i t \\\" \xc3\xa9\"");
+    const TManifestResult clean = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    ASSERT_TRUE(clean.Faults.empty()) << Describe(clean.Faults);
+    EXPECT_EQ(clean.Issue.MainMenu.Entries.back().Text.Str(), "\x82 x i t \" \x82");
+    for (const char* bad : {"number = 1\xc3\xa9", "number = 1\nnote = '\xc3\xa9'", "number = 1 \xe2\x80\x80"}) {
+        const TIssueCopy c("sample");
+        c.Replace("issue.toml", "number = 1", bad);
+        const TManifestResult r = ParseManifest(c.Read("issue.toml"), "issue.toml");
+        ASSERT_EQ(r.Faults.size(), 1u) << bad << "\n" << Describe(r.Faults);
+        EXPECT_NE(r.Faults[0].What.find("outside ASCII may stand only in strings in double quotes"), std::string::npos);
+        EXPECT_EQ(r.Faults[0].Line, c.LineOf("issue.toml", "\xc3\xa9") == 0 ? c.LineOf("issue.toml", "\xe2\x80\x80")
+                                                                            : c.LineOf("issue.toml", "\xc3\xa9"));
+    }
+    const TManifestResult broken = ParseManifest("title = \"caf\xc3\"\n", "issue.toml");
+    ASSERT_EQ(broken.Faults.size(), 1u) << Describe(broken.Faults);
+    EXPECT_EQ(FaultText(broken.Faults[0]), "issue.toml:1: the manifest is not UTF-8 text");
+}
+
+// The header's marker runs as the article page finds them, a run going on
+// from column 80 into the next row.
+TEST(IssueCheck, HeaderMarkersAreTheRunsThePageFinds) {
+    const std::string art = "\x1b[0m  !!!\r\n!\x1b[76C!!!!!\r\n\r\n" + std::string(78, ' ') + "!";
+    const std::vector<TMarkerRun> runs = HeaderMarkers(art);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ((std::vector<int>{runs[0].X, runs[0].Y, runs[0].Width}), (std::vector<int>{3, 1, 3}));
+    EXPECT_EQ((std::vector<int>{runs[1].X, runs[1].Y, runs[1].Width}), (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ((std::vector<int>{runs[2].X, runs[2].Y, runs[2].Width}), (std::vector<int>{78, 2, 5}))
+        << "three cells to column 80, then two more in row 3";
+    EXPECT_EQ((std::vector<int>{runs[3].X, runs[3].Y, runs[3].Width}), (std::vector<int>{79, 5, 1}));
+}
+
+TEST(TrackText, SizeAndTimeAsTheMenuShowsThem) {
+    const struct {
+        const char* Title;
+        std::size_t Bytes;
+        std::int32_t Ms;
+        const char* Text;
+    } cases[] = {
+        {"lady lucifer", 54810, 184000, "lady lucifer             - 54kb  - 3:04"},
+        {"earthbound (snes)", 984906, 210880, "earthbound (snes)        - 962kb - 3:31"},
+        {"tiny", 1, 400, "tiny                     - 1kb   - 0:00"},
+        {"just under a minute", 2048, 59500, "just under a minute      - 2kb   - 1:00"},
+        {"long", 5 << 20, 600000, "long                     - 5120kb - 10:00"},
+        {"unmeasured", 10240, -1, "unmeasured               - 10kb  - -:--"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrackText(c.Title, c.Bytes, c.Ms).Str(), c.Text) << c.Title;
+}
+
+TEST(TrackTimes, TheBuildsListGivesEachTracksTime) {
+    const std::string times = "MUSIC1 67968\nTUNE 32512\nBROKEN -1\n";
+    EXPECT_EQ(TrackTimeOf(times, "music1"), 67968);
+    EXPECT_EQ(TrackTimeOf(times, "tune"), 32512);
+    EXPECT_EQ(TrackTimeOf(times, "broken"), -1);
+    EXPECT_EQ(TrackTimeOf(times, "music"), -1) << "a prefix of a name is no name";
+    EXPECT_EQ(TrackTimeOf("", "tune"), -1);
+}
+
+}  // namespace

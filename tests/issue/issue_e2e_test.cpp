@@ -1,0 +1,162 @@
+// The engine on an issue that is not issue 01: the sample issue built into
+// its own executable, and the same folder run with --issue, read back from
+// a terminal emulator. A folder with a fault stops --issue before the
+// terminal is used; --check lists faults and says so in its status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_session.h"
+#include "tests/issue/issue_folder_fixture.h"
+
+namespace {
+
+const std::string Vesk = VESK_BINARY;
+const std::string Sample = SAMPLE_BINARY;
+const std::string SampleDir = std::string(VESK_SOURCE_DIR) + "/issues/sample";
+
+// Transitions take their real time (the column wipe alone over two seconds).
+constexpr int ScreenWait = 20000;
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Row row holds text in any letter case: the highlight's animation changes
+// the case of the entry under it.
+bool WaitRow(TPtySession& s, int row, const std::string& text) {
+    return s.WaitUntil(
+        [&](const TPtySession& t) { return Lower(t.RowText(row)).find(Lower(text)) != std::string::npos; }, ScreenWait);
+}
+
+struct TRun {
+    const char* Name;
+    const std::string* Binary;
+    std::vector<std::string> Args;
+};
+
+void PrintTo(const TRun& r, std::ostream* os) { *os << r.Name; }
+
+class SampleIssue : public ::testing::TestWithParam<TRun> {};
+
+// Logo, main menu, the articles menu, an article under the sample's
+// header, the track menu with the size and time of the sample's module,
+// and the sample's own credits at the end.
+TEST_P(SampleIssue, ShowsItsOwnScreensMenusAndTexts) {
+    const TRun& run = GetParam();
+    char tmpl[] = "/tmp/vesk-sample-test.XXXXXX";
+    const std::string tmp = mkdtemp(tmpl);
+    TPtyOptions o;
+    o.Env = {"TMPDIR=" + tmp};
+    TPtySession s(o);
+    std::vector<std::string> args = run.Args;
+    args.push_back("--silent");
+    ASSERT_TRUE(s.Start(*run.Binary, args));
+    ASSERT_TRUE(s.WaitForText("a small issue to copy and change", ScreenWait)) << s.ScreenText();
+    ASSERT_TRUE(WaitRow(s, 10, "a r t i c l e s")) << s.ScreenText();
+    EXPECT_TRUE(WaitRow(s, 11, "t u t o r i a l")) << s.ScreenText();
+    EXPECT_TRUE(WaitRow(s, 12, "e x i t")) << s.ScreenText();
+
+    ASSERT_TRUE(s.Send("\r"));
+    ASSERT_TRUE(WaitRow(s, 14, "welcome to the sample issue")) << s.ScreenText();
+    ASSERT_TRUE(s.Send("\r"));
+    ASSERT_TRUE(WaitRow(s, 3, "title    Welcome to the sample issue")) << s.ScreenText();
+    EXPECT_TRUE(WaitRow(s, 4, "by       vesk authors")) << s.ScreenText();
+    EXPECT_TRUE(WaitRow(s, 7, "Welcome to the sample issue")) << s.ScreenText();
+    ASSERT_TRUE(s.Send("\x1b"));
+    ASSERT_TRUE(WaitRow(s, 15, "drawing for eighty columns")) << s.ScreenText();
+
+    ASSERT_TRUE(s.Send("t"));
+    ASSERT_TRUE(WaitRow(s, 3, "sample tune              - 11kb  - 0:33")) << s.ScreenText();
+    EXPECT_TRUE(WaitRow(s, 4, "[ close ]")) << s.ScreenText();
+    ASSERT_TRUE(s.Send("\x1b[B\r"));
+    // The menu's screen comes back over the box (row 5 was under it), then
+    // its list on the cleared rows; only then does the list take keys.
+    ASSERT_TRUE(s.WaitUntil(
+        [](const TPtySession& t) {
+            return t.RowText(5).find("Two articles.") != std::string::npos &&
+                   Lower(t.RowText(14)).find("welcome to the sample issue") != std::string::npos;
+        },
+        ScreenWait))
+        << s.ScreenText();
+
+    ASSERT_TRUE(s.Send("x"));
+    ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    EXPECT_NE(s.ScreenText().find(">  vesk sample issue. Copy it: issues/sample."), std::string::npos)
+        << s.ScreenText();
+    rmdir(tmp.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SampleIssue,
+                         ::testing::Values(TRun{"BuiltIn", &Sample, {}},
+                                           TRun{"FromItsFolder", &Vesk, {"--issue", SampleDir}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The help text is the issue's own.
+TEST(SampleIssueHelp, IsTheManifestsHelpText) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--issue", SampleDir, "--help"}, std::vector<std::string>{"--help"}}) {
+        TPtySession s;
+        ASSERT_TRUE(s.Start(args.size() == 1 ? Sample : Vesk, args));
+        ASSERT_TRUE(s.WaitExit(ScreenWait));
+        EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+        EXPECT_TRUE(s.WaitForRow(1, "vesk sample issue")) << s.ScreenText();
+        EXPECT_NE(s.ScreenText().find("--check DIR     : list the faults of the issue in DIR"), std::string::npos)
+            << s.ScreenText();
+    }
+}
+
+// The fault is on the terminal with its file and line, status 2, and the
+// program drew nothing: no screen cleared, no colours, the settings as found.
+TEST(IssuePreview, AFaultStopsItBeforeTheTerminalIsUsed) {
+    const TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "rows = 3 }", "rows = three }");
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Vesk, {"--issue", copy.Dir.string()}));
+    ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
+    EXPECT_TRUE(s.ExitedWith(2)) << s.DescribeStatus();
+    const std::string line = "issue.toml:" + std::to_string(copy.LineOf("issue.toml", "rows = three")) + ": ";
+    EXPECT_NE(s.ScreenText().find(line), std::string::npos) << s.ScreenText();
+    EXPECT_EQ(s.Log.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
+    EXPECT_EQ(s.Log.find("\x1b(U"), std::string::npos) << "the terminal was set up for the issue";
+    termios now{};
+    ASSERT_TRUE(s.ReadTermios(now));
+    EXPECT_TRUE(SameTermios(now, s.InitialTermios)) << DescribeTermios(now);
+}
+
+// Runs "vesk --check dir" without a terminal; its status and output.
+int Check(const std::string& dir, std::string& out) {
+    const std::string command = "'" + Vesk + "' --check '" + dir + "' 2>&1 </dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return -1;
+    char buf[4096];
+    out.clear();
+    while (const std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(IssueCheckSwitch, StatusZeroWhenCleanOneWithFaults) {
+    std::string out;
+    EXPECT_EQ(Check(SampleDir, out), 0) << out;
+    EXPECT_EQ(out, SampleDir + ": no faults\n");
+    EXPECT_EQ(Check(std::string(VESK_SOURCE_DIR) + "/issues/01", out), 0) << out;
+
+    const TIssueCopy copy("sample");
+    copy.Write("stray.txt", "nobody names me\n");
+    copy.Append("firststeps.txt", "|99\n");
+    EXPECT_EQ(Check(copy.Dir.string(), out), 1) << out;
+    const std::string pipeLine = std::to_string(copy.LineOf("firststeps.txt", "|99"));
+    EXPECT_NE(out.find("firststeps.txt:" + pipeLine + ": pipe code |99 is outside 00-23\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("stray.txt: no key of issue.toml names this file\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no terminal output from a check";
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Debian package of an issue that is not issue 01: the sample issue built
+# in a build folder of its own (kept between runs, so a second run only
+# rebuilds what changed), packaged by cpack under the name, version and
+# description of its manifest, with its own program, man page and changelog,
+# lintian without an error, and an install and removal with dpkg.
+# Usage: issue_deb.sh SOURCE_DIR BUILD_FOLDER
+set -euo pipefail
+src=$(cd "$1" && pwd)
+build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Packaging installs what was built here and builds nothing more (the tests
+# are not needed for the package).
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE=issues/sample \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$work/build.log" 2>&1 &&
+  cmake --build "$build" -j "$(nproc)" --target vesk vesk_package_files >>"$work/build.log" 2>&1 || {
+  tail -30 "$work/build.log" >&2
+  echo "FAIL: the sample issue did not build" >&2
+  exit 1
+}
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack did not build the package" >&2
+  exit 1
+}
+arch=$(dpkg --print-architecture)
+deb=$work/out/vesk-sample_1.0.0_${arch}.deb
+[ -f "$deb" ] || { echo "FAIL: no $deb; cpack made: $(ls "$work/out")" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vesk-sample ] || fail "Package is '$(field Package)'"
+[ "$(field Maintainer)" = "vesk developers <maintainers@vesk.example.net>" ] || fail "Maintainer is '$(field Maintainer)'"
+[[ $(field Description) == "sample issue of the vesk terminal magazine"* ]] || fail "Description is '$(field Description)'"
+[ "$(field Homepage)" = "http://vesk.example.net/" ] || fail "Homepage is '$(field Homepage)'"
+
+dpkg-deb -x "$deb" "$work/root"
+for file in usr/bin/vesk-sample usr/share/man/man1/vesk-sample.1.gz usr/share/doc/vesk-sample/changelog.gz \
+            usr/share/doc/vesk-sample/copyright; do
+  [ -f "$work/root/$file" ] || fail "the package has no $file"
+done
+[ ! -e "$work/root/usr/bin/vesk" ] || fail "the package holds usr/bin/vesk, which is issue 01's"
+out=$("$work/root/usr/bin/vesk-sample" --help </dev/null) || fail "vesk-sample --help did not end with status 0"
+[[ $out == *"vesk sample issue"* ]] || fail "vesk-sample --help printed no sample help text"
+page=$(zcat "$work/root/usr/share/man/man1/vesk-sample.1.gz")
+grep -qx '\.TH VESK\\-SAMPLE 1 "December 2026" "vesk\\-sample 1\.0\.0" "User Commands"' <<<"$page" ||
+  fail "the man page's .TH is not vesk-sample's: $(grep '^\.TH' <<<"$page")"
+grep -qx 'vesk\\-sample \\- sample issue of the vesk terminal magazine' <<<"$page" || fail "the NAME line is not vesk-sample's"
+changelog=$(zcat "$work/root/usr/share/doc/vesk-sample/changelog.gz")
+[ "$(head -1 <<<"$changelog")" = "vesk-sample (1.0.0) unstable; urgency=medium" ] ||
+  fail "the changelog begins '$(head -1 <<<"$changelog")'"
+grep -qx ' -- vesk developers <maintainers@vesk.example.net>  Fri, 25 Dec 2026 00:00:00 +0000' <<<"$changelog" ||
+  fail "the changelog's signature line is not the manifest's maintainer and date"
+
+if command -v lintian >/dev/null; then
+  TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || {
+    fail "lintian reports errors:"
+    cat "$work/lintian" >&2
+  }
+fi
+
+# dpkg installs it into an empty root (dependencies are not there: forced)
+# and removes it again without leaving a file.
+root=$work/dpkgroot
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+force=(--force-depends --force-script-chrootless --log=/dev/null)
+[ "$(id -u)" -eq 0 ] || force+=(--force-not-root)
+if dpkg --root="$root" "${force[@]}" -i "$deb" >"$work/dpkg.log" 2>&1; then
+  [ -x "$root/usr/bin/vesk-sample" ] || fail "dpkg --root -i put no usr/bin/vesk-sample in place"
+  dpkg --root="$root" "${force[@]}" --purge vesk-sample >>"$work/dpkg.log" 2>&1 || fail "dpkg --root --purge failed"
+  left=$(cd "$root" && find usr -mindepth 1 2>/dev/null || true)
+  [ -z "$left" ] || fail "left after the purge: $left"
+else
+  fail "dpkg --root -i failed: $(cat "$work/dpkg.log")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "vesk-sample package: fields, files, man page, changelog, lintian and dpkg all as expected"
