@@ -283,6 +283,11 @@ const std::vector<TKeyRow> KeyRows = {
      {ToEditorial, {{"ctrl+s", "alt+Left"}, "$DIR/alt.txt"}, {{"Return", "y"}, ""}},
      "alt.txt"},
     {"StDeleteOpensNoHelp", "st", {{{"Delete", "Return"}, "", TPlace::Editorial}}},
+    // Nothing binds Insert: taken whole, it types nothing and closes nothing.
+    {"StInsertTypesNothingInTheSavePrompt",
+     "st",
+     {ToEditorial, {{"ctrl+s", "Insert"}, "$DIR/ins.txt"}, {{"Return", "y"}, ""}},
+     "ins.txt"},
     {"XtermKeypadEnterInApplicationModeActs", "xterm", {{{"KP_Enter"}, "", TPlace::Editorial}}},
     {"AlacrittyKeypadEnterActs", "alacritty", {{{"KP_Enter"}, "", TPlace::Editorial}}},
     {"TmuxKeypadEnterActs", "tmux", {{{"KP_Enter"}, "", TPlace::Editorial}}},
