@@ -21,6 +21,7 @@
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
 #include "term/console.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
@@ -196,7 +197,7 @@ void ReportLoadError() {
 // Loads MusicFile and plays it from its beginning.
 void StartMusicFile() {
     MusicPaused = false;
-    if (BASSMOD_MusicLoadProc(0, MusicFile.Str().c_str(), 0, 0, TrackFlags) == 0) return;
+    if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, TrackFlags) == 0) return;
     BASSMOD_MusicPlayProc();
     MusicPlaying = true;
 }

@@ -13,6 +13,7 @@
 #include "render/art_display.h"
 #include "term/console.h"
 #include "text/file_io.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -40,6 +41,7 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     if (fd < 0) FileFailure("cannot create file ", path);
     if (!WriteResourceTo(fd, *res)) FileFailure("cannot write file ", path);
     if (close(fd) != 0) FileFailure("cannot write file ", path);
+    KeepSealedCopy(path.Str(), res->Bytes, res->Size);
 }
 
 void WriteResource(const TText& name, const TText& path) { WriteResource(IssueStore(), name, path); }

@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "app/fatal_error.h"
+#include "text/file_io.h"
+#include "text/sealed_copies.h"
 #include "term/term_guard.h"
 
 namespace {
@@ -24,6 +28,19 @@ constexpr std::size_t MaxDirLength = 200;
 // handler and must not build anything.
 char DirPath[MaxDirLength + 1] = {};
 TText DirText;
+
+constexpr char DirPrefix[] = "vesk.";
+constexpr char LockName[] = "lock";
+
+// A directory without its lock is either being made right now or was left
+// by a run killed in the instant before it took the lock; only once it is
+// this old is it taken for the latter.
+constexpr time_t UnlockedGraceSeconds = 60;
+
+// The lock, held from creation until the process ends: the kernel lets go
+// of it however the process ends, kill -9 included, which is how a later
+// start tells a dead run's directory from a live one.
+int LockFd = -1;
 
 std::string TemplateBase() {
     const char* tmp = std::getenv("TMPDIR");
@@ -50,11 +67,72 @@ bool UnlinkEntries(int dir) {
     }
 }
 
+void RemoveDirAt(int parent, const char* name) {
+    const int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir >= 0) {
+        // Entries removed while a listing runs may hide others: go over it again.
+        for (int pass = 0; pass < 4 && UnlinkEntries(dir); ++pass) {}
+        close(dir);
+    }
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+bool LooksLikeWorkDirName(const char* name) {
+    return std::strncmp(name, DirPrefix, sizeof DirPrefix - 1) == 0 && std::strlen(name) == sizeof DirPrefix - 1 + 6;
+}
+
+// True when the directory's process is gone: its lock can be had, or it
+// never got one and is past the grace time. A lock taken here is held until
+// the directory is gone, so two starts never remove the same one twice.
+bool IsStale(int parent, const char* name, const struct stat& st, TFd& lock) {
+    const int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return false;
+    lock.Fd = openat(dir, LockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    close(dir);
+    if (lock.Fd < 0) return errno == ENOENT && st.st_mtime + UnlockedGraceSeconds < time(nullptr);
+    return flock(lock.Fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes the private directories under base that this user's earlier runs
+// left when they were killed; those of running processes stay.
+void RemoveStaleWorkDirs(const std::string& base) {
+    DIR* listing = opendir(base.c_str());
+    if (listing == nullptr) return;
+    const int parent = dirfd(listing);
+    while (const dirent* e = readdir(listing)) {
+        if (!LooksLikeWorkDirName(e->d_name)) continue;
+        struct stat st {};
+        if (fstatat(parent, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        TFd lock(-1);
+        if (IsStale(parent, e->d_name, st, lock)) RemoveDirAt(parent, e->d_name);
+    }
+    closedir(listing);
+}
+
+// The lock file appears already locked: made unnamed, locked, then linked
+// in, so a start sweeping at the same moment never finds it free. Where the
+// file system has no unnamed files it is made by name and locked at once.
+int TakeLock(const std::string& dir) {
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string lockPath = dir + "/" + LockName;
+        if (flock(fd, LOCK_EX) == 0 && linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
+                                              lockPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        close(fd);
+    }
+    fd = open((dir + "/" + LockName).c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) flock(fd, LOCK_EX);
+    return fd;
+}
+
 }  // namespace
 
 void CreateWorkDir() {
     if (DirPath[0] != '\0') return;
-    std::string path = TemplateBase() + "vesk.XXXXXX";
+    RemoveStaleWorkDirs(TemplateBase());
+    std::string path = TemplateBase() + DirPrefix + "XXXXXX";
     // Signals wait until the directory is known to the clean-up, so that one
     // arriving just after mkdtemp cannot leave the directory behind.
     sigset_t all;
@@ -65,6 +143,7 @@ void CreateWorkDir() {
     if (made) {
         std::memcpy(DirPath, path.c_str(), path.size() + 1);
         TermGuardAddCleanup(RemoveWorkDir);
+        LockFd = TakeLock(path);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!made) FatalError(TText("cannot create a working directory in ") + TText(TemplateBase()));
@@ -73,15 +152,12 @@ void CreateWorkDir() {
 
 TText TempDir() { return DirText; }
 
-void DeleteWorkFile(const TText& path) { unlink(path.Str().c_str()); }
+void DeleteWorkFile(const TText& path) {
+    DropSealedCopy(path.Str());
+    unlink(path.Str().c_str());
+}
 
 void RemoveWorkDir() {
     if (DirPath[0] == '\0') return;
-    const int dir = open(DirPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir >= 0) {
-        // Entries removed while a listing runs may hide others: go over it again.
-        for (int pass = 0; pass < 4 && UnlinkEntries(dir); ++pass) {}
-        close(dir);
-    }
-    rmdir(DirPath);
+    RemoveDirAt(AT_FDCWD, DirPath);
 }

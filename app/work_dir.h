@@ -9,8 +9,12 @@
 // Makes a fresh directory (mkdtemp, mode 0700) under $TMPDIR, or /tmp when
 // that is unset or too long for the program's 255-character paths, and
 // arranges that it is removed with whatever is left in it on every way out:
-// normal end, exit, fatal error and the terminal guard's signals. Failing to
-// make it is fatal. A second call does nothing.
+// normal end, exit, fatal error and the terminal guard's signals. The
+// directory holds a file "lock" that the process keeps locked (flock) for
+// its whole life; before making its own, the call removes the directories
+// of this user's earlier runs whose lock is free, since only a run killed
+// outright (kill -9) leaves one behind. Failing to make it is fatal. A
+// second call does nothing.
 void CreateWorkDir();
 
 // The directory temporary files go to, ending in "/"; empty before

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "render/command_line.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -131,7 +132,7 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
     d.AtEnd = false;
     d.HeldCount = 0;
     d.Speed = speed;
-    d.File = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
+    d.File = OpenForReading(name.Str());
     if (d.File < 0) {
         ConWriteLine(TText("File ") + name + TText(" not found."));
         return;

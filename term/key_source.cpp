@@ -138,6 +138,9 @@ bool TKeySource::ReadSome() {
 }
 
 void TKeySource::Decode() {
+    // The rest of an unfinished sequence may have come while the program was
+    // busy: read it before the escape wait can cut the sequence off.
+    if (!Pending.empty() && !Lost && WaitReady(true, 0)) ReadSome();
     while (!Pending.empty()) {
         const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);

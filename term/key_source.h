@@ -64,7 +64,8 @@ private:
 
     // One read of what standard input holds; false when it has ended or failed.
     bool ReadSome();
-    // Decodes Pending into whole keys as far as the time allows.
+    // Decodes Pending into whole keys as far as the time allows, with the
+    // bytes already waiting read first when a sequence is unfinished.
     void Decode();
     void Queued(const TKey& key);
     // How long the next wait may last so that an unfinished sequence is

@@ -1,5 +1,7 @@
 #include "term/term_guard.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,8 +15,12 @@
 
 namespace {
 
-// SIGPIPE too: output to a reader that has gone away must not skip the clean-up.
-constexpr int GuardedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGPIPE};
+// Every catchable signal whose default action ends the process. SIGPIPE:
+// output to a reader that has gone away must not skip the clean-up; SIGXCPU,
+// SIGXFSZ and SIGALRM are what servers send for their limits.
+constexpr int GuardedSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,    SIGFPE,
+                                  SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGVTALRM, SIGPROF,
+                                  SIGUSR1, SIGUSR2, SIGSYS,  SIGTRAP, SIGPWR,  SIGSTKFLT};
 
 constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
@@ -31,8 +37,25 @@ volatile sig_atomic_t PlainLen = 10;
 TExitCleanup Cleanups[TermGuardMaxCleanups] = {};
 volatile sig_atomic_t CleanupCount = 0;
 
+// A descriptor of the terminal of its own, opened non-blocking, so that the
+// give-back text never waits on a reader who does not read: a signal must
+// end the process whatever the output's state. Its own open file
+// description leaves standard output's flags, which the shell shares, alone.
+int GiveBackFd = -1;
+
+// Longest wait for room in the output when no non-blocking descriptor
+// could be opened.
+constexpr int GiveBackWaitMs = 100;
+
 void Send(const char* text, std::size_t len) {
-    const ssize_t n = write(STDOUT_FILENO, text, len);
+    ssize_t n;
+    if (GiveBackFd >= 0) {
+        n = write(GiveBackFd, text, len);
+    } else {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (poll(&out, 1, GiveBackWaitMs) != 1 || (out.revents & POLLOUT) == 0) return;
+        n = write(STDOUT_FILENO, text, len);
+    }
     static_cast<void>(n);
 }
 
@@ -53,6 +76,21 @@ void RestoreTerminal() {
         Send(PlainText, static_cast<std::size_t>(PlainLen));
     }
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
+}
+
+// A closed 0, 1 or 2 is taken by the next file the process opens (the event
+// pipe, a temporary file), which would then be read as keys or overwritten
+// with the picture. Each is opened on /dev/null instead, so that the usual
+// rules hold: input at its end leaves through the normal shutdown.
+void OpenMissingStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
 }
 
 // Only the foreground process group may change the terminal; a process
@@ -144,6 +182,7 @@ void EnterRawMode() {
     cfmakeraw(&RawTerm);
     RawTerm.c_cc[VMIN] = 1;
     RawTerm.c_cc[VTIME] = 0;
+    GiveBackFd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     HaveStartTerm = 1;
     tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
 }
@@ -151,6 +190,10 @@ void EnterRawMode() {
 const bool GuardArmed = (TermGuardStart(), true);
 
 }  // namespace
+
+// Ahead of every ordinary static initializer, so that none of them opens a
+// file while a standard descriptor is still closed.
+[[gnu::constructor(101)]] static void GuardStandardDescriptors() { OpenMissingStandardDescriptors(); }
 
 void TermGuardStart() {
     static bool started = false;

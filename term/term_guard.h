@@ -1,9 +1,14 @@
-// Terminal guard: at process start (before main) it installs its signal
-// handlers, records the terminal's settings and switches it to raw mode; the
-// recorded settings (with the colours reset and the cursor shown) are put
-// back on every way out: normal exit, early exit, and the fatal signals
-// (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT,
-// SIGPIPE), after which the signal takes its default effect. A stop
+// Terminal guard: at process start (before main) it opens any closed
+// standard descriptor on /dev/null, installs its signal handlers, records the
+// terminal's settings and switches it to raw mode; the recorded settings
+// (with the colours reset and the cursor shown) are put back on every way
+// out: normal exit, early exit, and every catchable signal that ends a
+// process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
+// SIGFPE, SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGUSR1, SIGUSR2, SIGSYS, SIGTRAP, SIGPWR, SIGSTKFLT), after which the
+// signal takes its default effect. The give-back text is written without
+// waiting, so that a signal ends the process even when nobody reads its
+// output. A stop
 // (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal back the same way before
 // the process stops; SIGCONT takes it again, and SIGCONT and SIGWINCH are
 // passed on as terminal events, on which the screen is repainted.

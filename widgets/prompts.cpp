@@ -16,6 +16,10 @@ namespace {
 
 constexpr int MaxInputLen = 80;
 
+// The marks at the ends of a scrolling field: more text to the left, to the right.
+constexpr unsigned char MoreLeft = 174;
+constexpr unsigned char MoreRight = 175;
+
 bool Holds(const TText& keys, std::uint8_t code) { return std::find(keys.begin(), keys.end(), code) != keys.end(); }
 
 // One run of frame cells: count copies of a character in an attribute, or
@@ -81,13 +85,14 @@ void DrawFrameRow(const TFrameRow& row, int x, int y) {
 TLineInput::TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
                        const TText& defaultText)
     : X(x), Y(y), Width(width),
-      // Typing stops at the field's end too, so the text never runs past it.
-      Limit(std::min({maxLen, width, MaxInputLen})), Attr(attr), FillAttr(fillAttr), FillChar(fillChar),
-      Start(defaultText) {
+      // Typing stops at the field's end too, so the text never runs past it,
+      // unless the field scrolls.
+      Limit(maxLen > width && width >= 3 ? maxLen : std::min({maxLen, width, MaxInputLen})), Attr(attr),
+      FillAttr(fillAttr), FillChar(fillChar), Start(defaultText.Str()) {
     InputChanged = false;
-    Start.Truncate(MaxInputLen);
+    Start.resize(std::min(Start.size(), static_cast<std::size_t>(std::max(Limit, MaxInputLen))));
     Text = Start;
-    Cur = Text.Length() + 1;
+    Cur = Text.size() + 1;
     GotoAt(X, Y);
     ConSetAttr(Narrow8(Attr));
     RedrawFrom(1);
@@ -104,18 +109,42 @@ void TLineInput::Step(TKey key) {
     InputChanged = Text != Start;
 }
 
+bool TLineInput::Scrolls() const { return Limit > Width; }
+
 void TLineInput::PlaceCursor() const { GotoAt(Column(Cur), Y); }
 
-// The text from pos to its end, then fill characters to the field's end.
-void TLineInput::RedrawFrom(std::size_t pos) const {
-    const TText rest = Text.Sub(pos, TText::Capacity);
+// The text from pos to its end, then fill characters to the field's end. A
+// scrolling field first brings the cursor into view, one cell in from a
+// mark, and is drawn whole.
+void TLineInput::RedrawFrom(std::size_t pos) {
+    if (Scrolls()) {
+        const std::size_t at = Cur - 1;
+        const std::size_t inner = static_cast<std::size_t>(Width) - 2;
+        if (Text.size() < static_cast<std::size_t>(Width)) View = 0;
+        if (at < View + 1) View = at > 0 ? at - 1 : 0;
+        if (at > View + inner) View = at - inner;
+        DrawScrolled();
+        return;
+    }
+    const TText rest(std::string_view(Text).substr(std::min(pos - 1, Text.size())));
     if (!rest.Empty()) WriteAt(Column(pos), Y, Attr, rest);
-    const int length = static_cast<int>(Text.Length());
-    if (length < Width) WriteAt(Column(Text.Length() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
+    const int length = static_cast<int>(Text.size());
+    if (length < Width) WriteAt(Column(Text.size() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
+}
+
+void TLineInput::DrawScrolled() const {
+    const std::size_t width = static_cast<std::size_t>(Width);
+    const std::string_view shown = std::string_view(Text).substr(std::min(View, Text.size()), width);
+    if (!shown.empty()) WriteAt(X, Y, Attr, TText(shown));
+    if (shown.size() < width)
+        WriteAt(X + static_cast<int>(shown.size()), Y, FillAttr, RepeatChar(FillChar, Narrow8(width - shown.size())));
+    if (View > 0) WriteAt(X, Y, FillAttr, TText::Of(MoreLeft));
+    if (Text.size() > View + width) WriteAt(X + Width - 1, Y, FillAttr, TText::Of(MoreRight));
 }
 
 void TLineInput::MoveTo(std::size_t pos) {
     Cur = pos;
+    if (Scrolls()) RedrawFrom(Cur);
     PlaceCursor();
 }
 
@@ -138,12 +167,12 @@ bool TLineInput::Extended(std::uint8_t scan) {
     case KeyHome:
         if (Cur > 1) MoveTo(1);
         return false;
-    case KeyEnd: MoveTo(Text.Length() + 1); return false;
+    case KeyEnd: MoveTo(Text.size() + 1); return false;
     case KeyLeft:
         if (Cur > 1) MoveTo(Cur - 1);
         return false;
     case KeyRight:
-        if (Cur <= Text.Length()) MoveTo(Cur + 1);
+        if (Cur <= Text.size()) MoveTo(Cur + 1);
         return false;
     case KeyDel: DeleteAtCursor(); return false;
     default: return Holds(EndKeysExt, scan);
@@ -152,31 +181,31 @@ bool TLineInput::Extended(std::uint8_t scan) {
 
 // There is no overwrite mode: a full field takes nothing.
 void TLineInput::Insert(unsigned char c) {
-    if (static_cast<int>(Text.Length()) >= Limit) return;
-    Text.Insert(TText::Of(c), Cur);
-    RedrawFrom(Cur);
+    if (static_cast<int>(Text.size()) >= Limit) return;
+    Text.insert(Cur - 1, 1, static_cast<char>(c));
     ++Cur;
+    RedrawFrom(Cur - 1);
     PlaceCursor();
 }
 
 void TLineInput::Backspace() {
     if (Cur <= 1) return;
     --Cur;
-    Text.Delete(Cur, 1);
+    Text.erase(Cur - 1, 1);
     RedrawFrom(Cur);
     PlaceCursor();
 }
 
 void TLineInput::Erase() {
-    Text.Clear();
+    Text.clear();
     Cur = 1;
     RedrawFrom(1);
     PlaceCursor();
 }
 
 void TLineInput::DeleteAtCursor() {
-    if (Cur > Text.Length()) return;
-    Text.Delete(Cur, 1);
+    if (Cur > Text.size()) return;
+    Text.erase(Cur - 1, 1);
     RedrawFrom(Cur);
     PlaceCursor();
 }
@@ -194,13 +223,13 @@ void PromptFrame(std::uint8_t x, std::uint8_t y) {
 
 // The field is as wide as the box leaves inside its frame, taken in 8 bits
 // as the editor's width is.
-TPromptBox::TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text)
+TPromptBox::TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen)
     : Mid(x1 + (x2 - x1) / 2), ButtonRow(y2 - 2), SavedCol(ConCol()), SavedRow(ConRow()), SavedAttr(ConGetAttr()) {
     PromptFrame(Narrow8(x1), Narrow8(y1));
     WriteAt(x1 + 3, y1 + 1, 127, prompt);
     DrawPlainButtons();
     const int width = Narrow8(x2 - x1 - 3);
-    Field.emplace(x1 + 3, y1 + 2, width, width, 112, 120, 176, text);
+    Field.emplace(x1 + 3, y1 + 2, width, maxLen > 0 ? maxLen : width, 112, 120, 176, text);
 }
 
 void TPromptBox::Step(TKey key) {

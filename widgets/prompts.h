@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "term/keys.h"
 #include "text/text_value.h"
@@ -22,15 +23,20 @@ std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::u
 
 // One LineInput taken a key at a time: creating it draws the field, Step
 // acts on one key. The key that ends the input sets Ended, LastEndKey and
-// InputChanged. The text is at most 80 characters; the cursor position Cur
-// runs from 1 (before the first character) to its length + 1.
+// InputChanged. The text is at most 80 characters and the field's width, as
+// LineInput has it; a caller that asks for more characters than the field
+// is wide gets a field that scrolls: it takes maxLen characters, keeps the
+// cursor in view, and shows with a mark at either end that more of the text
+// lies beyond it. The cursor position Cur runs from 1 (before the first
+// character) to its length + 1.
 class TLineInput {
 public:
     int X, Y, Width, Limit, Attr, FillAttr;
     unsigned char FillChar;
-    TText Start;  // the default text after its cut
-    TText Text;
+    std::string Start;  // the default text after its cut
+    std::string Text;
     std::size_t Cur;
+    std::size_t View = 0;  // index of the first character in the field
     bool Ended = false;
 
     TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
@@ -38,9 +44,11 @@ public:
     void Step(TKey key);
 
 private:
-    int Column(std::size_t pos) const { return X + static_cast<int>(pos) - 1; }
+    bool Scrolls() const;
+    int Column(std::size_t pos) const { return X + static_cast<int>(pos - View) - 1; }
     void PlaceCursor() const;
-    void RedrawFrom(std::size_t pos) const;
+    void RedrawFrom(std::size_t pos);
+    void DrawScrolled() const;
     void MoveTo(std::size_t pos);
     bool Ordinary(std::uint8_t code);
     bool Extended(std::uint8_t scan);
@@ -65,7 +73,8 @@ public:
     std::int32_t Sel = 0;             // 1 YES, 0 NO
     std::int32_t Answer = 0;
 
-    TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text);
+    // maxLen 0: the field takes as many characters as it is wide.
+    TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen = 0);
     void Step(TKey key);
 
 private:

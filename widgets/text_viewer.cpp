@@ -3,7 +3,7 @@
 #include "widgets/text_viewer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 
 #include "term/console.h"
 #include "text/file_io.h"
+#include "text/file_save.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 #include "widgets/menu_box.h"
@@ -20,7 +22,7 @@ namespace {
 
 // The whole file, or false when it cannot be opened or read to its end.
 bool ReadWholeFile(const char* path, std::string& out) {
-    const TFd file(open(path, O_RDONLY | O_CLOEXEC));
+    const TFd file(OpenForReading(path));
     if (file.Fd < 0) return false;
     char buf[4096];
     ssize_t n;
@@ -54,55 +56,6 @@ std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
     const std::int64_t twice = 2 * (num % den);
     if (twice > den || (twice == den && q % 2 != 0)) return q + 1;
     return q;
-}
-
-// The directory part of a path as typed ("." when it has none).
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Mode the saved file gets: that of the file it replaces, or what a newly
-// created file would get under the umask.
-mode_t SaveMode(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// Fills a newly made file and closes it; the errno of the first step that
-// failed, or 0. fsync makes a full disk show here rather than after rename.
-int FillAndClose(int fd, const std::string& data, mode_t mode) {
-    TFd file(fd);
-    if (fchmod(file.Fd, mode) != 0 || !WriteAll(file.Fd, data.data(), data.size()) || fsync(file.Fd) != 0) return errno;
-    return file.Close();
-}
-
-// Writes the lines to a new file beside the target and renames it over the
-// target only when all of it was written, so a failure never leaves a cut or
-// emptied file behind. On failure errno tells why.
-bool SaveLines(const std::vector<std::string>& lines, const std::string& path) {
-    std::string data;
-    for (const std::string& line : lines) data.append(line).append(1, '\n');
-
-    std::string temp = DirectoryOf(path) + "/." + BaseOf(path) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    int err = FillAndClose(fd, data, SaveMode(path));
-    if (err == 0 && rename(temp.c_str(), path.c_str()) == 0) return true;
-    if (err == 0) err = errno;
-    unlink(temp.c_str());
-    errno = err;
-    return false;
 }
 
 struct THelpLine {
@@ -309,7 +262,7 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         break;
     case KeyCtrlS:
         if (V.SaveAllowed)
-            OpenPrompt(TMode::Save, "Enter Filename:", TText());
+            OpenPrompt(TMode::Save, "Enter Filename:", TText(), PATH_MAX - 1);
         else
             SavingOff();
         break;
@@ -417,9 +370,9 @@ void TViewerRun::ContentsKey(TKey key) {
     ClearWindow();
 }
 
-void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) {
+void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen) {
     CatchUp();
-    Prompt.emplace(15, 12, 67, 17, prompt, text);
+    Prompt.emplace(15, 12, 67, 17, prompt, text, maxLen);
     Mode = mode;
 }
 
@@ -428,7 +381,7 @@ void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text) 
 void TViewerRun::PromptKey(TKey key) {
     Prompt->Step(key);
     if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
-    const TText text = Prompt->Field->Text;
+    const std::string text = Prompt->Field->Text;
     const bool yes = Prompt->Answer == 1;
     const TMode mode = Mode;
     Prompt.reset();
@@ -439,7 +392,7 @@ void TViewerRun::PromptKey(TKey key) {
             FindFrom(V.TopLine);
         else
             Highlight = false;
-    } else if (yes && !text.Empty()) {
+    } else if (yes && !text.empty()) {
         Save(text);
     }
 }
@@ -486,8 +439,10 @@ void TViewerRun::GoToMatch(bool reveal) {
 // The reader must not take a failed save for a saved file. The message
 // takes the prompt's two rows, so that it stays inside the frame, and stays
 // up until a key.
-void TViewerRun::Save(const TText& name) {
-    if (SaveLines(V.Lines, name.Str())) return;
+void TViewerRun::Save(const std::string& name) {
+    std::string data;
+    for (const std::string& line : V.Lines) data.append(line).append(1, '\n');
+    if (SaveFile(name, data)) return;
     const TText reason(std::strerror(errno));
     CatchUp();
     PromptFrame(15, 12);
@@ -498,12 +453,8 @@ void TViewerRun::Save(const TText& name) {
 
 // Where readers may not write files (a web reading room), Ctrl+S says so in
 // the frame the failed-save message uses, until a key.
-void TViewerRun::SavingOff() {
-    PromptFrame(15, 12);
-    WriteAt(18, 13, 127, PadRight(TText("Saving is off here."), 49, ' '));
-    WriteAt(18, 14, 112, PadRight(TText("This text stays in the magazine."), 49, ' '));
-    Mode = TMode::KeyWait;
-}
+// On the status line until the next key, which then does what it always does.
+void TViewerRun::SavingOff() { Status = "Saving is off here."; }
 
 // The window's corners are taken in 8 bits, as the box painter takes them.
 void TViewerRun::Help() {

@@ -31,7 +31,7 @@ public:
     std::uint8_t WinWidth = 80;
     std::uint8_t WinHeight = 24;
     bool FullScreen = false;
-    bool SaveAllowed = true;  // false: Ctrl+S only says that saving is off
+    bool SaveAllowed = true;  // false: Ctrl+S only says on the status line that saving is off
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;
     // Where the search word is kept from one run to the next; none: every
@@ -113,13 +113,14 @@ private:
     void GoToMatch(bool reveal);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
-    void OpenPrompt(TMode mode, const TText& prompt, const TText& text);
+    // maxLen 0: as many characters as the field is wide.
+    void OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen = 0);
     void OpenContents();
     void ContentsKey(TKey key);
     void ClearWindow() const;
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
-    void Save(const TText& name);
+    void Save(const std::string& name);
     void SavingOff();
     void Help();
     void ToggleFullScreen();

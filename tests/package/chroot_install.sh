@@ -12,6 +12,7 @@ chroot_test=$3
 mirror=${VESK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 skip() { echo "SKIPPED: $*"; exit 77; }
+[ -z "${VESK_SANITIZED:-}" ] || skip "a sanitizer build is not packaged (its runtime has no versioned dependency)"
 [ "$(id -u)" -eq 0 ] || skip "making a root with debootstrap needs root"
 command -v debootstrap >/dev/null || skip "debootstrap is not installed (scripts/install-deps.sh installs it)"
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")

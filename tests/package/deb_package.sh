@@ -6,6 +6,10 @@
 # an error, and an install and removal with dpkg into an empty root.
 # Usage: deb_package.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
+if [ -n "${VESK_SANITIZED:-}" ]; then
+  echo "SKIPPED: a sanitizer build is not packaged (its runtime has no versioned dependency)"
+  exit 77
+fi
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 work=$(mktemp -d)

@@ -11,13 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -92,6 +95,18 @@ bool Connects(int port) {
     const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     close(fd);
     return ok;
+}
+
+// Removes every line of text that starts with one of the prefixes.
+std::string WithoutLines(const std::string& text, std::initializer_list<std::string_view> prefixes) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        const bool drop =
+            std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return line.rfind(p, 0) == 0; });
+        if (!drop) kept += line + "\n";
+    }
+    return kept;
 }
 
 // Replaces the one occurrence of from in text; false when there is not
@@ -198,8 +213,14 @@ bool TSshServer::WriteConfig(const std::string& vesk, const std::string& recipe,
     if (block.empty()) return Fail("the recipe " + recipe + " is empty or missing");
     if (!ReplaceOnce(block, "\nMatch User vesk\n", "\nMatch User " + User + "\n"))
         return Fail("the recipe has no single line 'Match User vesk'");
-    if (!ReplaceOnce(block, "ForceCommand vesk ", "ForceCommand " + program + " "))
-        return Fail("the recipe has no single 'ForceCommand vesk ...'");
+    if (!ReplaceOnce(block, " vesk --silent", " " + program + " --silent"))
+        return Fail("the recipe has no single 'vesk --silent' in its ForceCommand");
+#ifdef VESK_SANITIZED
+    // The sanitizers reserve terabytes of address space for their shadow,
+    // and the leak check at exit runs in a task of its own.
+    ReplaceOnce(block, " --as=268435456", "");
+    ReplaceOnce(block, " --nproc=1", "");
+#endif
 
     std::ofstream config(Dir + "/sshd_config");
     config << "Port " << Port << "\n"
@@ -214,10 +235,16 @@ bool TSshServer::WriteConfig(const std::string& vesk, const std::string& recipe,
            << "AuthorizedKeysFile .ssh/authorized_keys\n"
            << "PrintMotd no\n"
            << "PrintLastLog no\n"
-           << "MaxStartups " << maxStartups << "\n"
+           << "MaxStartups " << maxStartups
+           << "\n"
+           // All clients come from the loopback address: the recipe's
+           // limits on connections being opened (taken out of the block
+           // below, since sshd keeps the last value) would turn the test's
+           // own readers away.
+           << "PerSourceMaxStartups none\n"
            << "LogLevel INFO\n"
            << "SetEnv TMPDIR=" << TmpDir << "\n"
-           << block;
+           << WithoutLines(block, {"MaxStartups ", "PerSourceMaxStartups ", "PerSourceNetBlockSize "});
     return static_cast<bool>(config.flush()) || Fail("cannot write the configuration");
 }
 

@@ -190,9 +190,77 @@ TEST_F(SshReaders, ADroppedConnectionEndsTheSession) {
     EXPECT_EQ(Server.TmpLeftovers(), std::vector<std::string>{});
 }
 
+// The limits a session runs under, as the kernel reports them for the
+// reader's vesk process: "Max cpu time" and so on, soft and hard.
+std::string LimitsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool HasLimit(const std::string& limits, const std::string& name, const std::string& soft, const std::string& hard) {
+    std::istringstream in(limits);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name, 0) != 0) continue;
+        std::istringstream fields(line.substr(name.size()));
+        std::string s, h;
+        fields >> s >> h;
+        return s == soft && h == hard;
+    }
+    return false;
+}
+
+// A reader of the served magazine saves nothing on the server: Ctrl+S in
+// an article says so. The session runs under the recipe's limits.
+TEST_F(SshReaders, ReadersSaveNothingAndRunUnderTheLimits) {
+    std::unique_ptr<TPtySession> s = StartReader(Server);
+    ASSERT_TRUE(s);
+    TReader r{std::move(s)};
+    const std::string firstLine = FirstTextLine(FirstArticle());
+    const auto deadline = Clock::now() + std::chrono::milliseconds(RunWaitMs);
+    while (r.Step != TStep::BackInMenu && Clock::now() < deadline) {
+        r.S->Pump(50);
+        ASSERT_TRUE(Advance(r, firstLine));
+    }
+    ASSERT_EQ(r.Step, TStep::BackInMenu) << r.S->ScreenText();
+    // The way through has left the article again: open it once more.
+    ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& t) { return ArticlesMenuShown(t); }, RunWaitMs));
+    ASSERT_TRUE(r.S->Send(Keys::Enter));
+    ASSERT_TRUE(r.S->WaitUntil([&](const TPtySession& t) { return ArticleShown(t, firstLine); }, RunWaitMs));
+    ASSERT_TRUE(r.S->Send("\x13"));
+    ASSERT_TRUE(r.S->WaitUntil(
+        [](const TPtySession& t) { return t.ScreenText().find("Saving is off here.") != std::string::npos; },
+        RunWaitMs))
+        << r.S->ScreenText();
+
+    pid_t vesk = -1;
+    for (const pid_t pid : Server.AccountProcesses()) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "vesk") vesk = pid;
+    }
+    ASSERT_GT(vesk, 0) << "no vesk process runs as the account";
+    const std::string limits = LimitsOf(vesk);
+    EXPECT_TRUE(HasLimit(limits, "Max cpu time", "1800", "1860")) << limits;
+    EXPECT_TRUE(HasLimit(limits, "Max file size", "1048576", "1048576")) << limits;
+    EXPECT_TRUE(HasLimit(limits, "Max core file size", "0", "0")) << limits;
+#ifndef VESK_SANITIZED
+    EXPECT_TRUE(HasLimit(limits, "Max processes", "1", "1")) << limits;
+    EXPECT_TRUE(HasLimit(limits, "Max address space", "268435456", "268435456")) << limits;
+#endif
+
+    ASSERT_TRUE(r.S->Send(Keys::Tab));
+    ASSERT_TRUE(r.S->WaitUntil([](const TPtySession& t) { return ArticlesMenuShown(t); }, RunWaitMs));
+    ASSERT_TRUE(r.S->Send("X"));
+    ASSERT_TRUE(r.S->WaitExit(RunWaitMs));
+    EXPECT_TRUE(r.S->ExitedWith(0)) << r.S->DescribeStatus();
+    ExpectServerClean();
+}
+
 // What the recipe gives the account vesk, as `sshd -T` reports it.
 const std::pair<const char*, const char*> ReaderSettings[] = {
-    {"forcecommand", "vesk --silent"},
+    {"forcecommand",
+     "exec prlimit --cpu=1800:1860 --as=268435456 --fsize=1048576 --nproc=1 --core=0 vesk --silent --no-save"},
     {"permittty", "yes"},
     {"disableforwarding", "yes"},
     {"allowtcpforwarding", "no"},
@@ -205,6 +273,27 @@ const std::pair<const char*, const char*> ReaderSettings[] = {
     {"clientaliveinterval", "60"},
     {"clientalivecountmax", "3"},
 };
+
+// What the recipe sets for the whole server: how many connections may be
+// opening at once, in all and from one client.
+const std::pair<const char*, const char*> ServerWideSettings[] = {
+    {"maxstartups", "10:30:100"},
+    {"persourcemaxstartups", "4"},
+    {"persourcenetblocksize", "32:128"},
+};
+
+// An `sshd -T` report without the server-wide lines of the recipe.
+std::string WithoutServerWide(const std::string& report) {
+    std::istringstream in(report);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        const bool serverWide =
+            std::any_of(std::begin(ServerWideSettings), std::end(ServerWideSettings),
+                        [&](const auto& s) { return line.rfind(std::string(s.first) + " ", 0) == 0; });
+        if (!serverWide) kept += line + "\n";
+    }
+    return kept;
+}
 
 std::string Effective(const std::string& report, const std::string& key) {
     std::istringstream in(report);
@@ -266,7 +355,11 @@ TEST(SshRecipe, FitsTheSystemsServerConfigurationAndOnlyTheReadersAccount) {
     std::filesystem::remove_all(dir);
 
     for (const auto& [key, value] : ReaderSettings) EXPECT_EQ(Effective(readers, key), value) << key;
-    EXPECT_EQ(others, before) << "the recipe changes what other accounts get";
+    for (const auto& [key, value] : ServerWideSettings) {
+        EXPECT_EQ(Effective(readers, key), value) << key;
+        EXPECT_EQ(Effective(others, key), value) << key;
+    }
+    EXPECT_EQ(WithoutServerWide(others), WithoutServerWide(before)) << "the recipe changes what other accounts get";
 }
 
 }  // namespace

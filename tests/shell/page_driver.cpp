@@ -32,12 +32,15 @@ std::string TextFixture() {
     return text;
 }
 
+// Files in the working directory besides its lock.
 int FilesLeft() {
     int n = 0;
     DIR* d = opendir(TempDir().Str().c_str());
     if (d == nullptr) return -1;
     while (const dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+            std::strcmp(e->d_name, "lock") != 0)
+            ++n;
     closedir(d);
     return n;
 }

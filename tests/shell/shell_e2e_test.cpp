@@ -198,10 +198,13 @@ protected:
             << S->ScreenText();
     }
 
+    // The files made from resources: every name in the working directory
+    // but its lock.
     std::set<std::string> Files() const {
         std::set<std::string> names;
         for (const auto& dir : fs::directory_iterator(TmpDir))
             for (const auto& f : fs::directory_iterator(dir.path())) names.insert(f.path().filename().string());
+        names.erase("lock");
         return names;
     }
 
@@ -349,6 +352,39 @@ TEST_F(Shell, ReturningFromTheArticlesMenuHighlightsArticles) {
     Keys("x");
     ExpectCleanEnd();
 }
+
+// Another process of the same user changes the menu screen in the
+// private directory, by a new file renamed over it or by writing into it:
+// the menu drawn again after the help screen is still the issue's own.
+class ShellScreenChanged : public Shell, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShellScreenChanged, MenuIsDrawnFromWhatTheProgramWrote) {
+    const bool rename = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    const fs::path dir = fs::directory_iterator(TmpDir)->path();
+    const std::string planted = "\x1b[2J" + std::string(500, 'Z') + "\r\n";
+    if (rename) {
+        { std::ofstream(dir / "planted.ans", std::ios::binary) << planted; }
+        fs::rename(dir / "planted.ans", dir / "menu1.ans");
+    } else {
+        std::ofstream(dir / "menu1.ans", std::ios::binary | std::ios::in) << planted;
+    }
+    ASSERT_EQ(ReadFile((dir / "menu1.ans").string()).substr(0, planted.size()), planted);
+    Keys("h");
+    const screens::Replay help = Art("help", false);
+    ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, help, 1, 25); }, ScreenWait))
+        << S->ScreenText();
+    const screens::Replay menu = Art("menu", false);
+    ASSERT_TRUE(SendUntil(" ", [&](const TPtySession& s) {
+        return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList);
+    })) << S->ScreenText();
+    EXPECT_EQ(S->ScreenText().find("ZZZZ"), std::string::npos) << S->ScreenText();
+    Keys(Keys::Escape);
+    ExpectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShellScreenChanged, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "RenamedOver" : "WrittenInto"); });
 
 // The help screen comes in the art variant of the moment, as every screen.
 class ShellHelp : public Shell, public ::testing::WithParamInterface<bool> {};
@@ -564,8 +600,8 @@ TEST_F(Shell, BracketsOpenTheNeighbouringTextsWhereTheyWereLeft) {
 
 class ShellArticleOpen : public Shell {
 protected:
-    void OpenFirstArticle(TPtyOptions o = {}) {
-        ASSERT_NO_FATAL_FAILURE(StartToMenu({}, o));
+    void OpenFirstArticle(TPtyOptions o = {}, std::vector<std::string> args = {}) {
+        ASSERT_NO_FATAL_FAILURE(StartToMenu(std::move(args), o));
         ASSERT_NO_FATAL_FAILURE(OpenSubmenu(1, ArticlesTable, 10));
         Keys(Keys::Enter);
         ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
@@ -601,6 +637,30 @@ TEST_F(ShellArticleOpen, LostTerminalEndsWithStatusZeroAndNoWorkingDirectory) {
     ASSERT_TRUE(S->WaitExit(ScreenWait));
     EXPECT_TRUE(S->ExitedWith(0)) << S->DescribeStatus();
     EXPECT_TRUE(TmpDirEmpty());
+}
+
+// With --no-save, Ctrl+S in an article says on the status line that saving
+// is off, and the reader's keys write nothing anywhere.
+TEST_F(ShellArticleOpen, NoSaveSaysSoAndWritesNothing) {
+    const auto listing = [] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle({}, {"--no-save"}));
+    Keys("\x13");
+    ASSERT_TRUE(S->WaitUntil(
+        [](const TPtySession& s) { return s.ScreenText().find("Saving is off here.") != std::string::npos; },
+        ScreenWait))
+        << S->ScreenText();
+    Keys("saved-by-reader.txt");
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("X");
+    ExpectCleanEnd();
+    EXPECT_EQ(listing(), before);
 }
 
 // ---- a header with fewer than five marker runs ------------------------

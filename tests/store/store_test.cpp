@@ -188,9 +188,11 @@ protected:
         ArtSpeed = 30;
     }
 
+    // Besides the directory's own lock.
     static std::size_t FilesInWorkDir() {
-        const auto it = fs::directory_iterator(TempDir().Str());
-        return static_cast<std::size_t>(std::distance(fs::begin(it), fs::end(it)));
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(TempDir().Str())) n += e.path().filename() != "lock";
+        return n;
     }
 };
 

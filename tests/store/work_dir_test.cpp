@@ -2,13 +2,16 @@
 // a pty: the probe (which only makes the directory and writes into it) and
 // the program itself while it shows the logo. TMPDIR points each run at an
 // empty directory of the test's, which must be empty again afterwards.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,8 +88,8 @@ TEST_P(WorkDirWayOut, DirectoryIsPrivateAndGoneAfterwards) {
     EXPECT_EQ(ProbeDir(s), dir.string() + "/");
     EXPECT_EQ(dir.filename().string().rfind("vesk.", 0), 0u) << dir;
     EXPECT_EQ(Mode(dir), 0700u);
-    EXPECT_EQ(Entries(dir).size(), 2u);
-    for (const char* name : {"menu1.ans", "music.mod"}) EXPECT_EQ(Mode(dir / name), 0600u) << name;
+    EXPECT_EQ(Entries(dir).size(), 3u);
+    for (const char* name : {"menu1.ans", "music.mod", "lock"}) EXPECT_EQ(Mode(dir / name), 0600u) << name;
 
     if (w.Signal != 0) {
         ASSERT_TRUE(s.Signal(w.Signal));
@@ -202,5 +205,158 @@ TEST_F(ProgramWorkDir, SigtermDuringTheLogoLeavesNothing) {
     EXPECT_TRUE(s.KilledBy(SIGTERM)) << s.DescribeStatus();
     ExpectNoFileOutside();
 }
+
+// kill -9 runs no clean-up: the directory stays until the next start,
+// which removes it because no process holds its lock any more.
+TEST_F(ProgramWorkDir, KillDuringTheLogoIsRemovedByTheNextStart) {
+    TPtyOptions o = Options();
+    o.InputPipe = true;
+    TPtySession killed(o);
+    ASSERT_TRUE(killed.Start(VESK_BINARY, {"--silent"}));
+    ASSERT_TRUE(killed.WaitUntil([this](const TPtySession&) { return LogoFileThere(); }));
+    const fs::path stale = WorkDir();
+    ASSERT_TRUE(killed.Signal(SIGKILL));
+    ASSERT_TRUE(killed.WaitExit());
+    ASSERT_TRUE(fs::exists(stale));
+
+    TPtySession next(o);
+    ASSERT_TRUE(next.Start(VESK_BINARY, {"--silent"}));
+    ASSERT_TRUE(next.WaitUntil([&](const TPtySession&) { return LogoFileThere() && WorkDir() != stale; }))
+        << Entries(Tmp).size() << " entries under " << Tmp;
+    next.CloseInput();
+    ASSERT_TRUE(next.WaitExit(10000));
+    EXPECT_TRUE(next.ExitedWith(0)) << next.DescribeStatus();
+    ExpectNoFileOutside();
+}
+
+// A start with standard input, output or error closed (as some service
+// managers start programs) gets /dev/null there: it ends when its input
+// does, as any start does, and leaves nothing in TMPDIR.
+struct TClosedCase {
+    const char* Name;
+    const char* Redirect;
+};
+
+void PrintTo(const TClosedCase& c, std::ostream* os) { *os << c.Name; }
+
+class ClosedDescriptors : public ProgramWorkDir, public ::testing::WithParamInterface<TClosedCase> {};
+
+TEST_P(ClosedDescriptors, StartEndsAndLeavesNothing) {
+    TPtyOptions o = Options();
+    o.InputPipe = true;
+    TPtySession s(o);
+    ASSERT_TRUE(s.Start("/bin/sh", {"-c", std::string("exec \"$0\" --silent ") + GetParam().Redirect, VESK_BINARY}));
+    s.CloseInput();
+    ASSERT_TRUE(s.WaitExit(10000)) << "still running 10 s after its input ended";
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    ExpectNoFileOutside();
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedDescriptors,
+                         ::testing::Values(TClosedCase{"Input", "<&-"}, TClosedCase{"Output", ">&-"},
+                                           TClosedCase{"Error", "2>&-"}, TClosedCase{"All", "<&- >&- 2>&-"}),
+                         [](const ::testing::TestParamInfo<TClosedCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// What a start does with entries it finds under TMPDIR that look like (or
+// are) private directories: it removes only this user's directories whose
+// process is gone.
+struct TPlanted {
+    const char* Name;
+    const char* Entry;
+    enum TKind { FreeLock, HeldLock, NoLockOld, NoLockNew, OtherUser, Symlink, PlainFile } Kind;
+    bool Removed;
+};
+
+void PrintTo(const TPlanted& p, std::ostream* os) { *os << p.Name; }
+
+class StaleWorkDirs : public WorkDirTest, public ::testing::WithParamInterface<TPlanted> {
+protected:
+    int HeldLockFd = -1;
+    fs::path Outside;
+
+    void TearDown() override {
+        if (HeldLockFd >= 0) close(HeldLockFd);
+        if (!Outside.empty()) fs::remove_all(Outside);
+        WorkDirTest::TearDown();
+    }
+
+    // A directory as a run of the program leaves it: a lock and a screen.
+    void MakeRunDir(const fs::path& dir) {
+        fs::create_directory(dir);
+        fs::permissions(dir, fs::perms::owner_all);
+        std::ofstream(dir / "lock").flush();
+        std::ofstream(dir / "menu1.ans") << "art";
+    }
+
+    void Plant(const TPlanted& p) {
+        const fs::path at = Tmp / p.Entry;
+        switch (p.Kind) {
+        case TPlanted::FreeLock: MakeRunDir(at); break;
+        case TPlanted::HeldLock:
+            MakeRunDir(at);
+            HeldLockFd = open((at / "lock").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(flock(HeldLockFd, LOCK_EX | LOCK_NB), 0);
+            break;
+        case TPlanted::NoLockOld:
+        case TPlanted::NoLockNew: {
+            fs::create_directory(at);
+            std::ofstream(at / "menu1.ans") << "art";
+            if (p.Kind == TPlanted::NoLockOld) {
+                const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+                ASSERT_EQ(utimensat(AT_FDCWD, at.c_str(), old, 0), 0);
+            }
+            break;
+        }
+        case TPlanted::OtherUser:
+            MakeRunDir(at);
+            ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
+            break;
+        case TPlanted::Symlink: {
+            char tmpl[] = "/tmp/vesk-workdir-outside.XXXXXX";
+            ASSERT_NE(mkdtemp(tmpl), nullptr);
+            Outside = tmpl;
+            MakeRunDir(Outside / "run");
+            fs::create_directory_symlink(Outside / "run", at);
+            break;
+        }
+        case TPlanted::PlainFile: std::ofstream(at) << "not a directory"; break;
+        }
+    }
+};
+
+TEST_P(StaleWorkDirs, OnlyDeadRunsOfThisUserAreRemoved) {
+    const TPlanted& p = GetParam();
+    if (p.Kind == TPlanted::OtherUser && geteuid() != 0) {
+        GTEST_SKIP() << "another user's directory needs root";
+    }
+    Plant(p);
+    if (HasFatalFailure()) return;
+    TPtySession s(Options());
+    ASSERT_TRUE(s.Start(WORK_DIR_PROBE, {"exit"}));
+    ASSERT_TRUE(s.WaitForText("ready")) << s.Log;
+    EXPECT_EQ(fs::exists(fs::symlink_status(Tmp / p.Entry)), !p.Removed);
+    if (p.Kind == TPlanted::Symlink) {
+        EXPECT_TRUE(fs::exists(Outside / "run" / "menu1.ans"));
+    }
+    ASSERT_TRUE(s.Send("k"));
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    // The probe's own directory is gone with it.
+    EXPECT_EQ(Entries(Tmp).size(), p.Removed ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, StaleWorkDirs,
+                         ::testing::Values(TPlanted{"FreeLock", "vesk.Abc123", TPlanted::FreeLock, true},
+                                           TPlanted{"HeldLock", "vesk.Abc123", TPlanted::HeldLock, false},
+                                           TPlanted{"NoLockOld", "vesk.Abc123", TPlanted::NoLockOld, true},
+                                           TPlanted{"NoLockNew", "vesk.Abc123", TPlanted::NoLockNew, false},
+                                           TPlanted{"OtherUser", "vesk.Abc123", TPlanted::OtherUser, false},
+                                           TPlanted{"Symlink", "vesk.Abc123", TPlanted::Symlink, false},
+                                           TPlanted{"PlainFile", "vesk.Abc123", TPlanted::PlainFile, false},
+                                           TPlanted{"OtherName", "vesk.Abc1234", TPlanted::FreeLock, false},
+                                           TPlanted{"OtherPrefix", "vesq.Abc123", TPlanted::FreeLock, false}),
+                         [](const ::testing::TestParamInfo<TPlanted>& info) { return std::string(info.param.Name); });
 
 }  // namespace

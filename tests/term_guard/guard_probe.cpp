@@ -6,6 +6,7 @@
 //   restore          put the settings back now, print "restored", then wait
 //   fault            write through a null pointer
 //   abort            call abort
+//   flood            print "ready", then write to standard output for ever
 // With a second argument "cleanup", a clean-up that writes "cleaned" is
 // registered first.
 #include <sys/resource.h>
@@ -59,5 +60,9 @@ int main(int argc, char** argv) {
         *nowhere = 1;
     }
     if (std::strcmp(mode, "abort") == 0) std::abort();
+    if (std::strcmp(mode, "flood") == 0) {
+        Say("ready\r\n");
+        for (;;) Say("flood flood flood flood flood flood flood flood flood flood\r\n");
+    }
     WaitForever();
 }

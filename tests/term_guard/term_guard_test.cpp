@@ -2,6 +2,10 @@
 // settings read through the master before, during and after the run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <ostream>
 #include <string>
@@ -123,8 +127,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TWayOut{"Int", "wait", SIGINT, 0, SIGINT}, TWayOut{"Quit", "wait", SIGQUIT, 0, SIGQUIT},
                       TWayOut{"Segv", "wait", SIGSEGV, 0, SIGSEGV}, TWayOut{"Bus", "wait", SIGBUS, 0, SIGBUS},
                       TWayOut{"Fpe", "wait", SIGFPE, 0, SIGFPE}, TWayOut{"Abrt", "wait", SIGABRT, 0, SIGABRT},
-                      TWayOut{"Pipe", "wait", SIGPIPE, 0, SIGPIPE}, TWayOut{"Fault", "fault", 0, 0, SIGSEGV},
-                      TWayOut{"Abort", "abort", 0, 0, SIGABRT}),
+                      TWayOut{"Pipe", "wait", SIGPIPE, 0, SIGPIPE}, TWayOut{"Xcpu", "wait", SIGXCPU, 0, SIGXCPU},
+                      TWayOut{"Xfsz", "wait", SIGXFSZ, 0, SIGXFSZ}, TWayOut{"Alrm", "wait", SIGALRM, 0, SIGALRM},
+                      TWayOut{"Vtalrm", "wait", SIGVTALRM, 0, SIGVTALRM}, TWayOut{"Prof", "wait", SIGPROF, 0, SIGPROF},
+                      TWayOut{"Usr1", "wait", SIGUSR1, 0, SIGUSR1}, TWayOut{"Usr2", "wait", SIGUSR2, 0, SIGUSR2},
+                      TWayOut{"Sys", "wait", SIGSYS, 0, SIGSYS}, TWayOut{"Trap", "wait", SIGTRAP, 0, SIGTRAP},
+                      TWayOut{"Pwr", "wait", SIGPWR, 0, SIGPWR}, TWayOut{"Stkflt", "wait", SIGSTKFLT, 0, SIGSTKFLT},
+                      TWayOut{"Fault", "fault", 0, 0, SIGSEGV}, TWayOut{"Abort", "abort", 0, 0, SIGABRT}),
     [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
+
+// True once pid has ended, within timeoutMs, without reaping it (the
+// session collects the status later) and without reading its output.
+bool EndsUnread(pid_t pid, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+class TermGuardUnreadOutput : public ::testing::TestWithParam<int> {};
+
+// Nobody reads the terminal: the probe's writes fill the pty and block. The
+// signal must still end it, with the settings back.
+TEST_P(TermGuardUnreadOutput, ASignalEndsTheProcessAnyway) {
+    const int sig = GetParam();
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Probe, {"flood"}));
+    // The flood scrolls the word off the screen at once: look in the log.
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& p) { return p.Log.find("ready") != std::string::npos; }));
+    // Long enough for the pty's buffer to fill while nothing is read.
+    usleep(200000);
+    ASSERT_TRUE(s.Signal(sig));
+    EXPECT_TRUE(EndsUnread(s.Pid, 5000)) << "still running with its output unread";
+    ASSERT_TRUE(s.WaitExit());
+    EXPECT_TRUE(s.KilledBy(sig)) << s.DescribeStatus();
+    termios after{};
+    ASSERT_TRUE(s.ReadTermios(after));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TermGuardUnreadOutput, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace

@@ -62,6 +62,33 @@ TEST_F(KeySourceClock, EscapeWaitOnTheClock) {
     EXPECT_EQ(in.ReadKey(), TKey::Plain('A'));
 }
 
+// The rest of a key that came while the program was busy elsewhere, long
+// past the escape wait, still joins the bytes read before it.
+TEST_F(KeySourceClock, TheRestOfAKeyThatCameWhileBusyJoinsIt) {
+    const struct {
+        const char* Name;
+        TTermEncoding Encoding;
+        std::string First, Rest;
+        TKey Key;
+    } cases[] = {
+        {"cursor key after its ESC", TTermEncoding::Cp437, "\x1b", "[A", TKey::Ext(KeyUp)},
+        {"cursor key after its bracket", TTermEncoding::Cp437, "\x1b[", "B", TKey::Ext(KeyDown)},
+        {"UTF-8 e acute after its lead byte", TTermEncoding::Utf8, "\xc3", "\xa9", TKey::Plain(130)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKeySource in;
+        in.Encoding = c.Encoding;
+        Arrive(c.First);
+        EXPECT_FALSE(in.KeyWaiting());
+        Arrive(c.Rest);
+        ProgramClock.ManualMs += 1000;  // drawing, not reading keys
+        EXPECT_TRUE(in.WaitKey(0));
+        EXPECT_EQ(in.TakeKey(), c.Key);
+        EXPECT_FALSE(in.KeyWaiting());
+    }
+}
+
 // "A key is waiting" means a whole key: a report, arriving while the art
 // polls or the wave waits, neither counts nor holds anything up. A wave
 // step is one wait of its full length.

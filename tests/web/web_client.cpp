@@ -392,8 +392,14 @@ TLoadResult RunReaders(asio::io_context& io, std::vector<std::unique_ptr<TWebRea
             return now >= keysMs;
         },
         keysMs + 1000);
+    // The last keys' answers: a loaded machine may take seconds to send them.
     RunUntil(
-        io, [&] { return false; }, 300);
+        io,
+        [&] {
+            return std::none_of(readers.begin(), readers.end(),
+                                [](const auto& r) { return r->AwaitingAnswer && !r->Closed; });
+        },
+        15000);
     for (const auto& r : readers) {
         result.Answered += r->AnswerMs.empty() ? 0 : 1;
         result.AnswerMs.insert(result.AnswerMs.end(), r->AnswerMs.begin(), r->AnswerMs.end());

@@ -573,7 +573,7 @@ protected:
 // The mark goes after whatever the bar has queued so far.
 void MarkHighlight(std::int32_t) {
     ConFlush();
-    static_cast<void>(write(STDOUT_FILENO, &HighlightMark, 1));
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, &HighlightMark, 1);
 }
 
 TEST_F(LightbarRun, ReadsWholeKeysUntilOneEndsIt) {

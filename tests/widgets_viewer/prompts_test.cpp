@@ -102,6 +102,58 @@ TEST_P(LineInputKeys, EditsAndShowsTheField) {
     }
 }
 
+// A field that takes more characters than it is wide (10 columns from
+// column 10, up to 30 characters) scrolls: the cursor stays in view one cell
+// in from a mark, and a mark at either end says that text lies beyond it.
+struct TScrollCase {
+    const char* Name;
+    TKeys Keys;
+    std::string Result;
+    std::string Shown;  // the field's ten cells; '<' and '>' stand for the marks
+    int CursorCol;
+};
+
+void PrintTo(const TScrollCase& c, std::ostream* os) { *os << c.Name; }
+
+class ScrollingField : public LineInputTest, public ::testing::WithParamInterface<TScrollCase> {};
+
+const std::string Fifteen = "abcdefghijklmno";
+const std::string TwentyFive = "abcdefghijklmnopqrstuvwxy";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScrollingField,
+    ::testing::Values(TScrollCase{"ShortTextStays", Typed("abc") + Enter, "abc", "abc.......", 13},
+                      TScrollCase{"TypingPastTheEnd", Typed(Fifteen) + Enter, Fifteen, "<ijklmno..", 18},
+                      TScrollCase{"HomeShowsTheStart", Typed(Fifteen) + Home + Enter, Fifteen, "abcdefghi>", 10},
+                      TScrollCase{"MarksAtBothEnds", Typed(TwentyFive) + Home + test_support::Times(Right, 12) + Enter,
+                                  TwentyFive, "<fghijklm>", 18},
+                      TScrollCase{"LeftScrollsBack", Typed(Fifteen) + test_support::Times(Left, 10) + Enter, Fifteen,
+                                  "<fghijklm>", 11},
+                      TScrollCase{"ShortAgainAfterBackspace",
+                                  Typed(Fifteen) + test_support::Times(Backspace, 10) + Enter, "abcde", "abcde.....",
+                                  15},
+                      TScrollCase{"TakesMaxLenCharacters", Typed(std::string(35, 'z')) + Enter, std::string(30, 'z'),
+                                  "<zzzzzzz..", 18}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(ScrollingField, KeepsTheCursorInViewAndShowsWhatLiesBeyond) {
+    const TScrollCase& c = GetParam();
+    FillScreen('x');
+    TLineInput edit(10, 5, 10, 30, 112, 120, 176, "");
+    for (const TKey& key : c.Keys) edit.Step(key);
+    ASSERT_TRUE(edit.Ended);
+    EXPECT_EQ(edit.Text, c.Result);
+    EXPECT_EQ(ConCol(), c.CursorCol);
+    std::string shown = CellText(10, 5, 10);
+    for (char& ch : shown) {
+        if (static_cast<unsigned char>(ch) == 174) ch = '<';
+        if (static_cast<unsigned char>(ch) == 175) ch = '>';
+        if (static_cast<unsigned char>(ch) == 176) ch = '.';
+    }
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(CellAt(20, 5).Ch, 'x') << "nothing is drawn past the field";
+}
+
 TEST_F(LineInputTest, EmptyFieldShowsFillCharactersAndCursorAtItsStart) {
     Edit(18, 14, 49, "", Enter);
     EXPECT_EQ(CellText(18, 14, 49), Repeat(176, 49));

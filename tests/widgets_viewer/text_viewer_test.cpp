@@ -767,7 +767,47 @@ TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
     EXPECT_EQ(ReadFile(Dir.Path + "/sub/out.txt"), "|14first\nsecond line\n\nlast\n");
 }
 
-enum class TBreak { FileOnTheWay, MissingDirectory, TargetIsADirectory, ReadOnlyDirectory, FileTooLarge };
+// A served reader's viewer: Ctrl+S opens no prompt and writes nothing; the
+// status line (the window's last row, at its right) says why until the next
+// key, which then does what it always does.
+TEST_F(SaveTest, SavingOffSaysSoOnTheStatusLineAndWritesNothing) {
+    V.SaveAllowed = false;
+    TViewerRun run(V);
+    for (const TKey& key : CtrlS) run.Step(key);
+    EXPECT_EQ(CellText(58, 7, 21), " Saving is off here. ");
+    EXPECT_EQ(CellAt(58, 7).Attr, 112);
+    EXPECT_NE(CellAt(18, 14).Attr, 112) << "no file name prompt";
+    for (const TKey& key : Typed("+")) run.Step(key);
+    EXPECT_EQ(V.TextFg, 8);
+    EXPECT_EQ(CellText(58, 7, 21), Repeat(' ', 21)) << "the message goes with the next key";
+    for (const TKey& key : Tab) run.Step(key);
+    EXPECT_TRUE(run.Done);
+    EXPECT_TRUE(Dir.Entries().empty());
+}
+
+// Names longer than the prompt's 49 columns are taken whole: one of 200
+// characters, and a path of more than 255 through two directories. The
+// field shows the name's end and the mark that more lies to the left.
+TEST_F(SaveTest, LongNamesAreSavedWhole) {
+    const std::string name200 = std::string(196, 'n') + ".txt";
+    const std::string dirA(120, 'a');
+    const std::string dirB(120, 'b');
+    fs::create_directories(dirA + "/" + dirB);
+    const std::string deep = dirA + "/" + dirB + "/" + std::string(60, 'c') + ".txt";
+    for (const std::string& name : {name200, deep}) {
+        SCOPED_TRACE(name.size());
+        TViewerRun run(V);
+        for (const TKey& key : CtrlS + Typed(name)) run.Step(key);
+        EXPECT_EQ(CellAt(18, 14).Ch, 174) << "the mark for text to the left";
+        EXPECT_EQ(CellText(19, 14, 46), name.substr(name.size() - 46));
+        EXPECT_EQ(ConCol(), 65) << "the cursor one cell in from the field's end";
+        for (const TKey& key : Enter + Yes + Tab) run.Step(key);
+        EXPECT_TRUE(run.Done);
+        EXPECT_EQ(ReadFile(name), "|14first\nsecond line\n\nlast\n");
+    }
+}
+
+enum class TBreak { FileOnTheWay, MissingDirectory, TargetIsADirectory, ReadOnlyDirectory, FileTooLarge, NameTooLong };
 
 struct TFailCase {
     const char* Name;
@@ -786,7 +826,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailCase{"MissingDirectory", TBreak::MissingDirectory, "missing/out.txt", ENOENT},
                       TFailCase{"TargetIsADirectory", TBreak::TargetIsADirectory, "sub", EISDIR},
                       TFailCase{"ReadOnlyDirectory", TBreak::ReadOnlyDirectory, "locked/out.txt", EACCES},
-                      TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", EFBIG}),
+                      TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", EFBIG},
+                      TFailCase{"NameTooLong", TBreak::NameTooLong, std::string(300, 'n'), ENAMETOOLONG}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
@@ -801,6 +842,7 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
         chmod("locked", 0555);
         break;
     case TBreak::FileTooLarge: WriteFile("out.txt", "keep\n"); break;
+    case TBreak::NameTooLong: break;
     }
     V.Lines.assign(100, "a line long enough to pass the limit");
     const std::set<std::string> before = Dir.Entries();

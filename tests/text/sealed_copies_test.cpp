@@ -1,0 +1,100 @@
+// Reads of a file with a sealed copy: whatever happens to the file on disk,
+// what is read is what was written, and nobody can write into the copy.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "text/sealed_copies.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Written = "the screen as the program wrote it\n";
+
+std::string ReadFd(int fd) {
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return out;
+}
+
+enum class TChange { Nothing, RenamedOver, WrittenInto, Removed };
+
+struct TCase {
+    const char* Name;
+    TChange Change;
+};
+
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
+
+class SealedCopy : public ::testing::TestWithParam<TCase> {
+protected:
+    fs::path Dir;
+    std::string Path;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vesk-sealed-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        Dir = tmpl;
+        Path = (Dir / "menu1.ans").string();
+        std::ofstream(Path, std::ios::binary) << Written;
+        KeepSealedCopy(Path, Written.data(), Written.size());
+    }
+    void TearDown() override {
+        DropSealedCopy(Path);
+        fs::remove_all(Dir);
+    }
+};
+
+TEST_P(SealedCopy, ReadsGiveWhatWasWritten) {
+    switch (GetParam().Change) {
+    case TChange::Nothing: break;
+    case TChange::RenamedOver:
+        std::ofstream(Dir / "other", std::ios::binary) << "planted";
+        fs::rename(Dir / "other", Path);
+        break;
+    case TChange::WrittenInto: std::ofstream(Path, std::ios::binary | std::ios::in) << "planted"; break;
+    case TChange::Removed: fs::remove(Path); break;
+    }
+    EXPECT_EQ(ReadFd(OpenForReading(Path)), Written);
+    // Each open starts at the beginning.
+    EXPECT_EQ(ReadFd(OpenForReading(Path)), Written);
+    std::ifstream byName(ReadingPath(Path), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(byName), {}), Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SealedCopy,
+                         ::testing::Values(TCase{"Nothing", TChange::Nothing},
+                                           TCase{"RenamedOver", TChange::RenamedOver},
+                                           TCase{"WrittenInto", TChange::WrittenInto},
+                                           TCase{"Removed", TChange::Removed}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The copy's /proc name is reachable by whoever may look into the process:
+// it takes no write, and cannot be emptied.
+TEST_F(SealedCopy, CopyTakesNoWrite) {
+    const int fd = open(ReadingPath(Path).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, "x", 1), -1);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_NE(ftruncate(fd, 0), 0);
+    close(fd);
+    EXPECT_EQ(ReadFd(OpenForReading(Path)), Written);
+}
+
+TEST_F(SealedCopy, DroppedCopyReadsTheFileAgain) {
+    DropSealedCopy(Path);
+    std::ofstream(Path, std::ios::binary) << "new text";
+    EXPECT_EQ(ReadingPath(Path), Path);
+    EXPECT_EQ(ReadFd(OpenForReading(Path)), "new text");
+}
+
+}  // namespace
