@@ -119,7 +119,7 @@ std::uint8_t TKeySource::GetKey() {
     return 0;
 }
 
-bool TKeySource::ReadSome() {
+bool TKeySource::ReadAvailable() {
     char buf[ReadSize];
     ssize_t n;
     do n = read(STDIN_FILENO, buf, sizeof buf);
@@ -130,7 +130,11 @@ bool TKeySource::ReadSome() {
         Lost = false;
         return true;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+bool TKeySource::ReadSome() {
+    if (ReadAvailable()) return true;
     Lost = true;
     if (OnLost != nullptr) OnLost();
     WaitReady(false, LostPauseMs);
@@ -140,7 +144,9 @@ bool TKeySource::ReadSome() {
 void TKeySource::Decode() {
     // The rest of an unfinished sequence may have come while the program was
     // busy: read it before the escape wait can cut the sequence off.
-    if (!Pending.empty() && !Lost && WaitReady(true, 0)) ReadSome();
+    // An end found here is left for the next read to report, so that the
+    // bytes already there are decoded first.
+    if (!Pending.empty() && !Lost && WaitReady(true, 0)) ReadAvailable();
     while (!Pending.empty()) {
         const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);

@@ -63,6 +63,8 @@ private:
     bool Lost = false;
 
     // One read of what standard input holds; false when it has ended or failed.
+    bool ReadAvailable();
+    // ReadAvailable, and at the end or a failure OnLost and a short pause.
     bool ReadSome();
     // Decodes Pending into whole keys as far as the time allows, with the
     // bytes already waiting read first when a sequence is unfinished.
