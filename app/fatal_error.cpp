@@ -2,19 +2,16 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "term/console.h"
 #include "term/term_guard.h"
 
-void FatalError(const TText& message) {
-    if (Screen != nullptr) {
-        ConSetAttr(7);
-        ConFlush();
-    }
+void FatalError(const TText& message) { throw TFatalExit{message}; }
+
+int ReportFatal(const TFatalExit& fatal) {
+    // The terminal's own settings first, so that the line ends as lines do.
     TermGuardRestore();
-    const std::string line = "\nvesk: " + message.Str() + "\n";
-    [[maybe_unused]] const ssize_t n = write(2, line.data(), line.size());
-    std::exit(1);
+    const std::string line = "\nvesk: " + fatal.Message.Str() + "\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+    return 1;
 }

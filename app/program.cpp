@@ -9,6 +9,7 @@
 
 #include "app/art_browser.h"
 #include "app/content_pages.h"
+#include "app/fatal_error.h"
 #include "app/issue.h"
 #include "app/issue_check.h"
 #include "app/main_menu.h"
@@ -182,9 +183,9 @@ void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
 
 std::string CreditsText() { return LinesText(Issue.Credits); }
 
-void Shutdown() {
+void Shutdown(const std::string& goodbye) {
     ReleasePlayer();
-    Screen->Close(CreditsText());
+    if (Screen != nullptr) Screen->Close(goodbye);
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
     DeleteWorkFile(TempDir() + TText("music.mod"));
@@ -207,8 +208,8 @@ int ProgramMain(int argc, char** argv) {
         NeedIssue();
         return WebRoomMain(argc, argv);
     }
-    StartUp(argc, argv);
     try {
+        StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {
             LoadPlayer();
             ConFlush();  // the player's messages reach the terminal before the logo
@@ -225,7 +226,10 @@ int ProgramMain(int argc, char** argv) {
         }
     } catch (const TLeaveProgram&) {
         // The shutdown below is the one way out.
+    } catch (const TFatalExit& fatal) {
+        Shutdown("");
+        return ReportFatal(fatal);
     }
-    Shutdown();
+    Shutdown(CreditsText());
     return 0;
 }

@@ -44,9 +44,10 @@ std::string CreditsText();
 // The logo ("logo" + ArtSuffix) at ArtSpeed, on a cleared screen.
 void ShowLogo();
 
-// The terminal given back with the credits below the shell's screen, then
+// The terminal given back with goodbye (the credits, or nothing after a
+// fatal error) below the shell's screen, the temporary files removed, then
 // Screen and TermKeys destroyed.
-void Shutdown();
+void Shutdown(const std::string& goodbye);
 
 // The program's main routine; returns the exit status.
 int ProgramMain(int argc, char** argv);

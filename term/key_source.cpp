@@ -1,6 +1,5 @@
 #include "term/key_source.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -120,7 +119,7 @@ std::uint8_t TKeySource::GetKey() {
     return 0;
 }
 
-bool TKeySource::ReadSome() {
+bool TKeySource::ReadAvailable() {
     char buf[ReadSize];
     ssize_t n;
     do n = read(STDIN_FILENO, buf, sizeof buf);
@@ -131,27 +130,23 @@ bool TKeySource::ReadSome() {
         Lost = false;
         return true;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+bool TKeySource::ReadSome() {
+    if (ReadAvailable()) return true;
     Lost = true;
     if (OnLost != nullptr) OnLost();
     WaitReady(false, LostPauseMs);
     return false;
 }
 
-void TKeySource::ReadWaiting() {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1 || (p.revents & POLLIN) == 0) return;
-    char buf[ReadSize];
-    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) return;
-    Pending.append(buf, static_cast<std::size_t>(n));
-    LastByteMs = ProgramClock.NowMs();
-}
-
 void TKeySource::Decode() {
     // The rest of an unfinished sequence may have come while the program was
     // busy: read it before the escape wait can cut the sequence off.
-    if (!Pending.empty()) ReadWaiting();
+    // An end found here is left for the next read to report, so that the
+    // bytes already there are decoded first.
+    if (!Pending.empty() && !Lost && WaitReady(true, 0)) ReadAvailable();
     while (!Pending.empty()) {
         const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);

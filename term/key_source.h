@@ -63,10 +63,9 @@ private:
     bool Lost = false;
 
     // One read of what standard input holds; false when it has ended or failed.
+    bool ReadAvailable();
+    // ReadAvailable, and at the end or a failure OnLost and a short pause.
     bool ReadSome();
-    // Appends what standard input holds already, without waiting; an end or
-    // a failure is left for ReadSome to find, after what came before it.
-    void ReadWaiting();
     // Decodes Pending into whole keys as far as the time allows, with the
     // bytes already waiting read first when a sequence is unfinished.
     void Decode();

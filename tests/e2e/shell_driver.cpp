@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }
-    Shutdown();
+    Shutdown(CreditsText());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -73,11 +74,12 @@ constexpr int Near = 70 * 70;
 
 // The cells of the picture the screenshot does not show in the model's
 // colours, with the first few described.
-int Mismatches(const TShot& shot, const TCellGrid& g, const TPicture& want, int skipRow, std::string& why) {
+int Mismatches(const TShot& shot, const TCellGrid& g, const TPicture& want, const std::set<int>& skipRows,
+               std::string& why) {
     int count = 0;
     why.clear();
     for (int row = 1; row <= 25; ++row) {
-        if (row == skipRow) continue;
+        if (skipRows.count(row) == 1) continue;
         for (int col = 1; col <= 80; ++col) {
             const TScreenCell& c = want[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
             if (c.Blink) continue;
@@ -136,15 +138,15 @@ TEST_P(RealEmulator, ShowsTheModelsColoursAndGivesTheShellItsScreenBack) {
 
     std::string why;
     const auto shows = [&](const TPicture& p, int skipRow) {
-        return [&, skipRow](const TShot& s) { return Mismatches(s, grid, p, skipRow, why) <= MismatchesAllowed; };
+        return [&, skipRow](const TShot& s) { return Mismatches(s, grid, p, {skipRow}, why) <= MismatchesAllowed; };
     };
     EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shows(ref.Menu, ref.MenuHighlightRow)))
-        << kind.Name << ": the main menu differs in " << Mismatches(shot, grid, ref.Menu, ref.MenuHighlightRow, why)
+        << kind.Name << ": the main menu differs in " << Mismatches(shot, grid, ref.Menu, {ref.MenuHighlightRow}, why)
         << " cells\n"
         << why;
     ASSERT_TRUE(x.Key("Return"));
     EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shows(ref.Page, 0)))
-        << kind.Name << ": the editorial differs in " << Mismatches(shot, grid, ref.Page, 0, why) << " cells\n"
+        << kind.Name << ": the editorial differs in " << Mismatches(shot, grid, ref.Page, {}, why) << " cells\n"
         << why;
     ASSERT_TRUE(x.Key("Tab"));
     EXPECT_TRUE(run.ShootUntil(PictureWaitMs, shows(ref.Menu, ref.MenuHighlightRow))) << kind.Name << "\n" << why;
@@ -179,5 +181,191 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RealEmulator, ::testing::ValuesIn(EmulatorKi
                          [](const ::testing::TestParamInfo<TEmulatorKind>& info) {
                              return std::string(info.param.Name);
                          });
+
+// The keys of the rows typed into the emulator that sends them in
+// its own way, and the typeahead rows: the screen each leads to must be the
+// one the plain keys lead to in the pty harness, or the file the save
+// prompt writes must be there under the name typed.
+enum class TPlace { None, Menu, Editorial, Articles, FirstArticle };
+
+// A settled picture and the rows still moving in it (a lightbar's wave).
+struct TSettled {
+    TPicture Picture;
+    std::set<int> Moving;
+};
+
+std::set<int> ChangedRows(const TPicture& a, const TPicture& b) {
+    std::set<int> rows;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (!(a[i].Glyph == b[i].Glyph && a[i].Fg == b[i].Fg && a[i].Bg == b[i].Bg))
+            rows.insert(static_cast<int>(i / 80) + 1);
+    return rows;
+}
+
+// Settled once 600 ms pass with changes in at most one row.
+TSettled Settle(TPtySession& s) {
+    using Clock = std::chrono::steady_clock;
+    TSettled out{PictureOf(s), {}};
+    auto since = Clock::now();
+    const auto end = since + std::chrono::milliseconds(PictureWaitMs);
+    while (Clock::now() < end) {
+        s.Pump(50);
+        const TPicture now = PictureOf(s);
+        const std::set<int> rows = ChangedRows(out.Picture, now);
+        out.Picture = now;
+        out.Moving.insert(rows.begin(), rows.end());
+        if (out.Moving.size() > 1) {
+            out.Moving.clear();
+            since = Clock::now();
+        } else if (Clock::now() - since > std::chrono::milliseconds(600)) {
+            break;
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string> KeyRowEnv = {"LC_ALL=C.UTF-8", "VESK_CLOCK_SPEED=10"};
+
+const TSettled& PlaceReference(TPlace place) {
+    static const std::vector<TSettled> places = [] {
+        std::vector<TSettled> p(5);
+        char tmpl[] = "/tmp/vesk-emulator-ref.XXXXXX";
+        const std::string tmp = mkdtemp(tmpl);
+        TPtyOptions o;
+        o.Feed = TFeedMode::Utf8;
+        o.Env = KeyRowEnv;
+        o.Env.push_back("TMPDIR=" + tmp);
+        {
+            TPtySession s(o);
+            EXPECT_TRUE(s.Start(Vesk, {"--silent"}));
+            EXPECT_TRUE(s.WaitForText("e x i t", 20000));
+            p[static_cast<int>(TPlace::Menu)] = Settle(s);
+            s.Send(Keys::Enter);
+            p[static_cast<int>(TPlace::Editorial)] = Settle(s);
+            s.Send(Keys::Tab);
+            Settle(s);
+            s.Send(Keys::Down);
+            Settle(s);
+            s.Send(Keys::Enter);
+            p[static_cast<int>(TPlace::Articles)] = Settle(s);
+            s.Send(Keys::Enter);
+            p[static_cast<int>(TPlace::FirstArticle)] = Settle(s);
+        }
+        fs::remove_all(tmp);
+        return p;
+    }();
+    return places[static_cast<std::size_t>(place)];
+}
+
+struct TKeyStep {
+    std::vector<std::string> Keys;  // X keysyms, sent in one go
+    std::string Typed;              // then typed; "$DIR" stands for the test's folder
+    TPlace Shows = TPlace::None;    // the screen this step ends on
+};
+
+struct TKeyRow {
+    const char* Name;
+    const char* Emulator;
+    std::vector<TKeyStep> Steps;
+    const char* Saved = "";  // a file the steps save in the test's folder
+};
+
+void PrintTo(const TKeyRow& r, std::ostream* os) { *os << r.Name; }
+
+const TKeyStep ToEditorial{{"Return"}, "", TPlace::Editorial};
+
+const std::vector<TKeyRow> KeyRows = {
+    {"UrxvtAltDownAtTheMenuMovesLikeDown", "urxvt", {{{"alt+Down", "Return"}, "", TPlace::Articles}}},
+    {"UrxvtAltDownInTheViewerKeepsThePage", "urxvt", {ToEditorial, {{"alt+Down", "alt+Up"}, "", TPlace::Editorial}}},
+    {"UrxvtCtrlDownMovesLikeDown", "urxvt", {{{"ctrl+Down", "Return"}, "", TPlace::Articles}}},
+    {"UrxvtAltLeftTypesNothingInTheSavePrompt",
+     "urxvt",
+     {ToEditorial, {{"ctrl+s", "alt+Left"}, "$DIR/alt.txt"}, {{"Return", "y"}, ""}},
+     "alt.txt"},
+    {"StDeleteOpensNoHelp", "st", {{{"Delete", "Return"}, "", TPlace::Editorial}}},
+    // Nothing binds Insert: taken whole, it types nothing and closes nothing.
+    {"StInsertTypesNothingInTheSavePrompt",
+     "st",
+     {ToEditorial, {{"ctrl+s", "Insert"}, "$DIR/ins.txt"}, {{"Return", "y"}, ""}},
+     "ins.txt"},
+    {"XtermKeypadEnterInApplicationModeActs", "xterm", {{{"KP_Enter"}, "", TPlace::Editorial}}},
+    {"AlacrittyKeypadEnterActs", "alacritty", {{{"KP_Enter"}, "", TPlace::Editorial}}},
+    {"TmuxKeypadEnterActs", "tmux", {{{"KP_Enter"}, "", TPlace::Editorial}}},
+    {"XtermKeypadOperatorTypesItsCharacter",
+     "xterm",
+     {ToEditorial, {{"ctrl+s"}, "$DIR/a"}, {{"KP_Add"}, "b"}, {{"Return", "y"}, ""}},
+     "a+b"},
+    {"XtermDownEnterEnterAtOnceOpenTheFirstArticle",
+     "xterm",
+     {{{"Down", "Return", "Return"}, "", TPlace::FirstArticle}}},
+    {"SakuraDownEnterEnterAtOnceOpenTheFirstArticle",
+     "sakura",
+     {{{"Down", "Return", "Return"}, "", TPlace::FirstArticle}}},
+    {"XtermHelpAndItsLeavingKeyAtOnce", "xterm", {{{"h", "q"}, "", TPlace::Menu}}},
+    {"SakuraHelpAndItsLeavingKeyAtOnce", "sakura", {{{"h", "q"}, "", TPlace::Menu}}},
+};
+
+const TEmulatorKind* KindNamed(const std::string& name) {
+    for (const TEmulatorKind& k : EmulatorKinds())
+        if (name == k.Name) return &k;
+    return nullptr;
+}
+
+std::string WithDir(std::string text, const std::string& dir) {
+    const std::size_t at = text.find("$DIR");
+    if (at != std::string::npos) text.replace(at, 4, dir);
+    return text;
+}
+
+class EmulatorKeys : public ::testing::TestWithParam<TKeyRow> {
+protected:
+    std::string Dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/vesk-emulator-keys.XXXXXX";
+        Dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+};
+
+TEST_P(EmulatorKeys, LeadWhereThePlainKeysLead) {
+    const TKeyRow& row = GetParam();
+    const TEmulatorKind* kind = KindNamed(row.Emulator);
+    ASSERT_NE(kind, nullptr) << row.Emulator;
+    const TSettled& menu = PlaceReference(TPlace::Menu);
+    TEmulatorRun run;
+    std::vector<std::string> env = KeyRowEnv;
+    env.insert(env.end(), {"TMPDIR=" + Dir, "HOME=" + Dir});
+    if (!run.Start(*kind, Vesk + " --silent", Dir, env)) GTEST_SKIP() << run.Why;
+    std::string why;
+    const auto shows = [&](const TSettled& want) {
+        return [&](const TShot& s) {
+            return Mismatches(s, run.Grid, want.Picture, want.Moving, why) <= MismatchesAllowed;
+        };
+    };
+    ASSERT_TRUE(run.X.Key("Return"));
+    ASSERT_TRUE(run.ShootUntil(PictureWaitMs, shows(menu))) << "the main menu never showed\n" << why;
+    for (const TKeyStep& step : row.Steps) {
+        if (!step.Keys.empty()) {
+            ASSERT_TRUE(run.X.Keys(step.Keys));
+        }
+        if (!step.Typed.empty()) {
+            ASSERT_TRUE(run.X.Type(WithDir(step.Typed, Dir)));
+        }
+        if (step.Shows == TPlace::None) continue;
+        const TSettled& want = PlaceReference(step.Shows);
+        ASSERT_TRUE(run.ShootUntil(PictureWaitMs, shows(want)))
+            << "after " << ::testing::PrintToString(step.Keys) << " the screen differs in "
+            << Mismatches(run.Shot, run.Grid, want.Picture, want.Moving, why) << " cells\n"
+            << why;
+    }
+    if (row.Saved[0] != '\0') {
+        const fs::path saved = fs::path(Dir) / row.Saved;
+        EXPECT_TRUE(run.ShootUntil(PictureWaitMs, [&](const TShot&) { return fs::exists(saved); }))
+            << saved << " was not saved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EmulatorKeys, ::testing::ValuesIn(KeyRows),
+                         [](const ::testing::TestParamInfo<TKeyRow>& info) { return std::string(info.param.Name); });
 
 }  // namespace

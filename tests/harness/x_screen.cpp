@@ -150,6 +150,16 @@ bool TXScreen::Key(const std::string& keysym) {
     return Run({"xdotool", "mousemove", "100", "100"}) && Run({"xdotool", "key", "--delay", "20", keysym});
 }
 
+bool TXScreen::Keys(const std::vector<std::string>& keysyms) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "0"};
+    argv.insert(argv.end(), keysyms.begin(), keysyms.end());
+    return Run({"xdotool", "mousemove", "100", "100"}) && Run(argv);
+}
+
+bool TXScreen::Type(const std::string& text) {
+    return Run({"xdotool", "mousemove", "100", "100"}) && Run({"xdotool", "type", "--delay", "0", text});
+}
+
 bool TXScreen::Shoot(TShot& shot) const {
     int fds[2];
     if (pipe(fds) != 0) return false;

@@ -51,6 +51,11 @@ public:
     // A key (an X keysym name such as "Return", "Down", "x") typed into the
     // window under the pointer, which rests on the emulator.
     bool Key(const std::string& keysym);
+    // Several keys in one go, as fast as X delivers them (a reader typing
+    // ahead, a paste).
+    bool Keys(const std::vector<std::string>& keysyms);
+    // Text typed as it stands, in one go.
+    bool Type(const std::string& text);
     bool Shoot(TShot& shot) const;
     std::string Why;
 

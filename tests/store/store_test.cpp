@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
+#include "app/fatal_error.h"
 #include "app/program.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
@@ -103,9 +105,6 @@ protected:
     fs::path Dir;
 
     void SetUp() override {
-        // Death tests start afresh: a forked child would inherit the
-        // clean-up of a working directory made earlier in this process.
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         char tmpl[] = "/tmp/vesk-store-test.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         Dir = tmpl;
@@ -139,15 +138,29 @@ TEST_F(StoreFiles, NewFilesAreTheOwnersOnly) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The fatal error a write ends in (unwinding to the main routine, which
+// ends the program with status 1): its message, or "" when it returned.
+std::string FatalMessage(const char* name, const TText& path) {
+    try {
+        WriteResource(FixtureResources, name, path);
+    } catch (const TFatalExit& fatal) {
+        return fatal.Message.Str();
+    }
+    return "";
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+    return std::regex_search(text, std::regex(pattern));
+}
+
 TEST_F(StoreFiles, MissingResourceEndsTheProgramNamingIt) {
-    EXPECT_EXIT(WriteResource(FixtureResources, "nosuch", PathOf("d")), ::testing::ExitedWithCode(1),
-                "resource nosuch not found");
+    EXPECT_EQ(FatalMessage("nosuch", PathOf("d")), "resource nosuch not found");
     EXPECT_FALSE(fs::exists(Dir / "d"));
 }
 
 TEST_F(StoreFiles, UncreatableFileEndsTheProgramNamingIt) {
-    EXPECT_EXIT(WriteResource(FixtureResources, "logo", PathOf("no/such/dir/e.ans")), ::testing::ExitedWithCode(1),
-                "cannot create file /tmp/.*/no/such/dir/e.ans");
+    const std::string message = FatalMessage("logo", PathOf("no/such/dir/e.ans"));
+    EXPECT_TRUE(Matches(message, "^cannot create file /tmp/.*/no/such/dir/e.ans: ")) << message;
 }
 
 // A link planted at the path is not followed: its target stays as it was.
@@ -155,8 +168,8 @@ TEST_F(StoreFiles, SymbolicLinkIsNotFollowed) {
     const fs::path target = Dir / "target";
     std::ofstream(target) << "keep";
     fs::create_symlink(target, Dir / "link");
-    EXPECT_EXIT(WriteResource(FixtureResources, "logo", PathOf("link")), ::testing::ExitedWithCode(1),
-                "cannot create file .*link");
+    const std::string message = FatalMessage("logo", PathOf("link"));
+    EXPECT_TRUE(Matches(message, "^cannot create file .*link: ")) << message;
     EXPECT_EQ(ReadFile(target), "keep");
 }
 

@@ -2,30 +2,73 @@
 // makes it, writes two files into it, says "ready" and the directory's path,
 // waits for a key and then
 // ends the way argv[1] names (the test may also end it with a signal).
+// "hotkey" waits in a lightbar instead, whose key callback meets the error;
+// the line "lightbar left" after the error's shows the stack was unwound.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
+#include "app/fatal_error.h"
 #include "app/resource_store.h"
 #include "app/work_dir.h"
 #include "term/console.h"
 #include "term/term_guard.h"
+#include "widgets/lightbar.h"
 
 extern const TResourceStore FixtureResources;
+
+namespace {
+
+void WriteMissing() { WriteResource(FixtureResources, "nosuch", TempDir() + TText("x.ans")); }
+
+bool LightbarLeft = false;
+
+struct TLeaveMark {
+    ~TLeaveMark() { LightbarLeft = true; }
+};
+
+void WaitInLightbar() {
+    const TLeaveMark mark;
+    TBar bar;
+    bar.Add("one");
+    bar.Add("two");
+    bar.OnKey = [](TKey, std::int32_t) { WriteMissing(); };
+    bar.Run(1, 5, 10, 2, 0);
+}
+
+void Run(const std::string& how) {
+    CreateWorkDir();
+    WriteResource(FixtureResources, "logo", TempDir() + TText("menu1.ans"));
+    WriteResource(FixtureResources, "allbytes", TempDir() + TText("music.mod"));
+    ConWriteLine(TText("ready ") + TempDir());
+    if (how == "hotkey") {
+        WaitInLightbar();
+        return;
+    }
+    ConReadKey();
+    if (how == "exit") std::exit(0);
+    if (how == "missing") WriteMissing();
+    if (how == "uncreatable") WriteResource(FixtureResources, "logo", TempDir() + TText("no/x.ans"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     TermGuardStart();
     Screen = new TOutput(true);
     TermKeys = new TKeySource();
-    CreateWorkDir();
-    WriteResource(FixtureResources, "logo", TempDir() + TText("menu1.ans"));
-    WriteResource(FixtureResources, "allbytes", TempDir() + TText("music.mod"));
-    ConWriteLine(TText("ready ") + TempDir());
-    ConReadKey();
-    const std::string how = argc > 1 ? argv[1] : "";
-    if (how == "exit") std::exit(0);
-    if (how == "missing") WriteResource(FixtureResources, "nosuch", TempDir() + TText("x.ans"));
-    if (how == "uncreatable") WriteResource(FixtureResources, "logo", TempDir() + TText("no/x.ans"));
+    int status = 0;
+    try {
+        Run(argc > 1 ? argv[1] : "");
+    } catch (const TFatalExit& fatal) {
+        Screen->Close("");
+        status = ReportFatal(fatal);
+        if (LightbarLeft) {
+            [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "lightbar left\n", 14);
+        }
+    }
     delete Screen;
     delete TermKeys;
-    return 0;
+    return status;
 }

@@ -56,11 +56,12 @@ protected:
     }
 };
 
-// The printed path of the probe's directory.
+// The printed path of the probe's directory (up to the line's end or the
+// next control sequence).
 std::string ProbeDir(const TPtySession& s) {
     const std::size_t at = s.Log.find("ready ");
     if (at == std::string::npos) return "";
-    const std::size_t end = s.Log.find('\r', at);
+    const std::size_t end = s.Log.find_first_of("\r\x1b", at);
     return s.Log.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
 }
 
@@ -110,14 +111,15 @@ TEST_P(WorkDirWayOut, DirectoryIsPrivateAndGoneAfterwards) {
     EXPECT_TRUE(Entries(Tmp).empty()) << "left behind: " << dir;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, WorkDirWayOut,
-                         ::testing::Values(TWayOut{"NormalEnd", "end", 0, 0, ""}, TWayOut{"Exit", "exit", 0, 0, ""},
-                                           TWayOut{"MissingResource", "missing", 0, 1, "resource nosuch not found"},
-                                           TWayOut{"UncreatableFile", "uncreatable", 0, 1, "cannot create file "},
-                                           TWayOut{"Sigterm", "end", SIGTERM, 0, ""},
-                                           TWayOut{"Sighup", "end", SIGHUP, 0, ""},
-                                           TWayOut{"Sigint", "end", SIGINT, 0, ""}),
-                         [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WorkDirWayOut,
+    ::testing::Values(TWayOut{"NormalEnd", "end", 0, 0, ""}, TWayOut{"Exit", "exit", 0, 0, ""},
+                      TWayOut{"MissingResource", "missing", 0, 1, "resource nosuch not found"},
+                      TWayOut{"UncreatableFile", "uncreatable", 0, 1, "cannot create file "},
+                      TWayOut{"ErrorInHotkeyCallback", "hotkey", 0, 1, "resource nosuch not found\nlightbar left"},
+                      TWayOut{"Sigterm", "end", SIGTERM, 0, ""}, TWayOut{"Sighup", "end", SIGHUP, 0, ""},
+                      TWayOut{"Sigint", "end", SIGINT, 0, ""}),
+    [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
 
 // A TMPDIR too long for the program's paths gives way to /tmp.
 TEST_F(WorkDirTest, LongTmpdirFallsBackToTmp) {
@@ -137,18 +139,30 @@ TEST_F(WorkDirTest, LongTmpdirFallsBackToTmp) {
     EXPECT_FALSE(fs::exists(dir));
 }
 
-// A TMPDIR where no directory can be made is a fatal error that names it.
+// A TMPDIR where no directory can be made is a fatal error that names it,
+// in the probe and in the program (where it unwinds out of the start-up and
+// the terminal is given back as on every other way out).
 TEST_F(WorkDirTest, UnusableTmpdirIsFatal) {
-    TPtyOptions o;
-    o.Env = {"TMPDIR=" + (Tmp / "missing").string()};
-    TPtySession s(o);
-    ASSERT_TRUE(s.Start(WORK_DIR_PROBE, {"end"}));
-    ASSERT_TRUE(s.WaitExit());
-    EXPECT_TRUE(s.ExitedWith(1)) << s.DescribeStatus();
-    EXPECT_NE(s.ScreenText().find("cannot create a working directory in " + (Tmp / "missing").string()),
-              std::string::npos)
-        << s.ScreenText();
-    EXPECT_TRUE(Entries(Tmp).empty());
+    struct TRun {
+        const char* Binary;
+        const char* Arg;
+    };
+    for (const TRun& run : {TRun{WORK_DIR_PROBE, "end"}, TRun{VESK_BINARY, "--silent"}}) {
+        SCOPED_TRACE(run.Binary);
+        TPtyOptions o;
+        o.Env = {"TMPDIR=" + (Tmp / "missing").string()};
+        TPtySession s(o);
+        ASSERT_TRUE(s.Start(run.Binary, {run.Arg}));
+        ASSERT_TRUE(s.WaitExit());
+        EXPECT_TRUE(s.ExitedWith(1)) << s.DescribeStatus();
+        EXPECT_NE(s.ScreenText().find("cannot create a working directory in " + (Tmp / "missing").string()),
+                  std::string::npos)
+            << s.ScreenText();
+        termios after{};
+        ASSERT_TRUE(s.ReadTermios(after));
+        EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+        EXPECT_TRUE(Entries(Tmp).empty());
+    }
 }
 
 // The program writes its logo's "tmp.ans" into the private directory, not
