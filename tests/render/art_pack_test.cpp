@@ -12,6 +12,7 @@
 
 #include "render/art_pack.h"
 #include "tests/support/sauce_maker.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/zip_maker.h"
 
 namespace fs = std::filesystem;
@@ -36,13 +37,8 @@ std::string Rows(int n) {
 
 class PackTest : public ::testing::Test {
 protected:
-    fs::path Dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/vesk-pack-test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
+    const test_support::TTempDir Tmp{"vesk-pack-test"};
+    const fs::path Dir = Tmp.Path;
     fs::path Write(const std::string& name, const std::string& bytes) const {
         const fs::path p = Dir / name;
         fs::create_directories(p.parent_path());

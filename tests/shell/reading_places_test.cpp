@@ -1,6 +1,7 @@
 // Where the reader left each text: which file keeps it across sessions, and
 // what that file holds.
 #include "app/reading_places.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,13 +59,8 @@ TEST_P(PlacesFileChoice, FollowsTheEnvironment) {
 
 class PlacesStore : public ::testing::Test {
 protected:
-    std::string Dir;
-    void SetUp() override {
-        char name[] = "/tmp/vesk-places-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        Dir = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
+    const test_support::TTempDir Tmp{"vesk-places"};
+    const std::string Dir = Tmp.Path.string();
 };
 
 TEST_F(PlacesStore, RememberedPlacesComeBackInTheNextSessionInAPrivateFile) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "text/file_save.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -41,14 +42,8 @@ struct stat StatOf(const fs::path& path) {
 
 class SaveFileTest : public ::testing::Test {
 protected:
-    fs::path Dir;
-
-    void SetUp() override {
-        char tmpl[] = "/tmp/vesk-save-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
+    const test_support::TTempDir Tmp{"vesk-save"};
+    const fs::path Dir = Tmp.Path;
 
     std::set<std::string> Entries() const {
         std::set<std::string> names;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "text/sealed_copies.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -37,21 +38,16 @@ void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
 
 class SealedCopy : public ::testing::TestWithParam<TCase> {
 protected:
-    fs::path Dir;
+    const test_support::TTempDir Tmp{"vesk-sealed"};
+    const fs::path Dir = Tmp.Path;
     std::string Path;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vesk-sealed-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
         Path = (Dir / "menu1.ans").string();
         std::ofstream(Path, std::ios::binary) << Written;
         KeepSealedCopy(Path, Written.data(), Written.size());
     }
-    void TearDown() override {
-        DropSealedCopy(Path);
-        fs::remove_all(Dir);
-    }
+    void TearDown() override { DropSealedCopy(Path); }
 };
 
 TEST_P(SealedCopy, ReadsGiveWhatWasWritten) {
