@@ -16,6 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=deb_checks.sh
+source "$(dirname "$0")/deb_checks.sh"
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 arch=$(dpkg --print-architecture)
@@ -104,33 +106,8 @@ zcat "$work/root/usr/share/man/man1/vesk.1.gz" | cmp -s - "$src/docs/vesk.1" || 
 [ "$(head -1 "$work/root/usr/share/doc/vesk/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
   fail "the copyright file is not in the machine-readable format"
 
-if command -v lintian >/dev/null; then
-  # lintian leaves a folder of its own in TMPDIR: the work folder takes it.
-  TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || {
-    fail "lintian reports errors:"
-    cat "$work/lintian" >&2
-  }
-else
-  echo "NOTE: lintian is not installed (scripts/install-deps.sh installs it): not run" >&2
-fi
-
-# dpkg installs it into an empty root (dependencies are not there: forced)
-# and removes it again without leaving a file.
-root=$work/dpkgroot
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
-force=(--force-depends --force-script-chrootless --log=/dev/null)
-[ "$(id -u)" -eq 0 ] || force+=(--force-not-root)
-if dpkg --root="$root" "${force[@]}" -i "$deb" >"$work/dpkg.log" 2>&1; then
-  [ -x "$root/usr/bin/vesk" ] || fail "dpkg --root -i put no usr/bin/vesk in place"
-  owned=$(dpkg --root="$root" -L vesk)
-  grep -qx /usr/share/man/man1/vesk.1.gz <<<"$owned" || fail "dpkg does not list the man page as vesk's"
-  dpkg --root="$root" "${force[@]}" --purge vesk >>"$work/dpkg.log" 2>&1 || fail "dpkg --root --purge failed"
-  left=$(cd "$root" && find usr -mindepth 1 2>/dev/null || true)
-  [ -z "$left" ] || fail "left after the purge: $left"
-else
-  fail "dpkg --root -i failed: $(cat "$work/dpkg.log")"
-fi
+check_lintian "$deb"
+check_install_and_purge "$deb" vesk
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -12,6 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=deb_checks.sh
+source "$(dirname "$0")/deb_checks.sh"
 
 # Packaging installs what was built here and builds nothing more (the tests
 # are not needed for the package).
@@ -55,28 +57,8 @@ changelog=$(zcat "$work/root/usr/share/doc/vesk-sample/changelog.gz")
 grep -qx ' -- vesk developers <maintainers@vesk.example.net>  Fri, 25 Dec 2026 00:00:00 +0000' <<<"$changelog" ||
   fail "the changelog's signature line is not the manifest's maintainer and date"
 
-if command -v lintian >/dev/null; then
-  TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || {
-    fail "lintian reports errors:"
-    cat "$work/lintian" >&2
-  }
-fi
-
-# dpkg installs it into an empty root (dependencies are not there: forced)
-# and removes it again without leaving a file.
-root=$work/dpkgroot
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
-force=(--force-depends --force-script-chrootless --log=/dev/null)
-[ "$(id -u)" -eq 0 ] || force+=(--force-not-root)
-if dpkg --root="$root" "${force[@]}" -i "$deb" >"$work/dpkg.log" 2>&1; then
-  [ -x "$root/usr/bin/vesk-sample" ] || fail "dpkg --root -i put no usr/bin/vesk-sample in place"
-  dpkg --root="$root" "${force[@]}" --purge vesk-sample >>"$work/dpkg.log" 2>&1 || fail "dpkg --root --purge failed"
-  left=$(cd "$root" && find usr -mindepth 1 2>/dev/null || true)
-  [ -z "$left" ] || fail "left after the purge: $left"
-else
-  fail "dpkg --root -i failed: $(cat "$work/dpkg.log")"
-fi
+check_lintian "$deb"
+check_install_and_purge "$deb" vesk-sample
 
 [ "$failures" -eq 0 ] || exit 1
 echo "vesk-sample package: fields, files, man page, changelog, lintian and dpkg all as expected"
