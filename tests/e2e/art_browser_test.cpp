@@ -27,17 +27,6 @@ namespace {
 const std::string Vesk = VESK_BINARY;
 constexpr int Wait = 20000;
 
-TRecord Credits(const std::string& title, std::uint16_t width, std::uint16_t lines, std::uint8_t flags = 0) {
-    TRecord r;
-    r.Title = title;
-    r.Author = "quill";
-    r.Group = "tidewater";
-    r.TInfo[0] = width;
-    r.TInfo[1] = lines;
-    r.Flags = flags;
-    return r;
-}
-
 // 60 rows: a label, a ramp of shade blocks in changing colours; every third
 // row fills all 80 columns and wraps instead of ending with CR LF.
 std::string TallArt() {

@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TRecord Credits(const std::string& title, std::uint16_t width = 80, std::uint16_t lines = 25) {
-    TRecord r;
-    r.Title = title;
-    r.Author = "quill";
-    r.Group = "tidewater";
-    r.TInfo[0] = width;
-    r.TInfo[1] = lines;
-    return r;
-}
-
 std::string Rows(int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += "\x1b[1;3" + std::to_string(i % 8) + "mrow " + std::to_string(i) + "\r\n";

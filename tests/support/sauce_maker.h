@@ -42,6 +42,17 @@ struct TRecord {
     }
 };
 
+// The default record with its own title, size hints and flags.
+inline TRecord Credits(const std::string& title, std::uint16_t width = 80, std::uint16_t lines = 25,
+                       std::uint8_t flags = 0) {
+    TRecord r;
+    r.Title = title;
+    r.TInfo[0] = width;
+    r.TInfo[1] = lines;
+    r.Flags = flags;
+    return r;
+}
+
 // Art followed by the byte 26 and the record, its file size filled in.
 inline std::string WithRecord(const std::string& art, TRecord rec) {
     rec.FileSize = static_cast<std::uint32_t>(art.size());
