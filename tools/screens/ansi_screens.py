@@ -573,13 +573,12 @@ def tutors():
 
 # -------------------------------------------------------------- articles --
 
-def rain(cv, area, keep):
-    """Rain in streaks of light: in every second or third column a drop
-    with a white head and a trail that fades through green (one drop in
-    three through cyan and blue) into the dark.
-    The heads keep a rhythm: each column's drop falls a golden section of
-    the screen further than its neighbour's, so no two rows line up."""
-    trails = [ramp([15, 10, 2, 0]), ramp([15, 11, 3, 1, 0])]
+def rain_drops(area, keep):
+    """The cells of the rain, as (x, y, i, n, drop): in every second or third
+    column two drops of n cells, i counting up from the head (0), drop
+    numbering them. The heads keep a rhythm: each column's drop falls a
+    golden section of the screen further than its neighbour's, so no two
+    rows line up. Cells outside area or kept by keep are left out."""
     x1, y1, x2, y2 = area
     h = y2 - y1 + 1
     x, k = x1, 0
@@ -587,15 +586,23 @@ def rain(cv, area, keep):
         for lap in (0, 1):
             head = y1 + int(((k * 0.618034 + lap * 0.5) % 1.0) * (h + 10))
             n = 6 + (k * 5 + lap * 3) % 9
-            trail = trails[(k + lap) % 3 == 0]
             for i in range(n):
                 y = head - i
                 if y1 <= y <= y2 and not keep(x, y):
-                    step = trail[min(len(trail) - 1,
-                                     int(i * (len(trail) - 1) / float(n)))]
-                    cv.put(x, y, *(step if i else (LOWER, 15, trail[5][1])))
+                    yield x, y, i, n, k + lap
         x += 2 + (k % 3 == 1)
         k += 1
+
+
+def rain(cv, area, keep):
+    """Rain in streaks of light: a white head and a trail that fades
+    through green (one drop in three through cyan and blue) into the
+    dark."""
+    trails = [ramp([15, 10, 2, 0]), ramp([15, 11, 3, 1, 0])]
+    for x, y, i, n, drop in rain_drops(area, keep):
+        trail = trails[drop % 3 == 0]
+        step = trail[min(len(trail) - 1, int(i * (len(trail) - 1) / float(n)))]
+        cv.put(x, y, *(step if i else (LOWER, 15, trail[5][1])))
 
 
 @screen('articles')

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from artlib import (Canvas, COLS, SCREENS, screen, in_box, encode_ans,
                     encode_asc, measure)
 from fonts import ASC6, ASC4, ASC_MARK
-from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs, ARTIST
+from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs, rain_drops, ARTIST
 from figures import figures, grid_of, TILES_MIN, RUNS_MAX
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
@@ -314,19 +314,8 @@ def asc_rain(sheet, area, keep):
     """The ANSI screen's rain in plain characters: in every second or third
     column a drop with a '|' head and a trail fading through ':' to '.',
     the heads in the same golden-section rhythm."""
-    x1, y1, x2, y2 = area
-    h = y2 - y1 + 1
-    x, k = x1, 0
-    while x <= x2:
-        for lap in (0, 1):
-            head = y1 + int(((k * 0.618034 + lap * 0.5) % 1.0) * (h + 10))
-            n = 6 + (k * 5 + lap * 3) % 9
-            for i in range(n):
-                y = head - i
-                if y1 <= y <= y2 and not keep(x, y):
-                    sheet.text(x, y, '|' if i < 2 else ':' if i < n * 0.6 else '.')
-        x += 2 + (k % 3 == 1)
-        k += 1
+    for x, y, i, n, _ in rain_drops(area, keep):
+        sheet.text(x, y, '|' if i < 2 else ':' if i < n * 0.6 else '.')
 
 
 @screen('articles_asc')
