@@ -214,8 +214,12 @@ TPlainText PlainTextAsked(int argc, char** argv) {
     return TPlainText::None;
 }
 
+// Named as the issue's package names the program and its version.
 int PrintPlainText(TPlainText what) {
-    const std::string text = what == TPlainText::Version ? VersionText() : UsageText();
+    NeedIssue();
+    const std::string& program = Issue.Package.Name;
+    const std::string text =
+        what == TPlainText::Version ? VersionText(program, Issue.Package.Version) : UsageText(program, Issue.Title);
     return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? 0 : 1;
 }
 

@@ -29,12 +29,10 @@ constexpr std::size_t HelpColumn = 26;
 
 std::span<const TSwitch> ProgramSwitches() { return Switches; }
 
-std::string UsageText() {
-    std::string text =
-        "Usage: vesk [SWITCH]...\n"
-        "  or:  vesk [--silent] FILE|FOLDER|PACK.zip...\n"
-        "Read the electronic magazine built into this program in the terminal, or\n"
-        "browse the art in the files, folders and zips named.\n\n";
+std::string UsageText(const std::string& program, const std::string& title) {
+    std::string text = "Usage: " + program + " [SWITCH]...\n" + "  or:  " + program +
+                       " [--silent] FILE|FOLDER|PACK.zip...\n" + "Read " + title +
+                       " in the terminal, or browse the art\n" + "in the files, folders and zips named.\n\n";
     for (const TSwitch& s : Switches) {
         std::string left = std::string("  ") + s.Name;
         if (*s.Argument != '\0') left += std::string(" ") + s.Argument;
@@ -45,11 +43,13 @@ std::string UsageText() {
         "\nSwitches may be given in any letter case; /h, -h and help are --help too.\n"
         "Exit status: 0 on every ordinary way out, 1 after a fatal error, 2 for a\n"
         "bad issue folder or switch.\n\n"
-        "The manual: man vesk\n";
+        "The manual: man " + program + "\n";
     return text;
 }
 
-std::string VersionText() { return std::string("vesk ") + VESK_VERSION + "\n"; }
+std::string VersionText(const std::string& program, const std::string& version) {
+    return program + " " + version + "\n";
+}
 
 bool IsHelpSwitch(const std::string& s) { return s == "--help" || s == "/h" || s == "-h" || s == "help"; }
 

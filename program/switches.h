@@ -14,12 +14,13 @@ struct TSwitch {
 // Every switch, in the order the help text lists them.
 std::span<const TSwitch> ProgramSwitches();
 
-// The GNU-style usage text: a usage line, one line a switch with its help
+// The GNU-style usage text of the program called program, which shows the
+// issue called title: the usage lines, one line a switch with its help
 // beside it, and where to read more.
-std::string UsageText();
+std::string UsageText(const std::string& program, const std::string& title);
 
-// "vesk VERSION", a line.
-std::string VersionText();
+// "PROGRAM VERSION", a line.
+std::string VersionText(const std::string& program, const std::string& version);
 
 // Whether s (already in lower case) asks for the help text or the version.
 bool IsHelpSwitch(const std::string& s);
