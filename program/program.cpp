@@ -28,6 +28,7 @@
 #include "term/term_events.h"
 #include "term/term_guard.h"
 #include "text/file_io.h"
+#include "text/file_save.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -161,6 +162,7 @@ void StartUp(int argc, char** argv) {
     SetLineInputDefaults();
     ReadSwitches(argc, argv);
     CreateWorkDir();
+    TermGuardAddCleanup(DropSaveTemporary);
 }
 
 namespace {
