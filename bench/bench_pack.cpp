@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/art_browser.h"
+#include "browser/art_browser.h"
 #include "render/art_pack.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #       [DEPENDS <target>...])         targets that make the EXTRA files
 #
 # A resource's name is its file name up to the first dot, in upper case;
-# lookup (app/resource_store.h) ignores letter case. Each file becomes one
+# lookup (engine/resource_store.h) ignores letter case. Each file becomes one
 # generated C++ source holding its bytes unchanged, regenerated when the file
 # changes; a file added or removed under DIRECTORY reconfigures the build.
 # <target> is a static library with those sources and the name index.
@@ -32,7 +32,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endif()
   file(WRITE "${OUTPUT}.tmp"
     "// Generated from ${INPUT}; do not edit.\n"
-    "#include \"app/resource_store.h\"\n\n"
+    "#include \"engine/resource_store.h\"\n\n"
     "namespace {\n\nconst char Bytes[] =\n${literal};\n\n}  // namespace\n\n"
     "extern const TResource ${VARIABLE};\n"
     "const TResource ${VARIABLE} = {\"${NAME}\", Bytes, sizeof(Bytes) - 1};\n")
@@ -114,7 +114,7 @@ function(vesk_embed_resources target)
   endif()
   string(CONCAT content
     "// Generated index of the resources built into the program; do not edit.\n"
-    "#include \"app/resource_store.h\"\n\n${declarations}\n"
+    "#include \"engine/resource_store.h\"\n\n${declarations}\n"
     "extern const TResourceStore ${ARG_SYMBOL};\n${table}")
   set(index_source "${gen_dir}/index.cpp")
   file(CONFIGURE OUTPUT "${index_source}" CONTENT "${content}" @ONLY)

@@ -2,7 +2,7 @@
 #
 #   vesk_issue_resources(<target> DIRECTORY <issue folder> [PLAYER <file>])
 #
-# <target> is a static library defining BuiltinResources (app/resource_store.h):
+# <target> is a static library defining BuiltinResources (engine/resource_store.h):
 # every file of the folder, the player library as BASSMODL (PLAYER, by
 # default the player built here) and TRACK-TIMES, the tracks' playing times
 # as the player measures them. The check (vesk_issue_check) runs first and

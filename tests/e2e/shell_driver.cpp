@@ -2,7 +2,7 @@
 // the way the menus read keys: the tests reach the lost-input shutdown
 // through it and read the start-up state it prints. "q" ends it through
 // Shutdown, as leaving does.
-#include "app/program.h"
+#include "program/program.h"
 #include "term/console.h"
 #include "term/term_guard.h"
 #include "text/text_helpers.h"

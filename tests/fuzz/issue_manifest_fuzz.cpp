@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/issue_check.h"
-#include "app/issue_folder.h"
-#include "app/issue_manifest.h"
+#include "engine/issue_check.h"
+#include "engine/issue_folder.h"
+#include "engine/issue_manifest.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

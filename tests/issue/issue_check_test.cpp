@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/issue_check.h"
-#include "app/issue_folder.h"
-#include "app/issue_manifest.h"
-#include "app/music.h"
+#include "engine/issue_check.h"
+#include "engine/issue_folder.h"
+#include "engine/issue_manifest.h"
+#include "shell/music.h"
 #include "player/bassmod.h"
 #include "tests/issue/issue_folder_fixture.h"
 

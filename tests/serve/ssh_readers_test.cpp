@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/issue_manifest.h"
+#include "engine/issue_manifest.h"
 #include "tests/serve/ssh_readers.h"
 #include "tests/support/issue_fixture.h"
 #include "tests/support/pipe_codes.h"

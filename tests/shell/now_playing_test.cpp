@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/music.h"
+#include "shell/music.h"
 
 namespace {
 

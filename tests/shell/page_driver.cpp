@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/content_pages.h"
-#include "app/main_menu.h"
-#include "app/program.h"
-#include "app/resource_store.h"
-#include "app/work_dir.h"
+#include "shell/content_pages.h"
+#include "shell/main_menu.h"
+#include "program/program.h"
+#include "engine/resource_store.h"
+#include "shell/work_dir.h"
 #include "term/console.h"
 #include "term/term_guard.h"
 #include "text/text_helpers.h"

@@ -1,6 +1,6 @@
 // Where the reader left each text: which file keeps it across sessions, and
 // what that file holds.
-#include "app/reading_places.h"
+#include "shell/reading_places.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/issue_manifest.h"
+#include "engine/issue_manifest.h"
 #include "tests/content_screens/screen_model.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/pipe_codes.h"

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/content_pages.h"
-#include "app/main_menu.h"
-#include "app/program.h"
-#include "app/resource_store.h"
+#include "shell/content_pages.h"
+#include "shell/main_menu.h"
+#include "program/program.h"
+#include "engine/resource_store.h"
 #include "term/clock.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/credits_box.h"
-#include "app/resource_store.h"
+#include "shell/credits_box.h"
+#include "engine/resource_store.h"
 #include "render/sauce.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <regex>
 #include <string>
 
-#include "app/fatal_error.h"
-#include "app/program.h"
-#include "app/resource_store.h"
-#include "app/work_dir.h"
+#include "shell/fatal_error.h"
+#include "program/program.h"
+#include "engine/resource_store.h"
+#include "shell/work_dir.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"
 #include "text/text_helpers.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/fatal_error.h"
-#include "app/resource_store.h"
-#include "app/work_dir.h"
+#include "shell/fatal_error.h"
+#include "engine/resource_store.h"
+#include "shell/work_dir.h"
 #include "term/console.h"
 #include "term/term_guard.h"
 #include "widgets/lightbar.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/issue_manifest.h"
+#include "engine/issue_manifest.h"
 
 // The manifest of issues/<name> ("01", "sample"); a faulty one fails the
 // calling test's process with its faults.

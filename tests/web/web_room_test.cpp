@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resource_store.h"
+#include "engine/resource_store.h"
 #include "tests/web/web_client.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/music_cue.h"
-#include "app/web_options.h"
-#include "app/web_session.h"
+#include "serve/music_cue.h"
+#include "serve/web_options.h"
+#include "serve/web_session.h"
 
 namespace {
 

@@ -1,0 +1,139 @@
+#include "browser/art_browser.h"
+
+#include <algorithm>
+
+#include "browser/art_view.h"
+#include "program/program.h"
+#include "term/console.h"
+#include "text/text_helpers.h"
+#include "widgets/lightbar.h"
+
+namespace {
+
+constexpr std::uint8_t TitleBarAttr = 0x1f;
+constexpr std::uint8_t DescriptionAttr = 7;
+constexpr std::uint8_t ProblemAttr = 12;
+constexpr std::uint8_t HeadingAttr = 14;
+constexpr std::uint8_t KeysAttr = 8;
+constexpr std::uint8_t ListX = 2;
+constexpr std::uint8_t ListWidth = 78;
+constexpr std::uint8_t ListLastRow = 23;
+constexpr std::uint8_t MessageRow = 24;
+constexpr std::size_t DescriptionRowsMax = 6;
+constexpr std::size_t ProblemRowsMax = 3;
+
+// Text for the screen: a "|" would start a colour code in the list, so it
+// shows as the line-drawing bar; control bytes show as "?".
+TText ScreenText(std::string_view s, std::size_t width) {
+    TText t;
+    for (const char ch : s.substr(0, std::min<std::size_t>(width, 255))) {
+        const auto c = static_cast<unsigned char>(ch);
+        t.Append(c == '|' ? static_cast<unsigned char>(179) : c < 32 || c == 127 ? static_cast<unsigned char>('?') : c);
+    }
+    return t;
+}
+
+TText Column(std::string_view s, std::uint8_t width) { return PadRight(ScreenText(s, width), width, ' '); }
+
+std::vector<std::string> DescriptionLines(const std::string& diz) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : diz) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+    if (lines.size() > DescriptionRowsMax) lines.resize(DescriptionRowsMax);
+    return lines;
+}
+
+// Draws everything but the list; the list's first row.
+std::uint8_t DrawFrame(const TArtPack& pack) {
+    ConSetAttr(7);
+    ConClear();
+    const std::string count = std::to_string(pack.Entries.size()) + (pack.Entries.size() == 1 ? " file" : " files");
+    ConWriteAt(1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
+    std::uint8_t row = 3;
+    for (const std::string& l : DescriptionLines(pack.Description))
+        ConWriteAt(ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
+    if (row > 3) ++row;
+    for (std::size_t i = 0; i < pack.Problems.size() && i < ProblemRowsMax; ++i)
+        ConWriteAt(ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
+    if (pack.Problems.size() > ProblemRowsMax)
+        ConWriteAt(ListX, row++, ProblemAttr,
+                   ScreenText("and " + std::to_string(pack.Problems.size() - ProblemRowsMax) + " more", ListWidth));
+    if (!pack.Problems.empty()) ++row;
+    ConWriteAt(ListX, row++, HeadingAttr,
+               Column("file", 18) + " " + Column("title", 24) + " " + Column("artist", 12) + " " + Column("group", 12) +
+                   TText("  rows"));
+    ConWriteAt(1, 25, KeysAttr, "Enter: draw   Esc: leave   in a piece: arrows, PgUp, PgDn, Home, End, i, * + -");
+    return row;
+}
+
+void Message(const std::string& text) {
+    ConWriteAt(1, MessageRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
+}
+
+// Draws the entry; the line for the browser's screen when it cannot be drawn.
+std::string Open(const TArtEntry& e) {
+    if (!e.Drawable) return e.Name + ": " + (e.Problem.empty() ? "not text art: not drawn" : e.Problem);
+    std::string bytes, problem;
+    if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
+    ShowArtPiece(e.Name, bytes, ArtSpeed);
+    return {};
+}
+
+}  // namespace
+
+TText BrowserRow(const TArtEntry& e) {
+    const std::string base = e.Name.substr(e.Name.find_last_of('/') + 1);
+    std::string title = e.Sauce.Title;
+    if (!e.Drawable && title.empty()) title = e.Problem.empty() ? "(not drawn)" : "(" + e.Problem + ")";
+    const std::string rows = e.Drawable ? std::to_string(e.Rows) : "-";
+    return Column(base, 18) + " " + Column(title, 24) + " " + Column(e.Sauce.Author, 12) + " " +
+           Column(e.Sauce.Group, 12) + " " + PadLeft(TText(rows.substr(0, 5)), 5, ' ');
+}
+
+std::vector<std::string> PackArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        // The folder after "--issue" or "--check" is an issue, not art to browse.
+        const TText lower = LowerStr(TText(a));
+        if (lower == TText("--issue") || lower == TText("--check")) {
+            ++i;
+            continue;
+        }
+        if (a.starts_with("-") || lower == TText("help") || !IsPackArgument(a)) continue;
+        args.push_back(a);
+    }
+    return args;
+}
+
+void RunArtBrowser(const std::vector<std::string>& args) {
+    const TArtPack pack = OpenArtPack(args);
+    TBar bar;
+    bar.HiColor = "|15|17";
+    bar.LoColor = "|07|16";
+    bar.WaveAttrLow = bar.WaveAttrHigh = 0x1f;
+    for (const TArtEntry& e : pack.Entries) bar.Add(BrowserRow(e).Str());
+    std::string message = pack.Entries.empty() ? "nothing to show: Esc leaves" : "";
+    for (;;) {
+        const std::uint8_t top = DrawFrame(pack);
+        if (!message.empty()) Message(message);
+        if (pack.Entries.empty()) {
+            while (ConReadKey() != KeyEscape) {}
+            return;
+        }
+        const std::uint8_t rows = static_cast<std::uint8_t>(std::max(1, ListLastRow - top + 1));
+        const std::int32_t r = bar.Run(ListX, top, ListWidth, rows, bar.Current);
+        if (r == BarEscape) return;
+        message = r >= 0 ? Open(pack.Entries[static_cast<std::size_t>(r)]) : std::string();
+    }
+}

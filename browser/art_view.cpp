@@ -1,0 +1,156 @@
+#include "browser/art_view.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "shell/credits_box.h"
+#include "render/art_display.h"
+#include "render/command_line.h"
+#include "term/console.h"
+#include "text/text_helpers.h"
+
+namespace {
+
+constexpr std::uint16_t PauseMs = 6;
+constexpr int PanStep = 8;
+
+TArtView* Shown = nullptr;
+
+void PaintShown(std::vector<TCharInfo>& cells, int cols, int rows) {
+    if (Shown != nullptr) Shown->Fill(cells, cols, rows);
+}
+
+// The view owns the whole window while it lives: every flush, also the one
+// after a resize, takes its picture from it.
+class TViewScope {
+public:
+    explicit TViewScope(TArtView& view) : Before(Screen->WindowPainter) {
+        Shown = &view;
+        Screen->WindowPainter = PaintShown;
+    }
+    ~TViewScope() {
+        Screen->WindowPainter = Before;
+        Shown = nullptr;
+    }
+    TViewScope(const TViewScope&) = delete;
+    TViewScope& operator=(const TViewScope&) = delete;
+
+private:
+    TWindowPainter Before;
+};
+
+std::int32_t SpeedKey(std::int32_t speed, std::uint8_t k) {
+    switch (k) {
+    case '*': return 20;
+    case '+': return speed < INT32_MAX - 3 ? speed + 3 : speed;
+    case '-': return speed > INT32_MIN + 3 ? speed - 3 : speed;
+    case '/': return TextToInt(CommandLineArg(2));
+    default: return speed;
+    }
+}
+
+}  // namespace
+
+TArtView::TArtView(std::string name, std::string_view bytes)
+    : Name(std::move(name)), Sauce(ReadSauce(bytes)), Canvas(ArtWidth(bytes.substr(0, Sauce.DataSize), Sauce.Width())) {
+}
+
+int TArtView::WindowRows() const { return std::max(1, Screen->ViewRows); }
+
+int TArtView::WindowCols() const { return std::max(1, Screen->ViewCols); }
+
+int TArtView::LastTop() const { return std::max(0, Canvas.Rows - WindowRows()); }
+
+int TArtView::LastLeft() const { return std::max(0, Canvas.Width - WindowCols()); }
+
+void TArtView::Fill(std::vector<TCharInfo>& cells, int cols, int rows) const {
+    const bool fits = Canvas.Width <= cols;
+    const int off = fits ? (cols - Canvas.Width) / 2 : 0;
+    // A window made larger since the last move shows the piece's last rows
+    // and its right edge rather than blanks.
+    const int left = std::min(ViewLeft, std::max(0, Canvas.Width - cols));
+    const int top = std::min(ViewTop, std::max(0, Canvas.Rows - rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int cc = fits ? c - off : left + c;
+            if (cc >= 0 && cc < Canvas.Width) cells[static_cast<std::size_t>(r) * cols + c] = Canvas.At(cc, top + r);
+        }
+    if (!CreditsUp) return;
+    const TCellBox box = CreditsBox(CreditsLines(Sauce, Name), std::min(cols, 76));
+    const int boxLeft = std::max(0, (cols - box.Cols) / 2);
+    const int boxTop = std::max(0, (rows - box.Rows) / 2);
+    for (int r = 0; r < box.Rows && boxTop + r < rows; ++r)
+        for (int c = 0; c < box.Cols && boxLeft + c < cols; ++c)
+            cells[static_cast<std::size_t>(boxTop + r) * cols + boxLeft + c] =
+                box.Cells[static_cast<std::size_t>(r) * box.Cols + c];
+}
+
+// While drawing, the window shows the screen the cursor is on, as the
+// bottom of a DOS terminal would.
+void TArtView::Follow() {
+    const int rows = WindowRows();
+    const int top =
+        rows >= CanvasScreenRows ? Canvas.Top + CanvasScreenRows - rows : Canvas.Top + Canvas.Row - rows + 1;
+    ViewTop = std::clamp(top, 0, std::max(0, Canvas.Rows - 1));
+}
+
+void TArtView::Draw(std::string_view bytes, std::int32_t& speed) {
+    const std::string_view art = bytes.substr(0, Sauce.DataSize);
+    for (std::size_t i = 0; i < art.size() && !Canvas.Ended; ++i) {
+        Canvas.Feed(static_cast<unsigned char>(art[i]));
+        const bool pause = speed > 0 && (i + 1) % static_cast<std::size_t>(speed) == 0;
+        if (!pause && (i & 255) != 0) continue;
+        TKey key;
+        bool stop = false;
+        while (!stop && TermKeys->TakeKeyIf(IsArtKey, key)) {
+            stop = key.Code == KeyEscape;
+            speed = SpeedKey(speed, key.Code);
+        }
+        if (stop) break;
+        if (pause) {
+            Follow();
+            ConDelay(PauseMs);
+        }
+    }
+    Follow();
+    // The drawing may end with the cursor's screen below the last row.
+    ViewTop = std::min(ViewTop, LastTop());
+}
+
+void TArtView::Key(TKey key) {
+    if (CreditsUp) {
+        CreditsUp = false;  // any key takes the box away
+        return;
+    }
+    // The window may have grown since the last key.
+    ViewTop = std::min(ViewTop, LastTop());
+    ViewLeft = std::min(ViewLeft, LastLeft());
+    const int rows = WindowRows();
+    if (!key.Extended) {
+        if (key.Code == KeyEscape || key.Code == KeyEnter) Done = true;
+        if (key.Code == 'i' || key.Code == 'I') CreditsUp = true;
+        return;
+    }
+    switch (key.Code) {
+    case KeyUp: ViewTop = std::max(0, ViewTop - 1); break;
+    case KeyDown: ViewTop = std::min(LastTop(), ViewTop + 1); break;
+    case KeyPgUp: ViewTop = std::max(0, ViewTop - rows); break;
+    case KeyPgDn: ViewTop = std::min(LastTop(), ViewTop + rows); break;
+    case KeyHome: ViewTop = 0; break;
+    case KeyEnd: ViewTop = LastTop(); break;
+    case KeyLeft: ViewLeft = std::max(0, ViewLeft - PanStep); break;
+    case KeyRight: ViewLeft = std::min(LastLeft(), ViewLeft + PanStep); break;
+    default: break;
+    }
+}
+
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed) {
+    TArtView view(name, bytes);
+    TViewScope scope(view);
+    // The record decides what bit 7 is: iCE art means bright backgrounds.
+    TBit7Scope bit7(view.Sauce.IceColours() ? TBit7::BrightOrBlink : TBit7::Blink);
+    view.Draw(bytes, speed);
+    while (!view.Done) view.Key(TermKeys->ReadKey());
+    ConSetAttr(7);
+    ConClear();
+}

@@ -1,0 +1,235 @@
+#include "program/program.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/art_browser.h"
+#include "shell/content_pages.h"
+#include "shell/fatal_error.h"
+#include "shell/issue.h"
+#include "engine/issue_check.h"
+#include "shell/main_menu.h"
+#include "shell/music.h"
+#include "engine/resource_store.h"
+#include "serve/web_room.h"
+#include "shell/work_dir.h"
+#include "render/command_line.h"
+#include "term/clock.h"
+#include "term/console.h"
+#include "term/encoding_probe.h"
+#include "term/keys.h"
+#include "term/term_caps.h"
+#include "term/term_events.h"
+#include "term/term_guard.h"
+#include "text/text_helpers.h"
+#include "widgets/prompts.h"
+
+TText ProgramDir;
+TText ArtSuffix;
+std::int32_t ArtSpeed = 30;
+bool Silent = false;
+bool MusicFailed = false;
+bool MusicPlaying = false;
+TText PlayerFile;
+TText MusicFile;
+TText CurrentScreen;
+bool TrackMenuOpen = false;
+bool NoSave = false;
+
+namespace {
+
+// The terminal is gone (its input ended or failed), or the reader chose to
+// leave from the notice that the window is too small: leave the way the exit
+// entry of the main menu does, wherever the program was waiting.
+void LeaveNow() { throw TLeaveProgram{}; }
+
+// Ctrl+L: the whole picture again.
+void RedrawAll() {
+    if (Screen != nullptr) Screen->Refresh();
+}
+
+TText ExecutableDir() {
+    char path[256];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    TText dir{std::string_view(path, n > 0 ? static_cast<std::size_t>(n) : 0)};
+    std::size_t slash = dir.Length();
+    while (slash > 0 && dir.At(slash) != '/') --slash;
+    dir.Truncate(slash);
+    return AddSlash(dir);
+}
+
+void SetLineInputDefaults() {
+    EndKeys = TText::Of(KeyEnter);
+    EndKeysExt.Clear();
+    InputChanged = false;
+}
+
+bool IsHelpSwitch(const TText& s) { return s == "--help" || s == "/h" || s == "-h" || s == "help"; }
+
+void ReadSwitches(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (s == "--ascii")
+            ArtSuffix = "_asc";
+        else if (s == "--silent")
+            Silent = true;
+        else if (s == "--no-save")
+            NoSave = true;
+        else if (s == "--music-cues")
+            MusicCues = true;
+        else if (IsHelpSwitch(s))
+            ShowHelpText();
+    }
+}
+
+// "--utf8" and "--cp437" (the last one before any help switch) fix how bytes
+// 128-255 reach the terminal; without them the locale or the terminal's own
+// answer decides. Runs before Screen exists, since Screen sends at once. The
+// help text is plain ASCII, so with a help switch the terminal is not asked.
+void ChooseTermEncoding(int argc, char** argv) {
+    std::optional<TTermEncoding> forced;
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsHelpSwitch(s)) {
+            if (!forced) forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
+            break;
+        }
+        if (s == "--utf8")
+            forced = TTermEncoding::Utf8;
+        else if (s == "--cp437")
+            forced = TTermEncoding::Cp437;
+    }
+    // A terminal that cannot place its cursor cannot answer the probe either.
+    if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
+        forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
+    TermEncoding = forced ? *forced : DetectTermEncoding();
+}
+
+// "--issue DIR" reads the issue from a folder; "--check DIR" checks one.
+struct TIssueSwitches {
+    std::string Dir;
+    bool Check = false;
+};
+
+// The last of the two switches counts; a help switch ends the reading, as
+// it ends the program.
+TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
+    TIssueSwitches found;
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsHelpSwitch(s)) break;
+        if ((s == "--issue" || s == "--check") && i + 1 < argc) {
+            found.Check = s == "--check";
+            found.Dir = argv[++i];
+        }
+    }
+    return found;
+}
+
+// Prints every fault of the folder on standard output; 0 when there is none, 1 otherwise.
+int CheckIssueFolder(const std::string& dir) {
+    TermGuardRestore();
+    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule);
+    std::string text;
+    for (const TIssueFault& f : faults) text += FaultText(f) + "\n";
+    if (faults.empty()) text = dir + ": no faults\n";
+    [[maybe_unused]] const ssize_t n = write(1, text.data(), text.size());
+    return faults.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void StartUp(int argc, char** argv) {
+    NeedIssue();
+    SetCommandLine(argc, argv);
+    ChooseTermEncoding(argc, argv);
+    Screen = new TOutput(true);
+    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
+    TermKeys = new TKeySource(TKeySource::ForTerminal());
+    TermKeys->OnLost = LeaveNow;
+    TermKeys->OnRedraw = RedrawAll;
+    LeaveHandler = LeaveNow;
+    ConClear();
+    ConReset();
+    ProgramDir = ExecutableDir();
+    SetLineInputDefaults();
+    ReadSwitches(argc, argv);
+    CreateWorkDir();
+}
+
+namespace {
+
+// The issue's lines, each ended by a line end.
+std::string LinesText(const std::vector<TText>& lines) {
+    std::string text;
+    for (const TText& line : lines) text += line.Str() + "\n";
+    return text;
+}
+
+}  // namespace
+
+void ShowHelpText() {
+    // Written on the shell's screen once the terminal is given back, so it
+    // stays readable after the program ends.
+    Screen->Close(LinesText(Issue.HelpText));
+    std::exit(0);
+}
+
+void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
+
+std::string CreditsText() { return LinesText(Issue.Credits); }
+
+void Shutdown(const std::string& goodbye) {
+    ReleasePlayer();
+    if (Screen != nullptr) Screen->Close(goodbye);
+    HeaderFields.clear();
+    DeleteWorkFile(PlayerFile);
+    DeleteWorkFile(TempDir() + TText("music.mod"));
+    for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
+    DeleteWorkFile(TempDir() + TText(MainMenuFile));
+    delete Screen;
+    Screen = nullptr;
+    delete TermKeys;
+    TermKeys = nullptr;
+}
+
+int ProgramMain(int argc, char** argv) {
+    const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
+    if (issue.Check) return CheckIssueFolder(issue.Dir);
+    if (!issue.Dir.empty()) {
+        const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
+        if (!faults.empty()) StopOnIssueFaults(faults);
+    }
+    if (WebRoomRequested(argc, argv)) {
+        NeedIssue();
+        return WebRoomMain(argc, argv);
+    }
+    try {
+        StartUp(argc, argv);
+        if (CheckTerminalKind() && CheckWindowSize()) {
+            LoadPlayer();
+            ConFlush();  // the player's messages reach the terminal before the logo
+            // Files, folders and zips named on the command line open the art
+            // browser instead of the magazine.
+            if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
+                RunArtBrowser(pack);
+            } else {
+                ShowLogo();
+                // A second's pause before the menu phase.
+                ConDelay(1000);
+                MainMenu();
+            }
+        }
+    } catch (const TLeaveProgram&) {
+        // The shutdown below is the one way out.
+    } catch (const TFatalExit& fatal) {
+        Shutdown("");
+        return ReportFatal(fatal);
+    }
+    Shutdown(CreditsText());
+    return 0;
+}

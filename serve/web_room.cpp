@@ -1,0 +1,332 @@
+#include "serve/web_room.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/issue.h"
+#include "shell/music.h"
+#include "engine/resource_store.h"
+#include "serve/web_session.h"
+#include "term/term_guard.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using TErrorCode = boost::system::error_code;
+
+// The page and its gzip form, made from web/ at build time.
+extern const TResourceStore WebPageResources;
+
+namespace {
+
+// Connections still in HTTP (sessions are counted apart): in all and from
+// one address. Beyond them a connection is closed as soon as it is taken.
+constexpr int MaxHttpConnections = 512;
+constexpr int MaxHttpPerAddress = 32;
+constexpr int MaxRequestsPerConnection = 100;
+constexpr std::uint32_t MaxHeader = 8192;
+constexpr auto RequestTimeout = std::chrono::seconds(10);
+constexpr auto ResponseTimeout = std::chrono::seconds(60);
+constexpr auto AcceptRetry = std::chrono::milliseconds(50);
+
+constexpr char FullPage[] =
+    "<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>vesk</title>"
+    "<body style=\"background:#000;color:#aaa;font:20px monospace;text-align:center;padding-top:20vh\">"
+    "<p>full, try later</p></body></html>\n";
+
+// The page needs inline script and style, its font as data, the worklet as
+// a blob and WebAssembly; it talks to this server alone.
+constexpr char PagePolicy[] =
+    "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; style-src 'unsafe-inline'; "
+    "font-src data:; img-src data:; connect-src 'self'; worker-src blob:; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+
+std::string_view View(beast::string_view s) { return {s.data(), s.size()}; }
+
+std::string Lower(beast::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsLoopback(const asio::ip::address& a) {
+    if (a.is_loopback()) return true;
+    return a.is_v6() && a.to_v6().is_v4_mapped() &&
+           asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).is_loopback();
+}
+
+// A page may open a session when it comes from this very host (as the
+// browser reached it), or from an origin the switches allow. Clients that
+// are no browser send no Origin.
+bool OriginAllowed(const TWebRoomState& room, const http::request<http::empty_body>& request) {
+    const auto origin = request.find(http::field::origin);
+    if (origin == request.end()) return true;
+    const std::string value = Lower(origin->value());
+    const std::string host = Lower(request[http::field::host]);
+    if (!host.empty() && (value == "http://" + host || value == "https://" + host)) return true;
+    for (const std::string& allowed : room.Options.Origins)
+        if (value == allowed) return true;
+    return false;
+}
+
+// The reader's address: the peer's, or behind a trusted proxy on this host
+// the last address the proxy put in X-Forwarded-For.
+std::string ReaderAddress(const TWebRoomState& room, const asio::ip::address& peer,
+                          const http::request<http::empty_body>& request) {
+    if (!room.Options.TrustProxy || !IsLoopback(peer)) return peer.to_string();
+    const std::string_view forwarded = View(request["X-Forwarded-For"]);
+    if (forwarded.empty()) return peer.to_string();
+    std::string_view last =
+        forwarded.substr(forwarded.rfind(',') == std::string_view::npos ? 0 : forwarded.rfind(',') + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    TErrorCode ec;
+    const asio::ip::address parsed = asio::ip::make_address(std::string(last), ec);
+    return ec ? peer.to_string() : parsed.to_string();
+}
+
+// "/tracks/N" with N from 1 to the issue's count; 0 otherwise.
+int TrackOfTarget(std::string_view target) {
+    constexpr std::string_view prefix = "/tracks/";
+    if (!target.starts_with(prefix)) return 0;
+    const std::string_view digits = target.substr(prefix.size());
+    int track = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), track);
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.starts_with("0")) return 0;
+    return track >= 1 && track <= IssueTrackCount() ? track : 0;
+}
+
+bool AcceptsGzip(const http::request<http::empty_body>& request) {
+    return Lower(request[http::field::accept_encoding]).find("gzip") != std::string::npos;
+}
+
+class THttpConnection : public std::enable_shared_from_this<THttpConnection> {
+public:
+    TWebRoomState& Room;
+    beast::tcp_stream Stream;
+    asio::ip::address Peer;
+    TCountSlot Slot;
+    beast::flat_buffer Buffer;
+    std::optional<http::request_parser<http::empty_body>> Parser;
+    int Served = 0;
+
+    THttpConnection(TWebRoomState& room, tcp::socket socket, const asio::ip::address& peer)
+        : Room(room), Stream(std::move(socket)), Peer(peer),
+          Slot(room.Connections, room.ConnectionsFrom, peer.to_string()) {}
+
+    void Read() {
+        Parser.emplace();
+        Parser->header_limit(MaxHeader);
+        Stream.expires_after(RequestTimeout);
+        http::async_read(Stream, Buffer, *Parser, [self = shared_from_this()](TErrorCode ec, std::size_t) {
+            if (ec) return self->Close();
+            self->Handle(self->Parser->release());
+        });
+    }
+
+    void Close() {
+        TErrorCode ignored;
+        Stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Stream.close();
+    }
+
+    template <class Body>
+    void Send(std::shared_ptr<http::response<Body>> response) {
+        response->set(http::field::server, "vesk");
+        response->set("X-Content-Type-Options", "nosniff");
+        response->set("Referrer-Policy", "no-referrer");
+        response->prepare_payload();
+        Stream.expires_after(ResponseTimeout);
+        http::async_write(Stream, *response, [self = shared_from_this(), response](TErrorCode ec, std::size_t) {
+            if (ec || response->need_eof() || ++self->Served >= MaxRequestsPerConnection) return self->Close();
+            self->Read();
+        });
+    }
+
+    void SendText(const http::request<http::empty_body>& request, http::status status, std::string body,
+                  const char* type = "text/plain; charset=utf-8") {
+        auto response = std::make_shared<http::response<http::string_body>>(status, request.version());
+        response->set(http::field::content_type, type);
+        response->set(http::field::cache_control, "no-store");
+        response->keep_alive(request.keep_alive());
+        response->body() = std::move(body);
+        if (status == http::status::service_unavailable) response->set(http::field::retry_after, "60");
+        if (status == http::status::method_not_allowed) response->set(http::field::allow, "GET");
+        Send(response);
+    }
+
+    void SendResource(const http::request<http::empty_body>& request, const TResource& resource, const char* type,
+                      bool gzip) {
+        auto response =
+            std::make_shared<http::response<http::span_body<const char>>>(http::status::ok, request.version());
+        response->set(http::field::content_type, type);
+        if (gzip) response->set(http::field::content_encoding, "gzip");
+        response->set(http::field::vary, "Accept-Encoding");
+        response->keep_alive(request.keep_alive());
+        response->body() = {resource.Bytes, resource.Size};
+        Send(response);
+    }
+
+    void Handle(http::request<http::empty_body> request) {
+        const std::string reader = ReaderAddress(Room, Peer, request);
+        std::string_view target = View(request.target());
+        target = target.substr(0, target.find('?'));
+        if (beast::websocket::is_upgrade(request)) {
+            if (target != "/ws") return SendText(request, http::status::not_found, "not found\n");
+            if (!OriginAllowed(Room, request))
+                return SendText(request, http::status::forbidden, "this page may not open a session here\n");
+            return StartWebSession(Room, std::move(Stream), std::move(request), reader);
+        }
+        if (request.method() != http::verb::get)
+            return SendText(request, http::status::method_not_allowed, "only GET\n");
+        if (target == "/" || target == "/index.html") return SendPage(request, reader);
+        if (const int track = TrackOfTarget(target); track > 0) {
+            const TResource* module = FindResource(IssueStore(), IssueTrackResource(track));
+            if (module != nullptr) return SendResource(request, *module, "application/octet-stream", false);
+        }
+        SendText(request, http::status::not_found, "not found\n");
+    }
+
+    void SendPage(const http::request<http::empty_body>& request, const std::string& reader) {
+        if (Room.SessionsFull(reader))
+            return SendText(request, http::status::service_unavailable, FullPage, "text/html; charset=utf-8");
+        const bool gzip = AcceptsGzip(request);
+        const TResource* page = FindResource(WebPageResources, gzip ? "pagegz" : "page");
+        if (page == nullptr) return SendText(request, http::status::internal_server_error, "no page\n");
+        auto response =
+            std::make_shared<http::response<http::span_body<const char>>>(http::status::ok, request.version());
+        response->set(http::field::content_type, "text/html; charset=utf-8");
+        response->set("Content-Security-Policy", PagePolicy);
+        response->set(http::field::cache_control, "no-cache");
+        response->set("X-Frame-Options", "DENY");
+        response->set(http::field::vary, "Accept-Encoding");
+        if (gzip) response->set(http::field::content_encoding, "gzip");
+        response->keep_alive(request.keep_alive());
+        response->body() = {page->Bytes, page->Size};
+        Send(response);
+    }
+};
+
+class TListener : public std::enable_shared_from_this<TListener> {
+public:
+    TWebRoomState& Room;
+    tcp::acceptor Acceptor;
+    asio::steady_timer Retry;
+
+    TListener(TWebRoomState& room, tcp::acceptor acceptor)
+        : Room(room), Acceptor(std::move(acceptor)), Retry(room.Io) {}
+
+    void Accept() {
+        Acceptor.async_accept([self = shared_from_this()](TErrorCode ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of descriptors, most likely: take a breath, then go on.
+                self->Retry.expires_after(AcceptRetry);
+                self->Retry.async_wait([self](TErrorCode) { self->Accept(); });
+                return;
+            }
+            self->Admit(std::move(socket));
+            self->Accept();
+        });
+    }
+
+    void Admit(tcp::socket socket) {
+        TErrorCode ec;
+        const tcp::endpoint peer = socket.remote_endpoint(ec);
+        if (ec) return;
+        const std::string address = peer.address().to_string();
+        const auto from = Room.ConnectionsFrom.find(address);
+        const bool proxied = Room.Options.TrustProxy && IsLoopback(peer.address());
+        if (Room.Connections >= MaxHttpConnections ||
+            (!proxied && from != Room.ConnectionsFrom.end() && from->second >= MaxHttpPerAddress))
+            return;  // the socket closes as it goes
+        std::make_shared<THttpConnection>(Room, std::move(socket), peer.address())->Read();
+    }
+};
+
+void RaiseFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
+std::string SessionBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+    if (base.back() != '/') base += '/';
+    return base;
+}
+
+std::optional<tcp::acceptor> Listen(asio::io_context& io, const TWebOptions& options, std::string& error) {
+    TErrorCode ec;
+    tcp::resolver resolver(io);
+    const auto found = resolver.resolve(options.Address, std::to_string(options.Port),
+                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || found.empty()) {
+        error = ec ? ec.message() : "no such address";
+        return std::nullopt;
+    }
+    tcp::acceptor acceptor(io);
+    const tcp::endpoint endpoint = *found.begin();
+    if (acceptor.open(endpoint.protocol(), ec) || acceptor.set_option(tcp::acceptor::reuse_address(true), ec) ||
+        acceptor.bind(endpoint, ec) || acceptor.listen(asio::socket_base::max_listen_connections, ec)) {
+        error = ec.message();
+        return std::nullopt;
+    }
+    return acceptor;
+}
+
+}  // namespace
+
+int WebRoomMain(int argc, char** argv) {
+    // The room is a server: the terminal it was started from stays as it was.
+    TermGuardRestore();
+    std::string error;
+    const std::optional<TWebOptions> options = ParseWebOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "vesk: %s\n", error.c_str());
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    RaiseFileLimit();
+    TWebRoomState room;
+    room.Options = *options;
+    room.SessionBase = SessionBase();
+    std::optional<tcp::acceptor> acceptor = Listen(room.Io, room.Options, error);
+    if (!acceptor) {
+        std::fprintf(stderr, "vesk: cannot listen on %s port %u: %s\n", room.Options.Address.c_str(), room.Options.Port,
+                     error.c_str());
+        return 1;
+    }
+    const tcp::endpoint local = acceptor->local_endpoint();
+    const std::string host =
+        local.address().is_v6() ? "[" + local.address().to_string() + "]" : local.address().to_string();
+    std::printf("vesk: reading room at http://%s:%u/\n", host.c_str(), local.port());
+    std::fflush(stdout);
+    auto listener = std::make_shared<TListener>(room, std::move(*acceptor));
+    listener->Accept();
+    asio::signal_set stop(room.Io, SIGINT, SIGTERM, SIGHUP);
+    stop.async_wait([&room, listener](TErrorCode, int) {
+        TErrorCode ignored;
+        listener->Acceptor.close(ignored);
+        EndAllWebSessions(room);
+        room.Io.stop();
+    });
+    room.Io.run();
+    return 0;
+}

@@ -1,0 +1,518 @@
+#include "serve/web_session.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "serve/music_cue.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using TWebSocket = websocket::stream<beast::tcp_stream>;
+using TErrorCode = boost::system::error_code;
+
+namespace {
+
+// One read of the terminal's output; the next waits until it has gone out,
+// so a reader who does not read stops the process at its next write.
+constexpr std::size_t PtyChunk = 16384;
+// Largest frame taken from a reader; anything larger ends the session.
+constexpr std::size_t MaxFrame = 64 * 1024;
+// A frame that has not gone out in this time means the reader stopped reading.
+constexpr auto WriteStall = std::chrono::seconds(20);
+// The kernel's buffer for a reader's socket: fixed, so that a reader who
+// does not read holds this much and no more (a terminal needs far less).
+constexpr int SocketSendBuffer = 128 * 1024;
+// Without a frame (or an answer to a ping) in this time the link is dead.
+constexpr auto LinkTimeout = std::chrono::seconds(40);
+// A hung-up process gets this long to leave by itself before it is killed.
+constexpr auto Linger = std::chrono::seconds(2);
+constexpr auto ReapPoll = std::chrono::milliseconds(20);
+constexpr int MaxWarnSeconds = 60;
+constexpr int MinCols = 20, MaxCols = 400, MinRows = 5, MaxRows = 200;
+constexpr char FullText[] = "full, try later";
+
+struct TLimit {
+    int Resource;
+    rlim_t Soft;
+    rlim_t Hard;
+};
+
+// What one reader's process may take: no core files, no large files, few
+// descriptors, bounded processor time and, without sanitizers (whose shadow
+// memory needs terabytes of address space), bounded memory.
+constexpr TLimit ProcessLimits[] = {
+    {RLIMIT_CORE, 0, 0},
+    {RLIMIT_FSIZE, 16 << 20, 16 << 20},
+    {RLIMIT_NOFILE, 64, 64},
+    {RLIMIT_CPU, 600, 610},
+#if !defined(__SANITIZE_ADDRESS__)
+    {RLIMIT_AS, 512 << 20, 512 << 20},
+#endif
+};
+
+// The session's process: the reader's terminal on the pty, a clean
+// environment, its own directory for temporary files, the limits above. It
+// runs with the switches of a web reader: UTF-8 out (the page's terminal),
+// no saving, the music played by the page.
+// Signals are held from before the fork: a handler of the room's run in the
+// child (a hangup as the pty is set up, say) would report the signal to the
+// room itself.
+[[noreturn]] void RunReaderProcess(const std::vector<std::string>& env) {
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0U, 0);
+    for (const TLimit& limit : ProcessLimits) {
+        const rlimit value{limit.Soft, limit.Hard};
+        setrlimit(limit.Resource, &value);
+    }
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>("vesk"), const_cast<char*>("--utf8"), const_cast<char*>("--no-save"),
+                          const_cast<char*>("--music-cues"), nullptr};
+    execve("/proc/self/exe", argv, envp.data());
+    _exit(127);
+}
+
+std::string CueMessage(const TMusicCue& cue) {
+    switch (cue.Kind) {
+    case TCueKind::Play: return R"({"music":"play","track":)" + std::to_string(cue.Value) + "}";
+    case TCueKind::Stop: return R"({"music":"stop"})";
+    case TCueKind::Pause: return R"({"music":"pause"})";
+    case TCueKind::Resume: return R"({"music":"resume"})";
+    case TCueKind::Seek: return R"({"music":"seek","ms":)" + std::to_string(cue.Value) + "}";
+    case TCueKind::Volume: return R"({"music":"volume","percent":)" + std::to_string(cue.Value) + "}";
+    }
+    return {};
+}
+
+// A small JSON reader, enough to find two numbers in a flat object and to
+// pass over any other value.
+class TJsonReader {
+public:
+    explicit TJsonReader(std::string_view text) : Text(text) {}
+
+    bool Object(TControlMessage& message) {
+        if (!Expect('{')) return false;
+        if (Expect('}')) return AtEnd();
+        for (;;) {
+            std::string key;
+            if (!String(&key) || !Expect(':')) return false;
+            if (key == "cols" || key == "rows") {
+                std::optional<int> value = Integer();
+                if (!value) return false;
+                (key == "cols" ? message.Cols : message.Rows) = value;
+            } else if (!Value(0)) {
+                return false;
+            }
+            if (Expect('}')) return AtEnd();
+            if (!Expect(',')) return false;
+        }
+    }
+
+private:
+    std::string_view Text;
+    std::size_t Pos = 0;
+    static constexpr int MaxDepth = 16;
+
+    void Space() {
+        while (Pos < Text.size() && std::isspace(static_cast<unsigned char>(Text[Pos]))) ++Pos;
+    }
+    bool Expect(char c) {
+        Space();
+        if (Pos >= Text.size() || Text[Pos] != c) return false;
+        ++Pos;
+        return true;
+    }
+    bool AtEnd() {
+        Space();
+        return Pos == Text.size();
+    }
+    bool String(std::string* out) {
+        if (!Expect('"')) return false;
+        while (Pos < Text.size()) {
+            const char c = Text[Pos++];
+            if (c == '"') return true;
+            if (c == '\\') {
+                if (Pos >= Text.size()) return false;
+                ++Pos;
+                if (out != nullptr) out->push_back('?');
+            } else if (out != nullptr) {
+                out->push_back(c);
+            }
+        }
+        return false;
+    }
+    std::optional<int> Integer() {
+        Space();
+        const std::size_t start = Pos;
+        if (Pos < Text.size() && Text[Pos] == '-') ++Pos;
+        while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])) && Pos - start < 9) ++Pos;
+        if (Pos == start || (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])))) return {};
+        if (Pos < Text.size() && (Text[Pos] == '.' || Text[Pos] == 'e' || Text[Pos] == 'E')) return {};
+        try {
+            return std::stoi(std::string(Text.substr(start, Pos - start)));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    bool Word(std::string_view word) {
+        Space();
+        if (Text.substr(Pos, word.size()) != word) return false;
+        Pos += word.size();
+        return true;
+    }
+    bool Value(int depth) {
+        if (depth > MaxDepth) return false;
+        Space();
+        if (Pos >= Text.size()) return false;
+        const char c = Text[Pos];
+        if (c == '"') return String(nullptr);
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++Pos;
+            if (Expect(close)) return true;
+            for (;;) {
+                if (c == '{' && (!String(nullptr) || !Expect(':'))) return false;
+                if (!Value(depth + 1)) return false;
+                if (Expect(close)) return true;
+                if (!Expect(',')) return false;
+            }
+        }
+        if (Word("true") || Word("false") || Word("null")) return true;
+        const std::size_t start = Pos;
+        constexpr std::string_view numberChars = "+-0123456789.eE";
+        while (Pos < Text.size() && numberChars.find(Text[Pos]) != std::string_view::npos) ++Pos;
+        return Pos > start;
+    }
+};
+
+struct TOutFrame {
+    bool Text = false;
+    std::string Data;
+};
+
+}  // namespace
+
+bool ParseControlMessage(std::string_view json, TControlMessage& message) {
+    TControlMessage read;
+    if (!TJsonReader(json).Object(read)) return false;
+    message = read;
+    return true;
+}
+
+bool TWebRoomState::SessionsFull(const std::string& address) const {
+    const auto from = SessionsFrom.find(address);
+    return Sessions >= Options.MaxReaders || (from != SessionsFrom.end() && from->second >= Options.MaxPerAddress);
+}
+
+TCountSlot::TCountSlot(int& total, std::map<std::string, int>& byAddress, std::string address)
+    : Total(total), ByAddress(byAddress), Address(std::move(address)) {
+    ++Total;
+    ++ByAddress[Address];
+}
+
+TCountSlot::~TCountSlot() {
+    --Total;
+    if (--ByAddress[Address] <= 0) ByAddress.erase(Address);
+}
+
+class TWebSession : public std::enable_shared_from_this<TWebSession> {
+public:
+    TWebRoomState& Room;
+    TWebSocket Ws;
+    std::string Address;
+    TCountSlot Slot;
+    asio::posix::stream_descriptor Pty;
+    pid_t Child = -1;
+    std::string Dir;
+    TMusicCueFilter Cues;
+    std::array<char, PtyChunk> PtyBuffer{};
+    std::deque<TOutFrame> Outbox;
+    bool Writing = false;
+    bool PtyPaused = false;
+    bool Ended = false;
+    bool Warned = false;
+    beast::flat_buffer Input;
+    asio::steady_timer IdleTimer;
+    asio::steady_timer WriteTimer;
+    asio::steady_timer ReapTimer;
+    std::chrono::steady_clock::time_point ReapDeadline;
+    websocket::close_reason EndReason;
+
+    TWebSession(TWebRoomState& room, beast::tcp_stream stream, std::string address)
+        : Room(room), Ws(std::move(stream)), Address(address), Slot(room.Sessions, room.SessionsFrom, address),
+          Pty(room.Io), IdleTimer(room.Io), WriteTimer(room.Io), ReapTimer(room.Io) {
+        Room.Live.insert(this);
+    }
+
+    ~TWebSession() {
+        Room.Live.erase(this);
+        KillNow();
+        RemoveDir();
+    }
+
+    void Start(http::request<http::empty_body> request) {
+        TErrorCode ignored;
+        beast::get_lowest_layer(Ws).socket().set_option(asio::socket_base::send_buffer_size(SocketSendBuffer), ignored);
+        Ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(10), LinkTimeout, true});
+        Ws.read_message_max(MaxFrame);
+        Ws.binary(true);
+        Ws.async_accept(request, [self = shared_from_this()](TErrorCode ec) {
+            if (ec) return self->End(websocket::close_code::protocol_error, "");
+            if (!self->Spawn()) return self->End(websocket::close_code::internal_error, "no session could be started");
+            std::fprintf(stderr, "vesk: session for %s started\n", self->Address.c_str());
+            self->ReadPty();
+            self->ReadWs();
+            self->ArmIdle();
+        });
+    }
+
+    bool Spawn() {
+        std::string dir = Room.SessionBase + "vesk-web.XXXXXX";
+        if (mkdtemp(dir.data()) == nullptr) return false;
+        Dir = dir;
+        // VESK_SERVED marks a served reader, whose reading places are not kept
+        // across sessions.
+        const std::vector<std::string> env = {
+            "TERM=xterm-256color", "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",  "TMPDIR=" + Dir,
+            "HOME=" + Dir,         "PATH=/usr/bin:/bin", "VESK_SERVED=web",
+        };
+        winsize size{25, 80, 0, 0};
+        int master = -1;
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before);
+        const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            RunReaderProcess(env);
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (pid < 0) return false;
+        Child = pid;
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        Pty.assign(master);
+        return true;
+    }
+
+    void ReadPty() {
+        Pty.async_read_some(asio::buffer(PtyBuffer), [self = shared_from_this()](TErrorCode ec, std::size_t n) {
+            if (ec) return self->End(websocket::close_code::normal, "the magazine has ended");
+            std::string bytes;
+            std::vector<TMusicCue> cues;
+            self->Cues.Feed(std::string_view(self->PtyBuffer.data(), n), bytes, cues);
+            if (!bytes.empty()) self->Queue(false, std::move(bytes));
+            for (const TMusicCue& cue : cues) self->Queue(true, CueMessage(cue));
+            if (self->Outbox.empty())
+                self->ReadPty();
+            else
+                self->PtyPaused = true;
+        });
+    }
+
+    void Queue(bool text, std::string data) {
+        Outbox.push_back({text, std::move(data)});
+        if (!Writing) WriteNext();
+    }
+
+    void WriteNext() {
+        Writing = true;
+        Ws.text(Outbox.front().Text);
+        WriteTimer.expires_after(WriteStall);
+        WriteTimer.async_wait([self = shared_from_this()](TErrorCode ec) {
+            if (ec) return;
+            std::fprintf(stderr, "vesk: session for %s stopped: the reader does not read\n", self->Address.c_str());
+            TErrorCode ignored;
+            beast::get_lowest_layer(self->Ws).socket().close(ignored);
+            self->End(websocket::close_code::policy_error, "");
+        });
+        Ws.async_write(asio::buffer(Outbox.front().Data), [self = shared_from_this()](TErrorCode ec, std::size_t) {
+            self->WriteTimer.cancel();
+            self->Writing = false;
+            self->Outbox.pop_front();
+            if (ec) {
+                self->Outbox.clear();
+                return self->End(websocket::close_code::going_away, "");
+            }
+            if (!self->Outbox.empty()) return self->WriteNext();
+            if (self->Ended) return self->CloseWs();
+            if (self->PtyPaused) {
+                self->PtyPaused = false;
+                self->ReadPty();
+            }
+        });
+    }
+
+    void ReadWs() {
+        Ws.async_read(Input, [self = shared_from_this()](TErrorCode ec, std::size_t) {
+            if (ec) return self->End(websocket::close_code::going_away, "");
+            if (self->Ws.got_binary()) {
+                self->ArmIdle();
+                asio::async_write(self->Pty, self->Input.data(), [self](TErrorCode ec, std::size_t) {
+                    self->Input.consume(self->Input.size());
+                    if (ec) return self->End(websocket::close_code::normal, "");
+                    self->ReadWs();
+                });
+                return;
+            }
+            TControlMessage message;
+            if (ParseControlMessage(beast::buffers_to_string(self->Input.data()), message)) self->Resize(message);
+            self->Input.consume(self->Input.size());
+            self->ReadWs();
+        });
+    }
+
+    void Resize(const TControlMessage& message) {
+        if (!Pty.is_open()) return;
+        winsize size{};
+        ioctl(Pty.native_handle(), TIOCGWINSZ, &size);
+        if (message.Cols) size.ws_col = static_cast<unsigned short>(std::clamp(*message.Cols, MinCols, MaxCols));
+        if (message.Rows) size.ws_row = static_cast<unsigned short>(std::clamp(*message.Rows, MinRows, MaxRows));
+        ioctl(Pty.native_handle(), TIOCSWINSZ, &size);
+    }
+
+    // The warning comes a minute before the end (half the time for short
+    // timeouts); a key takes it back.
+    void ArmIdle() {
+        if (Ended) return;
+        const int warn = std::min(MaxWarnSeconds, Room.Options.IdleSeconds / 2);
+        if (Warned) Queue(true, R"({"idle":0})");
+        Warned = false;
+        IdleTimer.expires_after(std::chrono::seconds(Room.Options.IdleSeconds - warn));
+        IdleTimer.async_wait([self = shared_from_this(), warn](TErrorCode ec) {
+            if (ec) return;
+            self->Warned = true;
+            self->Queue(true, R"({"idle":)" + std::to_string(warn) + "}");
+            self->IdleTimer.expires_after(std::chrono::seconds(warn));
+            self->IdleTimer.async_wait([self](TErrorCode ec) {
+                if (!ec) self->End(websocket::close_code::normal, "no key for too long");
+            });
+        });
+    }
+
+    // Ends the session once, whichever side went first: the process is hung
+    // up (closing the pty master does that too) and reaped, what it wrote
+    // last still goes out, then the WebSocket closes.
+    void End(websocket::close_code code, const char* reason) {
+        if (Ended) return;
+        Ended = true;
+        EndReason = websocket::close_reason(code, reason);
+        IdleTimer.cancel();
+        TErrorCode ignored;
+        Pty.close(ignored);
+        if (Child > 0) {
+            kill(-Child, SIGHUP);
+            ReapDeadline = std::chrono::steady_clock::now() + Linger;
+            PollReap();
+        } else {
+            RemoveDir();
+        }
+        std::fprintf(stderr, "vesk: session for %s ended\n", Address.c_str());
+        if (!Writing) CloseWs();
+    }
+
+    void CloseWs() {
+        if (!Ws.is_open()) return;
+        Ws.async_close(EndReason, [self = shared_from_this()](TErrorCode) {});
+    }
+
+    void PollReap() {
+        int status = 0;
+        const pid_t r = waitpid(Child, &status, WNOHANG);
+        if (r == Child || (r < 0 && errno == ECHILD)) {
+            Child = -1;
+            RemoveDir();
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= ReapDeadline) return KillNow(), RemoveDir();
+        ReapTimer.expires_after(ReapPoll);
+        ReapTimer.async_wait([self = shared_from_this()](TErrorCode) { self->PollReap(); });
+    }
+
+    void KillNow() {
+        if (Child <= 0) return;
+        kill(-Child, SIGKILL);
+        kill(Child, SIGKILL);
+        int status = 0;
+        waitpid(Child, &status, 0);
+        Child = -1;
+    }
+
+    void RemoveDir() {
+        if (Dir.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(Dir, ignored);
+        Dir.clear();
+    }
+};
+
+namespace {
+
+void RefuseFull(beast::tcp_stream stream, const http::request<http::empty_body>& request) {
+    auto ws = std::make_shared<TWebSocket>(std::move(stream));
+    ws->set_option(websocket::stream_base::timeout{std::chrono::seconds(5), std::chrono::seconds(5), false});
+    ws->async_accept(request, [ws](TErrorCode ec) {
+        if (ec) return;
+        ws->async_close(websocket::close_reason(websocket::close_code::try_again_later, FullText), [ws](TErrorCode) {});
+    });
+}
+
+}  // namespace
+
+void StartWebSession(TWebRoomState& room, beast::tcp_stream stream, http::request<http::empty_body> request,
+                     std::string address) {
+    beast::get_lowest_layer(stream).expires_never();
+    if (room.SessionsFull(address)) return RefuseFull(std::move(stream), request);
+    auto session = std::make_shared<TWebSession>(room, std::move(stream), std::move(address));
+    session->Start(std::move(request));
+}
+
+void EndAllWebSessions(TWebRoomState& room) {
+    const std::vector<TWebSession*> live(room.Live.begin(), room.Live.end());
+    for (TWebSession* s : live) {
+        TErrorCode ignored;
+        s->Pty.close(ignored);
+        if (s->Child > 0) kill(-s->Child, SIGHUP);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + Linger;
+    for (TWebSession* s : live) {
+        while (s->Child > 0 && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(s->Child, &status, WNOHANG) != 0) {
+                s->Child = -1;
+                break;
+            }
+            usleep(10000);
+        }
+        s->KillNow();
+        s->RemoveDir();
+    }
+}

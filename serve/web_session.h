@@ -1,0 +1,72 @@
+// One web reader: a WebSocket carrying a terminal's bytes both ways and its
+// control messages, joined to a vesk process of its own on a pseudo-terminal
+// of its own, in a private directory that goes with the session.
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "serve/web_options.h"
+
+class TWebSession;
+
+// What the web room counts and every connection and session shares. The
+// event loop comes last, so that it goes first: the handlers it still holds
+// release their sessions while the counts are there.
+struct TWebRoomState {
+    TWebOptions Options;
+    std::string SessionBase;  // the private directories go under it ($TMPDIR or /tmp)
+    int Connections = 0;
+    std::map<std::string, int> ConnectionsFrom;
+    int Sessions = 0;
+    std::map<std::string, int> SessionsFrom;
+    std::set<TWebSession*> Live;
+    boost::asio::io_context Io{1};
+
+    bool SessionsFull(const std::string& address) const;
+};
+
+// Holds one place in a count in all and one in a count per address, for as
+// long as it lives.
+class TCountSlot {
+public:
+    TCountSlot(int& total, std::map<std::string, int>& byAddress, std::string address);
+    ~TCountSlot();
+    TCountSlot(const TCountSlot&) = delete;
+    TCountSlot& operator=(const TCountSlot&) = delete;
+
+private:
+    int& Total;
+    std::map<std::string, int>& ByAddress;
+    std::string Address;
+};
+
+// A text frame from the page: {"cols":C,"rows":R} sets the window size.
+struct TControlMessage {
+    std::optional<int> Cols;
+    std::optional<int> Rows;
+};
+
+// Reads a control message: a JSON object whose members "cols" and "rows",
+// when present, are whole numbers; other members are passed over. False for
+// anything that is not such an object.
+bool ParseControlMessage(std::string_view json, TControlMessage& message);
+
+// Takes over an upgraded connection: accepts the WebSocket, starts the
+// session's process and runs until either side ends. When the room is full
+// the WebSocket is accepted only to be closed with "full, try later".
+void StartWebSession(TWebRoomState& room, boost::beast::tcp_stream stream,
+                     boost::beast::http::request<boost::beast::http::empty_body> request, std::string address);
+
+// Ends every session now (the room is stopping): their processes are hung up,
+// killed when they linger, waited for, and their directories removed.
+void EndAllWebSessions(TWebRoomState& room);

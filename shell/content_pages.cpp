@@ -1,0 +1,178 @@
+#include "shell/content_pages.h"
+
+#include <algorithm>
+
+#include "shell/issue.h"
+#include "shell/main_menu.h"
+#include "program/program.h"
+#include "shell/reading_places.h"
+#include "engine/resource_store.h"
+#include "shell/work_dir.h"
+#include "render/art_display.h"
+#include "term/console.h"
+#include "text/text_helpers.h"
+#include "widgets/lightbar.h"
+#include "widgets/text_viewer.h"
+
+std::vector<THeaderField> HeaderFields;
+
+namespace {
+
+// The last search word, kept from one page to the next for the session.
+TText KeptSearch;
+
+constexpr std::int32_t SubmenuScreenSpeed = 500;
+constexpr std::int32_t HeaderScreenSpeed = 1000;
+
+enum TFieldRole : std::size_t { TitleField, AuthorField, CategoryField, WindowTopLeft, WindowBottomRight };
+
+// The text window used when a header marks none: below a six-row heading, with a
+// row to spare at the bottom.
+constexpr std::uint8_t DefaultWinX = 1;
+constexpr std::uint8_t DefaultWinY = 7;
+constexpr std::uint8_t DefaultWinWidth = 79;
+constexpr std::uint8_t DefaultWinHeight = 15;
+
+// A text page's viewer: the colours of the issue's pages, the window, and
+// the text opened where the reader left it (`place`: the text's name).
+// Returns the viewer's Leave.
+std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height,
+                      const std::string& place, bool neighbours) {
+    TTextViewer viewer;
+    viewer.TextFg = 7;
+    viewer.TextBg = 16;
+    viewer.ShowBar = true;
+    viewer.BarFg = 7;
+    viewer.BarBg = 0;
+    viewer.WinX = x;
+    viewer.WinY = y;
+    viewer.WinWidth = width;
+    viewer.WinHeight = height;
+    viewer.KeptSearch = &KeptSearch;
+    viewer.NeighbourKeys = neighbours;
+    viewer.SaveAllowed = !NoSave;
+    viewer.Load(path);
+    if (!place.empty()) {
+        const TReadingPlace at = ReadingPlaces().Find(place);
+        viewer.TopLine = at.TopLine;
+        viewer.LeftCol = at.LeftCol;
+    }
+    viewer.Run();
+    if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
+    return viewer.Leave;
+}
+
+void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
+    for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    bar.Add(menu.BackText.Str());
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
+}
+
+// The entry `step` texts on from `from`, round at either end.
+std::size_t Neighbour(const TContentMenu& menu, std::size_t from, std::int32_t step) {
+    const std::size_t count = menu.Entries.size();
+    return (from + count + (step > 0 ? 1 : count - 1)) % count;
+}
+
+std::int32_t ShowArticleText(const TText& path, const std::string& place) {
+    if (HeaderFields.size() <= WindowBottomRight)
+        return ViewText(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight, place, true);
+    const THeaderField& from = HeaderFields[WindowTopLeft];
+    const THeaderField& to = HeaderFields[WindowBottomRight];
+    // The window starts in column 1, so the bottom-right marker's column is its width.
+    return ViewText(path, from.X, from.Y, to.X, static_cast<std::uint8_t>(to.Y - from.Y), place, true);
+}
+
+}  // namespace
+
+void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height) {
+    ViewText(path, x, y, width, height, {}, false);
+}
+
+void TextPage(const TTextPage& page) {
+    const TText art = TempDir() + TText(page.Screen.Name) + TText(".ans");
+    const TText body = TempDir() + TText(page.Id) + TText(".txt");
+    WriteResource(ScreenName(page.Screen.Name), art);
+    WriteResource(TText(page.Text.Name), body);
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(art, ArtSpeed);
+    const TTextWindow& w = page.Window;
+    ViewText(body, w.X, w.Y, w.Width, w.Height, page.Text.Name, false);
+    DeleteWorkFile(art);
+    DeleteWorkFile(body);
+}
+
+TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.Screen.Name) + TText(".ans"); }
+
+// Every key that ends the list acts on the highlighted entry. From a text
+// "]" and "[" open its neighbours straight away, and the list comes back on
+// the last one read.
+void ContentMenu(const TContentMenu& menu) {
+    TBar bar;
+    SetUpContentBar(bar, menu);
+    CurrentScreen = ContentMenuFile(menu);
+    WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
+    const TText header = ScreenName(menu.Header.Name);
+    for (;;) {
+        Transition();
+        ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
+        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        auto at = static_cast<std::size_t>(bar.Current);
+        if (at >= menu.Entries.size()) break;
+        for (;;) {
+            const TContentEntry& e = menu.Entries[at];
+            const std::int32_t step =
+                ArticlePage(IssueStore(), header, TText(e.File.Name), e.Title, e.Author, e.Category);
+            if (step == 0) break;
+            at = Neighbour(menu, at, step);
+        }
+        bar.Current = static_cast<std::int32_t>(at);
+    }
+}
+
+std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
+                         const TText& author, const TText& category) {
+    const TText text = TempDir() + name + TText(".txt");
+    const TText headerFile = TempDir() + name + TText("_hdr.ans");
+    WriteResource(store, name, text);
+    WriteResource(store, header, headerFile);
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(headerFile, HeaderScreenSpeed);
+    FindHeaderFields('!', ' ');
+    WriteHeaderField(TitleField, title);
+    WriteHeaderField(AuthorField, author);
+    WriteHeaderField(CategoryField, category);
+    const std::int32_t step = ShowArticleText(text, name.Str());
+    DeleteWorkFile(text);
+    DeleteWorkFile(headerFile);
+    return step;
+}
+
+void FindHeaderFields(unsigned char marker, unsigned char blank) {
+    HeaderFields.clear();
+    // Not reset at a row's start: a run reaching column 80 goes on in column 1 below.
+    bool inRun = false;
+    for (std::uint8_t y = 1; y <= 25; ++y) {
+        for (std::uint8_t x = 1; x <= 80; ++x) {
+            if (ConCharAt(x, y) != marker) {
+                inRun = false;
+                continue;
+            }
+            if (inRun)
+                ++HeaderFields.back().Width;
+            else
+                HeaderFields.push_back(THeaderField{x, y, ConAttrAt(x, y), 1});
+            inRun = true;
+            ConWriteAt(x, y, HeaderFields.back().Attr, TText::Of(blank));
+        }
+    }
+}
+
+void WriteHeaderField(std::size_t index, const TText& text) {
+    if (index >= HeaderFields.size()) return;
+    const THeaderField& f = HeaderFields[index];
+    // A single-cell marker takes the whole text, running on over the art.
+    ConWriteAt(f.X, f.Y, f.Attr, f.Width == 1 ? text : PadRight(text, f.Width, ' '));
+}

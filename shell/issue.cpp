@@ -1,0 +1,67 @@
+#include "shell/issue.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/issue_check.h"
+#include "engine/issue_folder.h"
+#include "shell/music.h"
+#include "program/program.h"
+#include "term/term_guard.h"
+
+TIssue Issue;
+
+namespace {
+
+// The folder read by "--issue", kept for the whole run: its store points into it.
+std::unique_ptr<TIssueFolder> Folder;
+const TResourceStore* Store = &BuiltinResources;
+bool Loaded = false;
+
+}  // namespace
+
+const TResourceStore& IssueStore() { return *Store; }
+
+std::vector<TIssueFault> LoadBuiltinIssue() {
+    const TResource* manifest = FindResource(BuiltinResources, "issue");
+    if (manifest == nullptr) return {{ManifestFileName, 0, "is not built into the program"}};
+    TManifestResult r = ParseManifest(std::string_view(manifest->Bytes, manifest->Size), ManifestFileName);
+    if (!r.Faults.empty()) return r.Faults;
+    Issue = std::move(r.Issue);
+    Loaded = true;
+    return {};
+}
+
+std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
+    TFolderRead read = ReadIssueFolder(dir);
+    if (!read.Faults.empty()) return read.Faults;
+    TManifestResult r = ParseFolderManifest(*read.Folder);
+    if (!r.Faults.empty()) return r.Faults;
+    std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, MeasureModule);
+    if (!faults.empty()) return faults;
+    Issue = std::move(r.Issue);
+    Folder = std::move(read.Folder);
+    Store = &Folder->Store();
+    Loaded = true;
+    return {};
+}
+
+void NeedIssue() {
+    if (Loaded) return;
+    const std::vector<TIssueFault> faults = LoadBuiltinIssue();
+    if (!faults.empty()) StopOnIssueFaults(faults);
+}
+
+void StopOnIssueFaults(const std::vector<TIssueFault>& faults) {
+    TermGuardRestore();
+    std::string text;
+    for (const TIssueFault& f : faults) text += FaultText(f) + "\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    std::exit(2);
+}
+
+TText ScreenName(const std::string& screen) {
+    return HasAsciiVariant(Issue, screen) ? TText(screen) + ArtSuffix : TText(screen);
+}

@@ -1,0 +1,35 @@
+// The issue the program shows: its manifest and the store of its screens,
+// texts and tracks, either built into the program or read from a folder at
+// start-up ("--issue DIR").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/issue_manifest.h"
+#include "engine/resource_store.h"
+
+// Set once at start-up, before the terminal is used, and then only read.
+extern TIssue Issue;
+
+// The store the issue's resources come from.
+const TResourceStore& IssueStore();
+
+// Loads the built-in issue unless one is loaded; a fault in it ends the
+// program (StopOnIssueFaults). For the parts that can run without StartUp.
+void NeedIssue();
+
+// Loads the manifest built into the program; faults when it is unsound.
+std::vector<TIssueFault> LoadBuiltinIssue();
+
+// Loads the folder dir as the issue, its manifest and every file; the
+// faults the checker finds in it when there are any (nothing is loaded then).
+std::vector<TIssueFault> LoadIssueFolder(const std::string& dir);
+
+// Prints the faults on standard error, one a line, and ends the program
+// with exit status 2, with the terminal as it was found.
+[[noreturn]] void StopOnIssueFaults(const std::vector<TIssueFault>& faults);
+
+// The resource name of a screen in the art variant now chosen: the name,
+// with ArtSuffix when the issue offers the screen in plain ASCII.
+TText ScreenName(const std::string& screen);

@@ -1,0 +1,169 @@
+#include "shell/main_menu.h"
+
+#include <ctime>
+#include <random>
+
+#include "shell/content_pages.h"
+#include "shell/credits_box.h"
+#include "shell/issue.h"
+#include "shell/music.h"
+#include "program/program.h"
+#include "engine/resource_store.h"
+#include "shell/work_dir.h"
+#include "render/art_display.h"
+#include "term/console.h"
+#include "text/text_helpers.h"
+#include "widgets/lightbar.h"
+
+namespace {
+
+constexpr std::int32_t MenuScreenSpeed = 1000;
+
+// Unwinds every menu, page and wait to the program's main routine, which
+// runs the shutdown sequence.
+void ExitProgram() { throw TLeaveProgram{}; }
+
+void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
+
+void SlowerArt() {
+    ArtSpeed -= 20;
+    if (ArtSpeed < 0) ArtSpeed = 0;
+}
+
+void FasterArt() { ArtSpeed += 20; }
+
+void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
+
+struct THotKey {
+    unsigned char Key;  // upper case
+    bool NeedsTrackMenuClosed;
+    void (*Action)();
+};
+
+// "T", "M" and "H" would stack a second track menu or help over an open one.
+constexpr THotKey HotKeys[] = {
+    {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
+    {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
+    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'I', false, ShowCurrentCredits},
+};
+
+void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
+
+void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
+    for (std::uint8_t y = fromRow; y <= toRow; ++y) Blank(col, y, 40);
+}
+
+}  // namespace
+
+void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
+    bar.HiColor = colours.HiColor;
+    bar.LoColor = colours.LoColor;
+    bar.WaveAttrLow = colours.WaveAttr;
+    bar.WaveAttrHigh = colours.WaveAttr;
+    bar.BarAttr = 0;
+    bar.OnKey = HotKey;
+    bar.OnIdle = TrackNoticeIdle;
+}
+
+void ColumnWipe() {
+    TConPacer pacer;
+    for (const std::uint8_t shift : {0, 1}) {
+        for (std::uint8_t c = 1; c <= 40; ++c) {
+            for (std::uint8_t y = 1; y <= 25; ++y) {
+                Blank(static_cast<std::uint8_t>(2 * c - shift), y, 1);
+                pacer.Step(1);
+            }
+        }
+    }
+}
+
+void RowWipe() {
+    TConPacer pacer;
+    for (std::uint8_t y = 1; y <= 25; ++y) {
+        if (y % 2 == 1) Blank(1, y, 80);
+        pacer.Step(30);
+    }
+    ConClear();
+}
+
+// The right-hand blocks start at column 40, not 41.
+void QuarterWipe() {
+    TConPacer pacer;
+    BlankBlock(1, 1, 12);
+    pacer.Step(200);
+    BlankBlock(40, 13, 25);
+    pacer.Step(200);
+    BlankBlock(40, 1, 12);
+    pacer.Step(200);
+    BlankBlock(1, 13, 25);
+}
+
+namespace {
+
+// Writes the menu screen and sets the list's colours in the art variant of
+// the moment.
+void PrepareMainMenu(TBar& bar, const TText& screen) {
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? Issue.MainMenu.Ansi : Issue.MainMenu.Ascii);
+    WriteResource(ScreenName(Issue.MainMenu.Screen.Name), screen);
+}
+
+}  // namespace
+
+void MainMenu() {
+    const TMainMenu& menu = Issue.MainMenu;
+    TBar bar;
+    for (const TMainEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    const TText screen = TempDir() + TText(MainMenuFile);
+    TText variant = ArtSuffix;
+    PrepareMainMenu(bar, screen);
+    for (;;) {
+        // "A" switches the main menu too, from the next time it is drawn.
+        if (variant != ArtSuffix) {
+            variant = ArtSuffix;
+            PrepareMainMenu(bar, screen);
+        }
+        // A page or submenu opened from here has put its own screen there.
+        CurrentScreen = screen;
+        Transition();
+        ShowAnsiFile(CurrentScreen, MenuScreenSpeed);
+        if (bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current) == BarEscape) break;
+        const TMainEntry& entry = menu.Entries[static_cast<std::size_t>(bar.Current)];
+        if (entry.Kind == TOpenKind::Exit) break;
+        if (entry.Kind == TOpenKind::Page)
+            TextPage(Issue.Pages[entry.Index]);
+        else
+            ContentMenu(Issue.Menus[entry.Index]);
+    }
+    DeleteWorkFile(screen);
+}
+
+// Plain keys only: Alt and Ctrl combinations, and the cursor and function
+// keys, are no hotkeys.
+void HotKey(TKey key, std::int32_t) {
+    if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return;
+    const unsigned char upper = UpperChar(key.Code);
+    for (const THotKey& h : HotKeys) {
+        if (h.Key != upper) continue;
+        if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
+        return;
+    }
+}
+
+void HelpScreen() {
+    ShowResource(ScreenName(Issue.Help.Name));
+    WaitKey();
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(CurrentScreen, ArtSpeed);
+}
+
+void Transition() {
+    constexpr void (*wipes[])() = {ColumnWipe, RowWipe, QuarterWipe};
+    // Seeded from the clock's whole seconds on every call.
+    std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
+    std::uniform_int_distribution<int> pick(0, 2);
+    wipes[pick(random)]();
+    ConGoto(1, 1);
+}
+
+TKey WaitKey() { return TermKeys->ReadKey(); }

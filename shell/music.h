@@ -1,0 +1,82 @@
+// Music: loading the player library at start-up, starting tracks, the music
+// on/off hotkey and the track menu.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "player/bassmod.h"
+#include "term/keys.h"
+#include "text/text_value.h"
+
+// The player's entry points kept after start-up (null until loaded).
+extern TBassFree BASSMOD_FreeProc;
+extern TBassMusicLoad BASSMOD_MusicLoadProc;
+extern TBassMusicPlay BASSMOD_MusicPlayProc;
+extern TBassMusicFree BASSMOD_MusicFreeProc;
+// The player's controls; each may be missing from a library, and is then
+// left out.
+extern TBassMusicPause BASSMOD_MusicPauseProc;
+extern TBassMusicResume BASSMOD_MusicResumeProc;
+extern TBassMusicSetPosition BASSMOD_MusicSetPositionProc;
+extern TBassMusicGetPosition BASSMOD_MusicGetPositionProc;
+extern TBassSetVolume BASSMOD_SetVolumeProc;
+extern TBassGetVolume BASSMOD_GetVolumeProc;
+extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
+
+// The reader's own machine plays the music: instead of loading the player,
+// every start and stop of a track goes out as a music cue (serve/music_cue.h)
+// in the terminal stream. The music state and its keys work as with a player.
+extern bool MusicCues;
+
+// Start-up: writes the player library out, opens it, starts the player and
+// track 1; on failure shows "Error loading DLL" (with the loader's message)
+// or "Init failed" and sets MusicFailed. Does nothing when Silent.
+void LoadPlayer();
+
+// Shutdown: releases the track and the player unless music is off.
+void ReleasePlayer();
+
+void PlayTrack(const TText& name);
+
+// One pass of the module in milliseconds, measured by the built-in player
+// opened from memory (no file is written, no sound made); -1 when the
+// player or the module cannot be loaded.
+std::int32_t MeasureModule(const char* bytes, std::size_t size);
+
+// A track's row in the track menu: the title padded to 24 characters, " - ",
+// the size in kilobytes (rounded, "kb" added) padded to 5 (never cut),
+// " - ", and one pass of the module (TrackTime).
+TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds);
+
+// The issue's tracks in the track menu's order: their count, and the
+// resource of track 1 to the count (null for any other number).
+int IssueTrackCount();
+const char* IssueTrackResource(int track);
+
+void ToggleMusic();
+void TrackMenu();
+
+// What the now-playing line shows.
+struct TNowPlaying {
+    enum class TState : std::uint8_t { Off, Stopped, Playing, Paused } State = TState::Off;
+    TText Title;
+    std::int32_t PositionMs = -1;  // -1: not known
+    std::int32_t LengthMs = -1;
+    std::int32_t Volume = -1;
+};
+TNowPlaying NowPlaying();
+// 45 columns: "> a track title             0:42 / 3:04   80%", "=" while paused,
+// "." when stopped; "music off" when there is no music.
+TText NowPlayingText(const TNowPlaying& now);
+// Minutes and seconds to the nearest second, "3:04"; "-:--" when not known.
+TText TrackTime(std::int32_t ms);
+
+// The idle step of every menu but the track menu: for a moment after a
+// change of track the bottom row shows what now plays.
+void TrackNoticeIdle();
+
+// The track menu's player keys: Space pauses and resumes, "," and "." seek
+// back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %.
+// True when the key is one of them.
+bool TrackControlKey(TKey key);
