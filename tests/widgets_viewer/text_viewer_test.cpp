@@ -1178,4 +1178,76 @@ TEST_P(LoadUnreadable, GivesOneBlankLine) {
     EXPECT_EQ(LinesOf(v.Lines), std::vector<std::string>{" "});
 }
 
+// A text far longer than a load or a search takes at once. Loaded from a
+// file it is read, indexed and searched a piece at a time; once the work
+// between keys is done, every key must leave the screen as the same lines
+// held whole in memory do.
+class LongText : public ViewerTest {
+protected:
+    TWorkDir Dir;
+    std::vector<std::string> Text;
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        for (int i = 0; i < 60000; ++i) {
+            std::string line = "|07Line " + std::to_string(i) + std::string(40, '.');
+            if (i % 5000 == 4321) line += " the Nee|14dle";
+            if (i == 33333) line += std::string(300, '-') + "needle";
+            Text.push_back(line);
+        }
+        std::string data;
+        for (const std::string& line : Text) data += line + "\r\n";
+        WriteFile("long.txt", data);
+    }
+
+    // Each key's screen after the work between keys, a row at a time.
+    std::vector<std::string> Screens(bool fromFile, const TKeys& keys) {
+        if (fromFile)
+            V.Load("long.txt");
+        else
+            V.Lines = Text;
+        V.TopLine = 0;
+        V.LeftCol = 0;
+        FillScreen(' ');
+        std::vector<std::string> screens;
+        TViewerRun run(V);
+        for (const TKey& key : keys) {
+            run.Step(key);
+            run.Idle([] { return false; });
+            for (int row = 1; row <= 25; ++row) {
+                std::string cells = CellText(1, row, 80);
+                for (int col = 1; col <= 80; ++col) cells += static_cast<char>(CellAt(col, row).Attr);
+                screens.push_back(cells);
+            }
+        }
+        return screens;
+    }
+
+    std::string StatusRow() const { return CellText(1, V.WinY + V.WinHeight, 79); }
+};
+
+TEST_F(LongText, FromAFileShowsWhatTheLinesInMemoryShow) {
+    const TKeys keys = Times(PgDn, 3) + CtrlF + CtrlY + Typed("needle") + Enter + Yes + KeyN + KeyN + KeyShiftN +
+                       Times(Typed("n"), 7) + Typed("N") + CtrlG + Typed("c") + End + Home + Times(PgUp, 2);
+    const std::vector<std::string> fromFile = Screens(true, keys);
+    const std::vector<std::string> inMemory = Screens(false, keys);
+    ASSERT_EQ(fromFile.size(), inMemory.size());
+    for (std::size_t i = 0; i < fromFile.size(); ++i)
+        ASSERT_EQ(fromFile[i], inMemory[i]) << "after key " << i / 25 << ", row " << i % 25 + 1;
+}
+
+// The first match's number shows at once; the total follows when the scan
+// is done, also for a search that starts far down the text.
+TEST_F(LongText, MatchNumberFirstThenTheTotal) {
+    V.Load("long.txt");
+    V.TopLine = 10000;
+    TViewerRun run(V);
+    for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
+    EXPECT_EQ(V.TopLine, 14321);
+    EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
+    EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
+    run.Idle([] { return false; });
+    EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
+}
+
 }  // namespace
