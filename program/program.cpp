@@ -25,6 +25,7 @@
 #include "term/term_caps.h"
 #include "term/term_events.h"
 #include "term/term_guard.h"
+#include "text/file_save.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -159,6 +160,7 @@ void StartUp(int argc, char** argv) {
     SetLineInputDefaults();
     ReadSwitches(argc, argv);
     CreateWorkDir();
+    TermGuardAddCleanup(DropSaveTemporary);
 }
 
 namespace {
