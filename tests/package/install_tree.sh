@@ -46,7 +46,7 @@ check_tree() {
   local out
   if ! out=$("$root$prefix/bin/vesk" --help </dev/null); then
     fail "$what: the installed vesk --help did not end with status 0"
-  elif [[ $out != *"--silent        : no music for you"* ]]; then
+  elif [[ $out != *"Usage: vesk [SWITCH]"* ]]; then
     fail "$what: the installed vesk --help printed no help text"
   fi
 }
