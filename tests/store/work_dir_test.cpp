@@ -197,6 +197,19 @@ TEST_F(ProgramWorkDir, LogoFileIsPrivateAndGoneAtTheEnd) {
     ExpectNoFileOutside();
 }
 
+// A stack too small for the program ends it by SIGSEGV; the handler runs on
+// a stack of its own, so the terminal is given back and nothing is left.
+TEST_F(ProgramWorkDir, AStackTooSmallGivesTheTerminalBack) {
+    TPtySession s(Options());
+    ASSERT_TRUE(s.Start("/bin/sh", {"-c", "ulimit -s 100 && exec \"$0\" --silent", VESK_BINARY}));
+    ASSERT_TRUE(s.WaitExit(10000));
+    EXPECT_TRUE(s.KilledBy(SIGSEGV)) << s.DescribeStatus();
+    termios after{};
+    ASSERT_TRUE(s.ReadTermios(after));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+    ExpectNoFileOutside();
+}
+
 TEST_F(ProgramWorkDir, SigtermDuringTheLogoLeavesNothing) {
     TPtySession s(Options());
     ASSERT_TRUE(s.Start(VESK_BINARY, {"--silent"}));
