@@ -6,8 +6,15 @@ namespace {
 
 constexpr unsigned char Esc = KeyEscape;
 
-// A sequence longer than this is no key; it is dropped whole.
+// A sequence longer than this is no key; it is dropped whole. Reports
+// (private parameters: an SGR mouse report at a large position) may be
+// longer and are still taken whole.
 constexpr std::size_t MaxSequence = 16;
+constexpr std::size_t MaxReport = 32;
+
+// 'ESC [ M' and three bytes: an X10 mouse report, whose bytes (button,
+// column and row, each plus 32) may be any at all.
+constexpr std::size_t X10ReportSize = 6;
 
 struct TAltRow {
     const char* Keys;
@@ -191,10 +198,11 @@ TSequence MatchCsi(std::string_view bytes) {
         if (bytes.size() < 4) return Partial();
         return Decided(Found(FindFinal(CsiBracketKeys, At(bytes, 3)), 0, 4));
     }
+    if (At(bytes, i) == 'M') return bytes.size() < X10ReportSize ? Partial() : Decided(Nothing(X10ReportSize));
     const TParams p = ReadParams(bytes, i);
     while (i < bytes.size() && At(bytes, i) >= 0x20 && At(bytes, i) <= 0x2F && !(At(bytes, i) == '$' && !p.Private))
         ++i;  // intermediate bytes
-    if (i >= MaxSequence) return Decided(Nothing(std::min(i + 1, bytes.size())));
+    if (i >= (p.Private ? MaxReport : MaxSequence)) return Decided(Nothing(std::min(i + 1, bytes.size())));
     if (i == bytes.size()) return Partial();
     const unsigned char final = At(bytes, i);
     if (!IsFinal(final) && final != '$') return Decided(Nothing(i + 1));  // broken: dropped with the byte that broke it

@@ -322,6 +322,20 @@ TEST(HugeWindow, IsAnsweredAtOnceWithinBoundedMemory) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
+// A mouse report (a terminal left in mouse mode, or a caller's bytes) is no
+// key: the X10 report of a click in column 88 carries an "x", the exit
+// hotkey, and must not end the program.
+TEST(MouseReport, IsNoKey) {
+    const TReference& ref = Reference();
+    Reader r(Window(80, 25));
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    ASSERT_TRUE(r.Key("\x1b[M x!\x1b[<0;88;1M"));
+    EXPECT_FALSE(r.S->WaitExit(500)) << "ended by a mouse report: " << r.S->DescribeStatus();
+    EXPECT_GE(r.WaitShows(ref.Menu), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
 // A screen reached from the main menu, the keys that reach it, and the keys
 // that go back to the main menu from it.
 struct TScreenCase {

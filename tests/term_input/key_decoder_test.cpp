@@ -124,6 +124,15 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreNoKey) {
         {"\x1b[<0;3;4M"
          "e"sv,
          {TKey::Plain('e')}},  // a mouse report
+        {"\x1b[<64;65535;65535m"
+         "e"sv,
+         {TKey::Plain('e')}},  // one far out, longer than any key
+        {"\x1b[M x!"
+         "e"sv,
+         {TKey::Plain('e')}},  // an X10 report: button 0 at column 88, row 1
+        {"\x1b[M\x1b\x1b["
+         "e"sv,
+         {TKey::Plain('e')}},  // its bytes may be anything, ESC and "[" too
         {"\x1b[16~"
          "f"sv,
          {TKey::Plain('f')}},
@@ -162,6 +171,8 @@ TEST(KeyDecoder, UnfinishedKeysAndTheWait) {
         {"\x1b[1;5"sv, TDecodeStatus::NeedMore, TDecodeStatus::NoKey, 5},
         {"\x1bO"sv, TDecodeStatus::NeedMore, TDecodeStatus::NoKey, 2},
         {"\x1b[["sv, TDecodeStatus::NeedMore, TDecodeStatus::NoKey, 3},
+        {"\x1b[M x"sv, TDecodeStatus::NeedMore, TDecodeStatus::NoKey, 5},
+        {"\x1b[<64;65535;6553"sv, TDecodeStatus::NeedMore, TDecodeStatus::NoKey, 16},
         {"\x1b\x1b"sv, TDecodeStatus::NeedMore, TDecodeStatus::Key, 2},
         {"\x1b\x1b["sv, TDecodeStatus::NeedMore, TDecodeStatus::NoKey, 3},
         {"\x1b[A"sv, TDecodeStatus::Key, TDecodeStatus::Key, 3},
