@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -138,6 +139,14 @@ TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
         found.Dir = argv[++i];
     }
     return found;
+}
+
+// The magazine draws on a terminal only: with its output going elsewhere
+// (a file, a pipe) it would run blind on a terminal left cooked.
+int NotATerminal(const char* program) {
+    const std::string text = std::string(program) + ": standard output is not a terminal\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return 1;
 }
 
 int IssueUsage(const char* program, const char* lacking) {
@@ -287,6 +296,10 @@ int PrintPlainText(TPlainText what) {
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
+    // A write past the file-size limit fails with EFBIG instead of ending
+    // the process without a word: the program's own files then end it with
+    // the message that names the file, and a save says why it failed.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
     if (issue.Lacking != nullptr) return IssueUsage(argv[0], issue.Lacking);
@@ -299,6 +312,7 @@ int ProgramMain(int argc, char** argv) {
         NeedIssue();
         return WebRoomMain(argc, argv);
     }
+    if (isatty(STDOUT_FILENO) == 0) return NotATerminal(argv[0]);
     try {
         StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {
