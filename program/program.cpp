@@ -3,10 +3,12 @@
 #include "program/new_issue.h"
 #include "program/switches.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "shell/main_menu.h"
 #include "shell/music.h"
 #include "engine/resource_store.h"
+#include "serve/client_slots.h"
 #include "serve/web_room.h"
 #include "shell/work_dir.h"
 #include "render/command_line.h"
@@ -54,6 +57,105 @@ namespace {
 // leave from the notice that the window is too small: leave the way the exit
 // entry of the main menu does, wherever the program was waiting.
 void LeaveNow() { throw TLeaveProgram{}; }
+
+// The limits for readers served over SSH, from "--idle SECONDS" and
+// "--ssh-per-address N" (0: none).
+struct TServedLimits {
+    int IdleSeconds = 0;
+    int PerAddress = 0;
+    std::string Bad;  // what is wrong with a switch, when something is
+};
+
+TServedLimits Served;
+
+// Each number must be whole and in its range.
+TServedLimits ReadServedLimits(int argc, char** argv) {
+    struct TLimit {
+        const char* Name;
+        int Least, Most;
+        int TServedLimits::*Field;
+    };
+    static constexpr TLimit Limits[] = {{"--idle", 120, 86400, &TServedLimits::IdleSeconds},
+                                        {"--ssh-per-address", 1, 1000, &TServedLimits::PerAddress}};
+    TServedLimits found;
+    for (int i = 1; i < argc; ++i)
+        for (const TLimit& limit : Limits) {
+            if (LowerStr(TText(argv[i])) != TText(limit.Name)) continue;
+            char* end = nullptr;
+            const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (end == nullptr || end == argv[i + 1] || *end != '\0' || n < limit.Least || n > limit.Most) {
+                found.Bad = std::string(limit.Name) + " takes a number from " + std::to_string(limit.Least) +
+                            " to " + std::to_string(limit.Most);
+                return found;
+            }
+            found.*limit.Field = static_cast<int>(n);
+            ++i;
+        }
+    return found;
+}
+
+int BadSwitch(const char* program, const std::string& why) {
+    TermGuardRestore();
+    const std::string text = std::string(program) + ": " + why + "\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return 2;
+}
+
+// The place this session holds, removed on every way out (the signal
+// handlers included) before the lock goes with the process; the folder
+// goes too once no session holds a place in it.
+char HeldSlotPath[PATH_MAX] = {};
+char HeldSlotDir[PATH_MAX] = {};
+
+void DropHeldSlot() {
+    unlink(HeldSlotPath);
+    rmdir(HeldSlotDir);
+}
+
+void KeepHeldSlot(const TClientSlot& slot) {
+    const std::size_t slash = slot.Path.rfind('/');
+    if (slot.Path.size() >= PATH_MAX || slash == std::string::npos) return;
+    std::memcpy(HeldSlotPath, slot.Path.c_str(), slot.Path.size() + 1);
+    std::memcpy(HeldSlotDir, slot.Path.c_str(), slash);
+    HeldSlotDir[slash] = '\0';
+    TermGuardAddCleanup(DropHeldSlot);
+}
+
+// A session over SSH holds one of its client address's places for its
+// whole life; without a free one it says so and ends. A start that is no
+// SSH session has no address and no limit.
+bool HoldClientSlot(const char* program, int perAddress) {
+    const std::string address = SshClientAddress(std::getenv("SSH_CONNECTION"));
+    if (address.empty()) return true;
+    const char* tmp = std::getenv("TMPDIR");
+    const TClientSlot slot =
+        TakeClientSlot(ClientSlotDir(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp"), address, perAddress);
+    if (slot.Taken) {
+        KeepHeldSlot(slot);
+        return true;
+    }
+    TermGuardRestore();
+    const std::string text = std::string(program) + ": " + slot.Why + "\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return false;
+}
+
+// The reader has sent nothing for a minute less than the idle limit: a
+// notice over the picture, until a byte comes or the limit ends the program.
+std::vector<std::string> NoticeBeforeIdle;
+
+void IdleNotice(bool end) {
+    if (end) LeaveNow();
+    NoticeBeforeIdle = Screen->Notice;
+    Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
+    Screen->FlushOutput();
+}
+
+void IdleOver() {
+    Screen->Notice = NoticeBeforeIdle;
+    Screen->Refresh();
+    Screen->FlushOutput();
+}
 
 // Ctrl+L: the whole picture again.
 void RedrawAll() {
@@ -191,6 +293,11 @@ void StartUp(int argc, char** argv) {
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
+    if (Served.IdleSeconds > 0) {
+        TermKeys->OnIdle = IdleNotice;
+        TermKeys->OnIdleOver = IdleOver;
+        TermKeys->SetIdleLimit(static_cast<std::int64_t>(Served.IdleSeconds) * 1000);
+    }
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
@@ -315,6 +422,9 @@ int ProgramMain(int argc, char** argv) {
         return WebRoomMain(argc, argv);
     }
     if (isatty(STDOUT_FILENO) == 0) return NotATerminal(argv[0]);
+    Served = ReadServedLimits(argc, argv);
+    if (!Served.Bad.empty()) return BadSwitch(argv[0], Served.Bad);
+    if (Served.PerAddress > 0 && !HoldClientSlot(argv[0], Served.PerAddress)) return 1;
     try {
         StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {

@@ -22,6 +22,8 @@ const TSwitch Switches[] = {
     {"--web-origin", "ORIGIN", "let pages from ORIGIN open sessions (repeatable)"},
     {"--web-proxy", "ADDRESS", "trust X-Forwarded-For from the proxy at ADDRESS"},
     {"--web-host", "NAME", "answer to host name NAME too (repeatable)"},
+    {"--idle", "SECONDS", "end a session idle this long, warned a minute before"},
+    {"--ssh-per-address", "N", "SSH sessions at once from one client address"},
     {"--help", "", "this text (on a terminal, the issue's help)"},
     {"--version", "", "print the version and end"},
 };
