@@ -382,6 +382,8 @@ void TTelnetCall::ReapLater() {
 void TTelnetCall::Finish() {
     if (Phase == TPhase::Draining || Phase == TPhase::Over) return;
     StallTimer.cancel();
+    // The call is over as far as the room's counts go.
+    Slot.reset();
     const long seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - Began).count();
     std::fprintf(stderr, "%s\n", CallLogLine(Setup.Caller, Terminal, Size, seconds, Reason).c_str());
     if (!Setup.HangUp || !In.is_open() || !Out.is_open()) return Over();
@@ -407,6 +409,7 @@ void TTelnetCall::Over() {
     TimeTimer.cancel();
     StallTimer.cancel();
     LeaveTimer.cancel();
+    Slot.reset();
     if (OnOver != nullptr) OnOver(this, OnOverData);
 }
 

@@ -84,6 +84,7 @@ void TTelnetLink::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 
 // Enter comes as CR NUL, CR LF or CR alone: the session gets one CR.
 void TTelnetLink::Data(std::string_view bytes) {
+    if (Broken) return;
     for (const char c : bytes) {
         const bool afterCr = AfterCr;
         AfterCr = c == '\r';
@@ -104,9 +105,10 @@ void TTelnetLink::Handle(const telnet_event_t& event) {
         }
         if (event.neg.telopt == TELNET_TELOPT_NEW_ENVIRON) {
             EnvOwed = true;
-            telnet_begin_newenviron(Telnet, TELNET_ENVIRON_SEND);
-            telnet_newenviron_value(Telnet, TELNET_ENVIRON_VAR, "LANG");
-            telnet_finish_newenviron(Telnet);
+            // SEND VAR "LANG", written whole: libtelnet 0.21's NEW-ENVIRON
+            // helpers leave out the SEND.
+            static constexpr char AskLang[] = {TELNET_ENVIRON_SEND, TELNET_ENVIRON_VAR, 'L', 'A', 'N', 'G'};
+            telnet_subnegotiation(Telnet, TELNET_TELOPT_NEW_ENVIRON, AskLang, sizeof AskLang);
         }
         break;
     case TELNET_EV_WONT:
@@ -148,7 +150,11 @@ void TTelnetLink::Handle(const telnet_event_t& event) {
         }
         break;
     case TELNET_EV_WARNING:
-        if (event.error.errcode == TELNET_EOVERFLOW) Broken = true;
+        // libtelnet 0.21 reports the full buffer with code 0; its message is
+        // what tells it apart.
+        if (event.error.errcode == TELNET_EOVERFLOW ||
+            std::string_view(event.error.msg).starts_with("subnegotiation buffer size limit"))
+            Broken = true;
         break;
     case TELNET_EV_ERROR: Broken = true; break;
     default: break;
