@@ -19,6 +19,7 @@
 #include "serve/session_process.h"
 #include "serve/telnet_call.h"
 #include "serve/telnet_options.h"
+#include "serve/web_address.h"
 #include "term/term_guard.h"
 
 namespace asio = boost::asio;
@@ -56,7 +57,7 @@ void StartCall(TTelnetRoom& room, int fd, const asio::ip::address& peer) {
     const int out = dup(fd);
     if (out < 0) return static_cast<void>(close(fd));
     auto call = std::make_shared<TTelnetCall>(room.Io, setup, fd, out);
-    call->Slot.emplace(room.Calls, room.CallsFrom, CallerGroup(peer));
+    call->Slot.emplace(room.Calls, room.CallsFrom, AddressKey(peer));
     call->OnOver = CallOver;
     call->OnOverData = &room;
     room.Live.insert(call.get());
@@ -90,7 +91,7 @@ public:
         TErrorCode ec;
         const tcp::endpoint peer = socket.remote_endpoint(ec);
         if (ec) return;
-        if (Room.Full(CallerGroup(peer.address()))) {
+        if (Room.Full(AddressKey(peer.address()))) {
             socket.non_blocking(true, ec);
             socket.send(asio::buffer(FullText, sizeof FullText - 1), 0, ec);
             std::fprintf(stderr, "vesk: call from %s refused: full\n", peer.address().to_string().c_str());
@@ -166,15 +167,6 @@ void StopRoom(TTelnetRoom& room) {
 }
 
 }  // namespace
-
-std::string CallerGroup(const asio::ip::address& address) {
-    if (address.is_v4()) return address.to_string();
-    const asio::ip::address_v6 v6 = address.to_v6();
-    if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
-    asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
-    std::fill(bytes.begin() + 8, bytes.end(), 0);
-    return asio::ip::address_v6(bytes).to_string() + "/64";
-}
 
 int TelnetRoomMain(int argc, char** argv) {
     // The room is a server: the terminal it was started from stays as it was.

@@ -4,14 +4,6 @@
 // caller's connection on standard input, it takes what it is given.
 #pragma once
 
-#include <string>
-
-#include <boost/asio/ip/address.hpp>
-
 // Runs the room until SIGINT, SIGTERM or SIGHUP; returns the exit status
 // (2 for a bad switch, 1 when the address cannot be taken).
 int TelnetRoomMain(int argc, char** argv);
-
-// What the per-address cap counts by: an IPv4 address (also one mapped into
-// IPv6) by itself, an IPv6 address by its /64.
-std::string CallerGroup(const boost::asio::ip::address& address);

@@ -33,7 +33,14 @@ struct TWebRoomState {
     std::set<TWebSession*> Live;
     boost::asio::io_context Io{1};
 
-    bool SessionsFull(const std::string& address) const;
+    bool SessionsFull(const std::string& key) const;
+};
+
+// A reader as the room knows them: the address to name them by and the
+// key they are counted under (see AddressKey).
+struct TReader {
+    std::string Address;
+    std::string Key;
 };
 
 // A text frame from the page: {"cols":C,"rows":R} sets the window size.
@@ -51,7 +58,7 @@ bool ParseControlMessage(std::string_view json, TControlMessage& message);
 // session's process and runs until either side ends. When the room is full
 // the WebSocket is accepted only to be closed with "full, try later".
 void StartWebSession(TWebRoomState& room, boost::beast::tcp_stream stream,
-                     boost::beast::http::request<boost::beast::http::empty_body> request, std::string address);
+                     boost::beast::http::request<boost::beast::http::empty_body> request, TReader reader);
 
 // Ends every session now (the room is stopping): their processes are hung up,
 // killed when they linger, waited for, and their directories removed.

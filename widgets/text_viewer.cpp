@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "term/console.h"
+#include "term/encoding_probe.h"
 #include "text/file_io.h"
 #include "text/file_save.h"
 #include "text/sealed_copies.h"
@@ -125,7 +126,8 @@ void TViewerRun::Step(TKey key, bool moreQueued) {
         break;
     case TMode::KeyWait: Mode = TMode::Reading; break;
     case TMode::Search:
-    case TMode::Save: PromptKey(key); break;
+    case TMode::Save:
+    case TMode::Replace: PromptKey(key); break;
     case TMode::Contents: ContentsKey(key); break;
     }
     if (Done || Mode != TMode::Reading) return;
@@ -376,17 +378,22 @@ void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, 
     Mode = mode;
 }
 
-// The search word becomes the edited text whatever the answer; a file name
-// counts only with YES.
+// Escape leaves a prompt with nothing changed. Otherwise the search word
+// becomes the edited text whatever the answer; a file name counts only with
+// YES.
 void TViewerRun::PromptKey(TKey key) {
     Prompt->Step(key);
     if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
     const std::string text = Prompt->Field->Text;
     const bool yes = Prompt->Answer == 1;
+    const bool escaped = Prompt->Escaped;
     const TMode mode = Mode;
     Prompt.reset();
     Mode = TMode::Reading;
-    if (mode == TMode::Search) {
+    if (escaped) return;
+    if (mode == TMode::Replace) {
+        if (yes) Write(text, SaveName, true);
+    } else if (mode == TMode::Search) {
         KeepSearchWord(text);
         if (yes)
             FindFrom(V.TopLine);
@@ -436,18 +443,32 @@ void TViewerRun::GoToMatch(bool reveal) {
         V.LeftCol = 0;
 }
 
+// The name is typed in code page 437 and saved under the locale's form of
+// it, as the reader's shell shows names. A read-only file is replaced only
+// when the reader says so.
+void TViewerRun::Save(const std::string& typed) {
+    const std::string name = Cp437ToLocale(typed);
+    if (CheckSave(name).Target != TSaveTarget::ReadOnly) {
+        Write(typed, name, false);
+        return;
+    }
+    SaveName = name;
+    OpenPrompt(TMode::Replace, "The file is read-only. Replace it?", typed, PATH_MAX - 1);
+    Prompt->AskOnly();
+}
+
 // The reader must not take a failed save for a saved file. The message
 // takes the prompt's two rows, so that it stays inside the frame, and stays
 // up until a key.
-void TViewerRun::Save(const std::string& name) {
+void TViewerRun::Write(const std::string& typed, const std::string& name, bool overReadOnly) {
     std::string data;
     for (const std::string& line : V.Lines) data.append(line).append(1, '\n');
-    if (SaveFile(name, data)) return;
-    const TText reason(std::strerror(errno));
+    const TSaveResult result = SaveFile(name, data, overReadOnly);
+    if (result.Saved) return;
     CatchUp();
     PromptFrame(15, 12);
-    WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
-    WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
+    WriteAt(18, 13, 127, PadRight(TText("Could not save " + typed + ":"), 49, ' '));
+    WriteAt(18, 14, 112, PadRight(TText(result.Why), 49, ' '));
     Mode = TMode::KeyWait;
 }
 

@@ -63,6 +63,7 @@ public:
         KeyWait,   // the help window or a message is up until any key
         Search,    // the search prompt is up
         Save,      // the file name prompt is up
+        Replace,   // the question whether to replace a read-only file is up
         Contents,  // the list of headings is up
     };
 
@@ -80,7 +81,8 @@ public:
     // cells the last one took, cleared when no text row covers them.
     TText Status;
     std::size_t StatusDrawn = 0;
-    std::optional<TPromptBox> Prompt;  // up during Search and Save
+    std::optional<TPromptBox> Prompt;  // up during Search, Save and Replace
+    std::string SaveName;              // the name asked about during Replace
     // The list of headings, up during Contents.
     struct TContentsList {
         std::vector<THeading> Headings;
@@ -120,7 +122,8 @@ private:
     void ClearWindow() const;
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
-    void Save(const std::string& name);
+    void Save(const std::string& typed);
+    void Write(const std::string& typed, const std::string& name, bool overReadOnly);
     void SavingOff();
     void Help();
     void ToggleFullScreen();

@@ -1,13 +1,10 @@
 // The telnet room's pure parts: the link over libtelnet, the terminal a
-// caller's type gives, the per-address groups, the switches, the log line.
+// caller's type gives, the switches, the log line.
 #include <gtest/gtest.h>
-
-#include <boost/asio/ip/address.hpp>
 
 #include "serve/telnet_call.h"
 #include "serve/telnet_link.h"
 #include "serve/telnet_options.h"
-#include "serve/telnet_room.h"
 
 namespace {
 
@@ -165,20 +162,6 @@ TEST(CallerTerminal, BbsNamesAndRawClientsGetCodePage437) {
         EXPECT_EQ(t.Term, c.Term) << c.Type;
         EXPECT_EQ(t.Cp437, c.Cp437) << c.Type;
     }
-}
-
-TEST(CallerGroup, Ipv6CountsByItsSlash64) {
-    const struct {
-        const char* Address;
-        const char* Group;
-    } cases[] = {
-        {"192.0.2.7", "192.0.2.7"},
-        {"::ffff:192.0.2.7", "192.0.2.7"},
-        {"2001:db8:1:2:aaaa::1", "2001:db8:1:2::/64"},
-        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
-        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CallerGroup(boost::asio::ip::make_address(c.Address)), c.Group);
 }
 
 TEST(TelnetOptions, SwitchesAndTheirFaults) {

@@ -392,6 +392,19 @@ TEST_F(SearchTest, NoMeansNoSearchButKeepsTheWordForCtrlG) {
     ExpectHighlight(13, "hello");
 }
 
+// Escape leaves the search prompt, typing or choosing, and keeps the word
+// searched for before: Ctrl+G still finds it.
+TEST_F(SearchTest, EscapeLeavesThePromptAndKeepsTheEarlierWord) {
+    for (const TKeys& escape : {Typed("absent") + Esc, Typed("absent") + Enter + Esc}) {
+        Press(Search({}, "hello", Enter, CtrlF + CtrlY + escape));
+        EXPECT_EQ(V.TopLine, 0);
+        ExpectNoHighlight();
+    }
+    Press(Search({}, "hello", Enter, CtrlF + Typed("x") + Esc + CtrlG));
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(13, "hello");
+}
+
 TEST_F(SearchTest, WithoutAMatchNothingMoves) {
     Press(Search(PgDn, "absent", Yes, {}));
     EXPECT_EQ(V.TopLine, 15);
@@ -807,13 +820,59 @@ TEST_F(SaveTest, LongNamesAreSavedWhole) {
     }
 }
 
+// Escape leaves the file name prompt, and the question after it, with
+// nothing saved; the next key is the viewer's again.
+TEST_F(SaveTest, EscapeLeavesThePromptWithNothingSaved) {
+    for (const TKeys& keys : {Typed("out.txt") + Esc, Typed("out.txt") + Enter + Esc}) {
+        V.TextFg = 7;
+        Press(CtrlS + keys + Typed("+") + Tab);
+        EXPECT_TRUE(Dir.Entries().empty());
+        EXPECT_EQ(V.TextFg, 8);
+    }
+}
+
+// A file without write permission is replaced only after a second YES, to
+// the question shown in the prompt's place with the name in its field.
+TEST_F(SaveTest, AReadOnlyFileIsReplacedOnlyWhenTheReaderSaysSo) {
+    for (const bool agree : {false, true}) {
+        WriteFile("out.txt", "keep\n");
+        chmod("out.txt", 0444);
+        TViewerRun run(V);
+        for (const TKey& key : CtrlS + Typed("out.txt") + Enter + Yes) run.Step(key);
+        EXPECT_EQ(CellText(18, 13, 34), "The file is read-only. Replace it?");
+        EXPECT_EQ(CellText(18, 14, 7), "out.txt");
+        EXPECT_EQ(ReadFile("out.txt"), "keep\n") << "nothing replaced before the answer";
+        for (const TKey& key : (agree ? Yes : Typed("n")) + Tab) run.Step(key);
+        EXPECT_TRUE(run.Done);
+        EXPECT_EQ(ReadFile("out.txt"), agree ? "|14first\nsecond line\n\nlast\n" : "keep\n");
+        struct stat st {};
+        ASSERT_EQ(stat("out.txt", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        fs::remove("out.txt");
+    }
+}
+
+// The name is typed in code page 437 (130 is e acute) and saved under the
+// locale's spelling of it.
+TEST_F(SaveTest, TheNameIsSavedInTheLocalesEncoding) {
+    const char* was = std::getenv("LC_ALL");
+    const std::string saved = was != nullptr ? was : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    Save("caf\x82.txt", Yes);
+    if (was != nullptr)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(Dir.Entries(), std::set<std::string>{"caf\xc3\xa9.txt"});
+}
+
 enum class TBreak { FileOnTheWay, MissingDirectory, TargetIsADirectory, ReadOnlyDirectory, FileTooLarge, NameTooLong };
 
 struct TFailCase {
     const char* Name;
     TBreak How;
     std::string Typed;
-    int Errno;
+    std::string Why;
 };
 
 void PrintTo(const TFailCase& c, std::ostream* os) { *os << c.Name; }
@@ -822,12 +881,13 @@ class SaveFailure : public SaveTest, public ::testing::WithParamInterface<TFailC
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveFailure,
-    ::testing::Values(TFailCase{"FileOnTheWay", TBreak::FileOnTheWay, "plain/out.txt", ENOTDIR},
-                      TFailCase{"MissingDirectory", TBreak::MissingDirectory, "missing/out.txt", ENOENT},
-                      TFailCase{"TargetIsADirectory", TBreak::TargetIsADirectory, "sub", EISDIR},
-                      TFailCase{"ReadOnlyDirectory", TBreak::ReadOnlyDirectory, "locked/out.txt", EACCES},
-                      TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", EFBIG},
-                      TFailCase{"NameTooLong", TBreak::NameTooLong, std::string(300, 'n'), ENAMETOOLONG}),
+    ::testing::Values(
+        TFailCase{"FileOnTheWay", TBreak::FileOnTheWay, "plain/out.txt", std::strerror(ENOTDIR)},
+        TFailCase{"MissingDirectory", TBreak::MissingDirectory, "missing/out.txt", std::strerror(ENOENT)},
+        TFailCase{"TargetIsADirectory", TBreak::TargetIsADirectory, "sub", "It is a directory, not a file."},
+        TFailCase{"ReadOnlyDirectory", TBreak::ReadOnlyDirectory, "locked/out.txt", std::strerror(EACCES)},
+        TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", std::strerror(EFBIG)},
+        TFailCase{"NameTooLong", TBreak::NameTooLong, std::string(300, 'n'), std::strerror(ENAMETOOLONG)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
@@ -861,7 +921,7 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
         }
     // Two rows inside the prompt frame (columns 18-66): what failed, and why.
     const std::string what = ("Could not save " + c.Typed + ":").substr(0, 49);
-    const std::string why = std::string(std::strerror(c.Errno)).substr(0, 49);
+    const std::string why = c.Why.substr(0, 49);
     EXPECT_EQ(CellText(18, 13, 49), what + Repeat(' ', 49 - static_cast<int>(what.size())));
     EXPECT_EQ(CellText(18, 14, 49), why + Repeat(' ', 49 - static_cast<int>(why.size())));
     EXPECT_EQ(CellAt(18, 13).Attr, 127);
