@@ -36,8 +36,8 @@ constexpr TLimit ProcessLimits[] = {
 // In the child: signals as a fresh process has them (they were all held
 // from before the fork, so that a handler of the room never runs here), no
 // descriptor of the room's, the limits, then the program itself.
-[[noreturn]] void RunReaderProcess(const std::string& dir, const std::vector<std::string>& args,
-                                   const std::vector<std::string>& env) {
+[[noreturn]] void RunReaderProcess(const std::string& dir, const std::string& name,
+                                   const std::vector<std::string>& args, const std::vector<std::string>& env) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
@@ -48,7 +48,7 @@ constexpr TLimit ProcessLimits[] = {
         const rlimit value{limit.Soft, limit.Hard};
         setrlimit(limit.Resource, &value);
     }
-    std::vector<char*> argv{const_cast<char*>("vesk")};
+    std::vector<char*> argv{const_cast<char*>(name.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
@@ -65,8 +65,8 @@ TSessionProcess::~TSessionProcess() {
     RemoveDir();
 }
 
-int TSessionProcess::Start(const std::string& base, const std::string& prefix, const std::vector<std::string>& args,
-                           std::vector<std::string> env, const winsize& size) {
+int TSessionProcess::Start(const std::string& base, const std::string& prefix, const std::string& name,
+                           const std::vector<std::string>& args, std::vector<std::string> env, const winsize& size) {
     std::string dir = base + prefix + "XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return -1;
     Dir = dir;
@@ -79,7 +79,7 @@ int TSessionProcess::Start(const std::string& base, const std::string& prefix, c
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
     const pid_t pid = forkpty(&master, nullptr, nullptr, &window);
-    if (pid == 0) RunReaderProcess(Dir, args, env);
+    if (pid == 0) RunReaderProcess(Dir, name, args, env);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) return -1;
     Pid = pid;

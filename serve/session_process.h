@@ -25,12 +25,12 @@ public:
     ~TSessionProcess();
 
     // Makes a directory base + prefix + "XXXXXX" (mkdtemp), then starts
-    // "vesk" with args on a new pseudo-terminal of the given size, in that
+    // this very program, named name, with args on a new pseudo-terminal of the given size, in that
     // directory, with env plus HOME and TMPDIR pointing at it. Returns the
     // pty's master side (non-blocking, close-on-exec; the caller owns it),
     // or -1 when any step failed.
-    int Start(const std::string& base, const std::string& prefix, const std::vector<std::string>& args,
-              std::vector<std::string> env, const winsize& size);
+    int Start(const std::string& base, const std::string& prefix, const std::string& name,
+              const std::vector<std::string>& args, std::vector<std::string> env, const winsize& size);
 
     // Sends sig to the process's group (it leads one as the pty's session).
     void Signal(int sig) const;

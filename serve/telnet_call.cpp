@@ -173,7 +173,7 @@ void TTelnetCall::Launch() {
     std::vector<std::string> env = {"TERM=" + Terminal.Term, "PATH=/usr/bin:/bin", Setup.SessionMark};
     if (Link && !Link->Lang.empty()) env.push_back("LANG=" + Link->Lang);
     const winsize window{static_cast<unsigned short>(Size.Rows), static_cast<unsigned short>(Size.Cols), 0, 0};
-    const int master = Process.Start(SessionBase(), Setup.DirPrefix, args, env, window);
+    const int master = Process.Start(SessionBase(), Setup.DirPrefix, "vesk", args, env, window);
     if (master < 0) {
         Notice = "No session could be started: try later.";
         return End(TCallEnd::SessionEnded);

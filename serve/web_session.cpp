@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,9 +17,13 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include "serve/frame_watch.h"
 #include "serve/music_cue.h"
 #include "serve/session_process.h"
 
@@ -25,7 +31,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
-using TWebSocket = websocket::stream<beast::tcp_stream>;
+using TWebSocket = websocket::stream<TWatchedStream<beast::tcp_stream>>;
 using TErrorCode = boost::system::error_code;
 
 namespace {
@@ -49,6 +55,10 @@ constexpr auto ReapPoll = std::chrono::milliseconds(20);
 constexpr int MaxWarnSeconds = 60;
 constexpr int MinCols = 20, MaxCols = 400, MinRows = 5, MaxRows = 200;
 constexpr char FullText[] = "full, try later";
+// Every session directory carries its room's identity in this file, so a
+// room started later knows which directories are a room's and whose.
+constexpr char RoomMark[] = ".vesk-room";
+constexpr char SessionDirPrefix[] = "vesk-web.";
 
 std::string CueMessage(const TMusicCue& cue) {
     switch (cue.Kind) {
@@ -233,8 +243,13 @@ public:
         // across sessions.
         const std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                               "PATH=/usr/bin:/bin", "VESK_SERVED=web"};
-        const int master = Process.Start(Room.SessionBase, "vesk-web.", ReaderSwitches, env, winsize{25, 80, 0, 0});
+        const int master = Process.Start(Room.SessionBase, SessionDirPrefix, Room.ProgramName, ReaderSwitches, env,
+                                         winsize{25, 80, 0, 0});
         if (master < 0) return false;
+        if (std::FILE* mark = std::fopen((Process.Dir + "/" + RoomMark).c_str(), "we")) {
+            std::fputs(Room.Identity.c_str(), mark);
+            std::fclose(mark);
+        }
         Pty.assign(master);
         return true;
     }
@@ -289,6 +304,10 @@ public:
 
     void ReadWs() {
         Ws.async_read(Input, [self = shared_from_this()](TErrorCode ec, std::size_t) {
+            if (ec && self->Ws.next_layer().Watch.Over) {
+                std::fprintf(stderr, "vesk: session for %s stopped: too many empty frames\n", self->Address.c_str());
+                return self->End(websocket::close_code::policy_error, "");
+            }
             if (ec) return self->End(websocket::close_code::going_away, "");
             if (self->Ws.got_binary()) {
                 self->ArmIdle();
@@ -387,6 +406,40 @@ void StartWebSession(TWebRoomState& room, beast::tcp_stream stream, http::reques
     if (room.SessionsFull(reader.Key)) return RefuseFull(std::move(stream), request);
     auto session = std::make_shared<TWebSession>(room, std::move(stream), std::move(reader));
     session->Start(std::move(request));
+}
+
+std::string ProcessIdentity(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The start time is the 22nd field; the second, the name, may hold blanks.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return {};
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int i = 3; i <= 22; ++i) fields >> field;
+    return fields ? std::to_string(pid) + " " + field : std::string();
+}
+
+int RemoveStaleSessionDirs(const std::string& base) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (!name.starts_with(SessionDirPrefix) || lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        std::ifstream in(entry.path() / RoomMark);
+        std::string identity;
+        if (!std::getline(in, identity) || identity.empty()) continue;
+        const pid_t room = static_cast<pid_t>(std::atol(identity.c_str()));
+        if (room > 0 && ProcessIdentity(room) == identity) continue;
+        std::error_code ignored;
+        if (fs::remove_all(entry.path(), ignored) > 0) ++removed;
+    }
+    return removed;
 }
 
 void EndAllWebSessions(TWebRoomState& room) {

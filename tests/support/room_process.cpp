@@ -36,8 +36,8 @@ TRoomProcess::~TRoomProcess() {
 bool TRoomProcess::Start(const std::string& vesk, const std::vector<std::string>& room,
                          const std::vector<std::string>& switches) {
     char tmpl[] = "/tmp/vesk-roomtest.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return Error = "mkdtemp failed", false;
-    TmpDir = tmpl;
+    if (TmpDir.empty() && mkdtemp(tmpl) == nullptr) return Error = "mkdtemp failed", false;
+    if (TmpDir.empty()) TmpDir = tmpl;
     if (KeepLog) LogFile = TmpDir + ".log";
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return Error = "pipe failed", false;

@@ -24,7 +24,7 @@ public:
     TRoomProcess& operator=(const TRoomProcess&) = delete;
 
     // Starts vesk with the room's switches (such as "--web", "127.0.0.1:0")
-    // and the extra ones; false (and Error) when it does not say where it
+    // and the extra ones, in TmpDir when it is set, else in a new one; false (and Error) when it does not say where it
     // listens within five seconds.
     bool Start(const std::string& vesk, const std::vector<std::string>& room,
                const std::vector<std::string>& switches = {});

@@ -81,6 +81,7 @@ THttpResult HttpGet(int port, const std::string& target, const std::string& meth
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 << 20);
+    parser.skip(method == "HEAD");
     http::read(stream, buffer, parser, ec);
     if (ec) return result;
     const auto& response = parser.get();
@@ -88,6 +89,7 @@ THttpResult HttpGet(int port, const std::string& target, const std::string& meth
     result.Body = response.body();
     result.ContentType = std::string(response[http::field::content_type]);
     result.Policy = std::string(response["Content-Security-Policy"]);
+    result.Length = std::string(response[http::field::content_length]);
     return result;
 }
 

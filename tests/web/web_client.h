@@ -37,6 +37,7 @@ struct THttpResult {
     std::string Body;
     std::string ContentType;
     std::string Policy;  // Content-Security-Policy
+    std::string Length;  // Content-Length
 };
 THttpResult HttpGet(int port, const std::string& target, const std::string& method = "GET",
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
