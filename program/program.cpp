@@ -24,6 +24,8 @@
 #include "shell/music.h"
 #include "engine/resource_store.h"
 #include "serve/client_slots.h"
+#include "serve/telnet_options.h"
+#include "serve/telnet_room.h"
 #include "serve/web_room.h"
 #include "shell/work_dir.h"
 #include "render/command_line.h"
@@ -420,6 +422,10 @@ int ProgramMain(int argc, char** argv) {
     if (WebRoomRequested(argc, argv)) {
         NeedIssue();
         return WebRoomMain(argc, argv);
+    }
+    if (TelnetRoomRequested(argc, argv)) {
+        NeedIssue();
+        return TelnetRoomMain(argc, argv);
     }
     if (isatty(STDOUT_FILENO) == 0) return NotATerminal(argv[0]);
     Served = ReadServedLimits(argc, argv);
