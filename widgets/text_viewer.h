@@ -10,6 +10,7 @@
 #include "term/console.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
+#include "text/text_lines.h"
 #include "text/text_value.h"
 #include "widgets/lightbar.h"
 #include "widgets/prompts.h"
@@ -18,7 +19,9 @@
 
 class TTextViewer {
 public:
-    std::vector<std::string> Lines;
+    // Read and indexed as far as the rows drawn and the keys need, and
+    // further between keys.
+    TTextLines Lines;
     std::uint8_t TextFg = 0;
     std::uint8_t TextBg = 0;
     std::int32_t TopLine = 0;
@@ -81,6 +84,7 @@ public:
     // cells the last one took, cleared when no text row covers them.
     TText Status;
     std::size_t StatusDrawn = 0;
+    bool StatusCounts = false;  // Status is the pager's, to be redrawn when its total is known
     std::optional<TPromptBox> Prompt;  // up during Search, Save and Replace
     std::string SaveName;              // the name asked about during Replace
     // The list of headings, up during Contents.
@@ -96,15 +100,21 @@ public:
     void Step(TKey key, bool moreQueued = false);
     // Draws the rows when keys have changed them since the last draw.
     void CatchUp();
+    // Between keys: indexes the rest of the text and counts the search's
+    // matches a piece at a time until keyWaiting says a key has come or all
+    // is done, then draws what the new figures change (the scroll bar, the
+    // match count). True while work is left.
+    bool Idle(bool (*keyWaiting)());
 
 private:
-    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
+    // The number of lines, or while the index grows its guess.
+    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.CountOrGuess()); }
     int TextAttr() const { return V.TextBg * 16 + V.TextFg; }
     void BottomRule();
     void Clamp();
     std::size_t FirstShown() const;
     std::size_t MostShown() const;
-    TText ShownPart(const std::string& line) const;
+    TText ShownPart(std::string_view line) const;
     void Draw();
     void DrawRows() const;
     void DrawBar() const;
@@ -112,6 +122,7 @@ private:
     void DrawStatus();
     void KeepSearchWord(const TText& word);
     void StepMatch(bool forward);
+    void CountMatches();
     void GoToMatch(bool reveal);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
@@ -127,5 +138,5 @@ private:
     void SavingOff();
     void Help();
     void ToggleFullScreen();
-    std::int32_t LongestLine() const;
+    std::int32_t LongestLine();
 };
