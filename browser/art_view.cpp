@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint16_t PauseMs = 6;
 constexpr int PanStep = 8;
+// Without pauses the keys are looked at once per this many bytes: a look
+// costs system calls, and the canvas takes this much in one to two milliseconds.
+constexpr std::size_t KeyLookMask = 64 * 1024 - 1;
 
 TArtView* Shown = nullptr;
 
@@ -99,7 +102,7 @@ void TArtView::Draw(std::string_view bytes, std::int32_t& speed) {
     for (std::size_t i = 0; i < art.size() && !Canvas.Ended; ++i) {
         Canvas.Feed(static_cast<unsigned char>(art[i]));
         const bool pause = speed > 0 && (i + 1) % static_cast<std::size_t>(speed) == 0;
-        if (!pause && (i & 255) != 0) continue;
+        if (!pause && (i & KeyLookMask) != 0) continue;
         TKey key;
         bool stop = false;
         while (!stop && TermKeys->TakeKeyIf(IsArtKey, key)) {
