@@ -295,6 +295,7 @@ void LoadSettings() {
     const TSettings kept = KeptSettings.Load();
     ArtSpeed = kept.ArtSpeed;
     if (kept.Ascii) ArtSuffix = "_asc";
+    PlayMode = kept.PlayMode;
 }
 
 // A bad settings file is not used; the reader is told so for a moment
@@ -319,6 +320,7 @@ void StartUp(int argc, char** argv) {
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
+    TermKeys->OnTick = MusicTick;
     if (Served.IdleSeconds > 0) {
         TermKeys->OnIdle = IdleNotice;
         TermKeys->OnIdleOver = IdleOver;

@@ -87,6 +87,7 @@ int TKeySource::UntilIdleStep() const {
 }
 
 bool TKeySource::KeyWaiting() {
+    Tick();
     if (SecondCodeDue || !Queue.empty()) return true;
     CheckIdle();
     Decode();
@@ -98,6 +99,7 @@ bool TKeySource::WaitKey(int timeoutMs) {
     if (SecondCodeDue || !Queue.empty()) return true;
     const std::int64_t start = ProgramClock.NowMs();
     for (;;) {
+        Tick();
         Decode();
         if (!Queue.empty()) return true;
         CheckIdle();
@@ -196,9 +198,16 @@ void TKeySource::Queued(const TKey& key) {
 }
 
 int TKeySource::WaitFor(int timeoutMs) const {
+    if (OnTick != nullptr) timeoutMs = timeoutMs < 0 ? TickMs : std::min(timeoutMs, TickMs);
     if (const int idle = UntilIdleStep(); idle >= 0 && (timeoutMs < 0 || idle < timeoutMs)) timeoutMs = idle;
     if (Pending.empty()) return timeoutMs;
     const std::int64_t quiet = ProgramClock.NowMs() - LastByteMs;
     const int rest = static_cast<int>(std::clamp<std::int64_t>(EscapeWaitMs - quiet, 0, EscapeWaitMs));
     return timeoutMs < 0 ? rest : std::min(timeoutMs, rest);
+}
+
+void TKeySource::Tick() {
+    if (OnTick == nullptr || ProgramClock.NowMs() - LastTickMs < TickMs) return;
+    LastTickMs = ProgramClock.NowMs();
+    OnTick();
 }

@@ -39,6 +39,11 @@ public:
     // Ctrl+L: the reader asks for the picture again. Taken here for every
     // loop; the key is not queued.
     void (*OnRedraw)() = nullptr;
+    // Called about every TickMs of the program clock while a loop waits for
+    // a key or looks whether one is there: what goes on by itself between
+    // keys (the next track when one ends) is seen to from here.
+    void (*OnTick)() = nullptr;
+    static constexpr int TickMs = 250;
     // A reader who sends nothing for IdleLimitMs (0: no limit) ends: OnIdle
     // (true) is called, from which the shell leaves. IdleGraceMs before it
     // OnIdle (false) warns; the first byte after the warning calls
@@ -71,6 +76,11 @@ public:
 
 private:
     bool Lost = false;
+    std::int64_t LastTickMs = 0;
+
+    // OnTick, when TickMs have passed since the last call.
+    void Tick();
+
     std::int64_t IdleSinceMs = 0;  // on the program clock: the last byte, or the start of the count
     bool IdleWarned = false;
 
@@ -88,6 +98,6 @@ private:
     void Decode();
     void Queued(const TKey& key);
     // How long the next wait may last so that an unfinished sequence is
-    // decoded when the escape wait runs out.
+    // decoded when the escape wait runs out, and the tick comes on time.
     int WaitFor(int timeoutMs) const;
 };
