@@ -27,6 +27,7 @@ const TSwitch Switches[] = {
     {"--telnet-per-address", "N", "telnet calls at once from one address (4)"},
     {"--telnet-idle", "SECONDS", "end a call without a key this long (900)"},
     {"--telnet-time", "SECONDS", "end every call after this long (3600)"},
+    {"--door", "FILE", "run as a BBS door from drop file FILE"},
     {"--help", "", "this text (on a terminal, the issue's help)"},
     {"--version", "", "print the version and end"},
 };

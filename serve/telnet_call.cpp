@@ -281,7 +281,7 @@ void TTelnetCall::ArmTime() {
     TimeTimer.expires_after(std::chrono::seconds(Setup.TimeSeconds - warn));
     TimeTimer.async_wait([self = shared_from_this(), warn](TErrorCode ec) {
         if (ec) return;
-        if (self->Phase == TPhase::Running) self->Warn("This call ends in " + Seconds(warn) + ".");
+        if (self->Phase == TPhase::Running && warn > 0) self->Warn("This call ends in " + Seconds(warn) + ".");
         self->TimeTimer.expires_after(std::chrono::seconds(warn));
         self->TimeTimer.async_wait([self](TErrorCode ec) {
             if (ec) return;
