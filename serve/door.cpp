@@ -16,6 +16,7 @@
 #include <string>
 
 #include "serve/drop_file.h"
+#include "serve/session_process.h"
 #include "serve/telnet_call.h"
 
 namespace asio = boost::asio;
@@ -146,5 +147,8 @@ int DoorMain(int argc, char** argv) {
     call->OnOverData = &io;
     call->Start();
     io.run();
+    // The call is over; its session gets its moment to leave before the
+    // door does, and the node's folder goes with it.
+    EndSessionProcesses({&call->Process});
     return 0;
 }

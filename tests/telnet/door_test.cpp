@@ -39,7 +39,19 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    bool NothingLeft() const { return std::filesystem::is_empty(Dir + "/tmp"); }
+    // Waits a moment for the folder under TMPDIR to be empty; what is left
+    // otherwise, by name.
+    std::string Left() const {
+        std::string names;
+        for (int i = 0; i < 100; ++i) {
+            names.clear();
+            for (const auto& e : std::filesystem::recursive_directory_iterator(Dir + "/tmp"))
+                names += e.path().string() + " ";
+            if (names.empty()) break;
+            usleep(20000);
+        }
+        return names;
+    }
 
     static std::string Read(const std::string& path) {
         std::ifstream in(path);
@@ -81,7 +93,7 @@ TEST_F(Door, Door32RunsTheMagazineOverTheBoardsSocket) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(Read(log).find("call from node 4 (Ada Lovelace): terminal ansi-bbs (cp437), 80x25"), std::string::npos)
         << Read(log);
-    EXPECT_TRUE(NothingLeft());
+    EXPECT_EQ(Left(), "");
 }
 
 TEST_F(Door, DoorSysOnTheBoardsTerminalLeavesWhenTheTimeIsUp) {
@@ -101,7 +113,7 @@ TEST_F(Door, DoorSysOnTheBoardsTerminalLeavesWhenTheTimeIsUp) {
     EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
     EXPECT_NE(s.Log.find("Your time is up, Grace Hopper. Back to the board."), std::string::npos);
     test_support::ExpectSettingsBack(s);
-    EXPECT_TRUE(NothingLeft());
+    EXPECT_EQ(Left(), "");
 }
 
 TEST_F(Door, BadDropFilesEndWithStatus2AndTheReason) {
@@ -122,7 +134,7 @@ TEST_F(Door, BadDropFilesEndWithStatus2AndTheReason) {
     }
     const int status = std::system((std::string(VESK_BINARY) + " --door " + Dir + "/none </dev/null >/dev/null 2>/dev/null").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_TRUE(NothingLeft());
+    EXPECT_EQ(Left(), "");
 }
 
 }  // namespace
