@@ -120,6 +120,44 @@ try {
   check(Math.abs(first.rect.width / first.rect.height - (80 * 9.6) / (25 * 19)) < 0.5 && first.rect.width <= 1280 && first.rect.height <= 800,
     `the canvas fits the window (${first.rect.width.toFixed(0)} x ${first.rect.height.toFixed(0)})`);
 
+  // For every reader: the screen's text for screen readers, a name and an
+  // icon, and a full-screen button.
+  check(!!(await until(() => page.evaluate(() => document.getElementById('mirror').textContent.includes('e x i t')), 3000)),
+    'the text mirror holds the menu');
+  check(await page.evaluate(() => document.getElementById('mirror').getAttribute('aria-live') === 'polite'), 'the mirror is a live region');
+  check(await page.evaluate(() => [...document.querySelectorAll('#screen canvas')].every((c) => c.getAttribute('aria-hidden') === 'true')),
+    'the canvases are hidden from screen readers');
+  check(await page.evaluate(() => document.title === 'vesk' && !!document.querySelector('link[rel="icon"]')), 'the page has a title and an icon');
+  await page.click('#fullscreen');
+  check(!!(await until(() => page.evaluate(() => !!document.fullscreenElement), 2000)), 'the full-screen button fills the screen');
+  await page.click('#fullscreen');
+  await until(() => page.evaluate(() => !document.fullscreenElement), 2000);
+
+  // A click on the black margin leaves the keys with the magazine.
+  await page.evaluate(() => window.vesk.term.blur());
+  await page.mouse.click(3, 400);
+  check(await page.evaluate(() => document.activeElement === window.vesk.term.textarea), 'a click on the margin gives the keys back to the magazine');
+
+  // Ctrl+Shift+C copies the selection.
+  await browser.defaultBrowserContext().overridePermissions(`http://${room.host}`, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const menuRow = await page.evaluate(() => {
+    const b = window.vesk.term.buffer.active;
+    for (let y = 0; y < 25; y++) if (b.getLine(y).translateToString().includes('e x i t')) return y;
+    return -1;
+  });
+  await page.evaluate((y) => {
+    const line = window.vesk.term.buffer.active.getLine(y).translateToString();
+    window.vesk.term.select(line.indexOf('e x i t'), y, 7);
+  }, menuRow);
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  const copied = await until(() => page.evaluate(() => navigator.clipboard.readText().catch(() => '')), 2000);
+  check(copied === 'e x i t', `Ctrl+Shift+C copies the selection ("${copied}")`);
+  await page.evaluate(() => window.vesk.term.clearSelection());
+
   // The highlight: the row of "a r t i c l e s" changes colour on Down.
   const rowOf = async (text) => {
     for (let y = 0; y < 25; y++) if ((await rowText(page, y)).includes(text)) return y;

@@ -243,6 +243,8 @@ TEST_F(WebRoom, ReadersBeyondTheCapsAreToldToTryLater) {
     const THttpResult page = HttpGet(Room.Port, "/");
     EXPECT_EQ(page.Status, 503);
     EXPECT_NE(page.Body.find("full, try later"), std::string::npos);
+    EXPECT_NE(page.Body.find("Trying again in 30 s."), std::string::npos) << "the full page does not count down";
+    EXPECT_NE(page.Body.find("location.reload()"), std::string::npos) << "the full page does not try again";
     EXPECT_FALSE(first.Closed || second.Closed);
 
     // A place that comes free is taken again.
