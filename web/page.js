@@ -35,7 +35,7 @@ const encoder = new TextEncoder();
 
 const state = {
   socket: null, connected: false, retryMs: 1000, countdownTimer: 0, waitingForKey: false, sessions: 0,
-  ctrl: false, mirrorTimer: 0, scale: 1,
+  ctrl: false, mirrorTimer: 0, scale: 1, token: '',
 };
 const music = {
   gesture: false, ready: null, restTimer: 0, context: null, node: null, gain: null, want: 0, playing: 0,
@@ -147,6 +147,11 @@ async function playWanted() {
   music.paused = false;
 }
 
+function stopMusic() {
+  music.want = 0;
+  playWanted();
+}
+
 // The session's music cues: what the track menu's keys do at a terminal.
 function cue(message) {
   const post = (cmd, val) => music.node && music.node.port.postMessage({ cmd, val });
@@ -181,6 +186,17 @@ function cue(message) {
 function control(text) {
   let message;
   try { message = JSON.parse(text); } catch { return; }
+  // The session's first word: its token, and whether it is the one this
+  // page had (the link came back) or a new one, which starts from a clean
+  // screen and no music.
+  if (typeof message.session === 'string') {
+    state.token = message.session;
+    state.resumed = message.resumed === true;
+    if (!state.resumed) {
+      term.reset();
+      stopMusic();
+    }
+  }
   if (message.music) cue(message);
   if (message.idle !== undefined) {
     notice(message.idle > 0 ? `No key for a while: this session ends in ${message.idle} seconds unless you press a key.` : '');
@@ -190,7 +206,10 @@ function control(text) {
 function connect() {
   clearInterval(state.countdownTimer);
   const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-  const socket = new WebSocket(`${scheme}//${location.host}/ws`);
+  // The token goes as a second protocol on offer: in the page's memory and
+  // the handshake, never in an address.
+  const protocols = state.token ? ['vesk', `vesk.resume.${state.token}`] : ['vesk'];
+  const socket = new WebSocket(`${scheme}//${location.host}/ws`, protocols);
   socket.binaryType = 'arraybuffer';
   state.socket = socket;
   socket.onopen = () => {
@@ -198,7 +217,6 @@ function connect() {
     state.retryMs = 1000;
     state.sessions += 1;
     notice('');
-    term.reset();
     socket.send(JSON.stringify({ cols: Cols, rows: Rows }));
     if (!Touch) term.focus();
   };
@@ -213,8 +231,13 @@ function connect() {
     const wasConnected = state.connected;
     state.connected = false;
     state.socket = null;
-    music.want = 0;
-    playWanted();
+    // A session that ended or was refused is over for this page; after a
+    // drop the session waits for the page, which keeps its picture and
+    // music meanwhile.
+    if (e.code === 1013 || e.code === 1000) {
+      state.token = '';
+      stopMusic();
+    }
     if (e.code === 1013) {
       retryIn(30, (n) => `The reading room is full, try later. Trying again in ${n} s...`);
     } else if (e.code === 1000) {
@@ -224,7 +247,8 @@ function connect() {
       state.waitingForKey = true;
     } else {
       const seconds = Math.round(state.retryMs / 1000);
-      state.retryMs = Math.min(state.retryMs * 2, 30000);
+      // While a session waits for this page, the page asks often.
+      state.retryMs = Math.min(state.retryMs * 2, state.token ? 5000 : 30000);
       retryIn(seconds, (n) => (wasConnected ? `The link dropped. Reconnecting in ${n} s...`
         : `No link to the magazine. Trying again in ${n} s...`));
     }
@@ -355,6 +379,8 @@ document.fonts.load('16px VeskCp437').finally(() => {
     }
     return true;
   });
+  // Leaving the page ends its session, rather than leaving it to wait.
+  window.addEventListener('pagehide', () => { if (state.socket) state.socket.close(1000); });
   watchKeyRow();
   watchSwipes();
   watchFocus();

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import {
   Chromium, atMenu as menuShown, check, finish, launchBrowser, newPage, screenHas, skipWithout, sleep, startRoom,
-  stopRoom, until,
+  startRelay, stopRoom, until,
 } from './page_support.mjs';
 
 const [vesk, modules] = process.argv.slice(2);
@@ -107,11 +107,13 @@ async function pictureMatches(page) {
 const tmp = mkdtempSync(join(tmpdir(), 'vesk-pagetest.'));
 const profile = mkdtempSync(join(tmpdir(), 'vesk-pagetest-profile.'));
 let room = await startRoom(vesk, tmp);
+// The page goes through a relay that can cut its links as a network would.
+const relay = await startRelay(room.host);
 const browser = await launchBrowser(modules, profile);
 try {
   const page = await newPage(browser);
   await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
-  await page.goto(`http://${room.host}/`);
+  await page.goto(`http://${relay.host}/`);
   const atMenu = () => menuShown(page);
   check(await atMenu(), 'the page shows the main menu');
   await sleep(300);
@@ -139,7 +141,7 @@ try {
   check(await page.evaluate(() => document.activeElement === window.vesk.term.textarea), 'a click on the margin gives the keys back to the magazine');
 
   // Ctrl+Shift+C copies the selection.
-  await browser.defaultBrowserContext().overridePermissions(`http://${room.host}`, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await browser.defaultBrowserContext().overridePermissions(`http://${relay.host}`, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const menuRow = await page.evaluate(() => {
     const b = window.vesk.term.buffer.active;
     for (let y = 0; y < 25; y++) if (b.getLine(y).translateToString().includes('e x i t')) return y;
@@ -207,6 +209,20 @@ try {
   await page.keyboard.press('Enter');
   check(!!(await until(() => screenHas(page, 'news from the scene'), 10000)), 'Enter opens the first article');
 
+  // The network goes for a while: the page comes back to the same session,
+  // on the same page, with the music playing on.
+  const sessionsBefore = await page.evaluate(() => window.vesk.state.sessions);
+  relay.cut(3000);
+  check(!!(await until(() => page.evaluate(() => !window.vesk.state.connected), 5000)), 'the page sees the link go');
+  const heard = await page.evaluate(() => ({ track: window.vesk.music.playing, at: window.vesk.music.position }));
+  check(!!(await until(() => page.evaluate((n) => window.vesk.state.connected && window.vesk.state.sessions > n, sessionsBefore), 15000)),
+    'the page links up again');
+  check(await page.evaluate(() => window.vesk.state.resumed === true), 'to the session it had');
+  check(!!(await until(() => screenHas(page, 'news from the scene'), 5000)), 'on the page it showed');
+  const playing = await page.evaluate(() => ({ track: window.vesk.music.playing, at: window.vesk.music.position }));
+  check(playing.track === heard.track && playing.track > 0 && playing.at > heard.at + 2,
+    `with the same track playing on (track ${playing.track} at ${playing.at.toFixed(1)} s, was ${heard.at.toFixed(1)} s)`);
+
   // A smaller window: the canvas is scaled down whole, the terminal stays 80 x 25.
   await page.setViewport({ width: 640, height: 420, deviceScaleFactor: 1 });
   await sleep(400);
@@ -234,6 +250,7 @@ try {
   check(!!clean, `closing the tab leaves nothing in the temporary directory (${readdirSync(tmp).join(', ')})`);
 } finally {
   await browser.close();
+  relay.close();
   await stopRoom(room);
   rmSync(tmp, { recursive: true, force: true });
   rmSync(profile, { recursive: true, force: true });
