@@ -19,6 +19,7 @@ const TSwitch Switches[] = {
     {"--web-readers", "N", "web readers at once, in all (200)"},
     {"--web-per-address", "N", "web readers at once from one address (4)"},
     {"--web-idle", "SECONDS", "end a web session idle this long (900)"},
+    {"--web-resume", "SECONDS", "keep a web session whose link dropped (60)"},
     {"--web-origin", "ORIGIN", "let pages from ORIGIN open sessions (repeatable)"},
     {"--web-proxy", "ADDRESS", "trust X-Forwarded-For from the proxy at ADDRESS"},
     {"--web-host", "NAME", "answer to host name NAME too (repeatable)"},
