@@ -371,7 +371,7 @@ document.fonts.load('16px VeskCp437').finally(() => {
   for (let y = 0; y < Rows; y++) mirror.appendChild(document.createElement('div'));
   term.onData((data) => sendKeys(data));
   term.onWriteParsed(mirrorScreen);
-  term.onTitleChange((title) => { document.title = title ? `${title} - vesk` : 'vesk'; });
+  term.onTitleChange((title) => { document.title = title || 'vesk'; });
   term.attachCustomKeyEventHandler((e) => {
     if (e.ctrlKey && e.shiftKey && e.code === 'KeyC') {
       if (e.type === 'keydown') copySelection();

@@ -129,7 +129,9 @@ try {
   check(await page.evaluate(() => document.getElementById('mirror').getAttribute('aria-live') === 'polite'), 'the mirror is a live region');
   check(await page.evaluate(() => [...document.querySelectorAll('#screen canvas')].every((c) => c.getAttribute('aria-hidden') === 'true')),
     'the canvases are hidden from screen readers');
-  check(await page.evaluate(() => document.title === 'vesk' && !!document.querySelector('link[rel="icon"]')), 'the page has a title and an icon');
+  const title = await page.evaluate(() => document.title);
+  check(title === 'VESK emag' && await page.evaluate(() => !!document.querySelector('link[rel="icon"]')),
+    `the tab shows the issue's title at the main menu ("${title}") and an icon`);
   await page.click('#fullscreen');
   check(!!(await until(() => page.evaluate(() => !!document.fullscreenElement), 2000)), 'the full-screen button fills the screen');
   await page.click('#fullscreen');
@@ -208,6 +210,7 @@ try {
   check(!!(await until(() => screenHas(page, 'da news'), 10000)), 'Enter opens the articles menu');
   await page.keyboard.press('Enter');
   check(!!(await until(() => screenHas(page, 'news from the scene'), 10000)), 'Enter opens the first article');
+  check(await page.evaluate(() => document.title) === 'news from the scene - VESK emag', 'the tab shows the article\'s title');
 
   // The network goes for a while: the page comes back to the same session,
   // on the same page, with the music playing on.
