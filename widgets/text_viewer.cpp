@@ -50,8 +50,11 @@ constexpr int PagerHelpColumn = 45;
 
 // What a search looks at beyond its match to give the total at once (all
 // of an ordinary text), and what the work between keys takes at a time.
-constexpr std::size_t CountAtOnceBytes = 1 << 20;
+constexpr std::size_t CountAtOnceBytes = 256 * 1024;
 constexpr std::size_t IdleBytes = 256 * 1024;
+
+// Lines a notch of the mouse wheel scrolls.
+constexpr int WheelLines = 3;
 
 }  // namespace
 
@@ -290,6 +293,11 @@ void TViewerRun::Extended(std::uint8_t scan) {
         V.TopLine += V.WinHeight;
         BottomRule();
         break;
+    case KeyWheelUp: V.TopLine = std::max(V.TopLine - WheelLines, 0); break;
+    case KeyWheelDown:
+        V.TopLine += WheelLines;
+        BottomRule();
+        break;
     default: return;
     }
     Highlight = false;  // every move drops the highlight
@@ -418,6 +426,8 @@ void TViewerRun::CountMatches() {
 bool TViewerRun::Idle(bool (*keyWaiting)()) {
     const bool counting = StatusCounts;
     const bool indexing = !V.Lines.Complete();
+    // What the last key drew goes out before the work starts.
+    if (counting || indexing) ConFlush();
     while (((StatusCounts && !Pager.Done) || !V.Lines.Complete()) && !keyWaiting()) {
         if (StatusCounts && !Pager.Done)
             Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, IdleBytes);
