@@ -256,7 +256,7 @@ TEST_F(MusicTest, APacksModulePlaysWithEnterAndGoesOnWhilePiecesDraw) {
     ASSERT_TRUE(PollUntil(s, [&] { return FindInFile(Capture, opening, pressed).has_value(); }, 15000));
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return BrowserTrackLine(t).rfind("> harbour tune", 0) == 0; }))
         << BrowserTrackLine(s);
-    EXPECT_NE(BrowserTrackLine(s).find(" / 0:08"), std::string::npos) << BrowserTrackLine(s);
+    EXPECT_NE(BrowserTrackLine(s).find("/0:08"), std::string::npos) << BrowserTrackLine(s);
     s.Send(Keys::Up);
     s.Send(Keys::Enter);
     // While the piece draws and is shown, the sound goes on.
