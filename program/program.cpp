@@ -21,6 +21,7 @@
 #include "shell/music.h"
 #include "shell/settings.h"
 #include "engine/resource_store.h"
+#include "serve/door.h"
 #include "serve/telnet_options.h"
 #include "serve/telnet_room.h"
 #include "serve/web_room.h"
@@ -355,6 +356,10 @@ int ProgramMain(int argc, char** argv) {
     if (TelnetRoomRequested(argc, argv)) {
         NeedIssue();
         return TelnetRoomMain(argc, argv);
+    }
+    if (DoorRequested(argc, argv)) {
+        NeedIssue();
+        return DoorMain(argc, argv);
     }
     try {
         StartUp(argc, argv);
