@@ -573,7 +573,7 @@ void TOutput::MeasureView() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         ViewCols = std::min<int>(ws.ws_col, MaxViewCols);
-        ViewRows = std::min<int>(ws.ws_row, MaxViewRows);
+        ViewRows = std::min({static_cast<int>(ws.ws_row), MaxViewRows, MaxViewCells / ViewCols});
     } else {
         ViewCols = ScreenCols;
         ViewRows = ScreenRows;

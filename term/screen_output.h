@@ -79,12 +79,13 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, 
 // The largest window the picture is made for: a larger one (a size any
 // caller can set over SSH or telnet) is treated as this one, its canvas in
 // the same place, so memory and work stay bounded whatever size is claimed.
+// Beside the 1000 x 1000 bound, the cells of the shadow and the picture
+// (each with room for colours of its own) stay within 16 MB: a window of
+// more cells keeps its width and loses rows.
 inline constexpr int MaxViewCols = 1000;
 inline constexpr int MaxViewRows = 1000;
-// What one terminal cell costs: the shadow and the picture (which a
-// painter fills), each cell with room for colours of its own.
-static_assert(static_cast<std::size_t>(MaxViewCols) * MaxViewRows * 2 * sizeof(TShownCell) <= 24u << 20,
-              "the largest window fits in 24 MB");
+inline constexpr std::size_t MaxViewBytes = 16u << 20;
+inline constexpr int MaxViewCells = static_cast<int>(MaxViewBytes / (2 * sizeof(TShownCell)));
 
 // Fills the whole terminal, cols x rows cells row by row, instead of the
 // canvas: a view of art wider or taller than the canvas. The cells come
