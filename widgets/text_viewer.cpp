@@ -48,8 +48,9 @@ constexpr THelpLine PagerHelpLines[] = {
 constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
 constexpr int PagerHelpColumn = 45;
 
-// What a search looks at beyond its match to give the total at once (all
-// of an ordinary text), and what the work between keys takes at a time.
+// What may be left of a text after a search's match for its total to come
+// at once (all of an ordinary text), and what the work between keys takes
+// at a time.
 constexpr std::size_t CountAtOnceBytes = 256 * 1024;
 constexpr std::size_t IdleBytes = 256 * 1024;
 
@@ -434,10 +435,10 @@ void TViewerRun::StepMatch(bool forward) {
     CountMatches();
 }
 
-// The matches of an ordinary text are all counted at once; a long one's
-// total follows between keys.
+// The matches of an ordinary text are all counted at once; a long text
+// shows its match first, and the total follows between keys.
 void TViewerRun::CountMatches() {
-    Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, CountAtOnceBytes);
+    if (!Pager.Done && V.Lines.BytesFrom(Pager.Scanned) <= CountAtOnceBytes) Pager.ScanAll(V.Lines);
     Status = Pager.Status();
     StatusCounts = Pager.Current && !Pager.Done;
 }

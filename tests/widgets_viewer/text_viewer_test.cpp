@@ -1312,13 +1312,12 @@ TEST_F(LongText, MatchNumberFirstThenTheTotal) {
     TViewerRun run(V);
     for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
     EXPECT_EQ(V.TopLine, 14321);
+    EXPECT_EQ(run.Pager.Scanned, 14322u) << "nothing below the match's line looked at before it shows";
     EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
     EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
     run.Idle([] { return false; });
     EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
 }
-
-}  // namespace
 
 // A window as wide as the screen scrolls the rows it already shows on a move
 // of a few lines and draws only the rows moved into: after every key the
@@ -1366,3 +1365,5 @@ TEST_F(SearchTest, ScrolledRowsHoldWhatAWholeDrawHolds) {
         }
     }
 }
+
+}  // namespace
