@@ -1318,7 +1318,7 @@ TEST_F(LongText, MatchNumberFirstThenTheTotal) {
     TViewerRun run(V);
     for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
     EXPECT_EQ(V.TopLine, 14321);
-    EXPECT_EQ(run.Pager.Scanned, 14322u) << "nothing below the match's line looked at before it shows";
+    EXPECT_EQ(run.Pager.Scanned, 14321u + V.WinHeight + 1) << "nothing below the rows shown looked at before they show";
     EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
     EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
     run.Idle([] { return false; });
