@@ -151,10 +151,11 @@ void TViewerRun::Draw() {
     Drawn = {V.TopLine, V.LeftCol, TextAttr(), V.WinX, V.WinY, V.WinWidth, V.WinHeight, !Highlight && StatusDrawn == 0};
 }
 
-// A move by fewer lines than the window holds, with all else as the last
+// A move by fewer than half the window's rows, with all else as the last
 // draw left it and the rows plain text (full width, every row a line): the
 // rows still shown move, and only those moved into are drawn, and the last
-// row, which a full draw leaves without the bar's cell.
+// row, which a full draw leaves without the bar's cell. A longer move (a
+// page) is drawn whole, as the rows it shares with the last draw are few.
 bool TViewerRun::ScrollWindow() {
     const std::int32_t shift = V.TopLine - Drawn.Top;
     const std::int32_t rows = V.WinHeight + 1;
@@ -162,7 +163,7 @@ bool TViewerRun::ScrollWindow() {
     const bool same = Drawn.Top >= 0 && Drawn.Plain && !Highlight && Drawn.Left == V.LeftCol &&
                       Drawn.Attr == TextAttr() && Drawn.WinX == V.WinX && Drawn.WinY == V.WinY &&
                       Drawn.WinWidth == V.WinWidth && Drawn.WinHeight == V.WinHeight;
-    if (!same || shift == 0 || std::abs(shift) >= rows || V.WinX != 1 || V.WinWidth < 80 ||
+    if (!same || shift == 0 || 2 * std::abs(shift) >= rows || V.WinX != 1 || V.WinWidth < 80 ||
         V.WinY + V.WinHeight > 25 || std::int64_t{V.TopLine} + rows > known || std::int64_t{Drawn.Top} + rows > known)
         return false;
     ConScrollRows(V.WinY, Narrow8(V.WinY + V.WinHeight), shift);
