@@ -755,83 +755,93 @@ def edit():
 
 # --------------------------------------------------------- article header --
 
-# The name in a face three columns wide, six pixel rows tall.
-TINY = {
-    'v': ['#.#', '#.#', '#.#', '#.#', '#.#', '.#.'],
-    'e': ['###', '#..', '##.', '#..', '#..', '###'],
-    's': ['###', '#..', '###', '..#', '..#', '###'],
-    'k': ['#.#', '#.#', '##.', '#.#', '#.#', '#.#'],
+# The name in a face three pixels wide and eight tall: the logo's letters
+# drawn small enough to sit beside the label plate.
+MARK = {
+    'v': ['#.#', '#.#', '#.#', '#.#', '#.#', '#.#', '.#.', '.#.'],
+    'e': ['.#.', '#.#', '#.#', '###', '#..', '#..', '#.#', '.#.'],
+    's': ['.##', '#..', '#..', '.#.', '..#', '..#', '..#', '##.'],
+    'k': ['#..', '#..', '#.#', '#.#', '##.', '#.#', '#.#', '#.#'],
 }
+
+# The mark's colour by pixel row: white where the light from above falls,
+# through cyan into its dark tone at the foot.
+MARK_TONES = [15, 15, 11, 11, 11, 3, 3, 3]
+
+
+def mark(pix, px0, py0):
+    """The name at pixel (px0, py0), lit from the upper left: a grey
+    shadow falls one pixel right and down."""
+    bm = layout('vesk', MARK, gap=2)
+    on = {(px, py) for py, r in enumerate(bm) for px, c in enumerate(r)
+          if c == '#'}
+    for px, py in on:
+        if (px + 1, py + 1) not in on:
+            pix.set(px0 + px + 1, py0 + py + 1, 8)
+    for px, py in on:
+        pix.set(px0 + px, py0 + py, MARK_TONES[py])
+
+
+def label_plate(pix, x1, x2, y1, y2):
+    """A raised plate over the cells x1..x2, y1..y2 (1-based), its corners
+    rounded: the light from the upper left catches its top and left edges,
+    its right and bottom edges fall into shade."""
+    pt, pb = 2 * (y1 - 1) + 1, 2 * y2 - 2
+    for py in range(pt, pb + 1):
+        for px in range(x1 - 1, x2):
+            corner = px in (x1 - 1, x2 - 1) and py in (pt, pb)
+            if corner:
+                continue
+            if py == pt or px == x1 - 1:
+                c = 15
+            elif py == pb or px == x2 - 1:
+                c = 8
+            else:
+                c = 7
+            pix.set(px, py, c)
 
 
 @screen('article_hdr')
 def article_hdr():
     cv = Canvas()
-    # a steel plate over rows 1-5, columns 1-29, lit from the upper left
-    for y in range(1, 6):
-        for x in range(1, 30):
-            cv.put(x, y, 32, 7, 7)
-    for x in range(1, 30):
-        cv.put(x, 1, UPPER, 15, 7)
-        cv.put(x, 5, LOWER, 8, 7)
-    for y in range(1, 6):
-        cv.put(29, y, RIGHT, 8, 7)
-    cv.put(29, 1, UPPER, 8, 7)
-    # brushed metal: streaks of light along the plate
-    rnd = random.Random(6)
-    for y in range(2, 5):
-        x = rnd.randint(19, 22)
-        while x < 28 - len(('title', 'author', 'category')[y - 2]):
-            n = rnd.randint(1, 3)
-            for i in range(n):
-                cv.put(x + i, y, LIGHT, 15, 7)
-            x += n + rnd.randint(2, 7)
-    # a ribbon down the left edge, a bookmark in the plate
-    for y in range(1, 7):
-        cv.put(2, y, FULL, 13, 0)
-        cv.put(3, y, LEFT, 5, 7)
-    cv.put(2, 6, UPPER, 13, 0)
-    cv.put(3, 6, 32, 7, 0)
-    # the name: the logo's letterforms, three columns a letter, in chrome
-    bm = [''] + layout('vesk', TINY, gap=1)
-    bm = [r.ljust(len(bm[-1]), '.') for r in bm]
-    rows = len(bm) // 2
-    for y in range(1, 5):
-        for x in range(4, 20):
-            cv.put(x, y, 32, 7, 0)
-    for x in range(4, 20):
-        cv.put(x, 5, UPPER, 0, 7)
-    lettering(cv, 5, 1, bm,
-              bevelled(bm, lambda cr, lit, sh: chrome_cell(cr, rows, lit, sh)),
-              chrome_edge(rows))
-    cv.text(22, 1, 'emag 01', 1, 7)
+    pix = Pix()
+    mark(pix, 0, 1)
+    label_plate(pix, 20, 29, 1, 5)
+    # the reader's band, tapering off to the right into a line
+    for px in range(30, 80):
+        if px < 67:
+            pix.set(px, 8, 1)
+        if px < 74:
+            pix.set(px, 9, 1 if px < 70 else 8)
+    # a rail right of the text window, bright where the light falls
+    for py in range(13, 44):
+        t = (py - 13) / 30.0
+        pix.set(79, py, 15 if t < 0.07 else 9 if t < 0.3 else 1 if t < 0.8
+                else 8)
+    # the key bar: its top edge and left end lit, a glint near the light
+    for px in range(79):
+        pix.set(px, 46, 1)
+        pix.set(px, 47, 1)
+        if 0 < px < 78:
+            pix.set(px, 45, 15 if px < 5 else 9)
+    pix.set(0, 46, 9)
+    pix.set(0, 47, 9)
+    pix.paint(cv)
+    for y in range(7, 23):
+        cv.put(COLS, y, LEFT, cv.get(COLS, y)[1], 0)
+    # the band and the bar hold text: their face cells become blanks on blue
+    for y, x1, x2 in ((5, 31, 67), (24, 2, 79)):
+        for x in range(x1, x2 + 1):
+            cv.put(x, y, 32, 7, 1)
     for y, label in ((2, 'title'), (3, 'author'), (4, 'category')):
         cv.text(28 - len(label), y, label, 0 if y == 2 else 1, 7)
-    for y in (2, 3, 4):
-        cv.put(28, y, RIGHT, 15 if y == 2 else 8, 7)
     cv.put(30, 2, '!', 15)
     cv.put(30, 3, '!', 7)
     cv.put(30, 4, '!', 8)
-    # a band naming the reader, its end fading into the dark
-    for x in range(30, COLS + 1):
-        t = (x - 30) / 50.0
-        cv.put(x, 5, *((32, 7, 1) if t < 0.6 else (MEDIUM, 1, 0) if t < 0.8
-                       else (LIGHT, 1, 0)))
-    cv.text(31, 5, 'vesk', 15, 1)
-    cv.text(36, 5, '. article reader . issue 01', 11, 1)
-    for x in range(1, COLS + 1):
-        t = x / 80.0
-        cv.put(x, 6, UPPER, 8 if t < 0.03 else 9 if t < 0.5 else 1, 0)
-    # a rail right of the text window
-    for y in range(7, 23):
-        t = (y - 7) / 15.0
-        cv.put(80, y, LEFT, 9 if t < 0.25 else 1 if t < 0.75 else 8, 0)
+    cv.text(32, 5, 'vesk', 15, 1)
+    cv.text(37, 5, '. article reader . issue 01', 11, 1)
     cv.put(1, 7, '!', 7)
     cv.put(79, 22, '!', 7)
-    for x in range(1, COLS + 1):
-        cv.put(x, 23, LOWER, 1, 0)
-        cv.put(x, 25, UPPER, 1 if 8 < x < 73 else 8, 0)
-        cv.put(x, 24, 32, 7, 1)
     key_legend(cv, 24, PAGE_KEYS, 14, 7, bg=1)
     artist_tag(cv, COLS - TAG_WIDTH, 25, 9)
     return cv
