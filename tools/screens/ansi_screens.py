@@ -666,33 +666,56 @@ def banner(cv, x1, lines, bg, edge, rule):
         cv.put(x, 4, UPPER, rule[k], 0)
 
 
-def waves(cv, y1, y2, seed):
-    """The sea: a swell in cyan over deep blue, foam only on the highest
-    crests, shade in the deep water."""
+def sea(pix, py1, py2, seed, x1=0):
+    """The sea over the pixel rows py1..py2 from column x1 on, at night: a
+    swell whose surface steps between the two top rows, its slopes that
+    face the light (from the left) cyan, those turned away dark cyan,
+    white only on the highest crests; below it deep blue with one long
+    swell line.  Above a low crest the pixel stays as it was."""
     rnd = random.Random(seed)
     phase = [rnd.uniform(0, 6.3) for _ in range(3)]
-    for y in range(y1, y2 + 1):
-        for x in range(1, COLS + 1):
-            cv.put(x, y, 32, 7, 1)
-    pix = Pix()
-    top = 2 * (y1 - 1)
-    for px in range(COLS):
-        s = math.sin(px / 5.0 + phase[0]) + 0.5 * math.sin(px / 2.3 + phase[1])
-        crest = top + 1.2 - 1.0 * s
-        for py in range(top, top + 4):
-            if py < crest - 0.5:
-                pix.set(px, py, 0)
-            elif py < crest + 0.5:
-                pix.set(px, py, 15 if s > 1.2 else 11)
-            elif py < crest + 1.5:
-                pix.set(px, py, 3)
-    pix.paint(cv)
-    for x in range(1, COLS + 1):
-        k = math.sin(x / 3.0 + phase[2])
-        if k > 0.2:
-            cv.put(x, y2, MEDIUM if k > 0.7 else LIGHT, 9, 1)
-        elif rnd.random() < 0.3:
-            cv.put(x, y2, rnd.choice((UPPER, LOWER)), rnd.choice((11, 15)), 1)
+
+    def height(px):
+        return (math.sin(px / 4.7 + phase[0]) +
+                0.45 * math.sin(px / 2.1 + phase[1]))
+    for px in range(x1, COLS):
+        h = height(px)
+        lit = height(px + 1) > height(px - 1)
+        top = py1 if h > -0.1 else py1 + 1
+        pix.set(px, top, 15 if h > 1.2 else 11 if lit else 3)
+        for py in range(top + 1, py2 + 1):
+            pix.set(px, py, 3 if py == top + 1 and lit else 1)
+        if py2 - py1 >= 4:
+            line_py = py2 - 1 + int(round(0.5 + 0.5 * math.sin(px / 7.0 +
+                                                                phase[2])))
+            if math.sin(px / 2.3 + phase[1]) > 0.4:
+                pix.set(px, min(py2, line_py), 3)
+
+
+def lighthouse(pix, px, py):
+    """A lighthouse eight pixels tall, its lamp at pixel (px, py): a red
+    roof over the lit lantern, a gallery, then a tower banded red and white
+    that widens to its foot, lit from the left, on a dark rock; its beam
+    fans out to the left."""
+    for i, c in enumerate((4, 12, 4)):
+        pix.set(px - 1 + i, py - 1, c if i == 1 else None)
+    pix.set(px - 1, py, 14)
+    pix.set(px, py, 15)
+    pix.set(px + 1, py, 6)
+    for i, c in enumerate((7, 7, 8, 8, 8)):
+        pix.set(px - 2 + i, py + 1, c)
+    bands = ((15, 7, 8), (12, 4, 4), (15, 7, 8), (12, 4, 4))
+    for j, band in enumerate(bands):
+        for i, c in enumerate(band):
+            pix.set(px - 1 + i, py + 2 + j, c)
+    for i, c in enumerate((7, 7, 8, 8, 8, 8, 8)):
+        pix.set(px - 3 + i, py + 6, c)
+    # the beam: a wedge of light from the lamp that widens to the left and
+    # pales into the sky
+    for d in range(2, 32):
+        for dy in range(-(d // 5), d // 8 + 1):
+            c = 15 if d < 3 else 14 if d < 5 else 9
+            pix.set(px - 1 - d, py + dy, c)
 
 
 @screen('about')
@@ -700,20 +723,21 @@ def about():
     cv = Canvas()
     x = 2 + heading(cv, 2, 1, 'about', BLOCK, 11, 3, top_gap=True,
                      shadow=None)
-    banner(cv, x + 2, [('vesk  issue 01', 15),
-                       ('who we are and how this was made', 11)], 1, 9,
-           [11, 3, 3, 1, 1, 8])
-    waves(cv, 23, 25, 3)
+    pix = Pix()
+    # a night sky over the sea right of the heading, the lighthouse at its
+    # right end
+    for py in range(0, 8):
+        for px in range(x, COLS):
+            pix.set(px, py, 1 if px > x or 0 < py < 7 else None)
+    sea(pix, 6, 7, 11, x1=x + 1)
+    lighthouse(pix, 75, 1)
+    # the sea again below the window
+    sea(pix, 44, 49, 3)
+    pix.paint(cv)
+    for xx in range(1, COLS + 1):
+        cv.put(xx, 24, 32, 7, 1)
+    cv.text(x + 2, 3, 'who we are and how this was made', 11, 1)
     key_legend(cv, 24, PAGE_KEYS, 14, 7, bg=1)
-    # a lighthouse on its rock at the right, its beam over the water
-    for x, c in ((72, (LIGHT, 14, 0)), (73, (MEDIUM, 14, 0)),
-                 (74, (DARK, 14, 0)), (75, (254, 14, 0)),
-                 (76, (LIGHT, 14, 0))):
-        cv.put(x, 23, *c)
-    cv.put(75, 24, UPPER, 15, 4)
-    cv.put(74, 25, LOWER, 6, 1)
-    cv.put(75, 25, FULL, 12, 0)
-    cv.put(76, 25, LOWER, 6, 1)
     artist_tag(cv, 3, 25, 11, bg=1)
     cv.clear_rect(1, 5, COLS, 22)
     return cv
