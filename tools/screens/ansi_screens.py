@@ -265,78 +265,45 @@ def plate(cv, y, s, fg, bg, edge):
 
 
 def planet(cv, cx, cy, r, colours):
-    """A sphere lit from the upper left.  (cx, cy) is its centre in cell
-    units (a cell spans [x, x+1) by [y, y+1)), r its radius in cell heights;
-    a cell is half as wide as it is tall, so pixels of half a cell are
-    square.  colours run from the lit side to the dark side."""
-    steps = ramp(colours)
-    n = len(steps)
-    lx, ly, lz = -0.55, -0.6, 0.58
+    """A sphere lit from the upper left, in half-block pixels.  (cx, cy) is
+    its centre in cell units, r its radius in cell heights (a pixel, half a
+    cell tall and one wide, is square).  Its tones are crescents that
+    follow the surface: colours run from the lit side to the dark side,
+    the darkest lifted by a faint rim of light on the far edge."""
+    lx, ly, lz = -0.62, -0.45, 0.64
     ln = math.sqrt(lx * lx + ly * ly + lz * lz)
     lx, ly, lz = lx / ln, ly / ln, lz / ln
+    n = len(colours)
 
-    def light(fx, fy):
-        """Light at a point, or None outside the disc (4 x 4 samples
-        decide the silhouette of each pixel)."""
-        dx = (fx - cx) * 0.5 / r
-        dy = (fy - cy) / r
+    def colour(px, py):
+        dx = (px + 0.5 - cx) * 0.5 / r
+        dy = ((py + 0.5) / 2.0 - cy) / r
         d2 = dx * dx + dy * dy
         if d2 > 1.0:
             return None
         dz = math.sqrt(1.0 - d2)
-        diffuse = max(0.0, dx * lx + dy * ly + dz * lz)
-        # a soft highlight and a faint rim on the dark side
-        spec = max(0.0, diffuse) ** 12
-        return min(1.0, 0.04 + 0.74 * diffuse + 0.3 * spec)
-
-    def pixel(x, y, half):
-        inside = 0
-        for i in range(4):
-            for j in range(4):
-                if light(x + (i + 0.5) / 4,
-                         y + half * 0.5 + (j + 0.5) / 8) is not None:
-                    inside += 1
-        if inside < 8:
-            return None
-        d = (x + 0.5 - cx) * 0.5 / r, (y + half * 0.5 + 0.25 - cy) / r
-        fx, fy = x + 0.5, y + half * 0.5 + 0.25
-        lt = light(fx, fy)
-        if lt is None:  # a pixel mostly inside whose centre is not
-            k = math.hypot(*d)
-            lt = light(cx + (fx - cx) / k * 0.999, cy + (fy - cy) / k * 0.999)
-        return lt
-
-    def level(lt):
-        return int((1 - lt) * (n - 1) + 0.5)
-
-    def edge_colour(lt):
-        # the solid colour nearest to the light, for half blocks
-        k = (1 - lt) * (len(colours) - 1)
-        return colours[int(k + 0.5)]
-
-    for y in range(int(cy - r) - 1, int(cy + r) + 2):
-        for x in range(int(cx - 2 * r) - 1, int(cx + 2 * r) + 2):
-            t = pixel(x, y, 0)
-            b = pixel(x, y, 1)
-            if t is None and b is None:
-                continue
-            if t is not None and b is not None:
-                cv.put(x, y, *steps[level((t + b) / 2)])
-            elif t is not None:
-                cv.put(x, y, UPPER, edge_colour(t), 0)
-            else:
-                cv.put(x, y, LOWER, edge_colour(b), 0)
+        lt = max(0.0, dx * lx + dy * ly + dz * lz)
+        k = sum(lt < t for t in (0.9, 0.7, 0.4)[:n - 1])
+        if d2 > 0.8 and dx > 0.3:
+            k = min(k, n - 2)
+        return colours[k]
+    pix = Pix()
+    pix.fill(colour)
+    pix.paint(cv)
 
 
 def ring(cv, cx, cy, rx, ry, colours, r_planet):
-    """A flat ring round a planet at (cx, cy) in cell units: the half in
-    front of the planet is drawn over it, the half behind only beside it."""
+    """A flat ring round a planet at (cx, cy) in cell units, tilted so that
+    its left end dips: the half in front of the planet is drawn over it,
+    the half behind only beside it."""
     pix = Pix()
+    tilt = -0.12
     for i in range(720):
         a = i * math.pi / 360
-        for scale, colour in zip((1.0, 0.88, 0.76), colours):
-            fx = cx + rx * scale * math.cos(a)
-            fy = cy + ry * scale * math.sin(a)
+        for scale, colour in zip((1.0, 0.9), colours):
+            ex, ey = rx * scale * math.cos(a), ry * scale * math.sin(a)
+            fx = cx + ex * math.cos(tilt) - ey * math.sin(tilt) * 2
+            fy = cy + ex * math.sin(tilt) / 2 + ey * math.cos(tilt)
             px, py = int(fx), int(fy * 2)
             behind = math.sin(a) < 0
             dx, dy = (fx - cx) * 0.5 / r_planet, (fy - cy) / r_planet
@@ -365,16 +332,23 @@ def menu():
     # deep space: one arm of a nebula sweeping from the lower left up
     # behind the planet, brightest along its spine, with darker lanes
     # of dust running along it
-    def nebula(x, y):
+    def nebula(px, py):
+        x, y = px + 0.5, py / 2.0 + 0.25
         spine = 24.5 - 0.16 * x - 2.2 * math.sin(x / 11.0)
-        d = (y - spine) / 4.2
-        lanes = 0.78 + 0.22 * math.cos(1.9 * (y - spine) + x / 9.0)
-        return math.exp(-d * d) * lanes * (0.55 + 0.45 * x / COLS)
-    glow(cv, (1, 1, COLS, 25), [0, 1, 5, 13],
-         lambda x, y: nebula(x, y) * 1.05, keep=panel)
+        d = (y - spine) / (3.4 + 1.2 * math.sin(x / 7.0 + 1.0))
+        lanes = 0.8 + 0.2 * math.cos(1.7 * (y - spine) + x / 6.5 +
+                                     0.8 * math.sin(x / 3.3))
+        v = math.exp(-d * d) * lanes * (0.6 + 0.4 * x / COLS)
+        for limit, c in ((0.66, 13), (0.44, 5), (0.2, 1)):
+            if v > limit:
+                return c
+        return None
+    cloud = Pix()
+    cloud.fill(nebula)
+    cloud.paint(cv, keep=panel)
     starfield(cv, 9, 160, (1, 1, 80, 25), colours=(8, 7, 15, 11, 9))
-    planet(cv, 63, 4.4, 3.1, [15, 11, 3, 1])
-    ring(cv, 63, 4.6, 9.5, 1.2, [13, 5], 3.1)
+    planet(cv, 64, 3.6, 2.7, [15, 11, 3, 1])
+    ring(cv, 64, 3.7, 8.0, 1.3, [13, 5], 2.7)
     # the name, the logo's chrome
     vesk_name(cv, 3, 2, BIG, gap=1)
     tag = 'e l e c t r o n i c   m a g a z i n e'
