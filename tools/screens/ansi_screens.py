@@ -194,66 +194,88 @@ TAG_WIDTH = 2 + len(ARTIST) + 5
 @screen('logo')
 def logo():
     cv = Canvas()
-    cx, cy = 40.5, 15.5
-    # dusk: the sky glows red round the sun and deepens to black overhead
-
-    def dusk(x, y):
-        h = (16 - y) / 15.0
-        return 1.05 * h + 0.32 * abs(x - cx) / 40.0 * (1 - 0.5 * h)
-    glow(cv, (1, 1, COLS, 16), [12, 4, 5, 1, 0], dusk)
-    starfield(cv, 5, 140, (1, 1, 80, 9), colours=(8, 7, 15, 9, 13))
     pix = Pix()
-    horizon = 31
-    sun(pix, 40, horizon, 19, [14, 14, 14, 6, 12, 12, 4, 5],
-        [(9, 1), (12, 1), (14, 2), (17, 2)])
-    ridge(pix, horizon, [(4, 6.0, 0.5), (3, 2.7, 1.9), (2, 1.3, 0.2)], 0,
-          rim=5, x1=0, x2=22)
-    ridge(pix, horizon, [(5, 7.0, 2.5), (2, 3.1, 0.7), (1.5, 1.4, 1.1)], 0,
-          rim=5, x1=57, x2=79)
-    floor(pix, horizon + 1, 39.5, [0, 2, 5, 9, 14])
+    horizon, r, vx = 35, 17, 39.5
+    # dusk: rings of glow round the setting sun, red close to it, through
+    # violet and blue into the night; wider than tall, and rippled further
+    # out like thin cloud
+    halo = [(r + 4, 5), (r + 11, 1)]
+
+    def sky(px, py):
+        if py > horizon:
+            return None
+        d = math.hypot((px + 0.5 - vx) * 0.75, py + 0.5 - horizon)
+        d += 1.4 * math.sin(px / 4.3 + py / 2.2) * min(1.0, d / r - 1)
+        if d < r * 0.5:
+            return 0
+        return next((c for lim, c in halo if d < lim), None)
+    pix.fill(sky)
+    sun_disc(pix, vx, horizon, r, [(9, 1), (12, 1), (14, 2)])
+    # hills in silhouette against the glow either side of the sun
+    ridge(pix, horizon, [(3, 5.0, 0.5), (2, 2.7, 1.9), (1, 1.3, 0.2)], 0,
+          rim=13, x1=6, x2=27)
+    ridge(pix, horizon, [(4, 6.0, 2.5), (2, 3.1, 0.7), (1, 1.4, 1.1)], 0,
+          rim=13, x1=52, x2=74)
+    floor(pix, horizon, vx, 47)
+    # thin cloud drifting across the sun and the glow, dark against both
+    for px0, n, py in ((3, 17, 24), (27, 11, 23), (49, 21, 26), (14, 11, 29),
+                       (58, 15, 30), (65, 12, 20), (8, 9, 33), (63, 9, 33)):
+        for px in range(px0, px0 + n):
+            c = pix.get(px, py)
+            pix.set(px, py, 0 if c in (1, 5) else 1)
     pix.paint(cv)
-    sun_shading(cv, 40, horizon, 19)
-    vesk_name(cv, 16, 4, BIG)
-    cv.text(60, 2, 'issue 01', 15)
-    cv.text(69, 2, 'dec 2026', 7)
-    for x, c in ((58, 4), (59, 12)):
-        cv.put(x, 2, 254, c)
-    plate(cv, 19, 'e l e c t r o n i c   m a g a z i n e', 15, 0, 5)
-    plate(cv, 21, 'art . texts . tunes . code', 11, 0, 1)
+    starfield(cv, 5, 140, (1, 2, 80, 14), colours=(8, 7, 15, 9, 13))
+    # the first stars come out in the blue of the dusk as well
+    rnd = random.Random(8)
+    for _ in range(60):
+        x, y = rnd.randint(1, COLS), rnd.randint(2, 14)
+        if cv.get(x, y) in ((32, 7, 1), (FULL, 1, 0)):
+            cv.put(x, y, rnd.choice((UPPER, LOWER)), rnd.choice((7, 15, 9)), 1)
+    vesk_name(cv, 16, 2, BIG)
+    cv.text(3, 1, 'e l e c t r o n i c   m a g a z i n e', 15)
+    cv.text(63, 1, 'issue 01', 14)
+    cv.text(72, 1, 'dec 2026', 7)
+    cv.ctext(25, 'art . texts . tunes . code', 11)
     artist_tag(cv, COLS - TAG_WIDTH, 25, 13)
     return cv
 
 
-def sun_shading(cv, cx, horizon, r):
-    """Shade the inside of the sun's disc: white-hot yellow at the top
-    centre, through orange to red at its rim and its foot."""
-    steps = ramp([14, 6, 12, 4])
-    top = horizon - r
-    for y in range(top // 2 + 1, horizon // 2 + 1):
-        for x in range(1, COLS + 1):
-            ch, fg, bg = cv.get(x, y)
-            if ch != FULL or fg not in (14, 6, 12, 4, 5):
+def sun_disc(pix, cx, horizon, r, cuts):
+    """The setting sun, its centre on the horizon: yellow at the top, going red
+    and then dark red towards its foot and its sides, so that its tones
+    curve with the disc; cuts are (pixel row from the top, thickness) of
+    the gaps across its lower half."""
+    top = horizon - r + 1
+    for py in range(top, horizon + 1):
+        k = py - top
+        if any(a <= k < a + t for a, t in cuts):
+            continue
+        for px in range(int(cx - r) - 1, int(cx + r) + 2):
+            dx = px + 0.5 - cx
+            dy = horizon + 1 - (py + 0.5)
+            if dx * dx + dy * dy > r * r:
                 continue
-            dx = (x - 0.5 - cx) / float(r)
-            dy = (2 * y - 1 - top) / float(r)
-            v = 0.3 * dx * dx + 0.5 * dy * dy
-            cv.put(x, y, *steps[min(len(steps) - 1, int(v * len(steps)))])
+            v = 0.8 * k / r + 0.3 * (dx / r) ** 2
+            pix.set(px, py, 14 if v < 0.4 else
+                    12 if v < 0.7 else 4)
 
 
-def floor(pix, horizon, vx, rows):
-    """A floor of lines running to a vanishing point: cross lines glowing
-    at the middle and dimming to the sides, fan lines in violet."""
-    bottom = pix.h - 1
-    fade = [(3, 15), (9, 13), (21, 13), (99, 5)]
-    for py in rows:
-        reach = 14 + 8 * py
+def floor(pix, horizon, vx, bottom):
+    """A floor below the horizon down to the pixel row bottom: cross lines
+    that close up towards the horizon, glowing at the middle and dimming
+    to the sides, and lines fanning out from the vanishing point, drawn
+    over them so that no line is broken."""
+    for k, py in enumerate(range(horizon + 2, bottom + 1)):
+        if py - horizon not in (2, 4, 7, 11):
+            continue
+        reach = 8 + 3 * (py - horizon)
         for px in range(pix.w):
-            d = abs(px - vx)
-            if d < reach:
-                pix.set(px, horizon + py, next(c for lim, c in fade if d < lim))
+            d = abs(px + 0.5 - vx)
+            if d < 1.7 * reach:
+                pix.set(px, py, 13 if d < reach else 5)
     for i in range(-5, 6):
-        xb = vx + i * 11 + 5
-        line(pix, vx + i * 0.8, horizon, xb, bottom, 5 if abs(i) > 1 else 13)
+        line(pix, vx + i * 1.6, horizon, vx + i * 11.0, bottom,
+             13 if abs(i) < 3 else 5)
 
 
 def plate(cv, y, s, fg, bg, edge):
