@@ -63,24 +63,6 @@ def starfield(cv, seed, count, area, colours=(8, 7, 15, 9)):
             cv.put(x, y, rnd.choice((UPPER, LOWER)), fg, bg)
 
 
-def sun(pix, cx, horizon, r, bands, cuts):
-    """A disc standing on the horizon (pixel row), coloured in bands from
-    the top; cuts are (pixel row from the top of the disc, thickness) of the
-    gaps that let the sky through."""
-    top = horizon - r
-    for py in range(top, horizon):
-        k = py - top
-        if any(a <= k < a + t for a, t in cuts):
-            continue
-        dy = (horizon - r * 0.15 - py) / float(r)
-        if abs(dy) > 1:
-            continue
-        half = r * math.sqrt(max(0.0, 1 - dy * dy))
-        c = bands[min(len(bands) - 1, k * len(bands) // r)]
-        for px in range(int(cx - half + 0.5), int(cx + half + 0.5)):
-            pix.set(px, py, c)
-
-
 def line(pix, x0, y0, x1, y1, colour):
     """A straight line of pixels between two points."""
     n = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
@@ -276,14 +258,6 @@ def floor(pix, horizon, vx, bottom):
     for i in range(-5, 6):
         line(pix, vx + i * 1.6, horizon, vx + i * 11.0, bottom,
              13 if abs(i) < 3 else 5)
-
-
-def plate(cv, y, s, fg, bg, edge):
-    """Text on a band of its own colour that fades out at both ends."""
-    x = cv.ctext(y, ' ' + s + ' ', fg, bg)
-    n = len(s) + 2
-    cv.put(x - 1, y, LEFT, edge, bg)
-    cv.put(x + n, y, RIGHT, edge, bg)
 
 
 def planet(cv, cx, cy, r, colours):
