@@ -821,6 +821,9 @@ def article_hdr():
     pix.set(0, 46, 9)
     pix.set(0, 47, 9)
     pix.paint(cv)
+    # the plate's lit left edge and the rail are half a cell wide
+    for y in range(2, 5):
+        cv.put(20, y, RIGHT, 15, 0)
     for y in range(7, 23):
         cv.put(COLS, y, LEFT, cv.get(COLS, y)[1], 0)
     # the band and the bar hold text: their face cells become blanks on blue
@@ -828,7 +831,7 @@ def article_hdr():
         for x in range(x1, x2 + 1):
             cv.put(x, y, 32, 7, 1)
     for y, label in ((2, 'title'), (3, 'author'), (4, 'category')):
-        cv.text(28 - len(label), y, label, 0 if y == 2 else 1, 7)
+        cv.text(29 - len(label), y, label, 0 if y == 2 else 1, 7)
     cv.put(30, 2, '!', 15)
     cv.put(30, 3, '!', 7)
     cv.put(30, 4, '!', 8)
