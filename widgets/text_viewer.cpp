@@ -49,8 +49,9 @@ constexpr THelpLine PagerHelpLines[] = {
 constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
 constexpr int PagerHelpColumn = 45;
 
-// What a search looks at beyond its match to give the total at once (all
-// of an ordinary text), and what the work between keys takes at a time.
+// What may be left of a text after a search's match for its total to come
+// at once (all of an ordinary text), and what the work between keys takes
+// at a time.
 constexpr std::size_t CountAtOnceBytes = 256 * 1024;
 constexpr std::size_t IdleBytes = 256 * 1024;
 
@@ -105,6 +106,7 @@ void TViewerRun::Step(TKey key, bool moreQueued) {
     case TMode::Replace: PromptKey(key); break;
     case TMode::Contents: ContentsKey(key); break;
     }
+    if (Mode != TMode::Reading) Drawn.Top = -1;  // the window's rows are covered
     if (Done || Mode != TMode::Reading) return;
     if (moreQueued)
         Stale = true;
@@ -144,19 +146,45 @@ void TViewerRun::Draw() {
     Stale = false;
     Clamp();
     if (Highlight) Pager.ScanTo(V.Lines, static_cast<std::size_t>(V.TopLine) + V.WinHeight + 1);
-    DrawRows();
+    if (!ScrollWindow()) DrawRows();
     if (V.ShowBar) DrawBar();
     if (Highlight) DrawHighlight();
     DrawStatus();
+    Drawn = {V.TopLine, V.LeftCol, TextAttr(), V.WinX, V.WinY, V.WinWidth, V.WinHeight, !Highlight && StatusDrawn == 0};
+}
+
+// A move by fewer than half the window's rows, with all else as the last
+// draw left it and the rows plain text (full width, every row a line): the
+// rows still shown move, and only those moved into are drawn, and the last
+// row, which a full draw leaves without the bar's cell. A longer move (a
+// page) is drawn whole, as the rows it shares with the last draw are few.
+bool TViewerRun::ScrollWindow() {
+    const std::int32_t shift = V.TopLine - Drawn.Top;
+    const std::int32_t rows = V.WinHeight + 1;
+    const auto known = static_cast<std::int64_t>(V.Lines.Known());
+    const bool same = Drawn.Top >= 0 && Drawn.Plain && !Highlight && Drawn.Left == V.LeftCol &&
+                      Drawn.Attr == TextAttr() && Drawn.WinX == V.WinX && Drawn.WinY == V.WinY &&
+                      Drawn.WinWidth == V.WinWidth && Drawn.WinHeight == V.WinHeight;
+    if (!same || shift == 0 || 2 * std::abs(shift) >= rows || V.WinX != 1 || V.WinWidth < 80 ||
+        V.WinY + V.WinHeight > 25 || std::int64_t{V.TopLine} + rows > known || std::int64_t{Drawn.Top} + rows > known)
+        return false;
+    ConScrollRows(V.WinY, Narrow8(V.WinY + V.WinHeight), shift);
+    const std::int32_t from = shift > 0 ? rows - shift : 0;
+    const std::int32_t to = shift > 0 ? rows : -shift;
+    for (std::int32_t k = from; k < to; ++k) DrawRow(k);
+    if (to < rows) DrawRow(rows - 1);
+    return true;
+}
+
+void TViewerRun::DrawRow(std::int32_t k) const {
+    const TText part = ShownPart(V.Lines.Line(static_cast<std::size_t>(V.TopLine + k)));
+    WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
 }
 
 // After the clamp the lines of every row drawn are indexed.
 void TViewerRun::DrawRows() const {
     const auto known = static_cast<std::int64_t>(V.Lines.Known());
-    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) {
-        const TText part = ShownPart(V.Lines.Line(static_cast<std::size_t>(V.TopLine + k)));
-        WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
-    }
+    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) DrawRow(k);
 }
 
 void TViewerRun::DrawBar() const {
@@ -307,7 +335,8 @@ void TViewerRun::Extended(std::uint8_t scan) {
     Highlight = false;  // every move drops the highlight
 }
 
-void TViewerRun::ClearWindow() const {
+void TViewerRun::ClearWindow() {
+    Drawn.Top = -1;
     for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
 }
 
@@ -459,10 +488,10 @@ void TViewerRun::StepMatch(bool forward) {
     CountMatches();
 }
 
-// The matches of an ordinary text are all counted at once; a long one's
-// total follows between keys.
+// The matches of an ordinary text are all counted at once; a long text
+// shows its match first, and the total follows between keys.
 void TViewerRun::CountMatches() {
-    Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, CountAtOnceBytes);
+    if (!Pager.Done && V.Lines.BytesFrom(Pager.Scanned) <= CountAtOnceBytes) Pager.ScanAll(V.Lines);
     Status = Pager.Status();
     StatusCounts = Pager.Current && !Pager.Done;
 }

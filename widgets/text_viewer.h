@@ -103,6 +103,16 @@ public:
     };
     std::unique_ptr<TContentsList> Contents;
     bool Stale = false;  // keys have changed what the rows should show
+    // What the rows showed after the last draw, for a move of a few lines
+    // to scroll them: Top -1 once anything has been drawn over them.
+    struct TDrawn {
+        std::int32_t Top = -1;
+        std::int32_t Left = 0;
+        int Attr = 0;
+        std::uint8_t WinX = 0, WinY = 0, WinWidth = 0, WinHeight = 0;
+        bool Plain = false;  // no highlight and no message on the rows
+    };
+    TDrawn Drawn;
 
     explicit TViewerRun(TTextViewer& viewer);
     void Step(TKey key, bool moreQueued = false);
@@ -124,6 +134,8 @@ private:
     std::size_t MostShown() const;
     TText ShownPart(std::string_view line) const;
     void Draw();
+    bool ScrollWindow();
+    void DrawRow(std::int32_t k) const;
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
@@ -141,7 +153,7 @@ private:
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen = 0);
     void OpenContents();
     void ContentsKey(TKey key);
-    void ClearWindow() const;
+    void ClearWindow();
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const std::string& typed);

@@ -1414,10 +1414,58 @@ TEST_F(LongText, MatchNumberFirstThenTheTotal) {
     TViewerRun run(V);
     for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
     EXPECT_EQ(V.TopLine, 14321);
+    EXPECT_EQ(run.Pager.Scanned, 14321u + V.WinHeight + 1) << "nothing below the rows shown looked at before they show";
     EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
     EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
     run.Idle([] { return false; });
     EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
+}
+
+// A window as wide as the screen scrolls the rows it already shows on a move
+// of a few lines and draws only the rows moved into: after every key the
+// window holds what drawing it whole holds, whatever came before the move
+// (a highlight, a message, a colour change, the end of the text).
+TEST_F(SearchTest, ScrolledRowsHoldWhatAWholeDrawHolds) {
+    V.WinWidth = 80;
+    for (int i = 0; i < 100; i += 7) SetLine(static_cast<std::size_t>(i), "|14Line|07 " + std::to_string(i) + " say");
+    const struct {
+        const char* Name;
+        bool Bar;
+        TKeys Keys;
+    } cases[] = {
+        {"DownsAndUps", true, Times(Down, 4) + Times(Up, 3) + Down},
+        {"WithoutTheBar", false, Times(Down, 3) + Up},
+        {"PageThenLines", true, PgDn + Up + Down + PgUp + Down},
+        {"AfterAHighlight", true, CtrlF + CtrlY + Typed("say") + Enter + Yes + Down + KeyN + Up + Down},
+        {"AfterAMessage", true, CtrlF + CtrlY + Typed("dog") + Enter + Yes + Down + Down},
+        {"AfterAColourKey", true, Down + Typed("+") + Down + Typed("/") + Up},
+        {"AtTheEnd", true, Times(PgDn, 7) + Down + Up + Up + Down},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        V.TopLine = 0;
+        V.TextFg = 7;
+        V.TextBg = 16;
+        V.ShowBar = c.Bar;
+        TViewerRun run(V);
+        for (const TKey& key : c.Keys) {
+            run.Step(key);
+            if (run.Mode != TViewerRun::TMode::Reading) continue;
+            TConsoleImageRec stepped{};
+            ConSaveScreen(stepped);
+            run.Drawn.Top = -1;
+            run.Stale = true;
+            run.CatchUp();
+            TConsoleImageRec whole{};
+            ConSaveScreen(whole);
+            for (int row = 0; row < 25; ++row)
+                for (int col = 0; col < 80; ++col) {
+                    const TCharInfo a = stepped.Rows.Rows[row].Cells[col], b = whole.Rows.Rows[row].Cells[col];
+                    ASSERT_TRUE(a.Ch == b.Ch && a.Attr == b.Attr)
+                        << "top line " << V.TopLine << ", row " << row + 1 << ", column " << col + 1;
+                }
+        }
+    }
 }
 
 }  // namespace
