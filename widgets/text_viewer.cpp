@@ -37,6 +37,7 @@ constexpr THelpLine HelpLines[] = {
     {8, "CTRL + F : Search"},
     {9, "CTRL + G : Repeat Search"},
     {10, "CTRL + S : Save file to disk"},
+    {11, "CTRL + P : Search by pattern"},
     {12, "Press any key..."},
 };
 
@@ -81,6 +82,7 @@ void TTextViewer::Run() {
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
     V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
+    if (V.KeptSearchIsPattern != nullptr) SearchPattern = *V.KeptSearchIsPattern;
     ClearWindow();
     Done = !V.Lines.Reach(1);
     if (!Done) Draw();
@@ -201,13 +203,14 @@ void TViewerRun::DrawBar() const {
 
 // Every match on the rows shown gets a brown background, the current one
 // the red of the first search; each cell is drawn once, over the colour the
-// row gave it. The current one shows the word as typed. Matches are found
+// row gave it. The current one shows the word as typed (a pattern's, the
+// text's own letters). Matches are found
 // where their lines are now drawn (the clamp may have moved the current one
 // off the first row), and their columns are counted as drawn: colour codes
 // take no column. Cells outside the window's text columns are left alone.
 void TViewerRun::DrawHighlight() const {
     TFoldedLine typed;
-    FoldLine(SearchWord.View(), typed);
+    FoldLine(Pager.Word.View(), typed);
     const int last = std::min(V.WinX + V.WinWidth - 2, 80);
     const auto known = static_cast<std::int64_t>(V.Lines.Known());
     for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) {
@@ -222,8 +225,8 @@ void TViewerRun::DrawHighlight() const {
                 const auto c = static_cast<std::size_t>(cell.Column);
                 if (c >= background.size()) continue;
                 background[c] = bg;
-                const bool own = bg == 64 && cell.WordIndex < typed.Index.size();
-                letter[c] = own ? SearchWord[static_cast<std::size_t>(typed.Index[cell.WordIndex])] : 0;
+                const bool own = bg == 64 && !Pager.Pattern && cell.WordIndex < typed.Index.size();
+                letter[c] = own ? Pager.Word[static_cast<std::size_t>(typed.Index[cell.WordIndex])] : 0;
             }
         };
         const auto [first, end] = Pager.OnLine(lineIndex);
@@ -257,7 +260,8 @@ void TViewerRun::DrawStatus() {
 
 void TViewerRun::Ordinary(std::uint8_t code) {
     switch (code) {
-    case KeyCtrlF: OpenPrompt(TMode::Search, "Enter word to find:", SearchWord); break;
+    case KeyCtrlF: OpenSearch(false); break;
+    case KeyCtrlP: OpenSearch(true); break;
     case KeyCtrlG:
         if (!SearchWord.Empty()) FindFrom(V.TopLine + 1);
         break;
@@ -277,7 +281,7 @@ void TViewerRun::Ordinary(std::uint8_t code) {
             SavingOff();
         break;
     case KeyCtrlY:
-        KeepSearchWord(TText());
+        KeepSearchWord(TText(), false);
         Highlight = false;
         break;
     case ']':
@@ -393,11 +397,13 @@ void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, 
     Mode = mode;
 }
 
-// Escape leaves a prompt with nothing changed. Otherwise the search word
-// becomes the edited text whatever the answer; a file name counts only with
-// YES.
+// Escape leaves a prompt with nothing changed (a search goes back to where
+// the reader was). Otherwise the search word becomes the edited text
+// whatever the answer; a file name counts only with YES.
 void TViewerRun::PromptKey(TKey key) {
     Prompt->Step(key);
+    if (Mode == TMode::Search && Prompt->Phase == TPromptBox::TPhase::Editing && Prompt->Field->Text != PromptTyped)
+        SearchAsTyped(Prompt->Field->Text);
     if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
     const std::string text = Prompt->Field->Text;
     const bool yes = Prompt->Answer == 1;
@@ -405,29 +411,67 @@ void TViewerRun::PromptKey(TKey key) {
     const TMode mode = Mode;
     Prompt.reset();
     Mode = TMode::Reading;
+    if (mode == TMode::Search) {
+        V.TopLine = PromptTop;
+        V.LeftCol = PromptLeft;
+        Highlight = false;
+        Status.Clear();
+        if (escaped) return;
+        KeepSearchWord(text, PromptPattern);
+        if (yes) FindFrom(PromptTop);
+        return;
+    }
     if (escaped) return;
     if (mode == TMode::Replace) {
         if (yes) Write(text, SaveName, true);
-    } else if (mode == TMode::Search) {
-        KeepSearchWord(text);
-        if (yes)
-            FindFrom(V.TopLine);
-        else
-            Highlight = false;
     } else if (yes && !text.empty()) {
         Save(text);
     }
 }
 
-void TViewerRun::KeepSearchWord(const TText& word) {
+void TViewerRun::KeepSearchWord(const TText& word, bool pattern) {
     SearchWord = word;
+    SearchPattern = pattern;
     if (V.KeptSearch != nullptr) *V.KeptSearch = word;
+    if (V.KeptSearchIsPattern != nullptr) *V.KeptSearchIsPattern = pattern;
+}
+
+// Ctrl+F for a word, Ctrl+P for a pattern; the last one searched for is
+// offered again.
+void TViewerRun::OpenSearch(bool pattern) {
+    PromptPattern = pattern;
+    PromptTop = V.TopLine;
+    PromptLeft = V.LeftCol;
+    PromptTyped = SearchWord.Str();
+    OpenPrompt(TMode::Search, pattern ? "Enter pattern to find:" : "Enter word to find:", SearchWord);
+}
+
+// Each change to the prompt's text: its first match from where the reader
+// was comes to the first row with every match in view highlighted, and the
+// last row says which it is, "not found", or what is wrong with a pattern.
+void TViewerRun::SearchAsTyped(const std::string& text) {
+    PromptTyped = text;
+    V.TopLine = PromptTop;
+    V.LeftCol = PromptLeft;
+    Pager.Prepare(TText(text), PromptPattern);
+    Highlight = !text.empty() && Pager.FirstFrom(V.Lines, std::max(PromptTop, 0));
+    if (Highlight) GoToMatch(false);
+    Status.Clear();
+    StatusCounts = false;
+    if (!text.empty()) CountMatches();
+    DrawUnderPrompt();
+}
+
+// The text is drawn again under the prompt box, and the box over it.
+void TViewerRun::DrawUnderPrompt() {
+    Draw();
+    Prompt->Redraw();
 }
 
 // Ctrl+F and Ctrl+G: the first line from `start` on holding a match, with
 // no wrap; the reader is told when there is none.
 void TViewerRun::FindFrom(std::int32_t start) {
-    Pager.Prepare(SearchWord);
+    Pager.Prepare(SearchWord, SearchPattern);
     Highlight = Pager.FirstFrom(V.Lines, std::max(start, 0));
     if (Highlight) GoToMatch(false);
     CountMatches();
@@ -437,7 +481,7 @@ void TViewerRun::FindFrom(std::int32_t start) {
 // first row shown; round at either end.
 void TViewerRun::StepMatch(bool forward) {
     if (SearchWord.Empty()) return;
-    Pager.Prepare(SearchWord);
+    Pager.Prepare(SearchWord, SearchPattern);
     if (!Highlight) Pager.Current.reset();
     Highlight = Pager.Step(V.Lines, forward, V.TopLine);
     if (Highlight) GoToMatch(true);

@@ -37,9 +37,10 @@ public:
     bool SaveAllowed = true;  // false: Ctrl+S only says on the status line that saving is off
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;  // the page while full-screen mode is on
-    // Where the search word is kept from one run to the next; none: every
-    // run starts without one.
+    // Where the search word is kept from one run to the next, and whether
+    // it is a pattern; none: every run starts without one.
     TText* KeptSearch = nullptr;
+    bool* KeptSearchIsPattern = nullptr;
     // "]" and "[" also leave the viewer, asking for the next or the previous
     // text; Leave then says which (+1, -1), and is 0 after any other way out.
     bool NeighbourKeys = false;
@@ -76,7 +77,14 @@ public:
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
+    bool SearchPattern = false;  // SearchWord is a pattern
     bool Highlight = false;
+    // While the search prompt is up, its text is searched for as it is
+    // typed, from where the reader was when it opened.
+    bool PromptPattern = false;
+    std::int32_t PromptTop = 0;
+    std::int32_t PromptLeft = 0;
+    std::string PromptTyped;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
     TPagerSearch Pager;
@@ -132,7 +140,10 @@ private:
     void DrawBar() const;
     void DrawHighlight() const;
     void DrawStatus();
-    void KeepSearchWord(const TText& word);
+    void KeepSearchWord(const TText& word, bool pattern);
+    void OpenSearch(bool pattern);
+    void SearchAsTyped(const std::string& text);
+    void DrawUnderPrompt();
     void StepMatch(bool forward);
     void CountMatches();
     void GoToMatch(bool reveal);
