@@ -104,9 +104,10 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        // The folder after "--issue" or "--check" is an issue, not art to browse.
+        // The folder after "--issue" or "--check" is an issue, not art to
+        // browse; the place after "--open" is one of the issue's.
         const TText lower = LowerStr(TText(a));
-        if (lower == TText("--issue") || lower == TText("--check")) {
+        if (lower == TText("--issue") || lower == TText("--check") || lower == TText("--open")) {
             ++i;
             continue;
         }

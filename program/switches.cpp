@@ -10,6 +10,8 @@ const TSwitch Switches[] = {
     {"--cp437", "", "send them as single code page 437 bytes"},
     {"--music-cues", "", "no player: tell the terminal which track plays"},
     {"--issue", "DIR", "show the issue in folder DIR, not the built-in one"},
+    {"--watch", "", "with --issue: take changed files in as they are saved"},
+    {"--open", "PLACE", "start at a page, a menu or menu:entry of the issue"},
     {"--check", "DIR", "print the faults of the issue in DIR and end"},
     {"--new", "DIR", "write a new issue into folder DIR from the sample"},
     {"--name", "NAME", "with --new: the issue's name (asked otherwise)"},

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/issue_manifest.h"
+#include "shell/reader_place.h"
 #include "term/keys.h"
 
 class TBar;
@@ -17,7 +18,7 @@ inline constexpr const char* MainMenuFile = "menu1.ans";
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours);
 
 // Runs the issue's main menu until its exit entry or ESC.
-void MainMenu();
+void MainMenu(TReaderPlace& at);
 
 // The OnKey handler of every menu list; index is not used.
 void HotKey(TKey key, std::int32_t index);
