@@ -439,6 +439,10 @@ void TOutput::FlushOutput() {
         Extra.clear();
         return;
     }
+    // A stop waits until the frame is out. Once a stop has given the
+    // terminal back, nothing is drawn until it is taken again on resuming.
+    const TStopSignalsHeld held;
+    if (!TermGuardArmed()) return;
     std::string out;
     out.swap(Extra);
     const std::size_t cells = static_cast<std::size_t>(ViewCols) * ViewRows;
