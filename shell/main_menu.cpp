@@ -7,6 +7,7 @@
 #include "shell/credits_box.h"
 #include "shell/issue.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "program/program.h"
 #include "engine/resource_store.h"
 #include "shell/work_dir.h"
@@ -166,6 +167,7 @@ void HotKey(TKey key, std::int32_t) {
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
+        KeepSettings();
         return;
     }
 }

@@ -16,6 +16,7 @@
 #include "shell/issue.h"
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
+#include "shell/settings.h"
 #include "serve/music_cue.h"
 #include "program/program.h"
 #include "engine/resource_store.h"
@@ -327,10 +328,12 @@ void RunTrackList() {
 
 }  // namespace
 
-void LoadPlayer() {
+void LoadPlayer(bool play, std::int32_t volume) {
     if (Silent) return;
     if (MusicCues) {
-        if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+        CueVolume = std::clamp(volume, 0, 100);
+        if (CueVolume != 100) SendCue({TCueKind::Volume, CueVolume});
+        if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
         return;
     }
     PlayerFile = TempDir() + "bassmod.so";
@@ -360,7 +363,8 @@ void LoadPlayer() {
     }
     // The library stays open until the process ends.
     LoadedPlayer = lib;
-    if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+    if (BASSMOD_SetVolumeProc != nullptr) BASSMOD_SetVolumeProc(std::clamp(volume, 0, 100));
+    if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
 }
 
 void ReleasePlayer() {
@@ -395,10 +399,14 @@ void PlayTrack(const TText& name) {
 
 void ToggleMusic() {
     if (MusicOff()) return;
+    // Music kept off from the last run: nothing has played yet.
+    if (PlayingTrack < 0) {
+        if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+        return;
+    }
     if (MusicCues) {
         TrackChangedAt = std::chrono::steady_clock::now();
-        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{TCueKind::Stop}
-                                                 : TMusicCue{TCueKind::Play, PlayingTrack + 1});
+        SendCue(MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, PlayingTrack + 1});
         return;
     }
     if (MusicPlaying) {
@@ -525,6 +533,7 @@ bool TrackControlKey(TKey key) {
     if (MusicCues && !MusicOff()) {
         if (!CueControlKey(key.Code)) return false;
         if (TrackMenuOpen) DrawNowPlaying();
+        KeepSettings();
         return true;
     }
     switch (key.Code) {
@@ -552,6 +561,7 @@ bool TrackControlKey(TKey key) {
     default: return false;
     }
     if (TrackMenuOpen) DrawNowPlaying();
+    KeepSettings();
     return true;
 }
 

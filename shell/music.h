@@ -29,10 +29,11 @@ extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
 // in the terminal stream. The music state and its keys work as with a player.
 extern bool MusicCues;
 
-// Start-up: writes the player library out, opens it, starts the player and
-// track 1; on failure shows "Error loading DLL" (with the loader's message)
-// or "Init failed" and sets MusicFailed. Does nothing when Silent.
-void LoadPlayer();
+// Start-up: writes the player library out, opens it, starts the player at
+// volume percent and, when play, track 1; on failure shows "Error loading
+// DLL" (with the loader's message) or "Init failed" and sets MusicFailed.
+// Does nothing when Silent.
+void LoadPlayer(bool play, std::int32_t volume);
 
 // Shutdown: releases the track and the player unless music is off.
 void ReleasePlayer();

@@ -1,8 +1,10 @@
-// Descriptor helpers: one owner that closes a descriptor, and the loop that
-// writes a whole buffer.
+// Descriptor helpers: one owner that closes a descriptor, the loop that
+// writes a whole buffer, and the small private files the program keeps for
+// the reader (read whole, replaced whole).
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Owns a file descriptor (negative: none) and closes it when it goes.
 class TFd {
@@ -23,3 +25,17 @@ public:
 // interruptions. False when a write fails, with errno telling why; a write
 // that takes nothing gives no reason of its own and reports EIO.
 bool WriteAll(int fd, const void* data, std::size_t size);
+
+// Makes each missing directory of dir (an absolute path) with mode 0700.
+bool MakePrivateDirs(const std::string& dir);
+
+// The whole of the regular file at path, when it holds at most maxBytes;
+// empty when it is missing, no regular file, a symbolic link, larger, or
+// unreadable.
+std::string ReadSmallFile(const std::string& path, std::size_t maxBytes);
+
+// Puts data in the file at path as one step: a new file of mode 0600 beside
+// it, written and synced, renamed over it, so that a reader of path sees
+// either the old contents or the new. Makes the missing directories first.
+// False, with nothing left behind, when any step fails.
+bool ReplacePrivateFile(const std::string& path, const std::string& data);

@@ -205,8 +205,12 @@ TEST(IssueCheck, FaultsNameTheirColumn) {
     files.Append("menu.ans", "\x1b[38;5;200mx");
     const std::vector<TIssueFault> more = CheckIssueDir(files.Dir.string(), Measure);
     for (const TIssueFault& f : more) {
-        if (f.File == "firststeps.txt") EXPECT_EQ(f.Column, files.ColumnOf("firststeps.txt", "|42")) << FaultText(f);
-        if (f.File == "menu.ans") EXPECT_EQ(f.Column, files.ColumnOf("menu.ans", "\x1b[38;5")) << FaultText(f);
+        if (f.File == "firststeps.txt") {
+            EXPECT_EQ(f.Column, files.ColumnOf("firststeps.txt", "|42")) << FaultText(f);
+        }
+        if (f.File == "menu.ans") {
+            EXPECT_EQ(f.Column, files.ColumnOf("menu.ans", "\x1b[38;5")) << FaultText(f);
+        }
     }
     ASSERT_FALSE(more.empty());
 }

@@ -115,6 +115,7 @@ protected:
     std::string CaptureConfig;  // default PCM: the capture file over a null PCM
     std::string NoCardConfig;   // default PCM: a sound card that is not there
     std::unique_ptr<TPtySession> Session;
+    std::vector<std::string> ExtraEnv;  // more for the program's environment
 
     void SetUp() override {
         char name[] = "/tmp/vesk-music-test-XXXXXX";
@@ -138,6 +139,7 @@ protected:
         TPtyOptions options;
         // No UTF-8 locale: the program writes code page 437, as the emulator reads it.
         options.Env = {"TMPDIR=" + TmpDir, "ALSA_CONFIG_PATH=" + config, "LC_ALL=C", "LANG=C"};
+        options.Env.insert(options.Env.end(), ExtraEnv.begin(), ExtraEnv.end());
         Session = std::make_unique<TPtySession>(options);
         EXPECT_TRUE(Session->Start(path, args));
         return *Session;
@@ -361,6 +363,40 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
     ASSERT_TRUE(s.Send(Keys::Enter));
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return NowPlayingLine(t).rfind("> bicycle race", 0) == 0; }))
         << NowPlayingLine(s);
+    ExitThroughHotkey();
+}
+
+// The volume and music on or off are kept for the next run: music kept off
+// plays nothing at start, and P then starts track 1.
+TEST_F(MusicTest, VolumeAndMusicOffAreKeptForTheNextRun) {
+    ExtraEnv = {"XDG_CONFIG_HOME=" + Dir + "/config"};
+    // The key goes, and the now-playing line then starts so and shows the volume.
+    const auto press = [&](std::string_view key, std::string_view start, std::string_view volume) {
+        ASSERT_TRUE(Session->Send(key));
+        ASSERT_TRUE(Session->WaitUntil([=](const TPtySession& t) {
+            return NowPlayingLine(t).rfind(start, 0) == 0 && NowPlayingLine(t).find(volume) != std::string::npos;
+        })) << "after key " << key << ": " << NowPlayingLine(*Session);
+    };
+    TPtySession* s = &Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", "  100%"));
+    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "   90%"));
+    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "   80%"));
+    ExitThroughHotkey();
+
+    s = &Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", "   80%"));
+    ASSERT_NO_FATAL_FAILURE(press("p", ". ", "   80%"));
+    ExitThroughHotkey();
+
+    s = &Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(press("T", ". ", "   80%"));
+    // The capture starts anew with each run's player.
+    EXPECT_FALSE(FirstSound(Capture, 0).has_value()) << "music kept off played at start";
+    ASSERT_NO_FATAL_FAILURE(press("p", "> 22k_quon_remix", "   80%"));
+    EXPECT_TRUE(PollUntil(*s, [&] { return FirstSound(Capture, 0).has_value(); })) << "P plays nothing";
     ExitThroughHotkey();
 }
 
