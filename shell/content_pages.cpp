@@ -108,7 +108,8 @@ void TextPage(const TTextPage& page, bool instant) {
     ConClear();
     ShowAnsiFile(art, instant ? 0 : ArtSpeed);
     const TTextWindow& w = page.Window;
-    ViewText(body, w.X, w.Y, w.Width, w.Height, page.Text.Name, false);
+    // The viewer's height counts the rows below the window's first.
+    ViewText(body, w.X, w.Y, w.Width, static_cast<std::uint8_t>(w.Height - 1), page.Text.Name, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
 }
