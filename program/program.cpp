@@ -195,6 +195,7 @@ void LoadSettings() {
     const TSettings kept = KeptSettings.Load();
     ArtSpeed = kept.ArtSpeed;
     if (kept.Ascii) ArtSuffix = "_asc";
+    PlayMode = kept.PlayMode;
 }
 
 // A bad settings file is not used; the reader is told so for a moment
@@ -219,6 +220,7 @@ void StartUp(int argc, char** argv) {
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
+    TermKeys->OnTick = MusicTick;
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();

@@ -126,7 +126,7 @@ void ContentMenu(TReaderPlace& at) {
     bar.Current = at.MenuEntry;
     CurrentScreen = ContentMenuFile(menu);
     WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
-    const TText header = ScreenName(menu.Header.Name);
+    const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     try {
         for (;;) {
             if (!at.InArticle) {
@@ -141,8 +141,8 @@ void ContentMenu(TReaderPlace& at) {
             at.Instant = false;
             for (;;) {
                 const TContentEntry& e = menu.Entries[static_cast<std::size_t>(at.MenuEntry)];
-                const std::int32_t step =
-                    ArticlePage(IssueStore(), header, TText(e.File.Name), e.Title, e.Author, e.Category);
+                const std::int32_t step = ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name),
+                                                      e.Title, e.Author, e.Category);
                 if (step == 0) break;
                 at.MenuEntry = static_cast<std::int32_t>(Neighbour(menu, static_cast<std::size_t>(at.MenuEntry), step));
             }

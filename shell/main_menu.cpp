@@ -24,7 +24,14 @@ constexpr std::int32_t MenuScreenSpeed = 1000;
 // runs the shutdown sequence.
 void ExitProgram() { throw TLeaveProgram{}; }
 
-void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
+const TMenuOnShow* MenuOnShow = nullptr;
+
+// The menu on show switches at once; over the track menu's box it switches
+// when the box has closed and the menu is drawn again.
+void FlipArtVariant() {
+    ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText();
+    if (MenuOnShow != nullptr && !TrackMenuOpen) MenuOnShow->Redraw();
+}
 
 void SlowerArt() {
     ArtSpeed -= 20;
@@ -56,6 +63,21 @@ void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
 }
 
 }  // namespace
+
+TMenuOnShow::TMenuOnShow(const std::string& screen, TBar& bar, const TMenuColours& ansi, const TMenuColours& ascii)
+    : Screen(screen), Bar(bar), Ansi(ansi), Ascii(ascii), Below(MenuOnShow) {
+    MenuOnShow = this;
+}
+
+TMenuOnShow::~TMenuOnShow() { MenuOnShow = Below; }
+
+void TMenuOnShow::Redraw() const {
+    SetUpMenuBar(Bar, ArtSuffix.Empty() ? Ansi : Ascii);
+    WriteResource(ScreenName(Screen), CurrentScreen);
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(CurrentScreen, 0);
+}
 
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.HiColor = colours.HiColor;
@@ -119,9 +141,10 @@ void MainMenu(TReaderPlace& at) {
     const TText screen = TempDir() + TText(MainMenuFile);
     TText variant = ArtSuffix;
     PrepareMainMenu(bar, screen);
+    const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     try {
         for (;;) {
-            // "A" switches the main menu too, from the next time it is drawn.
+            // "A" in a submenu or page switches the main menu too.
             if (variant != ArtSuffix) {
                 variant = ArtSuffix;
                 PrepareMainMenu(bar, screen);

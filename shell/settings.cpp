@@ -51,12 +51,27 @@ bool ReadBoolean(const toml::node& node, std::string_view key, bool& out, std::s
     return true;
 }
 
+constexpr const char* PlayModeNames[] = {"repeat", "next", "shuffle"};
+
+bool ReadPlayMode(const toml::node& node, TPlayMode& out, std::string& fault) {
+    if (const auto* value = node.as_string()) {
+        for (int i = 0; i < 3; ++i)
+            if (value->get() == PlayModeNames[i]) {
+                out = static_cast<TPlayMode>(i);
+                return true;
+            }
+    }
+    fault = LineFault(node, "play_mode is \"repeat\", \"next\" or \"shuffle\"");
+    return false;
+}
+
 bool ReadKey(std::string_view key, const toml::node& node, TSettings& s, std::string& fault) {
     if (key == "art_speed")
         return ReadInteger(node, key, 0, std::numeric_limits<std::int32_t>::max(), s.ArtSpeed, fault);
     if (key == "ascii") return ReadBoolean(node, key, s.Ascii, fault);
     if (key == "music") return ReadBoolean(node, key, s.Music, fault);
     if (key == "volume") return ReadInteger(node, key, 0, MaxVolume, s.Volume, fault);
+    if (key == "play_mode") return ReadPlayMode(node, s.PlayMode, fault);
     fault = LineFault(node, "no setting is called " + std::string(key));
     return false;
 }
@@ -97,7 +112,8 @@ std::string SettingsText(const TSettings& s) {
         << "art_speed = " << s.ArtSpeed << "\n"
         << "ascii = " << (s.Ascii ? "true" : "false") << "\n"
         << "music = " << (s.Music ? "true" : "false") << "\n"
-        << "volume = " << s.Volume << "\n";
+        << "volume = " << s.Volume << "\n"
+        << "play_mode = \"" << PlayModeNames[static_cast<int>(s.PlayMode)] << "\"\n";
     return out.str();
 }
 
@@ -126,6 +142,7 @@ void KeepSettings() {
     TSettings now = KeptSettings.Written;
     now.ArtSpeed = ArtSpeed;
     now.Ascii = !ArtSuffix.Empty();
+    now.PlayMode = PlayMode;
     const TNowPlaying music = NowPlaying();
     if (music.State != TNowPlaying::TState::Off) {
         now.Music = music.State != TNowPlaying::TState::Stopped;

@@ -1,5 +1,5 @@
 // The reader's settings kept from one run to the next: the art speed, the
-// art variant, music on or off and its volume, in one TOML file under
+// art variant, music on or off, its volume and play mode, in one TOML file under
 // $XDG_CONFIG_HOME. Never for a served reader, whose settings would be a
 // stranger's for the next reader of the same account.
 #pragma once
@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "shell/music.h"
+
 struct TSettings {
     std::int32_t ArtSpeed = 30;
     bool Ascii = false;
     bool Music = true;
     std::int32_t Volume = 100;
+    TPlayMode PlayMode = TPlayMode::Repeat;
 
     friend bool operator==(const TSettings&, const TSettings&) = default;
 };
@@ -61,7 +64,8 @@ public:
 // The run's kept settings; start-up names the file and loads it.
 extern TKeptSettings KeptSettings;
 
-// The settings of the moment (the art speed and variant, and music on or
-// off and its volume unless music is off for the run, when the file's stay)
+// The settings of the moment (the art speed and variant, the play mode, and
+// music on or off and its volume unless music is off for the run, when the
+// file's stay)
 // written when they changed: called after every key that may change one.
 void KeepSettings();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -309,13 +310,18 @@ TEST_F(MusicTest, ANewTrackIsNamedOnTheBottomRowForAMoment) {
     ExitThroughHotkey();
 }
 
+std::string TrimRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
 // The now-playing line under the list: row 8, columns 6 to 50.
 std::string NowPlayingLine(const TPtySession& s) { return s.RowBytes(8).substr(5, 45); }
 
-// The seconds of the position the line shows ("0:42 / 1:08"), or -1.
+// The seconds of the position the line shows ("0:42/1:08"), or -1.
 int ShownSeconds(const TPtySession& s) {
     const std::string line = NowPlayingLine(s);
-    const std::size_t slash = line.find(" / ");
+    const std::size_t slash = line.find("/", 27);
     if (slash == std::string::npos || slash < 4) return -1;
     const std::string time = line.substr(slash - 4, 4);
     if (time[1] != ':') return -1;
@@ -329,7 +335,7 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
     Press("T", [](const TPtySession& t) { return TrackMenuShown(t) && Highlighted(t) == 0; });
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) {
         return NowPlayingLine(t).rfind("> 22k_quon_remix", 0) == 0 &&
-               NowPlayingLine(t).find(" / 1:08  100%") != std::string::npos;
+               NowPlayingLine(t).find("/1:08 100% one") != std::string::npos;
     })) << NowPlayingLine(s);
     EXPECT_NE(s.RowBytes(9).find(" space pause  , . seek  < > volume "), std::string::npos)
         << "the keys are not shown in the box";
@@ -352,9 +358,9 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
         << NowPlayingLine(s);
 
     // "<" and ">" step the volume by 10 %.
-    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("   90%") != std::string::npos; });
-    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("   80%") != std::string::npos; });
-    Press(">", [](const TPtySession& t) { return NowPlayingLine(t).find("   90%") != std::string::npos; });
+    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("  90%") != std::string::npos; });
+    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("  80%") != std::string::npos; });
+    Press(">", [](const TPtySession& t) { return NowPlayingLine(t).find("  90%") != std::string::npos; });
 
     // None of these keys reached the list: the highlight has not moved.
     EXPECT_EQ(Highlighted(s), 0);
@@ -364,6 +370,60 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return NowPlayingLine(t).rfind("> bicycle race", 0) == 0; }))
         << NowPlayingLine(s);
     ExitThroughHotkey();
+}
+
+// "/" goes from one (repeat) to all (next) to mix (shuffle): a track seeked
+// past its end is followed by the next, then by another at random, and in
+// repeat it goes round again; the mode is kept for the next run.
+TEST_F(MusicTest, PlayModesFollowATrackThatEnds) {
+    ExtraEnv = {"XDG_CONFIG_HOME=" + Dir + "/config"};
+    TPtySession& s = Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    const auto shows = [&](const std::string& start, const std::string& end) {
+        return [=](const TPtySession& t) {
+            const std::string line = TrimRight(NowPlayingLine(t));
+            return line.rfind(start, 0) == 0 && line.size() >= end.size() &&
+                   line.compare(line.size() - end.size(), end.size(), end) == 0;
+        };
+    };
+    ASSERT_TRUE(s.Send("T"));
+    ASSERT_TRUE(s.WaitUntil(shows("> 22k_quon_remix", " one"))) << NowPlayingLine(s);
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows("> 22k_quon_remix", " all"))) << NowPlayingLine(s);
+
+    // 70 s on is past the end of 1:08.
+    std::size_t from = FileSize(Capture);
+    ASSERT_TRUE(s.Send(std::string(7, '.')));
+    ASSERT_TRUE(s.WaitUntil(shows("> lady lucifer", " all"), 10000)) << NowPlayingLine(s);
+    HeardAfter(1, from);
+
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows("> lady lucifer", " mix"))) << NowPlayingLine(s);
+    ASSERT_TRUE(s.Send(std::string(19, '.')));
+    ASSERT_TRUE(s.WaitUntil(
+        [&](const TPtySession& t) {
+            return shows("> ", " mix")(t) && NowPlayingLine(t).rfind("> lady lucifer", 0) != 0 && ShownSeconds(t) < 30;
+        },
+        10000))
+        << NowPlayingLine(s);
+    const std::string shuffled = NowPlayingLine(s).substr(0, 26);
+
+    // Repeat: the module loops by itself, so past its end it goes round.
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows(shuffled, " one"))) << NowPlayingLine(s);
+    const int at = ShownSeconds(s);
+    ASSERT_TRUE(s.Send(std::string(40, '.')));
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return ShownSeconds(t) >= 0 && ShownSeconds(t) != at; }))
+        << NowPlayingLine(s);
+    s.Pump(500);
+    EXPECT_EQ(NowPlayingLine(s).substr(0, 26), shuffled) << "repeat went on to another track";
+
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows(shuffled, " all"))) << NowPlayingLine(s);
+    ExitThroughHotkey();
+    std::ifstream kept(Dir + "/config/vesk/settings.toml");
+    const std::string text{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("play_mode = \"next\"\n"), std::string::npos) << text;
 }
 
 // The volume and music on or off are kept for the next run: music kept off
@@ -379,23 +439,23 @@ TEST_F(MusicTest, VolumeAndMusicOffAreKeptForTheNextRun) {
     };
     TPtySession* s = &Start(CaptureConfig, Vesk);
     ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
-    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", "  100%"));
-    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "   90%"));
-    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "   80%"));
+    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", " 100%"));
+    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "  90%"));
+    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "  80%"));
     ExitThroughHotkey();
 
     s = &Start(CaptureConfig, Vesk);
     ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
-    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", "   80%"));
-    ASSERT_NO_FATAL_FAILURE(press("p", ". ", "   80%"));
+    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", "  80%"));
+    ASSERT_NO_FATAL_FAILURE(press("p", ". ", "  80%"));
     ExitThroughHotkey();
 
     s = &Start(CaptureConfig, Vesk);
     ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
-    ASSERT_NO_FATAL_FAILURE(press("T", ". ", "   80%"));
+    ASSERT_NO_FATAL_FAILURE(press("T", ". ", "  80%"));
     // The capture starts anew with each run's player.
     EXPECT_FALSE(FirstSound(Capture, 0).has_value()) << "music kept off played at start";
-    ASSERT_NO_FATAL_FAILURE(press("p", "> 22k_quon_remix", "   80%"));
+    ASSERT_NO_FATAL_FAILURE(press("p", "> 22k_quon_remix", "  80%"));
     EXPECT_TRUE(PollUntil(*s, [&] { return FirstSound(Capture, 0).has_value(); })) << "P plays nothing";
     ExitThroughHotkey();
 }

@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Art, ShellHelp, ::testing::Bool(),
 // included: the page opened next and the main menu when it comes back.
 class ShellArtVariant : public Shell, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ShellArtVariant, NextPageAndTheMainMenuSwitch) {
+TEST_P(ShellArtVariant, TheMainMenuSwitchesAtOnceAndTheNextPageToo) {
     const bool startAscii = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartToMenu(startAscii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
     const screens::Replay menu = Art("menu", startAscii);
@@ -422,7 +422,13 @@ TEST_P(ShellArtVariant, NextPageAndTheMainMenuSwitch) {
     ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
         << S->ScreenText();
     // The letter also goes into the list's quick search, which stays on "e d i t o r i a l".
+    // The main menu switches at once, and what opens next comes in the other variant too.
     Keys("a");
+    const screens::Replay switchedAtOnce = Art("menu", !startAscii);
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, switchedAtOnce, 1, 25, MainList); },
+        ScreenWait))
+        << S->ScreenText();
     Keys(Keys::Down, 3);
     Keys(Keys::Enter);
     const screens::Replay about = Art("about", !startAscii);
