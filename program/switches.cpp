@@ -9,6 +9,8 @@ const TSwitch Switches[] = {
     {"--utf8", "", "send code page 437 characters as UTF-8"},
     {"--cp437", "", "send them as single code page 437 bytes"},
     {"--music-cues", "", "no player: tell the terminal which track plays"},
+    {"--mouse", "", "the wheel and clicks also for a served reader"},
+    {"--no-mouse", "", "no wheel or clicks: the terminal selects text"},
     {"--issue", "DIR", "show the issue in folder DIR, not the built-in one"},
     {"--watch", "", "with --issue: take changed files in as they are saved"},
     {"--open", "PLACE", "start at a page, a menu or menu:entry of the issue"},
