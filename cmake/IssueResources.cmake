@@ -54,6 +54,8 @@ function(vesk_issue_resources target)
       VERBATIM)
     add_custom_target(vesk_issue_checked_${key} DEPENDS ${times})
   endif()
+  # Where the tracks' times are, for the tests that compare them.
+  set_property(GLOBAL PROPERTY ${target}_TRACK_TIMES ${times})
   add_custom_target(${target}_checked)
   add_dependencies(${target}_checked vesk_issue_checked_${key})
   vesk_embed_resources(${target}
