@@ -54,8 +54,6 @@ function(vesk_issue_resources target)
       VERBATIM)
     add_custom_target(vesk_issue_checked_${key} DEPENDS ${times})
   endif()
-  # Where the tracks' times are, for the tests that compare them.
-  set_property(GLOBAL PROPERTY ${target}_TRACK_TIMES ${times})
   add_custom_target(${target}_checked)
   add_dependencies(${target}_checked vesk_issue_checked_${key})
   vesk_embed_resources(${target}
@@ -64,4 +62,6 @@ function(vesk_issue_resources target)
     EXCLUDE ${left_out}
     EXTRA BASSMODL ${ARG_PLAYER} TRACK-TIMES ${times}
     DEPENDS bassmod vesk_issue_checked_${key})
+  # Where the tests find the measured times the target embeds.
+  set_target_properties(${target} PROPERTIES VESK_TRACK_TIMES ${times})
 endfunction()

@@ -23,6 +23,7 @@ const TSwitch Switches[] = {
     {"--web-readers", "N", "web readers at once, in all (200)"},
     {"--web-per-address", "N", "web readers at once from one address (4)"},
     {"--web-idle", "SECONDS", "end a web session idle this long (900)"},
+    {"--web-resume", "SECONDS", "keep a web session whose link dropped (60)"},
     {"--web-origin", "ORIGIN", "let pages from ORIGIN open sessions (repeatable)"},
     {"--web-proxy", "ADDRESS", "trust X-Forwarded-For from the proxy at ADDRESS"},
     {"--web-host", "NAME", "answer to host name NAME too (repeatable)"},
@@ -31,6 +32,9 @@ const TSwitch Switches[] = {
     {"--telnet-per-address", "N", "telnet calls at once from one address (4)"},
     {"--telnet-idle", "SECONDS", "end a call without a key this long (900)"},
     {"--telnet-time", "SECONDS", "end every call after this long (3600)"},
+    {"--door", "FILE", "run as a BBS door from drop file FILE"},
+    {"--idle", "SECONDS", "end a session idle this long, warned a minute before"},
+    {"--ssh-per-address", "N", "SSH sessions at once from one client address"},
     {"--help", "", "this text (on a terminal, the issue's help)"},
     {"--version", "", "print the version and end"},
 };

@@ -4,6 +4,7 @@
 
 #include "shell/issue.h"
 #include "shell/main_menu.h"
+#include "shell/page_title.h"
 #include "program/program.h"
 #include "shell/reading_places.h"
 #include "engine/resource_store.h"
@@ -104,6 +105,7 @@ void TextPage(const TTextPage& page, bool instant) {
     const TText body = TempDir() + TText(page.Id) + TText(".txt");
     WriteResource(ScreenName(page.Screen.Name), art);
     WriteResource(TText(page.Text.Name), body);
+    ShowPageTitle(page.Id);
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(art, instant ? 0 : ArtSpeed);
@@ -130,6 +132,7 @@ void ContentMenu(TReaderPlace& at) {
     try {
         for (;;) {
             if (!at.InArticle) {
+                ShowPageTitle(menu.Id);
                 if (!at.Instant) Transition();
                 ShowAnsiFile(CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
                 at.Instant = false;
@@ -161,6 +164,7 @@ std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const
     const TText headerFile = TempDir() + name + TText("_hdr.ans");
     WriteResource(store, name, text);
     WriteResource(store, header, headerFile);
+    ShowPageTitle(title.Str());
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(headerFile, HeaderScreenSpeed);

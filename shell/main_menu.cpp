@@ -7,6 +7,7 @@
 #include "shell/credits_box.h"
 #include "shell/issue.h"
 #include "shell/music.h"
+#include "shell/page_title.h"
 #include "shell/settings.h"
 #include "program/program.h"
 #include "engine/resource_store.h"
@@ -153,6 +154,7 @@ void MainMenu(TReaderPlace& at) {
             CurrentScreen = screen;
             // A place to come back to (a page or menu open) opens without the menu.
             if (at.Page < 0 && at.Menu < 0) {
+                ShowPageTitle("");
                 if (!at.Instant) Transition();
                 ShowAnsiFile(CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
                 at.Instant = false;
