@@ -21,6 +21,7 @@ namespace {
 
 // The last search word, kept from one page to the next for the session.
 TText KeptSearch;
+bool KeptSearchIsPattern = false;
 
 constexpr std::int32_t SubmenuScreenSpeed = 500;
 constexpr std::int32_t HeaderScreenSpeed = 1000;
@@ -50,6 +51,7 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
     viewer.WinWidth = width;
     viewer.WinHeight = height;
     viewer.KeptSearch = &KeptSearch;
+    viewer.KeptSearchIsPattern = &KeptSearchIsPattern;
     viewer.NeighbourKeys = neighbours;
     viewer.SaveAllowed = !NoSave;
     viewer.Load(path);
