@@ -79,12 +79,13 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, 
 // The largest window the picture is made for: a larger one (a size any
 // caller can set over SSH or telnet) is treated as this one, its canvas in
 // the same place, so memory and work stay bounded whatever size is claimed.
+// Beside the 1000 x 1000 bound, the cells of the shadow and the picture
+// (each with room for colours of its own) stay within 16 MB: a window of
+// more cells keeps its width and loses rows.
 inline constexpr int MaxViewCols = 1000;
 inline constexpr int MaxViewRows = 1000;
-// What one terminal cell costs: the shadow and the picture (which a
-// painter fills), each cell with room for colours of its own.
-static_assert(static_cast<std::size_t>(MaxViewCols) * MaxViewRows * 2 * sizeof(TShownCell) <= 24u << 20,
-              "the largest window fits in 24 MB");
+inline constexpr std::size_t MaxViewBytes = 16u << 20;
+inline constexpr int MaxViewCells = static_cast<int>(MaxViewBytes / (2 * sizeof(TShownCell)));
 
 // Fills the whole terminal, cols x rows cells row by row, instead of the
 // canvas: a view of art wider or taller than the canvas. The cells come
@@ -146,6 +147,15 @@ public:
     // and whether it was given back for good.
     bool Taken = false;
     bool Closed = false;
+    // The canvas as the last flush left the terminal, and which of its rows
+    // (bit row - 1) hold for the shadow: a row still the same in the canvas
+    // needs no comparing. A scroll the caller announced moves them along.
+    TConsoleScreenRec Flushed{};
+    std::uint64_t FlushedRows = 0;
+    struct TRowScroll {
+        int First = 0, Last = 0, Shift = 0;  // Shift 0: none announced
+    };
+    TRowScroll Announced;
     // Write counters, for the benches.
     std::uint64_t WriteCount = 0;
     std::uint64_t ByteCount = 0;
@@ -176,6 +186,11 @@ public:
     void PutLine(const TText& s);
     void PutTextAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
     void PutPiped(const TText& s);
+    // Moves canvas rows first..last, whole rows, up by shift (down when
+    // negative); the rows moved into keep what they held, for the caller to
+    // draw. The next flush scrolls the terminal by as much, where it can,
+    // instead of looking for the move.
+    void ScrollRows(int first, int last, int shift);
     // Outside columns 1-80 and rows 1-50 there is no cell: the answer is 7.
     std::uint8_t CellAttr(std::uint8_t col, std::uint8_t row) const;
     void CaptureScreen(TConsoleImageRec& image) const;
@@ -220,6 +235,10 @@ private:
     int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit,
                        const TBand& band) const;
     void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture, const TBand& band);
+    void ScrollBand(std::string& out, int top, int bottom, int shift);
+    bool ScrollAnnounced(std::string& out);
+    bool FlushChangedRows(std::string& out);
+    void RememberCanvas();
     void ClearTerminal(std::string& out);
     void MoveTermCursor(std::string& out, int termCol, int termRow);
     void SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell);
