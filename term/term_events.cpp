@@ -25,6 +25,11 @@ int EventPipe[2] = {-1, -1};
 // An event taken off the pipe and not yet acted on: one that comes while the
 // program is in the background waits until it is brought forward.
 bool EventDue = false;
+// The preview's folder watch (WatchDescriptor): its descriptor, its handler
+// and whether it has become readable.
+int WatchedFd = -1;
+void (*WatchHandler)() = nullptr;
+bool WatchDue = false;
 
 constexpr int EscapeAloneMs = 10;
 // How often a program in the background looks whether it has been brought forward.
@@ -49,6 +54,10 @@ int SelectOnce(bool watchInput, timeval* limit) {
         FD_SET(EventPipe[0], &fds);
         top = std::max(top, EventPipe[0]);
     }
+    if (WatchedFd >= 0) {
+        FD_SET(WatchedFd, &fds);
+        top = std::max(top, WatchedFd);
+    }
     const int n = select(top + 1, &fds, nullptr, nullptr, limit);
     if (n < 0) return errno == EINTR ? 0 : -1;
     if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
@@ -56,7 +65,18 @@ int SelectOnce(bool watchInput, timeval* limit) {
         EventDue = true;
         return 2;
     }
+    if (WatchedFd >= 0 && FD_ISSET(WatchedFd, &fds)) {
+        WatchDue = true;
+        if (n == 1) return 2;
+    }
     return n > 0 ? 1 : 0;
+}
+
+// The watched descriptor's turn, between two selects.
+void RunWatchHandler() {
+    if (!WatchDue) return;
+    WatchDue = false;
+    if (WatchHandler != nullptr) WatchHandler();
 }
 
 // Only the terminal's foreground process group may draw on it or read it.
@@ -186,6 +206,7 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
+        RunWatchHandler();
         if (timeoutMs != 0) FlushBeforeWait();
         timeval zero{};
         switch (SelectOnce(watchInput, &zero)) {
@@ -199,6 +220,12 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs) {
 
 }  // namespace
 
+void WatchDescriptor(int fd, void (*onReady)()) {
+    WatchedFd = fd;
+    WatchHandler = onReady;
+    WatchDue = false;
+}
+
 bool WaitReady(bool watchInput, int timeoutMs) {
     if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
     using Clock = std::chrono::steady_clock;
@@ -207,6 +234,7 @@ bool WaitReady(bool watchInput, int timeoutMs) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
+        RunWatchHandler();
         // A poll that does not wait leaves the output to build up.
         if (timeoutMs != 0) FlushBeforeWait();
         timeval tv{};

@@ -284,7 +284,7 @@ TEST(IssueFolder, BackupsAndDraftsLeaveTheCheckClean) {
     copy.Write("draftpage.txt", "");
     copy.Replace("issue.toml", "[menus.articles]",
                  "[pages.letters]\nscreen = \"menu\"\ntext = \"draftpage\"\n"
-                 "window = { x = 1, y = 5, width = 80, height = 17 }\ndraft = true\n\n[menus.articles]");
+                 "window = { x = 1, y = 5, width = 80, height = 18 }\ndraft = true\n\n[menus.articles]");
     copy.Replace("issue.toml", "file = \"screens\"", "file = \"letters\"\ndraft = true");
     copy.Replace("issue.toml", "{ text = \"e x i t\", opens = \"exit\" },",
                  "{ text = \"l e t t e r s\", opens = \"letters\" },\n    { text = \"e x i t\", opens = \"exit\" },");
