@@ -1,12 +1,15 @@
 #include "engine/issue_check.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
+
+#include "render/ansi_interp.h"
+#include "render/esc_parser.h"
+#include "term/canvas.h"
+#include "text/utf8.h"
 
 namespace {
 
-constexpr int Columns = 80;
 constexpr int ScreenRows = 25;
 constexpr unsigned char HeaderMarker = '!';
 constexpr std::size_t FaultsPerFile = 20;
@@ -39,191 +42,176 @@ int PipeNumber(std::string_view s, std::size_t at) {
     return n <= 23 ? n : -1;
 }
 
-bool AcceptedRendition(int code) {
+bool AcceptedRendition(std::int32_t code) {
     return code == 0 || code == 1 || code == 5 || code == 7 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47);
 }
 
-std::vector<int> Params(const std::string& p) {
-    std::vector<int> out;
-    std::size_t i = 0;
-    for (;;) {
-        const std::size_t j = std::min(p.find(';', i), p.size());
-        int v = 0;
-        for (std::size_t k = i; k < j; ++k) v = std::min(9999, v * 10 + (p[k] - '0'));
-        out.push_back(v);
-        if (j >= p.size()) break;
-        i = j + 1;
+// Whether the art display acts on a sequence's command.
+bool DisplayActsOn(TCsiCommand command) {
+    switch (command) {
+    case TCsiCommand::PreviousLine:
+    case TCsiCommand::Mode:
+    case TCsiCommand::Unknown: return false;
+    default: return true;
     }
-    return out;
 }
 
-// Replays an art file the way the art display and the escape interpreter
-// take it, on a screen of rows rows, and notes every fault on the way.
-class TArtReplay {
+// Replays an art file on a canvas of its own exactly as the art display
+// draws it (the same parser and the same interpreter), in a window of rows
+// rows, and notes every fault on the way.
+class TArtReplay : public TEscSinkBase {
 public:
-    TArtReplay(TFileFaults& faults, int rows) : Faults(faults), Rows(rows) {}
-
-    void Run(std::string_view art) {
-        for (std::size_t i = 0; i < art.size(); ++i) {
-            const auto c = static_cast<unsigned char>(art[i]);
-            if (c == 26 && State == TState::Text) return;  // the display ends here; SAUCE may follow
-            if (c == '|' && State == TState::Text) {
-                const int n = PipeNumber(art, i);
-                if (n >= 0) {
-                    i += 2;
-                    continue;
-                }
-                if (n == -1) Faults.Add(Line, "pipe code |" + std::string(art.substr(i + 1, 2)) + " is outside 00-23");
-            }
-            Feed(c);
-            if (c == '\n') ++Line;
-        }
+    TArtReplay(TFileFaults& faults, int rows) : Faults(faults), Rows(rows), Ansi(Canvas), Display(Ansi, true) {
+        Ansi.Parser.Syntax.Pipes = TPipeRule::Art;
+        Canvas.ClearAll();
     }
 
-    std::array<std::array<unsigned char, Columns>, ScreenRows> Cells{};
+    // As the art display reads a file: a byte 26 ends it (SAUCE may follow)
+    // except within a pipe code, whose bytes that make none are read again.
+    void Run(std::string_view art) {
+        std::size_t i = 0;
+        while (i < art.size()) {
+            const auto c = static_cast<unsigned char>(art[i]);
+            if (c == 26 && !Ansi.Parser.PipeOpen()) return;
+            const std::size_t again = Ansi.Parser.Feed(c, *this);
+            if (c == '\n') ++Line;
+            for (std::size_t k = 0; k < again; ++k)
+                if (art[i - k] == '\n') --Line;
+            i = i + 1 - again;
+        }
+        Ansi.Parser.Finish(*this);
+    }
+
+    // The parser's sink: each part noted, then drawn by the display's
+    // interpreter.
+    void Text(unsigned char c) { Put(c, false); }
+
+    void Control(unsigned char c) {
+        if (c == '\n') {
+            LineEnd();
+            return;
+        }
+        if (c != 0 && c != 9 && c != '\r') Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text");
+        if (c == 12) Below = false;
+        if (c == 0 || c == 8 || c == 9 || c == 12 || c == '\r')
+            Display.Control(c);
+        else
+            Put(c, true);
+    }
+
+    void Escape(unsigned char c) {
+        Faults.Add(Line, "an escape not followed by [ is dropped by the display");
+        Display.Escape(c);
+    }
+
+    void PipeColour(std::uint8_t n) { Display.PipeColour(n); }
+
+    void PipeRefused(std::string_view code) {
+        if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
+            Faults.Add(Line, "pipe code |" + std::string(code) + " is outside 00-23");
+    }
+
+    void Csi(const TCsi& csi) {
+        NoteSequence(csi);
+        Display.Csi(csi);
+    }
+
+    TCanvas Canvas;
 
 private:
-    enum class TState { Text, Escape, Sequence };
+    // Whether the cursor has gone past the window's last row; the canvas
+    // keeps it on its own last row, so this is told apart here.
+    bool PastTheWindow() const { return Below || Canvas.CurRow > Rows; }
 
-    void Feed(unsigned char c) {
-        switch (State) {
-        case TState::Escape:
-            State = c == '[' ? TState::Sequence : TState::Text;
-            if (c != '[') Faults.Add(Line, "an escape not followed by [ is dropped by the display");
-            Param.clear();
-            return;
-        case TState::Sequence:
-            if ((c >= '0' && c <= '9') || c == ';' || c == '?') {
-                if (Param.size() < 64) Param.push_back(static_cast<char>(c));
-                return;
-            }
-            State = TState::Text;
-            Final(c);
-            return;
-        case TState::Text: Text(c); return;
-        }
-    }
-
-    void Text(unsigned char c) {
-        switch (c) {
-        case 0: return;
-        case 27: State = TState::Escape; return;
-        case '\r': Col = 1; return;
-        case '\n':
-            if (JustWrapped)
-                Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
-            JustWrapped = false;
-            Col = 1;
-            if (Row >= Rows && !Tall) {
-                Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
-                Tall = true;
-            }
-            ++Row;
-            return;
-        case 9: Col = std::min(Columns, Col + 8); return;
-        default: break;
-        }
-        if (c < 32) {
-            Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text");
-            return;
-        }
-        Put(c);
-    }
-
-    void Put(unsigned char c) {
-        if (Row > Rows) {
-            if (!Tall) Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
+    void Put(unsigned char c, bool control) {
+        if (PastTheWindow() && !Tall) {
+            Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
             Tall = true;
-            return;
         }
-        if (Row <= ScreenRows) Cells[static_cast<std::size_t>(Row - 1)][static_cast<std::size_t>(Col - 1)] = c;
-        JustWrapped = false;
-        if (Col < Columns) {
-            ++Col;
-            return;
-        }
-        Col = 1;
-        ++Row;
-        JustWrapped = true;
+        const bool wraps = Canvas.CurCol == CanvasCols;
+        if (wraps && Canvas.CurRow >= Rows) Below = true;
+        if (control)
+            Display.Control(c);
+        else
+            Display.Text(c);
+        JustWrapped = wraps;
     }
 
-    void Final(unsigned char c) {
-        const std::vector<int> p = Params(Param);
-        const bool privateMode = Param.find('?') != std::string::npos;
-        if (privateMode && c != 'm') {
-            Faults.Add(Line,
-                       std::string("escape sequence ending in ") + static_cast<char>(c) + " is dropped by the display");
+    void LineEnd() {
+        if (JustWrapped)
+            Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
+        JustWrapped = false;
+        if (PastTheWindow() || Canvas.CurRow >= Rows) {
+            if (!Tall) Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
+            Tall = true;
+            Below = true;
+        }
+        Display.Control('\n');
+    }
+
+    void NoteSequence(const TCsi& csi) {
+        const bool privateMode = csi.Private();
+        if (privateMode && csi.Command != TCsiCommand::Rendition) {
+            Faults.Add(Line, std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
+                                 " is dropped by the display");
             return;
         }
         JustWrapped = false;
-        switch (c) {
-        case 'C':
-            if (Col + std::max(1, p[0]) > Columns)
+        TCsiParams p(csi.Params);
+        switch (csi.Command) {
+        case TCsiCommand::CursorForward:
+            if (Canvas.CurCol + static_cast<std::int64_t>(p.Count()) > CanvasCols)
                 Faults.Add(Line, "cursor forward past column 80: the art is wider than 80 columns");
-            Col = std::min(Columns, Col + std::max(1, p[0]));
             return;
-        case 'D': Col = std::max(1, Col - std::max(1, p[0])); return;
-        case 'A': Row = std::max(1, Row - std::max(1, p[0])); return;
-        case 'B': Row += std::max(1, p[0]); return;
-        case 'E':
-            Col = 1;
-            Row += std::max(1, p[0]);
+        case TCsiCommand::CursorDown:
+        case TCsiCommand::NextLine:
+            if (Canvas.CurRow + static_cast<std::int64_t>(p.Count()) > Rows) Below = true;
             return;
-        case 'G': Col = 1; return;
-        case 'H':
-        case 'f':
-            Row = std::max(1, p[0]);
-            Col = std::max(1, p.size() > 1 ? p[1] : 1);
-            if (Col > Columns) {
+        case TCsiCommand::Position: {
+            const std::int32_t row = p.Count();
+            if (p.Count() > CanvasCols)
                 Faults.Add(Line, "cursor position past column 80: the art is wider than 80 columns");
-                Col = Columns;
-            }
-            if (Row > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows));
+            if (row > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows));
+            Below = row > Rows;
             return;
-        case 'J':
-            Cells = {};
-            Row = Col = 1;
-            return;
-        case 'K':
-        case 's':
-        case 'u':
-        case 'n': return;
-        case 'm':
-            for (const int code : p)
+        }
+        case TCsiCommand::CursorUp:
+        case TCsiCommand::EraseScreen:
+        case TCsiCommand::Restore: Below = false; return;
+        case TCsiCommand::Rendition:
+            while (!p.Empty()) {
+                const std::int32_t code = p.Next();
                 if (privateMode || !AcceptedRendition(code))
                     Faults.Add(Line, "colour parameter " + std::to_string(code) + " is dropped by the display");
+            }
             return;
         default:
-            if (c >= 0x40 && c <= 0x7E)
-                Faults.Add(Line, std::string("escape sequence ending in ") + static_cast<char>(c) +
+            if (DisplayActsOn(csi.Command)) return;
+            if (csi.ProperFinal())
+                Faults.Add(Line, std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
                                      " is dropped by the display");
             else
-                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(c));
+                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(csi.Final));
             return;
         }
     }
 
     TFileFaults& Faults;
     int Rows;
-    TState State = TState::Text;
-    std::string Param;
-    int Col = 1;
-    int Row = 1;
+    TAnsiState Ansi;
+    TAnsiSink Display;
     std::size_t Line = 1;
     bool JustWrapped = false;
     bool Tall = false;
+    bool Below = false;
 };
 
 // A text saved as UTF-8: a BOM, or a well-formed multi-byte sequence.
 bool LooksUtf8(std::string_view s) {
     if (s.substr(0, 3) == "\xEF\xBB\xBF") return true;
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
-        if (extra == 0 || i + extra >= s.size()) continue;
-        bool ok = true;
-        for (std::size_t k = 1; k <= extra; ++k) ok = ok && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok) return true;
+        const TUtf8Char ch = DecodeUtf8Char(s.substr(i));
+        if (ch.Status == TUtf8Status::Whole && ch.Length > 1) return true;
     }
     return false;
 }
@@ -234,10 +222,8 @@ bool LooksUtf8(std::string_view s) {
 bool ArtLooksUtf8(std::string_view s) {
     if (s.substr(0, 3) == "\xEF\xBB\xBF") return true;
     for (std::size_t i = 0; i + 2 < s.size(); ++i) {
-        const auto a = static_cast<unsigned char>(s[i]);
-        const auto b = static_cast<unsigned char>(s[i + 1]);
-        const auto c = static_cast<unsigned char>(s[i + 2]);
-        if (a == 0xE2 && b >= 0x80 && b <= 0x9F && (c & 0xC0) == 0x80) return true;
+        const TUtf8Char ch = DecodeUtf8Char(s.substr(i, 3));
+        if (ch.Status == TUtf8Status::Whole && ch.Code >= 0x2000 && ch.Code <= 0x27FF) return true;
     }
     return false;
 }
@@ -375,15 +361,20 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
     return faults.Faults;
 }
 
-std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {
+TCanvas ReplayArt(std::string_view art) {
     TFileFaults ignored("");
-    TArtReplay replay(ignored, ScreenRows);
+    TArtReplay replay(ignored, CanvasRows);
     replay.Run(art);
+    return replay.Canvas;
+}
+
+std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {
+    const TCanvas canvas = ReplayArt(art);
     std::vector<TMarkerRun> runs;
     bool inRun = false;
     for (int y = 1; y <= ScreenRows; ++y) {
-        for (int x = 1; x <= Columns; ++x) {
-            if (replay.Cells[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] != HeaderMarker) {
+        for (int x = 1; x <= CanvasCols; ++x) {
+            if (canvas.CellChar(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) != HeaderMarker) {
                 inRun = false;
                 continue;
             }

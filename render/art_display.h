@@ -1,6 +1,8 @@
 // ANSI art file display: draws a file byte by byte through the escape
 // interpreter, with 6 ms pauses the reader can speed up, slow down or stop,
-// and pipe colour codes turned into escape text.
+// and pipe colour codes turned into escape text. The bytes go through the
+// escape parser with the art rule for pipe codes; the display reads the two
+// bytes after a "|" at once and gives back those that make no code.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@ using TArtPause = void (*)(std::uint16_t ms);
 // State of one display call; everything ends with it.
 class TArtDisplay {
 public:
+    explicit TArtDisplay(TCanvas& canvas) : Ansi(canvas) { Ansi.Parser.Syntax.Pipes = TPipeRule::Art; }
+
     TAnsiState Ansi;
     int File = -1;
     std::uint8_t Block[ArtBlockSize] = {};
@@ -37,7 +41,6 @@ public:
     // Origins of the last two bytes handed out, the latest at index 1.
     TArtOrigin Recent[2] = {TArtOrigin::End, TArtOrigin::End};
 
-    TArtDisplay() = default;
     ~TArtDisplay();
     TArtDisplay(const TArtDisplay&) = delete;
     TArtDisplay& operator=(const TArtDisplay&) = delete;
@@ -58,6 +61,3 @@ bool IsArtKey(const TKey& key);
 // The next byte of the file; 26 from the end of the file on.
 std::uint8_t ReadArtChar(TArtDisplay& d);
 
-// The escape text of pipe colour code n (0 to 23); codes 0-7 keep the
-// current background.
-TText PipeToAnsi(std::uint8_t n);

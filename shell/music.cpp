@@ -20,6 +20,7 @@
 #include "shell/work_dir.h"
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
+#include "render/pipe_writer.h"
 #include "term/console.h"
 #include "text/sealed_copies.h"
 #include "text/text_helpers.h"
@@ -290,7 +291,7 @@ void DrawNowPlaying() {
 void DrawTrackBox() {
     const TResource* box = FindResource(IssueStore(), ScreenName(Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
-    TAnsiState ansi;
+    TAnsiState ansi(*Screen);
     const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
     std::uint8_t row = 1;
     for (const std::string_view& line : lines) {

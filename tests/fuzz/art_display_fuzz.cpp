@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(art >= 0);
     TermEncoding = utf8Keys ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     {
-        TArtDisplay d;
+        TArtDisplay d(*Screen);
         d.Pause = NoPause;
         RunArtDisplay(d, TText(FdPath(art)), speed);
         FUZZ_CHECK(d.File == -1);

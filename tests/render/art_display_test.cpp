@@ -61,7 +61,7 @@ protected:
 
     int PausesFor(const std::string& bytes, std::int32_t speed) {
         Pauses = 0;
-        TArtDisplay d;
+        TArtDisplay d(*Screen);
         Show(d, Art(bytes), speed);
         return Pauses;
     }
@@ -208,7 +208,7 @@ TEST_F(ArtDisplayTest, SlashTakesTheSecondCommandLineArgument) {
 TEST_F(ArtDisplayTest, EscapeStopsAfterTheCurrentByte) {
     TermKeys->EscapeWaitMs = 0;
     SendKeys("\x1b");
-    TArtDisplay d;
+    TArtDisplay d(*Screen);
     Show(d, Art(std::string(ArtBlockSize + 500, 'A')), 0);
     EXPECT_EQ(CellText(1, 1, 3), "A  ");
     EXPECT_EQ(d.Position, 1);
@@ -268,7 +268,7 @@ TEST_F(ArtDisplayTest, MissingFileIsReported) {
 TEST_F(ArtDisplayTest, ReadFailureEndsLikeEndOfFile) {
     FillScreen('.');
     ConGoto(1, 1);
-    TArtDisplay d;
+    TArtDisplay d(*Screen);
     Show(d, Dir, 0);
     EXPECT_TRUE(d.AtEnd);
     EXPECT_EQ(CellText(1, 1, 2), "..");
@@ -298,18 +298,14 @@ TEST_F(ArtDisplayTest, InterpreterStateEndsWithTheDisplay) {
 }
 
 TEST(PipeToAnsi, EscapeTextOfEachCode) {
-    TOutput out(false);
-    Screen = &out;
-    ConSetAttr(0x1E);
-    EXPECT_EQ(PipeToAnsi(7).Str(), "\x1b[0;37m\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(0).Str(), "\x1b[0;30m\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(1).Str(), "\x1b[0;34m\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(12).Str(), "\x1b[1;31m");
-    EXPECT_EQ(PipeToAnsi(15).Str(), "\x1b[1;37m");
-    EXPECT_EQ(PipeToAnsi(17).Str(), "\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(22).Str(), "\x1b[43m");
-    EXPECT_EQ(PipeToAnsi(24).Str(), "");
-    Screen = nullptr;
+    EXPECT_EQ(PipeToAnsi(7, 0x1E).Str(), "\x1b[0;37m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(0, 0x1E).Str(), "\x1b[0;30m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(1, 0x1E).Str(), "\x1b[0;34m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(12, 0x1E).Str(), "\x1b[1;31m");
+    EXPECT_EQ(PipeToAnsi(15, 0x1E).Str(), "\x1b[1;37m");
+    EXPECT_EQ(PipeToAnsi(17, 0x1E).Str(), "\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(22, 0x1E).Str(), "\x1b[43m");
+    EXPECT_EQ(PipeToAnsi(24, 0x1E).Str(), "");
 }
 
 }  // namespace

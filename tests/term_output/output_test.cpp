@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "render/pipe_writer.h"
 #include "term/screen_output.h"
 #include "tests/term_output/write_capture.h"
 
@@ -597,7 +598,7 @@ TEST_F(OutputTest, PutPipedColourCodes) {
     for (const auto& c : cases) {
         Out->ClearAll();
         Out->SetColour(c.StartAttr);
-        Out->PutPiped(c.Text);
+        PutPiped(*Out, c.Text);
         EXPECT_EQ(Out->CurAttr, c.EndAttr) << c.Text;
         const std::string shown = c.Shown;
         for (std::size_t i = 0; i < shown.size(); ++i)
