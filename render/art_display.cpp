@@ -11,6 +11,7 @@
 #include <string>
 
 #include "render/command_line.h"
+#include "text/file_io.h"
 #include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 
@@ -108,10 +109,6 @@ bool Step(TArtDisplay& d) {
 
 }  // namespace
 
-TArtDisplay::~TArtDisplay() {
-    if (File >= 0) close(File);
-}
-
 void ShowAnsiFile(const TText& name, std::int32_t speed) {
     TArtDisplay d(*Screen);
     RunArtDisplay(d, name, speed);
@@ -125,13 +122,13 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
     d.AtEnd = false;
     d.HeldCount = 0;
     d.Speed = speed;
-    d.File = OpenForReading(name.Str());
-    if (d.File < 0) {
+    const TFd file(OpenForReading(name.Str()));
+    if (file.Fd < 0) {
         d.Ansi.Canvas.PutLine(TText("File ") + name + TText(" not found."));
         return;
     }
+    d.File = file.Fd;
     while (!d.Stop && Step(d)) {}
-    close(d.File);
     d.File = -1;
 }
 

@@ -26,6 +26,7 @@ public:
     explicit TArtDisplay(TCanvas& canvas) : Ansi(canvas) { Ansi.Parser.Syntax.Pipes = TPipeRule::Art; }
 
     TAnsiState Ansi;
+    // The file while the display reads it; its owner is the display call.
     int File = -1;
     std::uint8_t Block[ArtBlockSize] = {};
     std::uint16_t Count = 0;     // bytes in Block from the last read
@@ -41,7 +42,6 @@ public:
     // Origins of the last two bytes handed out, the latest at index 1.
     TArtOrigin Recent[2] = {TArtOrigin::End, TArtOrigin::End};
 
-    ~TArtDisplay();
     TArtDisplay(const TArtDisplay&) = delete;
     TArtDisplay& operator=(const TArtDisplay&) = delete;
 };

@@ -47,14 +47,8 @@ std::string ReadSmallFile(const std::string& path) {
     if (file.Fd < 0 || fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::size_t>(st.st_size) > MaxPlacesBytes)
         return {};
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = read(file.Fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {};
-        done += static_cast<std::size_t>(n);
-    }
+    std::string data;
+    if (ReadAll(file.Fd, MaxPlacesBytes, data) != TReadEnd::Whole) return {};
     return data;
 }
 

@@ -23,17 +23,7 @@ namespace {
 // The whole file, or false when it cannot be opened or read to its end.
 bool ReadWholeFile(const char* path, std::string& out) {
     const TFd file(OpenForReading(path));
-    if (file.Fd < 0) return false;
-    char buf[4096];
-    ssize_t n;
-    for (;;) {
-        n = read(file.Fd, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    return n == 0;
+    return file.Fd >= 0 && ReadAll(file.Fd, out.max_size(), out) == TReadEnd::Whole;
 }
 
 // Lines end at CR, LF or CR LF; a line end at the very end starts no line.
