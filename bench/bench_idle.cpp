@@ -3,10 +3,13 @@
 // for a few seconds the readiness waits it makes (select, pselect6, poll,
 // ppoll, through strace when it is installed), its blocking sleeps
 // (voluntary context switches) and the bytes it writes. The wave moves one
-// character per 60 ms, so one wait per step is 16.7 a second.
+// character per 60 ms, so one wait per step is 16.7 a second. Then the
+// processor time it takes while idle in windows of growing size, up to one
+// far beyond the largest it draws for.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,12 +29,28 @@ constexpr int SampleSeconds = 3;
     std::exit(1);
 }
 
-long VoluntarySwitches(pid_t pid) {
+// A field of /proc/PID/status as a number ("voluntary_ctxt_switches", "VmRSS").
+long StatusField(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     return -1;
+}
+
+long VoluntarySwitches(pid_t pid) { return StatusField(pid, "voluntary_ctxt_switches"); }
+
+// User and system time of the process so far, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    long utime = 0, stime = 0;
+    // Fields 14 and 15 (utime, stime), counted from the state after the name.
+    if (std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
 }
 
 // Reads what arrives for ms milliseconds; the byte count.
@@ -119,6 +138,18 @@ int main(int argc, char** argv) {
         std::printf("  readiness waits     (strace not installed)\n");
     std::printf("  blocking sleeps     %6.1f /s\n", static_cast<double>(switches) / SampleSeconds);
     std::printf("  bytes written       %6.1f /s\n", static_cast<double>(bytes) / SampleSeconds);
+
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const winsize window : {winsize{25, 80, 0, 0}, winsize{200, 400, 0, 0}, winsize{1000, 1000, 0, 0},
+                                 winsize{65535, 65535, 0, 0}}) {
+        ioctl(master, TIOCSWINSZ, &window);
+        Drain(master, 1000);  // the repaint at the new size
+        const long before = CpuTicks(pid);
+        Drain(master, SampleSeconds * 1000);
+        const double seconds = static_cast<double>(CpuTicks(pid) - before) / tick;
+        std::printf("  processor, %5d x %-5d %5.1f %%  (RSS %ld KiB)\n", window.ws_col, window.ws_row,
+                    100.0 * seconds / SampleSeconds, StatusField(pid, "VmRSS"));
+    }
 
     std::fflush(stdout);
     Leave(pid, master);

@@ -39,8 +39,10 @@ install(CODE "
        FILES \"${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf\")
   file(INSTALL DESTINATION \"\${doc}/examples/nginx\" TYPE FILE
        FILES \"${PROJECT_SOURCE_DIR}/contrib/nginx/vesk-web.conf\")
-  file(INSTALL DESTINATION \"\${doc}/examples/systemd\" TYPE FILE
-       FILES \"${PROJECT_SOURCE_DIR}/contrib/systemd/vesk-web.service\")
+  # The unit starts the program where this installation puts it.
+  file(READ \"${PROJECT_SOURCE_DIR}/contrib/systemd/vesk-web.service\" unit)
+  string(REPLACE \"=/usr/bin/vesk \" \"=\${root}/${CMAKE_INSTALL_BINDIR}/\${VESK_PACKAGE_NAME} \" unit \"\${unit}\")
+  file(WRITE \"\$ENV{DESTDIR}\${doc}/examples/systemd/vesk-web.service\" \"\${unit}\")
   if(VESK_DEBIAN_LAYOUT)
     set(program \"\$ENV{DESTDIR}\${root}/${CMAKE_INSTALL_BINDIR}/\${VESK_PACKAGE_NAME}\")
     execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note

@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include "program/switches.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +27,8 @@
 #include "term/term_caps.h"
 #include "term/term_events.h"
 #include "term/term_guard.h"
+#include "text/file_io.h"
+#include "text/file_save.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 
@@ -68,7 +72,6 @@ void SetLineInputDefaults() {
     InputChanged = false;
 }
 
-bool IsHelpSwitch(const TText& s) { return s == "--help" || s == "/h" || s == "-h" || s == "help"; }
 
 void ReadSwitches(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -81,7 +84,7 @@ void ReadSwitches(int argc, char** argv) {
             NoSave = true;
         else if (s == "--music-cues")
             MusicCues = true;
-        else if (IsHelpSwitch(s))
+        else if (IsHelpSwitch(s.Str()))
             ShowHelpText();
     }
 }
@@ -94,7 +97,7 @@ void ChooseTermEncoding(int argc, char** argv) {
     std::optional<TTermEncoding> forced;
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
-        if (IsHelpSwitch(s)) {
+        if (IsHelpSwitch(s.Str())) {
             if (!forced) forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
             break;
         }
@@ -121,7 +124,7 @@ TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
     TIssueSwitches found;
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
-        if (IsHelpSwitch(s)) break;
+        if (IsHelpSwitch(s.Str())) break;
         if ((s == "--issue" || s == "--check") && i + 1 < argc) {
             found.Check = s == "--check";
             found.Dir = argv[++i];
@@ -159,6 +162,7 @@ void StartUp(int argc, char** argv) {
     SetLineInputDefaults();
     ReadSwitches(argc, argv);
     CreateWorkDir();
+    TermGuardAddCleanup(DropSaveTemporary);
 }
 
 namespace {
@@ -197,7 +201,34 @@ void Shutdown(const std::string& goodbye) {
     TermKeys = nullptr;
 }
 
+namespace {
+
+enum class TPlainText { None, Version, Usage };
+
+// "--version", or "--help" with standard output not a terminal (a pipe, a
+// file): plain text on standard output, nothing sent to the terminal.
+TPlainText PlainTextAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsVersionSwitch(s.Str())) return TPlainText::Version;
+        if (IsHelpSwitch(s.Str())) return isatty(STDOUT_FILENO) ? TPlainText::None : TPlainText::Usage;
+    }
+    return TPlainText::None;
+}
+
+// Named as the issue's package names the program and its version.
+int PrintPlainText(TPlainText what) {
+    NeedIssue();
+    const std::string& program = Issue.Package.Name;
+    const std::string text =
+        what == TPlainText::Version ? VersionText(program, Issue.Package.Version) : UsageText(program, Issue.Title);
+    return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? 0 : 1;
+}
+
+}  // namespace
+
 int ProgramMain(int argc, char** argv) {
+    if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
     if (issue.Check) return CheckIssueFolder(issue.Dir);
     if (!issue.Dir.empty()) {

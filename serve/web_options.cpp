@@ -1,5 +1,7 @@
 #include "serve/web_options.h"
 
+#include "serve/web_address.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -68,7 +70,21 @@ std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args,
                 return std::nullopt;
             }
         } else if (name == "--web-proxy") {
-            options.TrustProxy = true;
+            const auto proxy = hasValue ? ParseAddress(args[i + 1]) : std::nullopt;
+            if (!proxy) {
+                error = "--web-proxy takes the proxy's address, such as 127.0.0.1";
+                return std::nullopt;
+            }
+            options.Proxies.push_back(proxy->to_string());
+            ++i;
+        } else if (name == "--web-host") {
+            const auto host = hasValue ? HostName(args[i + 1]) : std::nullopt;
+            if (!host || args[i + 1].find(':') != std::string::npos) {
+                error = "--web-host takes a host name without a port, such as mag.example.net";
+                return std::nullopt;
+            }
+            options.Hosts.push_back(*host);
+            ++i;
         } else if (name == "--web-origin") {
             if (!hasValue) {
                 error = "--web-origin takes an origin such as https://mag.example.net";

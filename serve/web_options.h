@@ -13,7 +13,8 @@ struct TWebOptions {
     int MaxPerAddress = 4;              // sessions at once from one address
     int IdleSeconds = 900;              // a session without a key for this long ends
     std::vector<std::string> Origins;   // pages elsewhere allowed to open sessions
-    bool TrustProxy = false;            // X-Forwarded-For from a loopback peer names the reader
+    std::vector<std::string> Proxies;   // peers whose X-Forwarded-For names the reader
+    std::vector<std::string> Hosts;     // host names the room answers to, besides addresses and localhost
 };
 
 // True when the command line asks for the web reading room ("--web" in any
@@ -21,7 +22,9 @@ struct TWebOptions {
 bool WebRoomRequested(int argc, char** argv);
 
 // Reads "--web [ADDR:]PORT", "--web-readers N", "--web-per-address N",
-// "--web-idle SECONDS", "--web-origin ORIGIN" (any number) and
-// "--web-proxy"; other arguments are left alone. ADDR may be a name, an IPv4
-// address or a bracketed IPv6 one. On a bad value, error holds the reason.
+// "--web-idle SECONDS", and any number of "--web-origin ORIGIN",
+// "--web-proxy ADDRESS" and "--web-host NAME"; other arguments are left
+// alone. ADDR may be a name, an IPv4 address or a bracketed IPv6 one.
+// Proxy addresses are kept in the form the room prints them, names in
+// lower case. On a bad value, error holds the reason.
 std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args, std::string& error);

@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "shell/issue.h"
 #include "shell/music.h"
 #include "engine/resource_store.h"
+#include "serve/web_address.h"
 #include "serve/web_session.h"
 #include "term/term_guard.h"
 
@@ -63,12 +65,6 @@ std::string Lower(beast::string_view s) {
     return out;
 }
 
-bool IsLoopback(const asio::ip::address& a) {
-    if (a.is_loopback()) return true;
-    return a.is_v6() && a.to_v6().is_v4_mapped() &&
-           asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).is_loopback();
-}
-
 // A page may open a session when it comes from this very host (as the
 // browser reached it), or from an origin the switches allow. Clients that
 // are no browser send no Origin.
@@ -83,20 +79,19 @@ bool OriginAllowed(const TWebRoomState& room, const http::request<http::empty_bo
     return false;
 }
 
-// The reader's address: the peer's, or behind a trusted proxy on this host
-// the last address the proxy put in X-Forwarded-For.
-std::string ReaderAddress(const TWebRoomState& room, const asio::ip::address& peer,
-                          const http::request<http::empty_body>& request) {
-    if (!room.Options.TrustProxy || !IsLoopback(peer)) return peer.to_string();
-    const std::string_view forwarded = View(request["X-Forwarded-For"]);
-    if (forwarded.empty()) return peer.to_string();
-    std::string_view last =
-        forwarded.substr(forwarded.rfind(',') == std::string_view::npos ? 0 : forwarded.rfind(',') + 1);
-    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
-    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-    TErrorCode ec;
-    const asio::ip::address parsed = asio::ip::make_address(std::string(last), ec);
-    return ec ? peer.to_string() : parsed.to_string();
+bool IsProxy(const TWebRoomState& room, const asio::ip::address& peer) {
+    const std::string address = peer.to_string();
+    return std::find(room.Options.Proxies.begin(), room.Options.Proxies.end(), address) != room.Options.Proxies.end();
+}
+
+// The reader: the peer, or behind a proxy named by --web-proxy the address
+// that proxy put last in X-Forwarded-For. Anyone else's header counts for
+// nothing.
+TReader ReaderOf(const TWebRoomState& room, const asio::ip::address& peer,
+                 const http::request<http::empty_body>& request) {
+    asio::ip::address reader = peer;
+    if (IsProxy(room, peer)) reader = ForwardedAddress(View(request["X-Forwarded-For"])).value_or(peer);
+    return {reader.to_string(), AddressKey(reader)};
 }
 
 // "/tracks/N" with N from 1 to the issue's count; 0 otherwise.
@@ -125,8 +120,7 @@ public:
     int Served = 0;
 
     THttpConnection(TWebRoomState& room, tcp::socket socket, const asio::ip::address& peer)
-        : Room(room), Stream(std::move(socket)), Peer(peer),
-          Slot(room.Connections, room.ConnectionsFrom, peer.to_string()) {}
+        : Room(room), Stream(std::move(socket)), Peer(peer), Slot(room.Connections, room.ConnectionsFrom, AddressKey(peer)) {}
 
     void Read() {
         Parser.emplace();
@@ -182,14 +176,17 @@ public:
     }
 
     void Handle(http::request<http::empty_body> request) {
-        const std::string reader = ReaderAddress(Room, Peer, request);
+        if (!HostAllowed(View(request[http::field::host]), Room.Options.Hosts))
+            return SendText(request, http::status::misdirected_request,
+                            "this room does not answer to that host name (see --web-host)\n");
+        TReader reader = ReaderOf(Room, Peer, request);
         std::string_view target = View(request.target());
         target = target.substr(0, target.find('?'));
         if (beast::websocket::is_upgrade(request)) {
             if (target != "/ws") return SendText(request, http::status::not_found, "not found\n");
             if (!OriginAllowed(Room, request))
                 return SendText(request, http::status::forbidden, "this page may not open a session here\n");
-            return StartWebSession(Room, std::move(Stream), std::move(request), reader);
+            return StartWebSession(Room, std::move(Stream), std::move(request), std::move(reader));
         }
         if (request.method() != http::verb::get)
             return SendText(request, http::status::method_not_allowed, "only GET\n");
@@ -201,8 +198,8 @@ public:
         SendText(request, http::status::not_found, "not found\n");
     }
 
-    void SendPage(const http::request<http::empty_body>& request, const std::string& reader) {
-        if (Room.SessionsFull(reader))
+    void SendPage(const http::request<http::empty_body>& request, const TReader& reader) {
+        if (Room.SessionsFull(reader.Key))
             return SendText(request, http::status::service_unavailable, FullPage, "text/html; charset=utf-8");
         const bool gzip = AcceptsGzip(request);
         const TResource* page = FindResource(WebPageResources, gzip ? "pagegz" : "page");
@@ -248,9 +245,8 @@ public:
         TErrorCode ec;
         const tcp::endpoint peer = socket.remote_endpoint(ec);
         if (ec) return;
-        const std::string address = peer.address().to_string();
-        const auto from = Room.ConnectionsFrom.find(address);
-        const bool proxied = Room.Options.TrustProxy && IsLoopback(peer.address());
+        const auto from = Room.ConnectionsFrom.find(AddressKey(peer.address()));
+        const bool proxied = IsProxy(Room, peer.address());
         if (Room.Connections >= MaxHttpConnections ||
             (!proxied && from != Room.ConnectionsFrom.end() && from->second >= MaxHttpPerAddress))
             return;  // the socket closes as it goes

@@ -226,8 +226,8 @@ bool ParseControlMessage(std::string_view json, TControlMessage& message) {
     return true;
 }
 
-bool TWebRoomState::SessionsFull(const std::string& address) const {
-    const auto from = SessionsFrom.find(address);
+bool TWebRoomState::SessionsFull(const std::string& key) const {
+    const auto from = SessionsFrom.find(key);
     return Sessions >= Options.MaxReaders || (from != SessionsFrom.end() && from->second >= Options.MaxPerAddress);
 }
 
@@ -265,8 +265,8 @@ public:
     std::chrono::steady_clock::time_point ReapDeadline;
     websocket::close_reason EndReason;
 
-    TWebSession(TWebRoomState& room, beast::tcp_stream stream, std::string address)
-        : Room(room), Ws(std::move(stream)), Address(address), Slot(room.Sessions, room.SessionsFrom, address),
+    TWebSession(TWebRoomState& room, beast::tcp_stream stream, TReader reader)
+        : Room(room), Ws(std::move(stream)), Address(reader.Address), Slot(room.Sessions, room.SessionsFrom, reader.Key),
           Pty(room.Io), IdleTimer(room.Io), WriteTimer(room.Io), ReapTimer(room.Io) {
         Room.Live.insert(this);
     }
@@ -488,10 +488,10 @@ void RefuseFull(beast::tcp_stream stream, const http::request<http::empty_body>&
 }  // namespace
 
 void StartWebSession(TWebRoomState& room, beast::tcp_stream stream, http::request<http::empty_body> request,
-                     std::string address) {
+                     TReader reader) {
     beast::get_lowest_layer(stream).expires_never();
-    if (room.SessionsFull(address)) return RefuseFull(std::move(stream), request);
-    auto session = std::make_shared<TWebSession>(room, std::move(stream), std::move(address));
+    if (room.SessionsFull(reader.Key)) return RefuseFull(std::move(stream), request);
+    auto session = std::make_shared<TWebSession>(room, std::move(stream), std::move(reader));
     session->Start(std::move(request));
 }
 

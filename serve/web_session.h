@@ -32,7 +32,14 @@ struct TWebRoomState {
     std::set<TWebSession*> Live;
     boost::asio::io_context Io{1};
 
-    bool SessionsFull(const std::string& address) const;
+    bool SessionsFull(const std::string& key) const;
+};
+
+// A reader as the room knows them: the address to name them by and the
+// key they are counted under (see AddressKey).
+struct TReader {
+    std::string Address;
+    std::string Key;
 };
 
 // Holds one place in a count in all and one in a count per address, for as
@@ -65,7 +72,7 @@ bool ParseControlMessage(std::string_view json, TControlMessage& message);
 // session's process and runs until either side ends. When the room is full
 // the WebSocket is accepted only to be closed with "full, try later".
 void StartWebSession(TWebRoomState& room, boost::beast::tcp_stream stream,
-                     boost::beast::http::request<boost::beast::http::empty_body> request, std::string address);
+                     boost::beast::http::request<boost::beast::http::empty_body> request, TReader reader);
 
 // Ends every session now (the room is stopping): their processes are hung up,
 // killed when they linger, waited for, and their directories removed.

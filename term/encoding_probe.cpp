@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -75,6 +77,25 @@ bool LocaleIsUtf8() {
     const bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr && IsUtf8Name(nl_langinfo(CODESET));
     std::setlocale(LC_CTYPE, saved.c_str());
     return utf8;
+}
+
+std::string Cp437ToLocale(std::string_view text) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        char mb[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t n = c < 128 ? std::size_t(-1) : std::wcrtomb(mb, static_cast<wchar_t>(Cp437ToUnicode(c)), &state);
+        if (n == std::size_t(-1))
+            out += ch;
+        else
+            out.append(mb, n);
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return out;
 }
 
 TTermEncoding ProbeTerminal(int inFd, int outFd, int timeoutMs) {

@@ -2,6 +2,9 @@
 // shows bytes 128-255 one cell each as code page 437.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "term/cp437.h"
 
 // How long the probe waits for the terminal's answer.
@@ -11,6 +14,11 @@ inline constexpr int ProbeTimeoutMs = 300;
 // its character set. The program's own locale is put back afterwards, so the
 // character classes of the rest of the program do not change.
 bool LocaleIsUtf8();
+
+// A code page 437 text (a file name the reader typed) in the environment's
+// locale encoding, as the file system and the shell show names. A glyph the
+// locale has no character for keeps its byte.
+std::string Cp437ToLocale(std::string_view text);
 
 // Writes a cursor move to the top left corner, the two-byte UTF-8 character U+00E9 and a
 // cursor-position request to outFd, and reads the answer from inFd: UTF-8

@@ -226,6 +226,7 @@ void TOutput::ClearTerminal(std::string& out) {
     TermKnown = false;
     const TShownCell blank{static_cast<std::uint16_t>(Caps.BackColourErase ? 7 : ShownDefault), ' '};
     Shown.assign(static_cast<std::size_t>(ViewCols) * ViewRows, blank);
+    PictureIsCanvas = false;
 }
 
 void TOutput::SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell) {
@@ -302,11 +303,12 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
 }
 
 // Counting stops once past limit.
-int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit) const {
+int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit,
+                            const TBand& band) const {
     const std::size_t p = static_cast<std::size_t>(pictureRow - 1) * ViewCols;
     const std::size_t q = static_cast<std::size_t>(shownRow - 1) * ViewCols;
     int count = 0;
-    for (int col = 0; col < ViewCols && count <= limit; ++col)
+    for (int col = band.FirstCol - 1; col < band.LastCol && count <= limit; ++col)
         if (!LookAlike(picture[p + col], Shown[q + col])) ++count;
     return count;
 }
@@ -315,19 +317,19 @@ int TOutput::RowDifferences(const std::vector<TShownCell>& picture, int pictureR
 // or down (a text scrolled by a line or a few; a scroll bar's cells may
 // differ), the terminal scrolls that band itself within a scroll region;
 // the cells still different are then written like any other change.
-void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture) {
+void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture, const TBand& band) {
     if (!Caps.CanScrollRegion) return;
     std::vector<int> unmoved(static_cast<std::size_t>(ViewRows) + 1);
-    for (int row = 1; row <= ViewRows; ++row)
-        unmoved[static_cast<std::size_t>(row)] = RowDifferences(picture, row, row, ViewCols);
+    for (int row = band.FirstRow; row <= band.LastRow; ++row)
+        unmoved[static_cast<std::size_t>(row)] = RowDifferences(picture, row, row, ViewCols, band);
     int bestShift = 0, bestFrom = 0, bestTo = 0, bestGain = 0;
     for (const int shift : ScrollShifts) {
         int from = 0, gain = 0;
-        for (int row = 1; row <= ViewRows + 1; ++row) {
+        for (int row = band.FirstRow; row <= band.LastRow + 1; ++row) {
             const int source = row + shift;
             int moved = ViewCols;
-            if (row <= ViewRows && source >= 1 && source <= ViewRows)
-                moved = RowDifferences(picture, row, source, ScrollCellsOff);
+            if (row <= band.LastRow && source >= band.FirstRow && source <= band.LastRow)
+                moved = RowDifferences(picture, row, source, ScrollCellsOff, band);
             if (moved <= ScrollCellsOff) {
                 if (from == 0) from = row;
                 gain += unmoved[static_cast<std::size_t>(row)] - moved;
@@ -380,6 +382,33 @@ void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
     }
 }
 
+// Margins stay as the last picture left them when they are known blank.
+void TOutput::BuildPicture(bool marginsKnown) {
+    const std::size_t cells = static_cast<std::size_t>(ViewCols) * ViewRows;
+    if (!marginsKnown) Picture.assign(cells, TShownCell{7, ' '});
+    PictureIsCanvas = false;
+    if (!Notice.empty()) {
+        BuildNoticePicture(Picture);
+    } else if (WindowPainter != nullptr) {
+        std::vector<TCharInfo> window(cells, TCharInfo{7, ' '});
+        WindowPainter(window, ViewCols, ViewRows);
+        for (std::size_t i = 0; i < cells; ++i) Picture[i] = TShownCell{window[i].Attr, window[i].Ch};
+    } else {
+        for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
+            for (int col = 1; col <= ScreenCols && col + OffCol <= ViewCols; ++col) {
+                const TCharInfo& cell = Cells.Rows[row - 1].Cells[col - 1];
+                Picture[static_cast<std::size_t>(row + OffRow - 1) * ViewCols + col + OffCol - 1] =
+                    TShownCell{cell.Attr, cell.Ch};
+            }
+        PictureIsCanvas = true;
+    }
+}
+
+TOutput::TBand TOutput::ChangedBand(bool marginsKnown) const {
+    if (!marginsKnown) return {1, ViewRows, 1, ViewCols};
+    return {OffRow + 1, std::min(ViewRows, OffRow + ScreenRows), OffCol + 1, std::min(ViewCols, OffCol + ScreenCols)};
+}
+
 void TOutput::FlushOutput() {
     if (!Enabled || !Taken) {
         Extra.clear();
@@ -389,23 +418,14 @@ void TOutput::FlushOutput() {
     out.swap(Extra);
     const std::size_t cells = static_cast<std::size_t>(ViewCols) * ViewRows;
     if (Shown.size() != cells) ClearTerminal(out);
-    std::vector<TShownCell> picture(cells, TShownCell{7, ' '});
-    if (!Notice.empty()) {
-        BuildNoticePicture(picture);
-    } else if (WindowPainter != nullptr) {
-        std::vector<TCharInfo> window(cells, TCharInfo{7, ' '});
-        WindowPainter(window, ViewCols, ViewRows);
-        for (std::size_t i = 0; i < cells; ++i) picture[i] = TShownCell{window[i].Attr, window[i].Ch};
-    } else {
-        for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
-            for (int col = 1; col <= ScreenCols && col + OffCol <= ViewCols; ++col) {
-                const TCharInfo& cell = Cells.Rows[row - 1].Cells[col - 1];
-                picture[static_cast<std::size_t>(row + OffRow - 1) * ViewCols + col + OffCol - 1] =
-                    TShownCell{cell.Attr, cell.Ch};
-            }
-    }
-    ScrollIfShifted(out, picture);
-    for (int row = 1; row <= ViewRows; ++row) DiffRow(out, picture, row);
+    // The last flush showed the canvas alone, and so does this one: the
+    // blank margins are as they were on the terminal and in the picture.
+    const bool marginsKnown =
+        PictureIsCanvas && Picture.size() == cells && Notice.empty() && WindowPainter == nullptr;
+    BuildPicture(marginsKnown);
+    const TBand band = ChangedBand(marginsKnown);
+    ScrollIfShifted(out, Picture, band);
+    for (int row = band.FirstRow; row <= band.LastRow; ++row) DiffRow(out, Picture, row);
     const bool cursorSeen = CursorShown && Notice.empty() && CurCol + OffCol <= ViewCols && CurRow + OffRow <= ViewRows;
     if (cursorSeen) MoveTermCursor(out, CurCol + OffCol, CurRow + OffRow);
     if (cursorSeen != TermCursorShown) {
@@ -427,8 +447,8 @@ void TOutput::SetPipeColour(std::uint8_t n) {
 void TOutput::MeasureView() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        ViewCols = ws.ws_col;
-        ViewRows = ws.ws_row;
+        ViewCols = std::min<int>(ws.ws_col, MaxViewCols);
+        ViewRows = std::min<int>(ws.ws_row, MaxViewRows);
     } else {
         ViewCols = ScreenCols;
         ViewRows = ScreenRows;

@@ -50,6 +50,16 @@ enum class TBit7 : std::uint8_t {
 // own default colours never show.
 std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr, TBit7 bit7 = TBit7::Blink);
 
+// The largest window the picture is made for: a larger one (a size any
+// caller can set over SSH or telnet) is treated as this one, its canvas in
+// the same place, so memory and work stay bounded whatever size is claimed.
+inline constexpr int MaxViewCols = 1000;
+inline constexpr int MaxViewRows = 1000;
+// What one terminal cell costs: the shadow, the picture and a painter's cells.
+static_assert(static_cast<std::size_t>(MaxViewCols) * MaxViewRows * (2 * sizeof(TShownCell) + sizeof(TCharInfo)) <=
+                  16u << 20,
+              "the largest window fits in 16 MB");
+
 // Fills the whole terminal, cols x rows cells row by row, instead of the
 // canvas: a view of art wider or taller than the canvas.
 using TWindowPainter = void (*)(std::vector<TCharInfo>& cells, int cols, int rows);
@@ -88,6 +98,10 @@ public:
     // cursor, and whether it shows its cursor. TermWrap: the cursor sits in
     // the last column with the terminal's own wrap still to come.
     std::vector<TShownCell> Shown;
+    // The picture of the last flush, kept so that its blank margins need
+    // not be made and compared again while only the canvas shows.
+    std::vector<TShownCell> Picture;
+    bool PictureIsCanvas = false;
     TPen Pen;
     int TermCol = 1;
     int TermRow = 1;
@@ -152,8 +166,16 @@ private:
     void Take();
     void ArmGuard() const;
     void BuildNoticePicture(std::vector<TShownCell>& picture) const;
-    int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit) const;
-    void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture);
+    // The part of the terminal a flush compares: all of it, or the canvas
+    // alone when the margins around it are known to be blank on both sides.
+    struct TBand {
+        int FirstRow, LastRow, FirstCol, LastCol;
+    };
+    TBand ChangedBand(bool marginsKnown) const;
+    void BuildPicture(bool marginsKnown);
+    int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit,
+                       const TBand& band) const;
+    void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture, const TBand& band);
     void ClearTerminal(std::string& out);
     void MoveTermCursor(std::string& out, int termCol, int termRow);
     void SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell);

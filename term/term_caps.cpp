@@ -128,14 +128,23 @@ TTermCaps LoadTermCaps(const char* term) {
         caps = AnsiTermCaps();  // cursor addressing of another family
     }
     del_curterm(cur_term);
-    // An 8-colour entry of a terminal emulator: its bright backgrounds are
-    // the 100-107 that sit beside the ANSI colours.
-    if (caps.FromEntry && caps.Back[8].empty() && caps.Back[0] == Csi("40m") && TermHasBrightBackgrounds(term))
-        for (int pc = 0; pc < 8; ++pc) caps.Back[pc + 8] = Csi("10" + std::to_string(AnsiOfPc[pc]) + "m");
+    // An 8-colour entry of a terminal emulator (Debian's xterm, GNU screen):
+    // its bright colours are the 90-97 and 100-107 that sit beside the ANSI
+    // ones. Bold would stand in for them badly: xterm draws it by
+    // overstriking, which smears the shade blocks, and screen passes it on to
+    // terminals that do not brighten bold text.
+    if (caps.FromEntry && caps.Back[0] == Csi("40m") && TermHasBrightColours(term)) {
+        for (int pc = 0; pc < 8; ++pc) {
+            const std::string ansi = std::to_string(AnsiOfPc[pc]);
+            if (caps.Back[pc + 8].empty()) caps.Back[pc + 8] = Csi("10" + ansi + "m");
+            if (caps.BrightByBold && caps.Fore[pc] == Csi("3" + ansi + "m")) caps.Fore[pc + 8] = Csi("9" + ansi + "m");
+        }
+        caps.BrightByBold = caps.Fore[15].empty();
+    }
     return caps;
 }
 
-bool TermHasBrightBackgrounds(const char* term) {
+bool TermHasBrightColours(const char* term) {
     if (term == nullptr) return false;
     const std::string_view t = term;
     for (const std::string_view plain : {"linux", "vt1", "vt2", "dumb", "ansi", "cons"})

@@ -56,10 +56,10 @@ struct TTermCaps {
 // bold for bright, background-colour erase, no keypad or alternate screen.
 TTermCaps AnsiTermCaps();
 
-// Whether the terminal named term shows bright backgrounds as SGR 100-107
-// even where its entry has 8 colours: every terminal emulator does; the
-// Linux console and the serial terminals do not.
-bool TermHasBrightBackgrounds(const char* term);
+// Whether the terminal named term shows bright colours as SGR 90-97 and
+// 100-107 even where its entry has 8 colours: every terminal emulator and
+// multiplexer does; the Linux console and the serial terminals do not.
+bool TermHasBrightColours(const char* term);
 
 // The capabilities of terminal type term (nullptr or "" for none): from its
 // terminfo entry where the database has one, else AnsiTermCaps. Never fails.

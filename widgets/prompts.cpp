@@ -233,6 +233,12 @@ TPromptBox::TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, cons
 }
 
 void TPromptBox::Step(TKey key) {
+    if (Phase != TPhase::Answered && !key.Extended && key.Code == KeyEscape) {
+        Screen->ShowCursor(false);
+        Escaped = true;
+        Finish(0);
+        return;
+    }
     if (Phase == TPhase::Editing) {
         Field->Step(key);
         if (!Field->Ended) return;
@@ -243,7 +249,14 @@ void TPromptBox::Step(TKey key) {
     }
 }
 
-// Letters count in either case; Escape does not close the box.
+void TPromptBox::AskOnly() {
+    Screen->ShowCursor(false);
+    Field->Ended = true;
+    Phase = TPhase::Choosing;
+    DrawButtons();
+}
+
+// Letters count in either case.
 void TPromptBox::Choose(TKey key) {
     bool answered = false;
     if (key.Extended) {
@@ -273,6 +286,11 @@ void TPromptBox::Choose(TKey key) {
         DrawButtons();
         return;
     }
+    Finish(Answer);
+}
+
+void TPromptBox::Finish(std::int32_t answer) {
+    Answer = answer;
     GotoAt(SavedCol, SavedRow);
     ConSetAttr(Narrow8(SavedAttr));
     Phase = TPhase::Answered;

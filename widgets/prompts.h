@@ -60,13 +60,15 @@ private:
 
 // One PromptBox taken a key at a time: creating it draws the frame, the
 // prompt, the buttons and the field; the keys edit the text until it ends,
-// then choose YES or NO (NO selected first). The answer puts the cursor
+// then choose YES or NO (NO selected first). Escape at either stage leaves
+// the box with the answer NO and Escaped set. The answer puts the cursor
 // and the attribute back as they were at the start.
 class TPromptBox {
 public:
     enum class TPhase : std::uint8_t { Editing, Choosing, Answered };
 
     TPhase Phase = TPhase::Editing;
+    bool Escaped = false;
     int Mid, ButtonRow;
     int SavedCol, SavedRow, SavedAttr;
     std::optional<TLineInput> Field;  // made after the frame it lies on
@@ -76,9 +78,12 @@ public:
     // maxLen 0: the field takes as many characters as it is wide.
     TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen = 0);
     void Step(TKey key);
+    // Skips the editing: the box only asks YES or NO about the text shown.
+    void AskOnly();
 
 private:
     void Choose(TKey key);
+    void Finish(std::int32_t answer);
     void DrawPlainButtons() const;
     void DrawButtons() const;
 };

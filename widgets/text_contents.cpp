@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::size_t ShortestRule = 10;
 
-std::string Shown(const std::string& line) {
+std::string Shown(std::string_view line) {
     TFoldedLine folded;
     FoldLine(line, folded);
     std::string text;
@@ -16,7 +16,7 @@ std::string Shown(const std::string& line) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool IsRule(const std::string& line) {
+bool IsRule(std::string_view line) {
     const std::string text = Shown(line);
     if (text.size() < ShortestRule) return false;
     for (char ch : text) {
@@ -28,13 +28,15 @@ bool IsRule(const std::string& line) {
 
 }  // namespace
 
-std::vector<THeading> FindHeadings(const std::vector<std::string>& lines) {
+std::vector<THeading> FindHeadings(const TTextLines& lines) {
     std::vector<THeading> headings;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = Shown(lines[i]);
-        if (text.empty() || IsRule(lines[i])) continue;
+    const std::size_t count = lines.Known();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string text = Shown(lines.Line(i));
+        if (text.empty() || IsRule(lines.Line(i))) continue;
         const bool title = headings.empty();
-        const bool section = (i == 0 || Shown(lines[i - 1]).empty()) && i + 1 < lines.size() && IsRule(lines[i + 1]);
+        const bool section =
+            (i == 0 || Shown(lines.Line(i - 1)).empty()) && i + 1 < count && IsRule(lines.Line(i + 1));
         if (title || section) headings.push_back({static_cast<std::int32_t>(i), text});
     }
     return headings;

@@ -1,6 +1,7 @@
 #include "widgets/text_search.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "text/text_helpers.h"
 
@@ -68,15 +69,6 @@ void FindInLine(std::string_view line, std::int32_t lineIndex, std::string_view 
     }
 }
 
-std::vector<TTextMatch> FindAll(const std::vector<std::string>& lines, const TText& word) {
-    std::vector<TTextMatch> matches;
-    const std::string folded = FoldWord(word);
-    TFoldedLine scratch;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        FindInLine(lines[i], static_cast<std::int32_t>(i), folded, scratch, matches);
-    return matches;
-}
-
 std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& match, std::size_t from,
                                    std::size_t shown) {
     std::vector<TMatchCell> cells;
@@ -99,52 +91,156 @@ std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& matc
     return cells;
 }
 
-void TPagerSearch::Prepare(const std::vector<std::string>& lines, const TText& word) {
+namespace {
+
+// Lines taken at a time by a scan, between its checks of the limits.
+constexpr std::size_t StretchLines = 4096;
+
+// Where the folded word stands in raw text with letter case ignored and no
+// colour code inside it (Horspool's skips, for both cases of a letter).
+class TRawFinder {
+public:
+    explicit TRawFinder(std::string_view folded) : Word(folded) {
+        const std::size_t n = Word.size();
+        for (std::size_t& skip : Skip) skip = n;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const auto c = static_cast<unsigned char>(Word[i]);
+            Skip[c] = n - 1 - i;
+            if (c >= 'A' && c <= 'Z') Skip[c + 32] = n - 1 - i;
+        }
+    }
+
+    std::size_t Find(std::string_view text, std::size_t from) const {
+        const std::size_t n = Word.size();
+        for (std::size_t at = from; at + n <= text.size();
+             at += Skip[static_cast<unsigned char>(text[at + n - 1])]) {
+            std::size_t i = n;
+            while (i > 0 && static_cast<char>(UpperChar(static_cast<unsigned char>(text[at + i - 1]))) == Word[i - 1])
+                --i;
+            if (i == 0) return at;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view Word;
+    std::size_t Skip[256];
+};
+
+}  // namespace
+
+void TPagerSearch::Prepare(const TText& word) {
     if (Prepared && word == Word) return;
     Prepared = true;
     Word = word;
-    Matches = FindAll(lines, word);
+    Folded = FoldWord(word);
+    Matches.clear();
+    Scanned = 0;
+    Done = Folded.empty();
     Current.reset();
 }
 
-bool TPagerSearch::FirstFrom(std::int32_t from) {
+// A line can match only where the word stands in it as it is, or where it
+// holds a "|" that may start a code: only those lines are folded and
+// searched, the rest are passed over at the speed of the raw search.
+void TPagerSearch::Scan(TTextLines& lines, std::size_t count, std::size_t matches, std::size_t bytes) {
+    TRawFinder finder(Folded);
+    TFoldedLine scratch;
+    std::size_t looked = 0;
+    while (!Done && Scanned < count && Matches.size() < matches && looked < bytes) {
+        lines.Reach(std::min(count, Scanned + StretchLines));
+        const std::size_t last = std::min({lines.Known(), count, Scanned + StretchLines});
+        if (last <= Scanned) {
+            Done = true;
+            break;
+        }
+        const std::string_view span = lines.Span(Scanned, last);
+        std::size_t raw = finder.Find(span, 0);
+        std::size_t bar = span.find('|');
+        for (std::size_t at = 0; at < span.size();) {
+            if (raw < at) raw = finder.Find(span, at);
+            if (bar < at) bar = span.find('|', at);
+            const std::size_t hit = std::min(raw, bar);
+            if (hit == std::string_view::npos) break;
+            const std::size_t line = lines.LineAt(span.data() + hit);
+            const std::string_view text = lines.Line(line);
+            FindInLine(text, static_cast<std::int32_t>(line), Folded, scratch, Matches);
+            at = static_cast<std::size_t>(text.data() + text.size() - span.data()) + 1;
+            if (Matches.size() >= matches) {
+                Scanned = line + 1;
+                Done = Scanned == lines.Known() && lines.Complete();
+                return;
+            }
+        }
+        Scanned = last;
+        looked += span.size() + 1;
+        Done = Scanned == lines.Known() && lines.Complete();
+    }
+}
+
+void TPagerSearch::ScanTo(TTextLines& lines, std::size_t count) { Scan(lines, count, SIZE_MAX, SIZE_MAX); }
+
+void TPagerSearch::ScanAll(TTextLines& lines) { Scan(lines, SIZE_MAX, SIZE_MAX, SIZE_MAX); }
+
+std::size_t TPagerSearch::LowerBound(std::int32_t line) const {
+    const auto it = std::lower_bound(Matches.begin(), Matches.end(), line,
+                                     [](const TTextMatch& m, std::int32_t l) { return m.Line < l; });
+    return static_cast<std::size_t>(it - Matches.begin());
+}
+
+bool TPagerSearch::FirstFrom(TTextLines& lines, std::int32_t from) {
     Wrapped = TSearchWrap::None;
-    const auto it = std::lower_bound(Matches.begin(), Matches.end(), from,
-                                     [](const TTextMatch& m, std::int32_t line) { return m.Line < line; });
-    if (it == Matches.end()) {
+    ScanTo(lines, static_cast<std::size_t>(std::max(from, 0)));
+    std::size_t at = LowerBound(from);
+    if (at == Matches.size()) {
+        Scan(lines, SIZE_MAX, at + 1, SIZE_MAX);
+        at = LowerBound(from);
+    }
+    if (at == Matches.size()) {
         Current.reset();
         return false;
     }
-    Current = static_cast<std::size_t>(it - Matches.begin());
+    Current = at;
     return true;
 }
 
-bool TPagerSearch::Step(bool forward, std::int32_t top) {
+bool TPagerSearch::Step(TTextLines& lines, bool forward, std::int32_t top) {
     Wrapped = TSearchWrap::None;
-    if (Matches.empty()) {
-        Current.reset();
-        return false;
-    }
-    const std::size_t count = Matches.size();
-    std::size_t next;
+    std::size_t next = 0;
     if (Current) {
-        next = forward ? *Current + 1 : *Current + count - 1;
-        if (forward && next == count) Wrapped = TSearchWrap::ToTop;
-        if (!forward && *Current == 0) Wrapped = TSearchWrap::ToBottom;
-        next %= count;
-    } else {
-        // The first match at or below the top line, or the last one above it.
-        const auto it = std::lower_bound(Matches.begin(), Matches.end(), top,
-                                         [](const TTextMatch& m, std::int32_t line) { return m.Line < line; });
-        next = static_cast<std::size_t>(it - Matches.begin());
-        if (forward && next == count) {
-            next = 0;
-            Wrapped = TSearchWrap::ToTop;
-        } else if (!forward && next == 0) {
-            next = count - 1;
+        if (forward) {
+            Scan(lines, SIZE_MAX, *Current + 2, SIZE_MAX);
+            next = *Current + 1;
+            if (next == Matches.size()) {
+                next = 0;
+                Wrapped = TSearchWrap::ToTop;
+            }
+        } else if (*Current > 0) {
+            next = *Current - 1;
+        } else {
+            ScanAll(lines);
+            next = Matches.size() - 1;
             Wrapped = TSearchWrap::ToBottom;
-        } else if (!forward) {
-            --next;
+        }
+    } else if (forward) {
+        // The first match at or below the top line, else the first of all.
+        if (FirstFrom(lines, top)) return true;
+        if (Matches.empty()) return false;
+        Wrapped = TSearchWrap::ToTop;
+    } else {
+        // The last match above the top line, else the last of all.
+        ScanTo(lines, static_cast<std::size_t>(std::max(top, 0)));
+        const std::size_t at = LowerBound(top);
+        if (at > 0) {
+            next = at - 1;
+        } else {
+            ScanAll(lines);
+            if (Matches.empty()) {
+                Current.reset();
+                return false;
+            }
+            next = Matches.size() - 1;
+            Wrapped = TSearchWrap::ToBottom;
         }
     }
     Current = next;
@@ -160,8 +256,8 @@ std::pair<std::size_t, std::size_t> TPagerSearch::OnLine(std::int32_t line) cons
 
 TText TPagerSearch::Status() const {
     if (!Current) return "not found";
-    TText status = TText("match ") + IntToText(static_cast<std::int32_t>(*Current + 1)) + TText(" of ") +
-                   IntToText(static_cast<std::int32_t>(Matches.size()));
+    TText status = TText("match ") + IntToText(static_cast<std::int32_t>(*Current + 1));
+    if (Done) status = status + TText(" of ") + IntToText(static_cast<std::int32_t>(Matches.size()));
     if (Wrapped == TSearchWrap::ToTop) status = status + TText(", from the top");
     if (Wrapped == TSearchWrap::ToBottom) status = status + TText(", from the bottom");
     return status;

@@ -1,6 +1,7 @@
-// Searching a text's lines as a pager does: every match of a word, letter
-// case and pipe colour codes ignored, and steps forward and back through
-// them with wrap-around. No drawing: the viewer draws what this finds.
+// Searching a text's lines as a pager does: the matches of a word, letter
+// case and pipe colour codes ignored, found from the top down only as far
+// as a step needs, and steps forward and back through them with
+// wrap-around. No drawing: the viewer draws what this finds.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text_lines.h"
 #include "text/text_value.h"
 
 // One match: the line, and the characters of the line it covers, counted as
@@ -38,7 +40,6 @@ std::string FoldWord(const TText& word);
 // Every match of the folded word in the line, overlapping ones too, in order.
 void FindInLine(std::string_view line, std::int32_t lineIndex, std::string_view folded, TFoldedLine& scratch,
                 std::vector<TTextMatch>& out);
-std::vector<TTextMatch> FindAll(const std::vector<std::string>& lines, const TText& word);
 
 // Which cells of a drawn row a match covers: offsets from the window's first
 // column, for a row drawn from stored index `from` with at most `shown`
@@ -52,26 +53,41 @@ std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& matc
 
 enum class TSearchWrap : std::uint8_t { None, ToTop, ToBottom };
 
-// The matches of one word over one text, and which of them the reader is on.
+// The matches of one word over one text, and which of them the reader is
+// on. Lines are looked at from the top in order, so the matches found so
+// far are every match above the first line not yet looked at: a match's
+// number is known as soon as it is found, the total once the scan is done.
 class TPagerSearch {
 public:
     TText Word;  // as typed; Matches belong to it
-    std::vector<TTextMatch> Matches;
+    std::string Folded;
+    std::vector<TTextMatch> Matches;  // every match on the lines looked at
+    std::size_t Scanned = 0;          // lines looked at, from the top
+    bool Done = true;                 // every line looked at
     std::optional<std::size_t> Current;
     TSearchWrap Wrapped = TSearchWrap::None;  // how the last step went round an end
-    bool Prepared = false;                    // Matches were found for Word
+    bool Prepared = false;                    // Matches belong to Word
 
-    // Finds every match of word; nothing is redone when the word is the same.
-    void Prepare(const std::vector<std::string>& lines, const TText& word);
+    // Starts over for word; nothing is redone when the word is the same.
+    void Prepare(const TText& word);
+    // Looks at lines until lines [0, count) are covered, Matches holds at
+    // least `matches` entries, `bytes` of text have been looked at, or the
+    // text ends, whichever comes first.
+    void Scan(TTextLines& lines, std::size_t count, std::size_t matches, std::size_t bytes);
+    void ScanTo(TTextLines& lines, std::size_t count);
+    void ScanAll(TTextLines& lines);
     // The first match on line `from` or below, without wrapping.
-    bool FirstFrom(std::int32_t from);
+    bool FirstFrom(TTextLines& lines, std::int32_t from);
     // The match after (forward) or before the current one; with none current,
     // the first at or below line `top`, or the last above it. Goes round at
     // either end and says which in Wrapped.
-    bool Step(bool forward, std::int32_t top);
-    // The matches on one line, as a range of Matches.
+    bool Step(TTextLines& lines, bool forward, std::int32_t top);
+    // The matches on one line (a line looked at), as a range of Matches.
     std::pair<std::size_t, std::size_t> OnLine(std::int32_t line) const;
-    // "match 3 of 17", with a wrap noted ("match 1 of 17, from the top"), or
-    // "not found".
+    // "match 3 of 17", or "match 3" while the total is not known yet, with a
+    // wrap noted ("match 1 of 17, from the top"); or "not found".
     TText Status() const;
+
+private:
+    std::size_t LowerBound(std::int32_t line) const;
 };

@@ -2,43 +2,20 @@
 // scrolling, colour keys, search, save, a help window and full-screen mode.
 #include "widgets/text_viewer.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "term/console.h"
-#include "text/file_io.h"
+#include "term/encoding_probe.h"
 #include "text/file_save.h"
-#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 #include "widgets/menu_box.h"
 
 namespace {
-
-// The whole file, or false when it cannot be opened or read to its end.
-bool ReadWholeFile(const char* path, std::string& out) {
-    const TFd file(OpenForReading(path));
-    return file.Fd >= 0 && ReadAll(file.Fd, out.max_size(), out) == TReadEnd::Whole;
-}
-
-// Lines end at CR, LF or CR LF; a line end at the very end starts no line.
-std::vector<std::string> SplitLines(const std::string& data) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] != '\r' && data[i] != '\n') continue;
-        lines.emplace_back(data, start, i - start);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < data.size()) lines.emplace_back(data, start);
-    return lines;
-}
 
 // num / den to the nearest integer, halves to the even neighbour (num >= 0, den > 0).
 std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
@@ -71,16 +48,16 @@ constexpr THelpLine PagerHelpLines[] = {
 constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
 constexpr int PagerHelpColumn = 45;
 
+// What a search looks at beyond its match to give the total at once (all
+// of an ordinary text), and what the work between keys takes at a time.
+constexpr std::size_t CountAtOnceBytes = 1 << 20;
+constexpr std::size_t IdleBytes = 256 * 1024;
+
 }  // namespace
 
 void TTextViewer::Load(const TText& path) {
-    Lines.clear();
-    std::string data;
     // A path that is missing, or there but unreadable, shows one blank line.
-    if (ReadWholeFile(path.Str().c_str(), data))
-        Lines = SplitLines(data);
-    else
-        Lines.assign(1, " ");
+    if (!Lines.Open(path.Str())) Lines = TTextLines(std::vector<std::string>{" "});
     TopLine = 0;
     LeftCol = 0;
 }
@@ -90,6 +67,7 @@ void TTextViewer::Load(const TText& path) {
 void TTextViewer::Run() {
     TViewerRun run(*this);
     while (!run.Done) {
+        run.Idle([] { return TermKeys->KeyWaiting(); });
         const TKey key = TermKeys->ReadKey();
         run.Step(key, TermKeys->HasKey());
     }
@@ -100,12 +78,15 @@ TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
     V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
     ClearWindow();
-    Done = V.Lines.empty();
+    Done = !V.Lines.Reach(1);
     if (!Done) Draw();
 }
 
 void TViewerRun::Step(TKey key, bool moreQueued) {
-    if (Mode == TMode::Reading) Status.Clear();
+    if (Mode == TMode::Reading) {
+        Status.Clear();
+        StatusCounts = false;
+    }
     switch (Mode) {
     case TMode::Reading:
         if (key.Extended)
@@ -115,7 +96,8 @@ void TViewerRun::Step(TKey key, bool moreQueued) {
         break;
     case TMode::KeyWait: Mode = TMode::Reading; break;
     case TMode::Search:
-    case TMode::Save: PromptKey(key); break;
+    case TMode::Save:
+    case TMode::Replace: PromptKey(key); break;
     case TMode::Contents: ContentsKey(key); break;
     }
     if (Done || Mode != TMode::Reading) return;
@@ -131,8 +113,11 @@ void TViewerRun::CatchUp() {
     if (Stale) Draw();
 }
 
+// The bottom line need not be known: only whether the window's last row has one.
 void TViewerRun::BottomRule() {
-    if (V.TopLine + V.WinHeight > Count() - 1) V.TopLine = Count() - 1 - V.WinHeight;
+    const std::int64_t rows = std::int64_t{V.TopLine} + V.WinHeight + 1;
+    if (!V.Lines.Reach(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0))))
+        V.TopLine = static_cast<std::int32_t>(V.Lines.Known()) - 1 - V.WinHeight;
 }
 
 void TViewerRun::Clamp() {
@@ -144,24 +129,27 @@ void TViewerRun::Clamp() {
 std::size_t TViewerRun::FirstShown() const { return static_cast<std::size_t>(std::max(V.LeftCol, 0)); }
 std::size_t TViewerRun::MostShown() const { return V.WinWidth > 0 ? V.WinWidth - 1u : 0u; }
 
-TText TViewerRun::ShownPart(const std::string& line) const {
+TText TViewerRun::ShownPart(std::string_view line) const {
     const std::size_t from = FirstShown();
-    return from < line.size() ? TText(std::string_view(line).substr(from, MostShown())) : TText();
+    return from < line.size() ? TText(line.substr(from, MostShown())) : TText();
 }
 
 // Rows below the last line are not drawn: they keep what is there.
 void TViewerRun::Draw() {
     Stale = false;
     Clamp();
+    if (Highlight) Pager.ScanTo(V.Lines, static_cast<std::size_t>(V.TopLine) + V.WinHeight + 1);
     DrawRows();
     if (V.ShowBar) DrawBar();
     if (Highlight) DrawHighlight();
     DrawStatus();
 }
 
+// After the clamp the lines of every row drawn are indexed.
 void TViewerRun::DrawRows() const {
-    for (std::int32_t k = 0; k <= V.WinHeight && k <= Count() - 1; ++k) {
-        const TText part = ShownPart(V.Lines[static_cast<std::size_t>(V.TopLine + k)]);
+    const auto known = static_cast<std::int64_t>(V.Lines.Known());
+    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) {
+        const TText part = ShownPart(V.Lines.Line(static_cast<std::size_t>(V.TopLine + k)));
         WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
     }
 }
@@ -190,9 +178,10 @@ void TViewerRun::DrawHighlight() const {
     TFoldedLine typed;
     FoldLine(SearchWord.View(), typed);
     const int last = std::min(V.WinX + V.WinWidth - 2, 80);
-    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < Count(); ++k) {
+    const auto known = static_cast<std::int64_t>(V.Lines.Known());
+    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) {
         const std::int32_t lineIndex = V.TopLine + k;
-        const std::string& line = V.Lines[static_cast<std::size_t>(lineIndex)];
+        const std::string_view line = V.Lines.Line(static_cast<std::size_t>(lineIndex));
         // Per column of the window: 0 plain, else the background to give it,
         // and the letter the current match shows there.
         std::vector<int> background(static_cast<std::size_t>(std::max(V.WinWidth, std::uint8_t{1})), 0);
@@ -315,6 +304,7 @@ void TViewerRun::ClearWindow() const {
 // window is the help window's: a title row, then a frame round the list.
 void TViewerRun::OpenContents() {
     auto list = std::make_unique<TContentsList>();
+    V.Lines.IndexAll();
     list->Headings = FindHeadings(V.Lines);
     constexpr int FrameRows = 5;  // outer top, title, frame top, frame bottom, outer bottom
     const int rows = std::min<int>(static_cast<int>(list->Headings.size()), V.WinHeight + 1 - FrameRows);
@@ -366,17 +356,22 @@ void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, 
     Mode = mode;
 }
 
-// The search word becomes the edited text whatever the answer; a file name
-// counts only with YES.
+// Escape leaves a prompt with nothing changed. Otherwise the search word
+// becomes the edited text whatever the answer; a file name counts only with
+// YES.
 void TViewerRun::PromptKey(TKey key) {
     Prompt->Step(key);
     if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
     const std::string text = Prompt->Field->Text;
     const bool yes = Prompt->Answer == 1;
+    const bool escaped = Prompt->Escaped;
     const TMode mode = Mode;
     Prompt.reset();
     Mode = TMode::Reading;
-    if (mode == TMode::Search) {
+    if (escaped) return;
+    if (mode == TMode::Replace) {
+        if (yes) Write(text, SaveName, true);
+    } else if (mode == TMode::Search) {
         KeepSearchWord(text);
         if (yes)
             FindFrom(V.TopLine);
@@ -395,21 +390,47 @@ void TViewerRun::KeepSearchWord(const TText& word) {
 // Ctrl+F and Ctrl+G: the first line from `start` on holding a match, with
 // no wrap; the reader is told when there is none.
 void TViewerRun::FindFrom(std::int32_t start) {
-    Pager.Prepare(V.Lines, SearchWord);
-    Highlight = Pager.FirstFrom(std::max(start, 0));
+    Pager.Prepare(SearchWord);
+    Highlight = Pager.FirstFrom(V.Lines, std::max(start, 0));
     if (Highlight) GoToMatch(false);
-    Status = Pager.Status();
+    CountMatches();
 }
 
 // n and N: from the current match while it is highlighted, else from the
 // first row shown; round at either end.
 void TViewerRun::StepMatch(bool forward) {
     if (SearchWord.Empty()) return;
-    Pager.Prepare(V.Lines, SearchWord);
+    Pager.Prepare(SearchWord);
     if (!Highlight) Pager.Current.reset();
-    Highlight = Pager.Step(forward, V.TopLine);
+    Highlight = Pager.Step(V.Lines, forward, V.TopLine);
     if (Highlight) GoToMatch(true);
+    CountMatches();
+}
+
+// The matches of an ordinary text are all counted at once; a long one's
+// total follows between keys.
+void TViewerRun::CountMatches() {
+    Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, CountAtOnceBytes);
     Status = Pager.Status();
+    StatusCounts = Pager.Current && !Pager.Done;
+}
+
+bool TViewerRun::Idle(bool (*keyWaiting)()) {
+    const bool counting = StatusCounts;
+    const bool indexing = !V.Lines.Complete();
+    while (((StatusCounts && !Pager.Done) || !V.Lines.Complete()) && !keyWaiting()) {
+        if (StatusCounts && !Pager.Done)
+            Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, IdleBytes);
+        else
+            V.Lines.IndexSome(IdleBytes);
+    }
+    if (StatusCounts && Pager.Done) {
+        Status = Pager.Status();
+        StatusCounts = false;
+    }
+    const bool changed = (counting && !StatusCounts) || (indexing && V.Lines.Complete());
+    if (changed && Mode == TMode::Reading && !Done) Draw();
+    return StatusCounts || !V.Lines.Complete();
 }
 
 // The match's line goes to the first row; a match beyond the window's
@@ -426,18 +447,30 @@ void TViewerRun::GoToMatch(bool reveal) {
         V.LeftCol = 0;
 }
 
+// The name is typed in code page 437 and saved under the locale's form of
+// it, as the reader's shell shows names. A read-only file is replaced only
+// when the reader says so.
+void TViewerRun::Save(const std::string& typed) {
+    const std::string name = Cp437ToLocale(typed);
+    if (CheckSave(name).Target != TSaveTarget::ReadOnly) {
+        Write(typed, name, false);
+        return;
+    }
+    SaveName = name;
+    OpenPrompt(TMode::Replace, "The file is read-only. Replace it?", typed, PATH_MAX - 1);
+    Prompt->AskOnly();
+}
+
 // The reader must not take a failed save for a saved file. The message
 // takes the prompt's two rows, so that it stays inside the frame, and stays
 // up until a key.
-void TViewerRun::Save(const std::string& name) {
-    std::string data;
-    for (const std::string& line : V.Lines) data.append(line).append(1, '\n');
-    if (SaveFile(name, data)) return;
-    const TText reason(std::strerror(errno));
+void TViewerRun::Write(const std::string& typed, const std::string& name, bool overReadOnly) {
+    const TSaveResult result = SaveFile(name, V.Lines.Joined(), overReadOnly);
+    if (result.Saved) return;
     CatchUp();
     PromptFrame(15, 12);
-    WriteAt(18, 13, 127, PadRight(TText("Could not save ") + name + TText(":"), 49, ' '));
-    WriteAt(18, 14, 112, PadRight(reason, 49, ' '));
+    WriteAt(18, 13, 127, PadRight(TText("Could not save " + typed + ":"), 49, ' '));
+    WriteAt(18, 14, 112, PadRight(TText(result.Why), 49, ' '));
     Mode = TMode::KeyWait;
 }
 
@@ -487,8 +520,7 @@ void TViewerRun::ToggleFullScreen() {
     V.SavedScreen.reset();
 }
 
-std::int32_t TViewerRun::LongestLine() const {
-    std::size_t longest = 0;
-    for (const std::string& line : V.Lines) longest = std::max(longest, line.size());
-    return static_cast<std::int32_t>(longest);
+std::int32_t TViewerRun::LongestLine() {
+    V.Lines.IndexAll();
+    return static_cast<std::int32_t>(std::min<std::size_t>(V.Lines.Longest(), INT32_MAX));
 }

@@ -10,6 +10,7 @@
 #include "term/console.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
+#include "text/text_lines.h"
 #include "text/text_value.h"
 #include "widgets/lightbar.h"
 #include "widgets/prompts.h"
@@ -18,7 +19,9 @@
 
 class TTextViewer {
 public:
-    std::vector<std::string> Lines;
+    // Read and indexed as far as the rows drawn and the keys need, and
+    // further between keys.
+    TTextLines Lines;
     std::uint8_t TextFg = 0;
     std::uint8_t TextBg = 0;
     std::int32_t TopLine = 0;
@@ -63,6 +66,7 @@ public:
         KeyWait,   // the help window or a message is up until any key
         Search,    // the search prompt is up
         Save,      // the file name prompt is up
+        Replace,   // the question whether to replace a read-only file is up
         Contents,  // the list of headings is up
     };
 
@@ -80,7 +84,9 @@ public:
     // cells the last one took, cleared when no text row covers them.
     TText Status;
     std::size_t StatusDrawn = 0;
-    std::optional<TPromptBox> Prompt;  // up during Search and Save
+    bool StatusCounts = false;  // Status is the pager's, to be redrawn when its total is known
+    std::optional<TPromptBox> Prompt;  // up during Search, Save and Replace
+    std::string SaveName;              // the name asked about during Replace
     // The list of headings, up during Contents.
     struct TContentsList {
         std::vector<THeading> Headings;
@@ -94,15 +100,21 @@ public:
     void Step(TKey key, bool moreQueued = false);
     // Draws the rows when keys have changed them since the last draw.
     void CatchUp();
+    // Between keys: indexes the rest of the text and counts the search's
+    // matches a piece at a time until keyWaiting says a key has come or all
+    // is done, then draws what the new figures change (the scroll bar, the
+    // match count). True while work is left.
+    bool Idle(bool (*keyWaiting)());
 
 private:
-    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.size()); }
+    // The number of lines, or while the index grows its guess.
+    std::int32_t Count() const { return static_cast<std::int32_t>(V.Lines.CountOrGuess()); }
     int TextAttr() const { return V.TextBg * 16 + V.TextFg; }
     void BottomRule();
     void Clamp();
     std::size_t FirstShown() const;
     std::size_t MostShown() const;
-    TText ShownPart(const std::string& line) const;
+    TText ShownPart(std::string_view line) const;
     void Draw();
     void DrawRows() const;
     void DrawBar() const;
@@ -110,6 +122,7 @@ private:
     void DrawStatus();
     void KeepSearchWord(const TText& word);
     void StepMatch(bool forward);
+    void CountMatches();
     void GoToMatch(bool reveal);
     void Ordinary(std::uint8_t code);
     void Extended(std::uint8_t scan);
@@ -120,9 +133,10 @@ private:
     void ClearWindow() const;
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
-    void Save(const std::string& name);
+    void Save(const std::string& typed);
+    void Write(const std::string& typed, const std::string& name, bool overReadOnly);
     void SavingOff();
     void Help();
     void ToggleFullScreen();
-    std::int32_t LongestLine() const;
+    std::int32_t LongestLine();
 };

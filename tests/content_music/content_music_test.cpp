@@ -137,49 +137,102 @@ std::vector<Pcm> ItSamples(const std::vector<std::uint8_t>& d) {
     return out;
 }
 
-// The shape of a render's loudness. The loudness range follows the idea of
-// EBU R 128's LRA, unweighted: the RMS level of the mono mix in windows of
-// 3 s every 1 s, windows under -70 dBFS and those more than 20 dB under
-// their mean left out, then the spread from the 10th to the 95th
-// percentile (tools/music/check.py --figures prints the same).
+// The loudness of a render, after EBU R 128 (tools/music/check.py --figures
+// prints the same figures): K-weighted power in steps of 100 ms; the
+// integrated level over 400 ms blocks gated at -70 LUFS and 10 LU under;
+// short-term levels over 3 s and their loudness range (gated at -70 and
+// 20 LU under, 10th to 95th percentile); the share of short-term windows
+// 6 LU or more under the integrated level; the first 2 s against it.
 struct Shape {
     double peak_db = -120;     // highest sample, dBFS
-    double left_right_db = 0;  // RMS of the left over the right channel
-    double range_db = 0;
+    double left_right_db = 0;  // power of the left over the right channel
+    double level_lufs = -120;
+    double range_lu = 0;
+    double under_share = 0;  // 0..1
+    double first_lu = 0;     // first 2 s, against the level
 };
 
 double Db(double power) { return 10 * std::log10(std::max(power, 1e-12)); }
+double Lufs(double power) { return -0.691 + Db(power); }
+
+// One biquad section, direct form I.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Biquad(double nb0, double nb1, double nb2, double a0, double na1, double na2)
+        : b0(nb0 / a0), b1(nb1 / a0), b2(nb2 / a0), a1(na1 / a0), a2(na2 / a0) {}
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+// The K-weighting of ITU-R BS.1770 at 44.1 kHz: a +4 dB shelf above about
+// 1.5 kHz, then a high pass at 38 Hz.
+struct KWeight {
+    Biquad shelf = Shelf(), high_pass = HighPass();
+    double operator()(double x) { return high_pass(shelf(x)); }
+    static Biquad Shelf() {
+        const double w = 2 * M_PI * 1500.0 / 44100, a = std::pow(10, 4.0 / 40);
+        const double c = std::cos(w), r = 2 * std::sqrt(a) * std::sin(w) / (2 / std::sqrt(2.0));
+        return {a * ((a + 1) + (a - 1) * c + r), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - r),
+                (a + 1) - (a - 1) * c + r,       2 * ((a - 1) - (a + 1) * c),      (a + 1) - (a - 1) * c - r};
+    }
+    static Biquad HighPass() {
+        const double w = 2 * M_PI * 38.0 / 44100, c = std::cos(w), al = std::sin(w);
+        return {(1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al};
+    }
+};
+
+double MeanOf(const std::vector<double>& v, std::size_t from, std::size_t n) {
+    double s = 0;
+    for (std::size_t i = from; i < from + n; ++i) s += v[i];
+    return s / n;
+}
 
 Shape ShapeOf(const std::vector<std::int16_t>& pcm) {
     Shape s;
-    const std::size_t frames = pcm.size() / 2, second = 44100;
-    double left = 0, right = 0, peak = 0;
-    std::vector<double> energy;
-    double sec = 0;
+    const std::size_t frames = pcm.size() / 2, step = 4410;
+    KWeight kl, kr;
+    double left = 0, right = 0, peak = 0, acc = 0;
+    std::vector<double> power;  // K-weighted, per 100 ms
     for (std::size_t i = 0; i < frames; ++i) {
         const double l = pcm[2 * i] / 32768.0, r = pcm[2 * i + 1] / 32768.0;
         peak = std::max({peak, std::fabs(l), std::fabs(r)});
         left += l * l;
         right += r * r;
-        const double m = (l + r) / 2;
-        sec += m * m;
-        if ((i + 1) % second == 0) energy.push_back(sec), sec = 0;
+        const double wl = kl(l), wr = kr(r);
+        acc += wl * wl + wr * wr;
+        if ((i + 1) % step == 0) power.push_back(acc / step), acc = 0;
     }
     s.peak_db = Db(peak * peak);
     s.left_right_db = Db(left) - Db(right);
-    std::vector<double> windows;
-    for (std::size_t i = 0; i + 3 <= energy.size(); ++i)
-        windows.push_back(Db((energy[i] + energy[i + 1] + energy[i + 2]) / (3.0 * second)));
+    if (power.size() < 30) return s;
+    std::vector<double> blocks;
+    for (std::size_t i = 0; i + 4 <= power.size(); ++i) blocks.push_back(MeanOf(power, i, 4));
+    auto gated_mean = [](const std::vector<double>& v, double gate) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (double p : v)
+            if (Lufs(p) > gate) sum += p, ++n;
+        return n ? sum / n : 0.0;
+    };
+    s.level_lufs = Lufs(gated_mean(blocks, Lufs(gated_mean(blocks, -70)) - 10));
+    std::vector<double> shorts;
+    for (std::size_t i = 0; i + 30 <= power.size(); ++i) shorts.push_back(MeanOf(power, i, 30));
+    const double gate = Lufs(gated_mean(shorts, -70)) - 20;
     std::vector<double> kept;
-    double power = 0;
-    for (double w : windows)
-        if (w > -70) kept.push_back(w), power += std::pow(10, w / 10);
-    if (kept.empty()) return s;
-    const double gate = Db(power / kept.size()) - 20;
-    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](double w) { return w <= gate; }), kept.end());
+    std::size_t under = 0;
+    for (double p : shorts) {
+        if (Lufs(p) > gate && Lufs(p) > -70) kept.push_back(Lufs(p));
+        if (Lufs(p) <= s.level_lufs - 6) ++under;
+    }
     std::sort(kept.begin(), kept.end());
     auto at = [&](double q) { return kept[static_cast<std::size_t>(q * (kept.size() - 1) + 0.5)]; };
-    s.range_db = at(0.95) - at(0.10);
+    if (!kept.empty()) s.range_lu = at(0.95) - at(0.10);
+    s.under_share = static_cast<double>(under) / shorts.size();
+    s.first_lu = Lufs(MeanOf(power, 0, 20)) - s.level_lufs;
     return s;
 }
 
@@ -196,29 +249,37 @@ std::vector<std::int16_t> Tone(const std::vector<std::pair<double, double>>& sec
     return pcm;
 }
 
-TEST(MusicShape, MeasuresPeakBalanceAndRange) {
-    auto repeat = [](std::pair<double, double> v, int n) { return std::vector<std::pair<double, double>>(n, v); };
-    auto join = [](std::vector<std::pair<double, double>> a, const std::vector<std::pair<double, double>>& b) {
+TEST(MusicShape, MeasuresLoudnessRangeAndBalance) {
+    using Seconds = std::vector<std::pair<double, double>>;
+    auto repeat = [](std::pair<double, double> v, int n) { return Seconds(n, v); };
+    auto join = [](Seconds a, const Seconds& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
     struct Case {
         const char* what;
-        std::vector<std::pair<double, double>> seconds;
-        double peak, balance, range;
+        Seconds seconds;
+        double peak, balance, level, range, under, first;
     };
+    // A 441 Hz sine of amplitude 0.5 on both sides is -6.7 LUFS.
     const Case kCases[] = {
-        {"steady and centred", repeat({0.5, 0.5}, 20), -6.0, 0.0, 0.0},
-        {"left 6 dB louder", repeat({0.5, 0.25}, 20), -6.0, 6.0, 0.0},
-        {"a quiet third 12 dB down", join(repeat({0.125, 0.125}, 8), repeat({0.5, 0.5}, 16)), -6.0, 0.0, 12.0},
-        {"silence under the gate does not count", join(repeat({0.0, 0.0}, 8), repeat({0.5, 0.5}, 16)), -6.0, 0.0, 0.0},
+        {"steady and centred", repeat({0.5, 0.5}, 20), -6.0, 0.0, -6.7, 0.0, 0.0, 0.0},
+        {"left 6 dB louder", repeat({0.5, 0.25}, 20), -6.0, 6.0, -8.8, 0.0, 0.0, 0.0},
+        {"a quiet third 12 dB down", join(repeat({0.125, 0.125}, 8), repeat({0.5, 0.5}, 16)), -6.0, 0.0, -6.7, 12.0,
+         0.27, -12.0},
+        // only the windows across the step count in the range, not the silence
+        {"silence stays under the gate", join(repeat({0.0, 0.0}, 8), repeat({0.5, 0.5}, 16)), -6.0, 0.0, -6.7, 2.5,
+         0.27, -114.0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const Shape s = ShapeOf(Tone(c.seconds));
         EXPECT_NEAR(s.peak_db, c.peak, 0.1);
         EXPECT_NEAR(s.left_right_db, c.balance, 0.1);
-        EXPECT_NEAR(s.range_db, c.range, 0.5);
+        EXPECT_NEAR(s.level_lufs, c.level, 0.2);
+        EXPECT_NEAR(s.range_lu, c.range, 0.5);
+        EXPECT_NEAR(s.under_share, c.under, 0.03);
+        EXPECT_NEAR(s.first_lu, c.first, 0.3);
     }
 }
 
@@ -260,13 +321,16 @@ TEST_P(MusicTrack, LoadsWithoutAnyLoggedMessage) {
     EXPECT_EQ(m.Metadata("type"), GetParam().kind == Kind::Mod ? "mod" : "it");
 }
 
-TEST_P(MusicTrack, HasFourChannelsIfItIsAMod) {
+// The IT tracks are titled after a console with eight voices.
+TEST_P(MusicTrack, HasFourChannelsIfAModAndAtMostEightIfAnIt) {
     Loaded m(data_);
     ASSERT_NE(m.get(), nullptr);
+    const int channels = openmpt_module_get_num_channels(m.get());
     if (GetParam().kind == Kind::Mod) {
-        EXPECT_EQ(openmpt_module_get_num_channels(m.get()), 4);
+        EXPECT_EQ(channels, 4);
     } else {
-        EXPECT_GE(openmpt_module_get_num_channels(m.get()), 4);
+        EXPECT_GE(channels, 4);
+        EXPECT_LE(channels, 8);
     }
 }
 
@@ -331,15 +395,62 @@ TEST_P(MusicTrack, SampleEndsAndLoopSeamsDoNotClick) {
     }
 }
 
-// A track that breathes: quiet parts (an opening, a breakdown) against the
-// full band, both channels about as loud, and room left under full scale.
+// Dynamics from the arrangement: a loudness range like real modules', no
+// long stretch far under the track's level, an opening at its level (the
+// menu music loops, so the start must not fade in), both channels about as
+// loud, and room left under full scale.
 TEST_P(MusicTrack, OnePassHasDynamicsBalanceAndHeadroom) {
     Loaded m(data_);
     ASSERT_NE(m.get(), nullptr);
     const Shape s = ShapeOf(m.Render(GetParam().seconds + 2.0));
-    EXPECT_GE(s.range_db, 10.0) << "loudness range";
+    EXPECT_GE(s.range_lu, 2.0) << "loudness range";
+    EXPECT_LE(s.range_lu, 8.0) << "loudness range";
+    EXPECT_LT(s.under_share, 0.10) << "share of the time 6 LU or more under the level";
+    EXPECT_GE(s.first_lu, -10.0) << "first 2 s against the level";
     EXPECT_LE(std::fabs(s.left_right_db), 1.5) << "left against right";
     EXPECT_LE(s.peak_db, -1.0) << "peak";
+}
+
+bool IsDrum(const std::string& name) {
+    for (const char* d : {"kick", "snare", "hat", "rim", "shaker", "tom", "crash", "clap"})
+        if (name.find(d) != std::string::npos) return true;
+    return false;
+}
+
+// What the patterns of the order list hold: every channel plays notes (none
+// carries commands alone) and drums sound on more than one channel.
+TEST_P(MusicTrack, ChannelsPlayNotesAndDrumsSpreadOverTwo) {
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    openmpt_module* mod = m.get();
+    const int channels = openmpt_module_get_num_channels(mod);
+    const bool by_instrument = openmpt_module_get_num_instruments(mod) > 0;
+    std::vector<int> notes(channels), cells(channels), drums(channels);
+    for (int o = 0; o < openmpt_module_get_num_orders(mod); ++o) {
+        const int pat = openmpt_module_get_order_pattern(mod, o);
+        for (int row = 0; row < openmpt_module_get_pattern_num_rows(mod, pat); ++row)
+            for (int ch = 0; ch < channels; ++ch) {
+                auto cmd = [&](int k) { return openmpt_module_get_pattern_row_channel_command(mod, pat, row, ch, k); };
+                const int note = cmd(OPENMPT_MODULE_COMMAND_NOTE), ins = cmd(OPENMPT_MODULE_COMMAND_INSTRUMENT);
+                if (note || ins || cmd(OPENMPT_MODULE_COMMAND_VOLUMEEFFECT) || cmd(OPENMPT_MODULE_COMMAND_EFFECT) ||
+                    cmd(OPENMPT_MODULE_COMMAND_VOLUME) || cmd(OPENMPT_MODULE_COMMAND_PARAMETER))
+                    ++cells[ch];
+                if (note < 1 || note > 120 || ins == 0) continue;
+                ++notes[ch];
+                const char* name = by_instrument ? openmpt_module_get_instrument_name(mod, ins - 1)
+                                                 : openmpt_module_get_sample_name(mod, ins - 1);
+                if (IsDrum(name ? name : "")) ++drums[ch];
+                openmpt_free_string(name);
+            }
+    }
+    int drum_channels = 0;
+    for (int ch = 0; ch < channels; ++ch) {
+        if (cells[ch]) {
+            EXPECT_GT(notes[ch], 0) << "channel " << ch + 1 << " carries commands only";
+        }
+        drum_channels += drums[ch] > 0;
+    }
+    EXPECT_GE(drum_channels, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, MusicTrack, ::testing::ValuesIn(kTracks),

@@ -222,7 +222,7 @@ struct Entry {
 const Entry kContent[] = {
     {"bendian", "hex editor {2} :endianness: [basic]", "cracking/programming"},
     {"asmtut", "assembly x02 [basic]", "programming"},
-    {"bxc", "brixel switches", "programming"},
+    {"gccsw", "gcc switches for small programs", "programming"},
     {"sbbs", "install synchronet on raspberry pi", "guide/bbs"},
     {"spc2it", "convert snes music to it files", "retro/music"},
     {"gccdos", "How to build DOS COM files with GCC", "programming/dos"},

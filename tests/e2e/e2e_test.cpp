@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +60,49 @@ INSTANTIATE_TEST_SUITE_P(Switches, VeskHelp,
                          ::testing::Values(TArgs{{"--help"}}, TArgs{{"/h"}}, TArgs{{"-h"}}, TArgs{{"help"}},
                                            TArgs{{"--HeLP"}}, TArgs{{"/H"}}, TArgs{{"--ascii", "--help"}},
                                            TArgs{{"nonsense", "-h", "--silent"}}));
+
+// What the program prints with standard output a pipe, its terminal left alone.
+std::string PipedOutput(const std::string& args) {
+    std::string out;
+    FILE* p = popen((Vesk + " " + args + " </dev/null 2>&1").c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// Every "--switch" the manual's OPTIONS section names, as the reader types it.
+std::set<std::string> ManPageSwitches() {
+    std::ifstream in(MAN_PAGE);
+    std::stringstream page;
+    page << in.rdbuf();
+    std::set<std::string> found;
+    const std::string all = page.str();
+    const std::size_t from = all.find(".SH OPTIONS");
+    const std::string text = all.substr(from, all.find("\n.SH ", from + 1) - from);
+    const std::regex name(R"(\\-\\-((?:[a-z0-9]|\\-)+))");
+    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it)
+        found.insert("--" + std::regex_replace((*it)[1].str(), std::regex(R"(\\-)"), "-"));
+    return found;
+}
+
+TEST(VeskPlainText, HelpIntoAPipeIsPlainAndListsEverySwitchOfTheManual) {
+    const std::string out = PipedOutput("--help");
+    EXPECT_EQ(out.rfind("Usage: vesk", 0), 0u) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escape sequences";
+    EXPECT_EQ(out.find('\r'), std::string::npos) << "plain line ends";
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    const std::set<std::string> switches = ManPageSwitches();
+    EXPECT_GE(switches.size(), 10u);
+    for (const std::string& s : switches) EXPECT_NE(out.find("  " + s), std::string::npos) << s << " is not listed";
+}
+
+TEST(VeskPlainText, VersionIsOneLine) {
+    for (const char* args : {"--version", "--VERSION --silent"})
+        EXPECT_TRUE(std::regex_match(PipedOutput(args), std::regex("vesk [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << args;
+}
 
 class VeskNormalEnd : public ::testing::TestWithParam<TArgs> {};
 

@@ -6,6 +6,7 @@
 // of the window must show it cell for cell, with the margins blank black.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -283,6 +284,41 @@ TEST(SmallWindow, EscapeLeavesWithStatusZero) {
     ASSERT_TRUE(r.S->WaitExit(ScreenWait));
     EXPECT_TRUE(r.S->ExitedWith(0)) << r.S->DescribeStatus();
     EXPECT_TRUE(fs::is_empty(r.TmpDir));
+}
+
+// A field of /proc/PID/status in KiB ("VmHWM", "VmRSS"); -1 when absent.
+long StatusKib(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// A caller may claim any window size (over SSH the client sets it): one of
+// 65535 x 65535 is answered at once with a picture of the largest window
+// the program draws, without the memory a picture of that size would take.
+// The emulator stays 80 x 25; only the pty is told the size.
+TEST(HugeWindow, IsAnsweredAtOnceWithinBoundedMemory) {
+    const TReference& ref = Reference();
+    Reader r(Window(80, 25));
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    const std::size_t before = r.S->Log.size();
+    const winsize huge{65535, 65535, 0, 0};
+    ASSERT_EQ(ioctl(r.S->Master, TIOCSWINSZ, &huge), 0);
+    // The repaint of the margins (a cleared screen and the canvas placed
+    // 460 columns in) comes within a second.
+    const std::string placed = ";461H";
+    EXPECT_TRUE(r.S->WaitUntil(
+        [&](const TPtySession& s) { return s.Log.find(placed, before) != std::string::npos; }, 1000))
+        << "no repaint within a second";
+    const long peak = StatusKib(r.S->Pid, "VmHWM");
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 64 * 1024) << "KiB at the peak";
+    ASSERT_TRUE(r.S->Resize(80, 25));
+    ASSERT_GE(r.WaitShows(ref.Menu, ScreenWait), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
 }
 
 // A screen reached from the main menu, the keys that reach it, and the keys

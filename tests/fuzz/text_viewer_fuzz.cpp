@@ -40,6 +40,13 @@ std::vector<std::string> ExpectedLines(const std::string& data) {
     return lines;
 }
 
+std::vector<std::string> LinesOf(TTextLines& text) {
+    text.IndexAll();
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < text.Known(); ++i) lines.emplace_back(text.Line(i));
+    return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.ShowBar = (data[4] & 1) == 0;
     v.Load(TText(FdPath(fd)));
     close(fd);
-    FUZZ_CHECK(v.Lines == ExpectedLines(file));
+    FUZZ_CHECK(LinesOf(v.Lines) == ExpectedLines(file));
     FUZZ_CHECK(v.TopLine == 0 && v.LeftCol == 0);
     try {
         v.Run();
         FUZZ_CHECK(v.TopLine >= 0);
-        FUZZ_CHECK(v.Lines.empty() || v.TopLine < static_cast<std::int32_t>(v.Lines.size()));
+        FUZZ_CHECK(v.Lines.Empty() || v.TopLine < static_cast<std::int32_t>(v.Lines.Known()));
     } catch (const TInputEnded&) {}
     TermKeys->OnLost = nullptr;
     FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);

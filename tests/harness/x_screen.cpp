@@ -373,6 +373,34 @@ const std::vector<TEmulatorKind> Kinds = {
          return cmd;
      },
      {}},
+    // screen's 8-colour entry inside a terminal that does not brighten bold.
+    {"screen_in_kitty",
+     "screen",
+     [](const std::string& s, int c, int r) -> std::vector<std::string> {
+         const std::string rc = fs::path(s).parent_path() / "screenrc";
+         std::ofstream(rc) << "startup_message off\naltscreen on\n";
+         return {"kitty",
+                 "--config",
+                 "NONE",
+                 "-o",
+                 "initial_window_width=" + std::to_string(c) + "c",
+                 "-o",
+                 "initial_window_height=" + std::to_string(r) + "c",
+                 "-o",
+                 "remember_window_size=no",
+                 "-o",
+                 "window_padding_width=0",
+                 "-o",
+                 "font_family=DejaVu Sans Mono",
+                 "-o",
+                 "font_size=10",
+                 "screen",
+                 "-c",
+                 rc,
+                 "/bin/sh",
+                 s};
+     },
+     {"LIBGL_ALWAYS_SOFTWARE=1"}},
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ policy=$(in_root apt-cache policy libasound2-plugins)
 grep -q 'Candidate: [0-9]' <<<"$policy" || fail "the recommended libasound2-plugins is not to be had from $mirror"
 
 if out=$(in_root vesk --help); then
-  [[ $out == *"--help, /h, -h  : this screen"* ]] || fail "vesk --help in the root printed no help text"
+  [[ $out == *"Usage: vesk [SWITCH]"* ]] || fail "vesk --help in the root printed no help text"
 else
   fail "vesk --help in the root did not end with status 0"
 fi

@@ -96,7 +96,7 @@ bin=$work/root/usr/bin/vesk
 sections=$(readelf -S "$bin")
 if grep -qE '\.(symtab|debug_)' <<<"$sections"; then fail "usr/bin/vesk is not stripped"; fi
 out=$("$bin" --help </dev/null) || fail "the packaged vesk --help did not end with status 0"
-[[ $out == *"--ascii         : no special chars for you"* ]] || fail "the packaged vesk --help printed no help text"
+[[ $out == *"Usage: vesk [SWITCH]"* ]] || fail "the packaged vesk --help printed no help text"
 for gz in usr/share/man/man1/vesk.1.gz usr/share/doc/vesk/changelog.gz; do
   gzip -t "$work/root/$gz" || fail "$gz is no valid gzip file"
   # gzip -n: no name and no time stamp, so that a rebuild gives the same bytes.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The install tree: `cmake --install` with a prefix, with DESTDIR, and the
 # Makefile's `make install` with PREFIX and DESTDIR all put exactly the
-# expected files in place, the installed program runs, and the installed
-# documents are the sources.
+# expected files in place, the installed program runs, the installed
+# documents are the sources, and the systemd unit starts the program where
+# it was installed.
 # Usage: install_tree.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -26,7 +27,7 @@ expected() {
 
 # Every file and link under root/prefix, relative to it; nothing elsewhere under root.
 check_tree() {
-  local what=$1 root=$2 prefix=$3
+  local what=$1 root=$2 prefix=$3 installed=$4
   local stray
   stray=$(cd "$root" && find . -mindepth 1 \( -type f -o -type l \) | sed 's|^\./||' | grep -v "^${prefix#/}/" || true)
   [ -z "$stray" ] || fail "$what: files outside $prefix: $stray"
@@ -40,24 +41,26 @@ check_tree() {
   cmp -s "$src/README.md" "$root$prefix/share/doc/vesk/README.md" || fail "$what: the README is not README.md"
   cmp -s "$src/contrib/sshd_config.d/vesk.conf" "$root$prefix/share/doc/vesk/examples/sshd_config.d/vesk.conf" ||
     fail "$what: the SSH recipe is not contrib/sshd_config.d/vesk.conf"
+  grep -q "^ExecStart=$installed/bin/vesk --web " "$root$prefix/share/doc/vesk/examples/systemd/vesk-web.service" ||
+    fail "$what: the systemd unit does not start $installed/bin/vesk"
   local out
   if ! out=$("$root$prefix/bin/vesk" --help </dev/null); then
     fail "$what: the installed vesk --help did not end with status 0"
-  elif [[ $out != *"--silent        : no music for you"* ]]; then
+  elif [[ $out != *"Usage: vesk [SWITCH]"* ]]; then
     fail "$what: the installed vesk --help printed no help text"
   fi
 }
 
 mkdir "$work/prefix"
 cmake --install "$build" --prefix "$work/prefix/opt/vesk" >/dev/null
-check_tree "cmake --install --prefix" "$work/prefix" /opt/vesk
+check_tree "cmake --install --prefix" "$work/prefix" /opt/vesk "$work/prefix/opt/vesk"
 
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /usr/local >/dev/null
-check_tree "DESTDIR=... cmake --install" "$work/destdir" /usr/local
+check_tree "DESTDIR=... cmake --install" "$work/destdir" /usr/local /usr/local
 
 # The wrapper's own rule, without rebuilding what ctest is running from.
 make -s -C "$src" -o deps -o configure -o build install BUILD="$build" PREFIX=/usr DESTDIR="$work/make" >/dev/null
-check_tree "make install PREFIX=/usr DESTDIR=..." "$work/make" /usr
+check_tree "make install PREFIX=/usr DESTDIR=..." "$work/make" /usr /usr
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

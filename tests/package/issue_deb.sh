@@ -46,7 +46,7 @@ for file in usr/bin/vesk-sample usr/share/man/man1/vesk-sample.1.gz usr/share/do
 done
 [ ! -e "$work/root/usr/bin/vesk" ] || fail "the package holds usr/bin/vesk, which is issue 01's"
 out=$("$work/root/usr/bin/vesk-sample" --help </dev/null) || fail "vesk-sample --help did not end with status 0"
-[[ $out == *"vesk sample issue"* ]] || fail "vesk-sample --help printed no sample help text"
+[[ $out == *"Usage: vesk-sample [SWITCH]"*"Read vesk sample issue in the terminal"* ]] || fail "vesk-sample --help printed no sample help text"
 page=$(zcat "$work/root/usr/share/man/man1/vesk-sample.1.gz")
 grep -qx '\.TH VESK\\-SAMPLE 1 "December 2026" "vesk\\-sample 1\.0\.0" "User Commands"' <<<"$page" ||
   fail "the man page's .TH is not vesk-sample's: $(grep '^\.TH' <<<"$page")"

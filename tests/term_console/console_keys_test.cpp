@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,15 +12,19 @@
 
 namespace {
 
-// Screen under capture and the key source reading from a pipe on descriptor 0.
+// Screen under capture, in the plain ANSI set whatever $TERM the tests run
+// under, and the key source reading from a pipe on descriptor 0.
 class ConsoleKeysTest : public ::testing::Test {
 protected:
     std::unique_ptr<TOutput> OwnedScreen;
+    std::string SavedTerm;
     std::unique_ptr<TKeySource> OwnedKeys;
     int SavedIn = -1;
     int Feed = -1;
 
     void SetUp() override {
+        if (const char* term = std::getenv("TERM")) SavedTerm = term;
+        setenv("TERM", "", 1);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         SavedIn = dup(STDIN_FILENO);
@@ -43,6 +48,7 @@ protected:
         close(Feed);
         dup2(SavedIn, STDIN_FILENO);
         close(SavedIn);
+        setenv("TERM", SavedTerm.c_str(), 1);
     }
     void Type(const std::string& bytes) const {
         ASSERT_EQ(write(Feed, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

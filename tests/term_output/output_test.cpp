@@ -261,12 +261,12 @@ TEST(PenChange, BrightBackgroundBytes) {
     }
 }
 
-TEST(TermCaps, TerminalsWithBrightBackgrounds) {
+TEST(TermCaps, TerminalsWithBrightColours) {
     for (const char* term : {"xterm", "xterm-256color", "screen", "tmux-256color", "rxvt-unicode", "foot"})
-        EXPECT_TRUE(TermHasBrightBackgrounds(term)) << term;
+        EXPECT_TRUE(TermHasBrightColours(term)) << term;
     for (const char* term : {"linux", "linux-16color", "vt100", "vt220", "dumb", "ansi", "cons25", ""})
-        EXPECT_FALSE(TermHasBrightBackgrounds(term)) << term;
-    EXPECT_FALSE(TermHasBrightBackgrounds(nullptr));
+        EXPECT_FALSE(TermHasBrightColours(term)) << term;
+    EXPECT_FALSE(TermHasBrightColours(nullptr));
 }
 
 TEST_F(OutputTest, ChangingWhatBitSevenShowsSendsItsCellsAgain) {

@@ -26,10 +26,11 @@ struct TCapsCase {
 const TCapsCase Cases[] = {
     // The Linux console: 8 colours, bright by bold, no keypad or alternate screen.
     {"linux", true, true, true, "", "", "", true, ""},
-    {"xterm", true, true, true, "", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
+    // Debian's xterm and GNU screen have 8-colour entries but show 90-97.
+    {"xterm", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
     {"xterm-256color", true, false, true, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h\x1b[22;0;0t", true, "\x1b[104m"},
     // GNU screen and tmux erase in the terminal's own colours.
-    {"screen", true, true, false, "", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
+    {"screen", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
     {"screen-256color", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
     {"tmux-256color", true, false, false, "\x1b[97m", "\x1b[?1h\x1b=", "\x1b[?1049h", true, "\x1b[104m"},
     {"rxvt-unicode-256color", true, false, true, "\x1b[38;5;15m", "\x1b=", "\x1b[?1049h", true, "\x1b[48;5;12m"},

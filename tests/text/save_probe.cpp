@@ -1,5 +1,8 @@
 // Saves a text of argv[2] bytes to argv[1] in a process of its own, so that
-// a test can kill it part-way: says "saving" first, "saved" after.
+// a test can kill it part-way: says "saving" first, "saved" after. argv[3],
+// when given, is a file-size limit in bytes, with the signal it sends left
+// at its default action.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,9 +13,13 @@
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string data(std::strtoul(argv[2], nullptr, 10), 'x');
+    if (argc > 3) {
+        const rlimit limit{std::strtoul(argv[3], nullptr, 10), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    }
     constexpr char saving[] = "saving\n";
     if (write(STDOUT_FILENO, saving, sizeof saving - 1) < 0) return 2;
-    if (!SaveFile(argv[1], data)) return 1;
+    if (!SaveFile(argv[1], data).Saved) return 1;
     constexpr char saved[] = "saved\n";
     return write(STDOUT_FILENO, saved, sizeof saved - 1) < 0 ? 2 : 0;
 }

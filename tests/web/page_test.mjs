@@ -5,21 +5,17 @@
 // keeps the 80 x 25 canvas whole, a dropped link comes back with a notice,
 // and closing the tab ends the session and leaves nothing behind.
 // Usage: node page_test.mjs VESK NODE_MODULES   (exit 77: skipped)
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import {
+  Chromium, atMenu as menuShown, check, finish, launchBrowser, newPage, screenHas, skipWithout, sleep, startRoom,
+  stopRoom, until,
+} from './page_support.mjs';
 
 const [vesk, modules] = process.argv.slice(2);
-const Chromium = '/usr/bin/chromium';
-const Skip = 77;
-if (!existsSync(Chromium)) {
-  console.log(`SKIP: ${Chromium} is missing (scripts/install-deps.sh installs Debian's chromium)`);
-  process.exit(Skip);
-}
-const puppeteer = (await import(pathToFileURL(join(modules, 'puppeteer-core', 'lib', 'esm', 'puppeteer', 'puppeteer-core.js')))).default;
+skipWithout(Chromium, "scripts/install-deps.sh installs Debian's chromium");
 
 // The PC palette as the page draws it.
 const Palette = [
@@ -27,38 +23,6 @@ const Palette = [
   [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
 ];
 const AnsiToPc = [0, 4, 2, 6, 1, 5, 3, 7];
-
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures += 1;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(fn, ms, step = 50) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) return v;
-    await sleep(step);
-  }
-}
-
-function startRoom(tmp, address = '127.0.0.1:0') {
-  const child = spawn(vesk, ['--web', address], { env: { ...process.env, TMPDIR: tmp }, stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/reading room at http:\/\/([^/]+)\//);
-      if (m) resolve({ child, host: m[1] });
-    });
-    child.on('exit', (code) => reject(new Error(`the room ended (${code}) before it listened`)));
-  });
-}
-function stopRoom(room) {
-  return new Promise((resolve) => { room.child.once('exit', resolve); room.child.kill('SIGTERM'); });
-}
 
 // An 8-bit RGB or RGBA PNG, as the browser writes screenshots.
 function decodePng(png) {
@@ -114,14 +78,6 @@ const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
 async function rowText(page, y) {
   return page.evaluate((row) => window.vesk.term.buffer.active.getLine(row).translateToString(true), y);
 }
-async function screenHas(page, text) {
-  return page.evaluate((t) => {
-    const b = window.vesk.term.buffer.active;
-    for (let y = 0; y < 25; y++) if (b.getLine(y).translateToString(true).includes(t)) return true;
-    return false;
-  }, text);
-}
-
 // Every cell's centre in a screenshot against the cell's colours: a blank
 // shows its background, a full block its foreground, any other glyph one
 // of the two (antialiasing aside). Returns the share of cells that agree.
@@ -150,18 +106,13 @@ async function pictureMatches(page) {
 
 const tmp = mkdtempSync(join(tmpdir(), 'vesk-pagetest.'));
 const profile = mkdtempSync(join(tmpdir(), 'vesk-pagetest-profile.'));
-let room = await startRoom(tmp);
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: Chromium, headless: true, args, userDataDir: profile });
+let room = await startRoom(vesk, tmp);
+const browser = await launchBrowser(modules, profile);
 try {
-  const page = await browser.newPage();
-  page.on('console', (m) => { if (m.type() === 'error') console.log('  page:', m.text()); });
-  page.on('pageerror', (e) => console.log('  page error:', e.message));
+  const page = await newPage(browser);
   await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
   await page.goto(`http://${room.host}/`);
-  const atMenu = () => until(async () => (await screenHas(page, 'e d i t o r i a l')) && (await screenHas(page, 'e x i t')), 20000);
+  const atMenu = () => menuShown(page);
   check(await atMenu(), 'the page shows the main menu');
   await sleep(300);
   const first = await pictureMatches(page);
@@ -234,7 +185,7 @@ try {
   // The link drops (the room stops) and comes back on the same address.
   await stopRoom(room);
   check(!!(await until(() => page.evaluate(() => /link dropped/.test(document.getElementById('notice').textContent)), 5000)), 'a dropped link shows a notice');
-  room = await startRoom(tmp, room.host);
+  room = await startRoom(vesk, tmp, room.host);
   check(!!(await until(() => page.evaluate(() => window.vesk.state.sessions >= 2 && window.vesk.state.connected), 15000)), 'the page reconnects');
   check(!!(await atMenu()), 'the new session shows the main menu');
   check(!!(await until(() => page.evaluate(() => document.getElementById('notice').style.display === 'none'), 2000)), 'the notice goes once the link is back');
@@ -249,5 +200,4 @@ try {
   rmSync(tmp, { recursive: true, force: true });
   rmSync(profile, { recursive: true, force: true });
 }
-console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+finish();

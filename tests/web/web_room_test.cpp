@@ -213,31 +213,65 @@ TEST_F(WebRoom, ReadersBeyondTheCapsAreToldToTryLater) {
 }
 
 TEST_F(WebRoom, BehindAProxyTheForwardedAddressIsTheReaders) {
-    StartRoom({"--web-proxy", "--web-per-address", "1"});
     struct TForwarded {
         const char* Header;
         bool Opens;
     };
-    // The proxy's own entry comes last; a client's claim before it counts for nothing.
-    const TForwarded cases[] = {
+    // Behind the proxy 127.0.0.1: its own entry comes last, a client's claim
+    // before it counts for nothing, and one IPv6 /64 is one reader.
+    const TForwarded behindProxy[] = {
         {"203.0.113.7", true},
         {"198.51.100.1, 203.0.113.8", true},
         {"203.0.113.7", false},
         {"203.0.113.9, 203.0.113.7", false},
+        {"2001:db8:1:2::5", true},
+        {"2001:db8:1:2:ffff::9", false},
+        {"2001:db8:1:3::5", true},
         {"not an address", true},  // counted as the proxy's own
         {"", false},               // the proxy itself, which has its one place
     };
-    std::vector<std::unique_ptr<TWebReader>> readers;
-    for (const TForwarded& c : cases) {
-        readers.push_back(std::make_unique<TWebReader>(Io));
-        TWebReader& reader = *readers.back();
-        ASSERT_TRUE(reader.Connect(Room.Port, "", c.Header)) << c.Header;
-        const bool refused = RunUntil(
-            Io, [&] { return reader.Closed; }, 500);
-        EXPECT_EQ(!refused, c.Opens) << c.Header;
-        if (refused) {
-            EXPECT_EQ(reader.CloseReason, "full, try later") << c.Header;
+    // The proxy is elsewhere: every header from here is a client's claim.
+    const TForwarded notTheProxy[] = {
+        {"203.0.113.7", true},
+        {"203.0.113.8", false},
+    };
+    const std::pair<const char*, std::vector<TForwarded>> rooms[] = {
+        {"127.0.0.1", {std::begin(behindProxy), std::end(behindProxy)}},
+        {"127.0.0.9", {std::begin(notTheProxy), std::end(notTheProxy)}},
+    };
+    for (const auto& [proxy, cases] : rooms) {
+        TWebRoomProcess room;
+        ASSERT_TRUE(room.Start(VESK_BINARY, {"--web-proxy", proxy, "--web-per-address", "1"})) << room.Error;
+        std::vector<std::unique_ptr<TWebReader>> readers;
+        for (const TForwarded& c : cases) {
+            readers.push_back(std::make_unique<TWebReader>(Io));
+            TWebReader& reader = *readers.back();
+            ASSERT_TRUE(reader.Connect(room.Port, "", c.Header)) << c.Header;
+            const bool refused = RunUntil(
+                Io, [&] { return reader.Closed; }, 500);
+            EXPECT_EQ(!refused, c.Opens) << "proxy " << proxy << ", forwarded " << c.Header;
+            if (refused) {
+                EXPECT_EQ(reader.CloseReason, "full, try later") << c.Header;
+            }
         }
+    }
+}
+
+TEST_F(WebRoom, OnlyItsOwnHostNamesAreAnswered) {
+    StartRoom({"--web-host", "mag.example.net"});
+    const std::pair<const char*, int> cases[] = {
+        {"mag.example.net", 200},
+        {"localhost:8080", 200},
+        {"rebound.example.com:8080", 421},
+    };
+    for (const auto& [host, status] : cases) {
+        EXPECT_EQ(HttpGet(Room.Port, "/", "GET", {{"Host", host}}).Status, status) << host;
+        EXPECT_EQ(HttpGet(Room.Port, "/ws", "GET", {{"Host", host}, {"Connection", "Upgrade"}, {"Upgrade", "websocket"},
+                                                    {"Sec-WebSocket-Version", "13"},
+                                                    {"Sec-WebSocket-Key", "dGhlIHNhbXBsZSBub25jZQ=="}})
+                      .Status,
+                  status == 200 ? 101 : status)
+            << host;
     }
 }
 

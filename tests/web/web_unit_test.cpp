@@ -1,11 +1,13 @@
 // The web room's pure parts: the music cue filter over a stream cut at every
-// place, the page's control messages, and the room's switches.
+// place, the page's control messages, the room's switches, and how it
+// counts addresses and reads Host and X-Forwarded-For.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "serve/music_cue.h"
+#include "serve/web_address.h"
 #include "serve/web_options.h"
 #include "serve/web_session.h"
 
@@ -158,26 +160,82 @@ TEST(WebOptions, ListenAddress) {
     }
 }
 
-TEST(WebOptions, CapsTimeoutOriginsAndProxy) {
+TEST(WebOptions, CapsTimeoutOriginsProxiesAndHosts) {
     std::string error;
     const auto options = ParseWebOptions({"--web", "--web-readers", "3", "--web-per-address", "2", "--web-idle", "30",
-                                          "--web-origin", "HTTPS://Mag.Example.net", "--web-proxy"},
+                                          "--web-origin", "HTTPS://Mag.Example.net", "--web-proxy", "127.0.0.1",
+                                          "--web-proxy", "::ffff:10.0.0.2", "--web-host", "Mag.Example.NET"},
                                          error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->MaxReaders, 3);
     EXPECT_EQ(options->MaxPerAddress, 2);
     EXPECT_EQ(options->IdleSeconds, 30);
     EXPECT_EQ(options->Origins, std::vector<std::string>{"https://mag.example.net"});
-    EXPECT_TRUE(options->TrustProxy);
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--web-readers", "0"},
-                                                                                     {"--web-readers"},
-                                                                                     {"--web-per-address", "x"},
-                                                                                     {"--web-idle", "5"},
-                                                                                     {"--web-origin"}}) {
+    EXPECT_EQ(options->Proxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(options->Hosts, std::vector<std::string>{"mag.example.net"});
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--web-readers", "0"},
+                                               {"--web-readers"},
+                                               {"--web-per-address", "x"},
+                                               {"--web-idle", "5"},
+                                               {"--web-origin"},
+                                               {"--web-proxy"},
+                                               {"--web-proxy", "proxy.example.net"},
+                                               {"--web-host"},
+                                               {"--web-host", "mag.example.net:443"},
+                                               {"--web-host", "bad name"}}) {
         error.clear();
         EXPECT_FALSE(ParseWebOptions(bad, error)) << bad[0];
         EXPECT_NE(error.find(bad[0]), std::string::npos) << error;
     }
+}
+
+TEST(WebAddress, KeysCountAnIpv6SubscriberByPrefix) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},
+        {"2001:db8:1:2::5", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::5", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+    };
+    for (const auto& [address, key] : cases) {
+        const auto parsed = ParseAddress(address);
+        ASSERT_TRUE(parsed) << address;
+        EXPECT_EQ(AddressKey(*parsed), key) << address;
+    }
+}
+
+TEST(WebAddress, ForwardedForTakesTheProxysEntryOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"198.51.100.1, 203.0.113.8", "203.0.113.8"},
+        {" 2001:db8::1 ", "2001:db8::1"},
+        {"203.0.113.8, not an address", ""},
+        {"", ""},
+        {"203.0.113.8,", ""},
+    };
+    for (const auto& [header, address] : cases) {
+        const auto got = ForwardedAddress(header);
+        EXPECT_EQ(got ? got->to_string() : "", address) << header;
+    }
+}
+
+TEST(WebAddress, HostNamesTheRoomOrIsRefused) {
+    const std::vector<std::string> names = {"mag.example.net"};
+    struct THostCase {
+        const char* Header;
+        bool Allowed;
+    };
+    const THostCase cases[] = {
+        {"127.0.0.1:8080", true},   {"[::1]:8080", true},        {"192.0.2.5", true},
+        {"localhost:8080", true},   {"LocalHost", true},         {"mag.example.net", true},
+        {"MAG.example.net.:443", true}, {"evil.example:8080", false}, {"mag.example.net.evil.example", false},
+        {"", false},                {"[::1", false},             {"mag.example.net:80x", false},
+        {"a b", false},             {"[mag.example.net]", false},
+    };
+    for (const THostCase& c : cases) EXPECT_EQ(HostAllowed(c.Header, names), c.Allowed) << c.Header;
+    EXPECT_FALSE(HostAllowed("mag.example.net", {})) << "a name is refused unless given";
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TAnswerCase{"BlankTwiceThenEnter", Typed("  ") + Enter, 0, 0},
                       TAnswerCase{"LeftRightEnter", Left + Right + Enter, 0, 0},
                       TAnswerCase{"LeftEnter", Left + Enter, 1, 1}, TAnswerCase{"N", Left + Typed("n"), 0, 1},
-                      TAnswerCase{"EscapeDoesNotClose", Esc + Esc + Typed("y"), 1, 0},
+                      TAnswerCase{"EscapeIsNo", Left + Esc, 0, 1},
                       TAnswerCase{"OtherKeysDoNothing", Typed("q5") + Left + Enter, 1, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -372,6 +372,20 @@ TEST_P(PromptBoxAnswers, GivesTheChosenAnswerAndKeepsTheText) {
     EXPECT_EQ(CellText(46, 15, 4), " NO ");
     EXPECT_EQ(CellAt(37, 15).Attr, yes ? 63 : 120);
     EXPECT_EQ(CellAt(47, 15).Attr, yes ? 120 : 79);
+}
+
+// Escape while the text is still being typed leaves the box at once: the
+// answer is NO, the cursor and attribute are back and the terminal's cursor
+// is hidden again.
+TEST_F(PromptBoxTest, EscapeWhileTypingLeavesTheBox) {
+    ConGoto(7, 3);
+    ConSetAttr(30);
+    TText text = "old";
+    EXPECT_EQ(Ask("Prompt:", text, Typed("ab") + Esc), 0);
+    EXPECT_EQ(ConCol(), 7);
+    EXPECT_EQ(ConRow(), 3);
+    EXPECT_EQ(ConGetAttr(), 30);
+    EXPECT_FALSE(Screen->CursorShown);
 }
 
 TEST_F(PromptBoxTest, PlacesPromptAndFieldOnTheFrame) {

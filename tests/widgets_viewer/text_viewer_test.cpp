@@ -42,6 +42,13 @@ std::vector<std::string> Numbered(int count) {
     return lines;
 }
 
+std::vector<std::string> LinesOf(TTextLines& text) {
+    text.IndexAll();
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < text.Known(); ++i) lines.emplace_back(text.Line(i));
+    return lines;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -132,6 +139,13 @@ protected:
         EndKeysExt.Clear();
     }
 
+    // Line n of the text replaced: the viewer's lines are read, not edited.
+    void SetLine(std::size_t n, const std::string& text) {
+        std::vector<std::string> lines = LinesOf(V.Lines);
+        lines[n] = text;
+        V.Lines = lines;
+    }
+
     // A run of the viewer given the keys in turn; only the last may end it.
     void Press(const TKeys& keys) {
         TViewerRun run(V);
@@ -208,7 +222,7 @@ TEST_F(ViewerTest, KeysWithMoreQueuedAreDrawnOnceByTheLast) {
 
 TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
     FillScreen('x');
-    V.Lines = {"one", "two"};
+    V.Lines = TTextLines({"one", "two"});
     Press(Tab);
     EXPECT_EQ(Row(1), Shown("two"));
     EXPECT_EQ(Row(2), Repeat(' ', 78));
@@ -217,7 +231,7 @@ TEST_F(ViewerTest, RowsBelowTheLastLineKeepTheClearedWindow) {
 }
 
 TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
-    V.Lines = {"|14Hi|07 there"};
+    V.Lines = TTextLines({"|14Hi|07 there"});
     Press(Tab);
     EXPECT_EQ(Row(0), Shown("Hi there"));
     EXPECT_EQ(CellAt(1, V.WinY).Attr, 14);
@@ -227,7 +241,7 @@ TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
 TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
     std::string longLine;
     for (int i = 0; i < 100; ++i) longLine += static_cast<char>('A' + i % 26);
-    V.Lines = {"short", longLine};
+    V.Lines = TTextLines({"short", longLine});
     Press(End + Tab);
     EXPECT_EQ(V.LeftCol, 20);
     EXPECT_EQ(Row(1), longLine.substr(20, 78));  // positions 21 to 98
@@ -235,7 +249,7 @@ TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
 }
 
 TEST_F(ViewerTest, EndOnShortLinesGoesNegativeAndRightMustCatchUp) {
-    V.Lines = {"0123456789"};
+    V.Lines = TTextLines({"0123456789"});
     Press(End + Times(Right, 5) + Tab);
     EXPECT_EQ(V.LeftCol, 10 - 79 - 1 + 5);
     EXPECT_EQ(Row(0), Shown("0123456789"));
@@ -278,7 +292,7 @@ TEST_P(ColourKeys, ChangeTheTextColours) {
     const TColourCase& c = GetParam();
     V.TextFg = static_cast<std::uint8_t>(c.Fg);
     V.TextBg = static_cast<std::uint8_t>(c.Bg);
-    V.Lines = {"text"};
+    V.Lines = TTextLines({"text"});
     Press(Typed(c.Keys) + Tab);
     EXPECT_EQ(V.TextFg, c.WantFg);
     EXPECT_EQ(V.TextBg, c.WantBg);
@@ -345,7 +359,7 @@ protected:
     void SetUp() override {
         ViewerTest::SetUp();
         V.Lines = Numbered(100);
-        V.Lines[40] = "Then we Say Hello to all";
+        SetLine(40, "Then we Say Hello to all");
     }
 
     // The highlight's cells: the word as typed on red, where the match is
@@ -392,6 +406,19 @@ TEST_F(SearchTest, NoMeansNoSearchButKeepsTheWordForCtrlG) {
     ExpectHighlight(13, "hello");
 }
 
+// Escape leaves the search prompt, typing or choosing, and keeps the word
+// searched for before: Ctrl+G still finds it.
+TEST_F(SearchTest, EscapeLeavesThePromptAndKeepsTheEarlierWord) {
+    for (const TKeys& escape : {Typed("absent") + Esc, Typed("absent") + Enter + Esc}) {
+        Press(Search({}, "hello", Enter, CtrlF + CtrlY + escape));
+        EXPECT_EQ(V.TopLine, 0);
+        ExpectNoHighlight();
+    }
+    Press(Search({}, "hello", Enter, CtrlF + Typed("x") + Esc + CtrlG));
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(13, "hello");
+}
+
 TEST_F(SearchTest, WithoutAMatchNothingMoves) {
     Press(Search(PgDn, "absent", Yes, {}));
     EXPECT_EQ(V.TopLine, 15);
@@ -399,13 +426,13 @@ TEST_F(SearchTest, WithoutAMatchNothingMoves) {
 }
 
 TEST_F(SearchTest, SearchStartsAtTheFirstRow) {
-    V.Lines[10] = "hello early";
+    SetLine(10, "hello early");
     Press(Search(PgDn, "hello", Yes, {}));  // from line 15: the match at 10 is above
     EXPECT_EQ(V.TopLine, 40);
 }
 
 TEST_F(SearchTest, MatchBeyondTheWindowWidthScrollsToIt) {
-    V.Lines[40] = std::string(100, '.') + "hello";
+    SetLine(40, std::string(100, '.') + "hello");
     Press(Search({}, "HELLO", Yes, {}));
     EXPECT_EQ(V.LeftCol, 100);
     ExpectHighlight(1, "HELLO");
@@ -429,8 +456,8 @@ TEST_F(SearchTest, CtrlGWithNoMatchBelowTurnsTheHighlightOff) {
 }
 
 TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
-    V.Lines[40] = "Line 40";
-    V.Lines[99] = "the needle";
+    SetLine(40, "Line 40");
+    SetLine(99, "the needle");
     Press(Search({}, "needle", Yes, {}));
     EXPECT_EQ(V.TopLine, 84);  // the clamp moves the match down
 
@@ -458,7 +485,7 @@ TEST_F(SearchTest, KeysGoToThePromptWhileItIsUp) {
 // Colour codes before the match take no column on the screen, so the
 // highlight covers the word itself on a coloured line.
 TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
-    V.Lines[40] = "|14Then|07 we |10Say|07 Hello to all";
+    SetLine(40, "|14Then|07 we |10Say|07 Hello to all");
     Press(Search({}, "hello", Yes, {}));
     EXPECT_EQ(V.TopLine, 40);
     ExpectHighlight(13, "hello");
@@ -620,13 +647,13 @@ TEST_P(PagerSearch, HighlightsEveryMatchShownAndSaysWhichOneIsCurrent) {
 }
 
 TEST_F(SearchTest, TheCurrentMatchShowsTheWordAsTypedAndTheOthersTheirOwnLetters) {
-    V.Lines[40] = "Hello and HELLO";
+    SetLine(40, "Hello and HELLO");
     Press(Search({}, "hello", Yes, {}));
     EXPECT_EQ(CellText(1, V.WinY, 15), "hello and HELLO");
 }
 
 TEST_F(SearchTest, TheMessageLastsOneKeyAndBelowTheTextIsBlankedAgain) {
-    V.Lines = {"one cat", "two"};
+    V.Lines = TTextLines({"one cat", "two"});
     TViewerRun run(V);
     for (const TKey& key : CtrlF + CtrlY + Typed("dog") + Enter + Yes) run.Step(key);
     const int row = V.WinY + V.WinHeight;
@@ -689,7 +716,7 @@ TEST_P(HighlightOutside, CellsOutsideTheWindowAreNotDrawn) {
     V.WinX = static_cast<std::uint8_t>(c.WinX);
     V.WinWidth = 30;
     V.WinHeight = 4;
-    V.Lines = {c.Line};
+    V.Lines = TTextLines({c.Line});
     Press(Search(c.Keys, "hello", Yes, {}));
 
     const int bar = c.WinX + 29;
@@ -716,7 +743,7 @@ protected:
     void SetUp() override {
         ViewerTest::SetUp();
         V.WinHeight = 4;  // the prompt area (rows 12-16) stays clear of the text
-        V.Lines = {"|14first", "second line", "", "last"};
+        V.Lines = TTextLines({"|14first", "second line", "", "last"});
     }
 
     // Ctrl+S, the name, the answer, then "+" and Tab for the viewer.
@@ -807,13 +834,59 @@ TEST_F(SaveTest, LongNamesAreSavedWhole) {
     }
 }
 
+// Escape leaves the file name prompt, and the question after it, with
+// nothing saved; the next key is the viewer's again.
+TEST_F(SaveTest, EscapeLeavesThePromptWithNothingSaved) {
+    for (const TKeys& keys : {Typed("out.txt") + Esc, Typed("out.txt") + Enter + Esc}) {
+        V.TextFg = 7;
+        Press(CtrlS + keys + Typed("+") + Tab);
+        EXPECT_TRUE(Dir.Entries().empty());
+        EXPECT_EQ(V.TextFg, 8);
+    }
+}
+
+// A file without write permission is replaced only after a second YES, to
+// the question shown in the prompt's place with the name in its field.
+TEST_F(SaveTest, AReadOnlyFileIsReplacedOnlyWhenTheReaderSaysSo) {
+    for (const bool agree : {false, true}) {
+        WriteFile("out.txt", "keep\n");
+        chmod("out.txt", 0444);
+        TViewerRun run(V);
+        for (const TKey& key : CtrlS + Typed("out.txt") + Enter + Yes) run.Step(key);
+        EXPECT_EQ(CellText(18, 13, 34), "The file is read-only. Replace it?");
+        EXPECT_EQ(CellText(18, 14, 7), "out.txt");
+        EXPECT_EQ(ReadFile("out.txt"), "keep\n") << "nothing replaced before the answer";
+        for (const TKey& key : (agree ? Yes : Typed("n")) + Tab) run.Step(key);
+        EXPECT_TRUE(run.Done);
+        EXPECT_EQ(ReadFile("out.txt"), agree ? "|14first\nsecond line\n\nlast\n" : "keep\n");
+        struct stat st {};
+        ASSERT_EQ(stat("out.txt", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        fs::remove("out.txt");
+    }
+}
+
+// The name is typed in code page 437 (130 is e acute) and saved under the
+// locale's spelling of it.
+TEST_F(SaveTest, TheNameIsSavedInTheLocalesEncoding) {
+    const char* was = std::getenv("LC_ALL");
+    const std::string saved = was != nullptr ? was : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    Save("caf\x82.txt", Yes);
+    if (was != nullptr)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(Dir.Entries(), std::set<std::string>{"caf\xc3\xa9.txt"});
+}
+
 enum class TBreak { FileOnTheWay, MissingDirectory, TargetIsADirectory, ReadOnlyDirectory, FileTooLarge, NameTooLong };
 
 struct TFailCase {
     const char* Name;
     TBreak How;
     std::string Typed;
-    int Errno;
+    std::string Why;
 };
 
 void PrintTo(const TFailCase& c, std::ostream* os) { *os << c.Name; }
@@ -822,12 +895,13 @@ class SaveFailure : public SaveTest, public ::testing::WithParamInterface<TFailC
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveFailure,
-    ::testing::Values(TFailCase{"FileOnTheWay", TBreak::FileOnTheWay, "plain/out.txt", ENOTDIR},
-                      TFailCase{"MissingDirectory", TBreak::MissingDirectory, "missing/out.txt", ENOENT},
-                      TFailCase{"TargetIsADirectory", TBreak::TargetIsADirectory, "sub", EISDIR},
-                      TFailCase{"ReadOnlyDirectory", TBreak::ReadOnlyDirectory, "locked/out.txt", EACCES},
-                      TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", EFBIG},
-                      TFailCase{"NameTooLong", TBreak::NameTooLong, std::string(300, 'n'), ENAMETOOLONG}),
+    ::testing::Values(
+        TFailCase{"FileOnTheWay", TBreak::FileOnTheWay, "plain/out.txt", std::strerror(ENOTDIR)},
+        TFailCase{"MissingDirectory", TBreak::MissingDirectory, "missing/out.txt", std::strerror(ENOENT)},
+        TFailCase{"TargetIsADirectory", TBreak::TargetIsADirectory, "sub", "It is a directory, not a file."},
+        TFailCase{"ReadOnlyDirectory", TBreak::ReadOnlyDirectory, "locked/out.txt", std::strerror(EACCES)},
+        TFailCase{"FileTooLarge", TBreak::FileTooLarge, "out.txt", std::strerror(EFBIG)},
+        TFailCase{"NameTooLong", TBreak::NameTooLong, std::string(300, 'n'), std::strerror(ENAMETOOLONG)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
@@ -844,7 +918,7 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
     case TBreak::FileTooLarge: WriteFile("out.txt", "keep\n"); break;
     case TBreak::NameTooLong: break;
     }
-    V.Lines.assign(100, "a line long enough to pass the limit");
+    V.Lines = std::vector<std::string>(100, "a line long enough to pass the limit");
     const std::set<std::string> before = Dir.Entries();
     {
         std::optional<TWithoutPrivileges> user;
@@ -861,7 +935,7 @@ TEST_P(SaveFailure, ShowsWhyKeepsWhatWasThereAndWaitsForAKey) {
         }
     // Two rows inside the prompt frame (columns 18-66): what failed, and why.
     const std::string what = ("Could not save " + c.Typed + ":").substr(0, 49);
-    const std::string why = std::string(std::strerror(c.Errno)).substr(0, 49);
+    const std::string why = c.Why.substr(0, 49);
     EXPECT_EQ(CellText(18, 13, 49), what + Repeat(' ', 49 - static_cast<int>(what.size())));
     EXPECT_EQ(CellText(18, 14, 49), why + Repeat(' ', 49 - static_cast<int>(why.size())));
     EXPECT_EQ(CellAt(18, 13).Attr, 127);
@@ -877,7 +951,7 @@ TEST_F(ViewerTest, HelpWindowShowsTheKeysAndTakesOneKey) {
     V.WinY = 1;
     V.WinWidth = 80;
     V.WinHeight = 20;
-    V.Lines = {"only line"};  // rows below it are not redrawn, so the window stays
+    V.Lines = TTextLines({"only line"});  // rows below it are not redrawn, so the window stays
     Press(F1 + Typed("+") + Tab);
 
     EXPECT_EQ(V.TextFg, 7);                          // the "+" closed the help window
@@ -899,7 +973,7 @@ TEST_F(ViewerTest, HelpWindowListsThePagerKeysBesideTheOthers) {
     V.WinY = 1;
     V.WinWidth = 80;
     V.WinHeight = 20;
-    V.Lines = {"only line"};
+    V.Lines = TTextLines({"only line"});
     for (bool neighbours : {false, true}) {
         V.NeighbourKeys = neighbours;
         FillScreen('x');
@@ -962,7 +1036,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitKeys,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(ExitKeys, LeaveTheViewer) {
-    V.Lines = {"text"};
+    V.Lines = TTextLines({"text"});
     SendKeys("+" + GetParam().Key);
     V.Run();
     EXPECT_EQ(V.TextFg, 8);
@@ -1011,11 +1085,11 @@ protected:
     void SetUp() override {
         ViewerTest::SetUp();
         V.Lines = Numbered(100);
-        V.Lines[0] = "|15A title";
+        SetLine(0, "|15A title");
         for (int at : {20, 50, 80}) {
-            V.Lines[static_cast<std::size_t>(at - 1)] = "";
-            V.Lines[static_cast<std::size_t>(at)] = "|15part " + std::to_string(at);
-            V.Lines[static_cast<std::size_t>(at + 1)] = Rule;
+            SetLine(static_cast<std::size_t>(at - 1), "");
+            SetLine(static_cast<std::size_t>(at), "|15part " + std::to_string(at));
+            SetLine(static_cast<std::size_t>(at + 1), Rule);
         }
     }
     // The list's row showing `text`, or 0.
@@ -1081,7 +1155,7 @@ TEST_F(ViewerTest, BracketsLeaveForANeighbourOnlyWhenTheViewerIsToldSo) {
 
 TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {
     FillScreen('x');
-    V.Lines.clear();
+    V.Lines = TTextLines();
     V.Run();  // no keys: it must not wait for one
     EXPECT_EQ(CellText(1, 3, 79), Repeat(' ', 79));
     EXPECT_EQ(CellAt(1, 3).Attr, 0);
@@ -1119,7 +1193,7 @@ TEST_P(LoadLines, SplitsAtEveryKindOfLineEnd) {
     v.TopLine = 5;
     v.LeftCol = 7;
     v.Load("in.txt");
-    EXPECT_EQ(v.Lines, GetParam().Lines);
+    EXPECT_EQ(LinesOf(v.Lines), GetParam().Lines);
     EXPECT_EQ(v.TopLine, 0);
     EXPECT_EQ(v.LeftCol, 0);
 }
@@ -1155,13 +1229,85 @@ TEST_P(LoadUnreadable, GivesOneBlankLine) {
     case TUnreadable::ReadError: path = "/proc/self/mem"; break;  // opens, but reading address 0 fails
     }
     TTextViewer v;
-    v.Lines = {"old"};
+    v.Lines = TTextLines({"old"});
     {
         std::optional<TWithoutPrivileges> user;
         if (GetParam().Kind == TUnreadable::NoReadPermission) user.emplace();
         v.Load(path);
     }
-    EXPECT_EQ(v.Lines, std::vector<std::string>{" "});
+    EXPECT_EQ(LinesOf(v.Lines), std::vector<std::string>{" "});
+}
+
+// A text far longer than a load or a search takes at once. Loaded from a
+// file it is read, indexed and searched a piece at a time; once the work
+// between keys is done, every key must leave the screen as the same lines
+// held whole in memory do.
+class LongText : public ViewerTest {
+protected:
+    TWorkDir Dir;
+    std::vector<std::string> Text;
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        for (int i = 0; i < 60000; ++i) {
+            std::string line = "|07Line " + std::to_string(i) + std::string(40, '.');
+            if (i % 5000 == 4321) line += " the Nee|14dle";
+            if (i == 33333) line += std::string(300, '-') + "needle";
+            Text.push_back(line);
+        }
+        std::string data;
+        for (const std::string& line : Text) data += line + "\r\n";
+        WriteFile("long.txt", data);
+    }
+
+    // Each key's screen after the work between keys, a row at a time.
+    std::vector<std::string> Screens(bool fromFile, const TKeys& keys) {
+        if (fromFile)
+            V.Load("long.txt");
+        else
+            V.Lines = Text;
+        V.TopLine = 0;
+        V.LeftCol = 0;
+        FillScreen(' ');
+        std::vector<std::string> screens;
+        TViewerRun run(V);
+        for (const TKey& key : keys) {
+            run.Step(key);
+            run.Idle([] { return false; });
+            for (int row = 1; row <= 25; ++row) {
+                std::string cells = CellText(1, row, 80);
+                for (int col = 1; col <= 80; ++col) cells += static_cast<char>(CellAt(col, row).Attr);
+                screens.push_back(cells);
+            }
+        }
+        return screens;
+    }
+
+    std::string StatusRow() const { return CellText(1, V.WinY + V.WinHeight, 79); }
+};
+
+TEST_F(LongText, FromAFileShowsWhatTheLinesInMemoryShow) {
+    const TKeys keys = Times(PgDn, 3) + CtrlF + CtrlY + Typed("needle") + Enter + Yes + KeyN + KeyN + KeyShiftN +
+                       Times(Typed("n"), 7) + Typed("N") + CtrlG + Typed("c") + End + Home + Times(PgUp, 2);
+    const std::vector<std::string> fromFile = Screens(true, keys);
+    const std::vector<std::string> inMemory = Screens(false, keys);
+    ASSERT_EQ(fromFile.size(), inMemory.size());
+    for (std::size_t i = 0; i < fromFile.size(); ++i)
+        ASSERT_EQ(fromFile[i], inMemory[i]) << "after key " << i / 25 << ", row " << i % 25 + 1;
+}
+
+// The first match's number shows at once; the total follows when the scan
+// is done, also for a search that starts far down the text.
+TEST_F(LongText, MatchNumberFirstThenTheTotal) {
+    V.Load("long.txt");
+    V.TopLine = 10000;
+    TViewerRun run(V);
+    for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
+    EXPECT_EQ(V.TopLine, 14321);
+    EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
+    EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
+    run.Idle([] { return false; });
+    EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
 }
 
 }  // namespace

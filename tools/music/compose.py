@@ -109,3 +109,21 @@ def figure(tones, order, gap=1):
         out.append(tones[i] if i is not None else ".")
         out.extend(["."] * gap)
     return " ".join(out)
+
+
+def kit_lines(p, lines, kit, main, side=None, side_hits="", hold=1, start_bar=0, steps=16):
+    """Drum lines over two channels: the hits named in `side_hits` go to the
+    channel `side` where it is free (no event on the row, none in the
+    `hold` rows before), so that they ring under the hits of `main`; the
+    rest, and side hits that find it busy, go to `main`."""
+    bars(*lines, steps=steps)
+    for b, line in enumerate(lines):
+        row = steps * (start_bar + b)
+        for tok in line.split():
+            name, _, v = tok.partition(":")
+            if name != ".":
+                kins, knote, kvol = kit[name]
+                ev = dict(note=knote, ins=kins, vol=int(v) if v else kvol)
+                free = side is not None and all(p.get(r, side) is None for r in range(row - hold, row + 1))
+                p.put(row, side if name in side_hits and free else main, **ev)
+            row += 1

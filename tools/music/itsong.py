@@ -18,19 +18,8 @@ def c5speed_for(sr, f_gen):
     return sr * C4 / f_gen
 
 
-def to_it_pattern(pat, channels, ins_index, gain=None, lane=None, gvol=128):
-    """gain(row, channel) -> level shapes the loudness (1 as written): the
-    band's level, gain(row, None), is set with global-volume commands on
-    the channel `lane`, so that it also reaches notes still ringing; a
-    channel whose level is 0 there does not play (its notes are cut)."""
+def to_it_pattern(pat, channels, ins_index):
     ip = itfile.ItPattern(pat.rows, channels)
-    if lane is not None:
-        last = None
-        for row in range(pat.rows):
-            v = int(round(gvol * (1.0 if gain is None else max(0.0, min(1.0, gain(row, None))))))
-            if v != last:
-                ip.set(row, lane, cmd="V", param=v)
-                last = v
     for (row, ch), e in pat.ev.items():
         n = None
         ins = None
@@ -43,26 +32,18 @@ def to_it_pattern(pat, channels, ins_index, gain=None, lane=None, gvol=128):
             n = itfile.NOTE_CUT
         vol = e.get("vol")
         fx = e.get("fx")
-        if gain is not None and gain(row, ch) <= 0 and "note" in e:
-            n, ins, vol = itfile.NOTE_CUT, None, None
         ip.set(row, ch, n, ins, vol, fx, e.get("param", 0))
     return ip
 
 
 def build(title, instruments, samples, pats, orders, speed, tempo, channels, pans, target=None,
-          elastic=None, mvol=48, gvol=128, gains=None):
+          elastic=None, mvol=48, gvol=128):
     """instruments: list of (name, ItInstrument); samples: list of ItSample or
     None for the elastic slot, which `elastic(nsamples)` fills so the file
-    comes to `target` bytes.  gains maps a pattern number to its level
-    function (see to_it_pattern): the shape of the song's loudness, played
-    on one more channel that holds nothing else."""
+    comes to `target` bytes."""
     names = {name: i + 1 for i, (name, _) in enumerate(instruments)}
     ins_objs = [ins for _, ins in instruments]
-    lane = None
-    if gains:
-        lane, channels, pans = channels, channels + 1, list(pans) + [32]
-    gains = gains or {}
-    ipats = [to_it_pattern(p, channels, names, gains.get(i), lane, gvol) for i, p in enumerate(pats)]
+    ipats = [to_it_pattern(p, channels, names) for p in pats]
     if elastic is not None:
         others = sum(2 * len(s.data) for s in samples if s is not None)
         placeholder = [s if s is not None else itfile.ItSample("x", [0], 8363) for s in samples]

@@ -6,20 +6,13 @@ Instruments for MOD tracks are dicts:
   tail  optional function(k) -> (effect, param) or None, for the k-th empty
         row after a note (volume decays, vibrato)
 
-The shape of a song's loudness (a quiet opening, a breakdown) is given
-apart from its notes: `gains` maps a pattern number to a function
-(row, channel) -> level, 1 as written, 0 silent. A note under a level below
-1 gets its volume scaled with a Cxx set-volume (which takes the place of any
-other effect on that row), and so does every Cxx written in the song; a
-note under level 0 is not played and the channel is silenced there. `layout` maps each composed channel to the
-module channel it plays on: channels 0 and 3 sound on the left, 1 and 2 on
+`layout` maps each composed channel to the module channel it plays on: channels 0 and 3 sound on the left, 1 and 2 on
 the right, so the layout sets the stereo balance.
 """
 import modfile
 
 
-def to_mod_pattern(pat, instruments, first=False, speed=6, tempo=125, gain=None, volumes=(),
-                   layout=(0, 1, 2, 3)):
+def to_mod_pattern(pat, instruments, first=False, speed=6, tempo=125, layout=(0, 1, 2, 3)):
     mp = modfile.ModPattern()
     for ch in range(4):
         cur = None
@@ -50,16 +43,6 @@ def to_mod_pattern(pat, instruments, first=False, speed=6, tempo=125, gain=None,
                     r = t(k)
                     if r:
                         eff, par = r
-            if note is not None and gain is not None:
-                level = gain(row, ch)
-                if level <= 0:
-                    note, smp, cur = None, 0, None
-                    eff, par = 0xC, 0
-                elif level < 1:
-                    written = e["vol"] if "vol" in e and "fx" not in e else volumes[smp - 1]
-                    eff, par = 0xC, max(1, int(round(written * level)))
-            elif eff == 0xC and gain is not None:
-                par = int(round(par * max(0.0, min(1.0, gain(row, ch)))))
             mp.set(row, layout[ch], note, smp, eff, par)
     if first:
         placed = 0
@@ -76,10 +59,7 @@ def to_mod_pattern(pat, instruments, first=False, speed=6, tempo=125, gain=None,
     return mp
 
 
-def build(title, samples, pats, orders, instruments, speed, tempo, gains=None, layout=(0, 1, 2, 3)):
-    gains = gains or {}
-    volumes = [smp.volume for smp in samples]
-    mps = [to_mod_pattern(p, instruments, first=(i == orders[0]), speed=speed, tempo=tempo,
-                          gain=gains.get(i), volumes=volumes, layout=layout)
+def build(title, samples, pats, orders, instruments, speed, tempo, layout=(0, 1, 2, 3)):
+    mps = [to_mod_pattern(p, instruments, first=(i == orders[0]), speed=speed, tempo=tempo, layout=layout)
            for i, p in enumerate(pats)]
     return modfile.write_mod(title, samples, mps, orders)

@@ -1,14 +1,14 @@
 """Track 1: upbeat chip-funk in D dorian, 127 BPM, four channels.
 
-Channels: 0 drums (kick, snare, hats share one voice), 1 bass,
-2 pulse lead, 3 chord arpeggios / pad.
+Channels: 0 kick and snare, 1 bass, 2 pulse lead, 3 chord stabs with
+the hats between them, or a pad (the hats then join the kick).
 Form: intro, A, A', B, B', break, A, A'', turnaround (9 orders of 4 bars).
 """
 import chip
 import modfile
 import modsong
 import synth
-from compose import Pat, bars, note
+from compose import Pat, bars, kit_lines, note
 
 TITLE = "22k_quon_remix"
 TARGET = 22874
@@ -72,7 +72,7 @@ def make_samples(budget_for_pad=None):
         modfile.ModSample("snare", chip.pack(snare), 56),
         modfile.ModSample("hat", chip.pack(hat), 40),
         modfile.ModSample("open hat", chip.pack(ohat), 40),
-        modfile.ModSample("bass", chip.pack(bass), 50, bls, bll),
+        modfile.ModSample("bass", chip.pack(bass), 44, bls, bll),
         modfile.ModSample("pwm lead", chip.pack(lead), 44, lls, lll),
         modfile.ModSample("arp square", chip.pack(arp_sig), 30, als, all_),
     ]
@@ -105,7 +105,8 @@ def pad_sample(nbytes):
 GROOVE = "k . h k s . h . k . h k s . o h"
 GROOVE2 = "k . h k s . h g k g h k s . o H"
 FILL = "k . h k s . h . s:40 s:44 . s:48 s:52 s:56 s:60 s:64"
-HALF = "k . h . h . h . s . h . h . o ."
+HATS = "h . . . h . . . h . . . h . . h"
+HATS2 = "h . h . h . h . h . h . h . o ."
 
 BASS_DM = "D2 . D3 . . D2 . C3 . D2 . D3 F2 . G2 A2"
 BASS_G7 = "G2 . G3 . . G2 . F3 . G2 . G3 B2 . A2 F2"
@@ -115,26 +116,28 @@ BASS_EM = "E2 . E3 . . E2 . D3 . E2 . B2 G2 . E2 ."
 BASS_DM2 = "D2 . D3 . . D2 . C3 . D2 . A2 F2 . D2 ."
 BASS_A7 = "A2 . A3 . . A2 . G3 . A2 . E3 C#3 . E3 G3"
 
-LEAD_A = bars("A4 . C5 . D5 . . C5 . D5 . F5 . E5 D5 .",
-              "C5 . . A4 . . G4 . A4 . B4 . C5 . B4 .",
-              "A4 . C5 . D5 . . C5 . D5 . A5 . G5 F5 .",
-              "E5 . . D5 . . C5 . D5 . . . - . . .")
-LEAD_A2 = bars("D5 . F5 . A5 . . G5 . F5 . D5 . F5 G5 .",
-               "A5 . . G5 . . F5 . G5 . B4 . C5 . D5 .",
-               "F5 . E5 . D5 . . C5 . A4 . C5 . D5 . .",
-               "C#5 . . . E5 . . . A5 . . . G5 . E5 .")
-LEAD_A3 = bars("A4 . C5 . D5 . . C5 . D5 . F5 . E5 D5 .",
-               "C5 . . A4 . . G4 . A4 . B4 . C5 . B4 .",
-               "A4 . D5 . F5 . . E5 . F5 . A5 . B5 A5 .",
-               "G5 . F5 . E5 . D5 . - . . . . . . .")
-LEAD_B = bars("A5 . . . G5 . A5 . C5 . . . E5 . F5 .",
-              "G5 . . . F5 . E5 . D5 . . . B4 . . .",
-              "F5 . . . E5 . F5 . A4 . . . D5 . E5 .",
-              "E5 . . . C#5 . . . A4 . . . - . . .")
-LEAD_B2 = bars("C5 . F5 . A5 . C5 . F5 . A5 . G5 . F5 .",
-               "G5 . . . E5 . B4 . D5 . E5 . G5 . . .",
-               "A5 . G5 . F5 . E5 . D5 . C5 . A4 . F4 .",
-               "E4 . A4 . C#5 . E5 . G5 . . . - . . .")
+# The lead calls in the first two bars of a line and answers in the last
+# two, with leaps of a fourth, a fifth or an octave between the steps.
+LEAD_A = bars("A4 . D5 . . A5 . . G5 . F5 . D5 . . .",
+              "B4 . . D5 . . F5 . E5 . . . - . . .",
+              ". . A5 . . F5 . D5 . . E5 . F5 . A4 .",
+              "G4 . . B4 . . D5 . G5 . . . - . . .")
+LEAD_A2 = bars("D5 . . F5 . . A5 . . . A4 . C5 . D5 .",
+               "G5 . . . F5 . D5 . B4 . . . G4 . . .",
+               ". . F5 . . D5 . A4 . . C5 . D5 . F5 .",
+               "E5 . . . C#5 . . . A4 . . . E5 . G5 .")
+LEAD_A3 = bars("A4 . D5 . . A5 . . G5 . F5 . D5 . . .",
+               "B4 . . D5 . . F5 . E5 . . . - . . .",
+               ". . A5 . . D5 . F5 . . G5 . A5 . D5 .",
+               "F5 . . E5 . . D5 . - . . . . . . .")
+LEAD_B = bars("A5 . . . . . E5 . C5 . . . F5 . . .",
+              "G5 . . . . . B4 . E5 . . . - . . .",
+              ". . D5 . F5 . A5 . . . G5 . F5 . D5 .",
+              "E5 . . . A4 . . . C#5 . . . - . . .")
+LEAD_B2 = bars("C5 . F5 . A5 . . . F4 . . . A4 . C5 .",
+               "G5 . . . E5 . . . B4 . E5 . G5 . . .",
+               "A5 . . . D5 . . . F5 . . . A5 . D5 .",
+               "E5 . A4 . C#5 . E5 . G5 . . . - . . .")
 
 # chord arpeggios: (root, 0xy)
 DM7 = ("D4", 0x37)
@@ -142,7 +145,8 @@ G7 = ("G4", 0x4A)
 FMAJ7 = ("A4", 0x37)
 EM7 = ("E4", 0x37)
 A7 = ("A4", 0x47)
-STAB_ROWS = [2, 3, 6, 10, 11, 14]
+# stabs push with the kicks and leave the offbeats to the hats
+STAB_ROWS = [3, 8, 11]
 
 
 def stabs(p, row0, chord, rows=STAB_ROWS, vol=None):
@@ -160,9 +164,9 @@ def pad_chord(p, row0, chord, length=16):
 
 
 def drums(p, *bar_lines):
-    bars(*bar_lines)
-    for b, line in enumerate(bar_lines):
-        p.line(0, line, start=16 * b, kit=KIT)
+    """Kick and snare on channel 0; the hats ring on the chord channel
+    where the chords leave room (written after the chords)."""
+    kit_lines(p, bar_lines, KIT, 0, 3, "hHo")
 
 
 def bass(p, *bar_lines):
@@ -173,75 +177,80 @@ def bass(p, *bar_lines):
 
 def patterns():
     pats = []
-    # 0 intro: drums build, bass, arps enter halfway
+    # 0 intro: bass, stabs and hats at once, the kick and snare and the
+    # lead's first call join in the second half
     p = Pat()
-    drums(p, "k . . . s . . . k . . k s . . .", "k . h . s . h . k . h k s . h .", GROOVE, FILL)
     bass(p, BASS_DM, BASS_G7, BASS_DM, BASS_G7F)
-    stabs(p, 32, DM7)
-    stabs(p, 48, G7, rows=[2, 3, 6])
+    for b, c in enumerate([DM7, G7, DM7, G7]):
+        stabs(p, 16 * b, c)
+    p.line(2, bars(". . . . . . . . . . . . . . . .", ". . . . . . . . . . . . . . . .",
+                   "D5 . . . A4 . . . D5 . . . F5 . . .", "E5 . . . D5 . C5 . A4 . . . - . . ."), ins="lead")
+    drums(p, HATS2, "h . h . h . h . h . h . s . s:48 s:56", GROOVE, FILL)
     pats.append(p)
     # 1 A
     p = Pat()
-    drums(p, GROOVE, GROOVE2, GROOVE, FILL)
     bass(p, BASS_DM, BASS_G7, BASS_DM, BASS_G7F)
     p.line(2, LEAD_A, ins="lead")
     for b, c in enumerate([DM7, G7, DM7, G7]):
         stabs(p, 16 * b, c)
+    drums(p, GROOVE, GROOVE2, GROOVE, FILL)
     pats.append(p)
     # 2 A'
     p = Pat()
-    drums(p, GROOVE, GROOVE2, GROOVE, "k . h k s . h . k . s . s s s s")
     bass(p, BASS_DM, BASS_G7, BASS_DM, BASS_A7)
     p.line(2, LEAD_A2, ins="lead")
     for b, c in enumerate([DM7, G7, DM7, A7]):
         stabs(p, 16 * b, c)
+    drums(p, GROOVE, GROOVE2, GROOVE, "k . h k s . h . k . s . s s s s")
     pats.append(p)
     # 3 B: pad chords instead of stabs
     p = Pat()
-    drums(p, GROOVE, GROOVE2, GROOVE, GROOVE2)
     bass(p, BASS_F, BASS_EM, BASS_DM2, BASS_A7)
     p.line(2, LEAD_B, ins="lead")
     for b, c in enumerate([FMAJ7, EM7, DM7, A7]):
         pad_chord(p, 16 * b, c)
+    drums(p, GROOVE, GROOVE2, GROOVE, GROOVE2)
     pats.append(p)
     # 4 B'
     p = Pat()
-    drums(p, GROOVE, GROOVE2, GROOVE, FILL)
     bass(p, BASS_F, BASS_EM, BASS_DM2, BASS_A7)
     p.line(2, LEAD_B2, ins="lead")
     for b, c in enumerate([FMAJ7, EM7, DM7, A7]):
         stabs(p, 16 * b, c)
+    drums(p, GROOVE, GROOVE2, GROOVE, FILL)
     pats.append(p)
-    # 5 break: half-time drums, bass and arps answer each other
+    # 5 break: the lead rests; three bars of bass and pad over the hats,
+    # then a fill, the stabs and the lead's pickup call the band back
     p = Pat()
-    drums(p, HALF, HALF, HALF, FILL)
     bass(p, "D2 . . . . . D3 . . . C3 . . . A2 .", "G2 . . . . . G3 . . . F3 . . . D3 .",
          "D2 . . . . . D3 . . . C3 . . . A2 .", BASS_G7F)
     for b, c in enumerate([DM7, G7, DM7, G7]):
-        pad_chord(p, 16 * b, c, 8)
-        stabs(p, 16 * b, c, rows=[10, 11, 14])
+        pad_chord(p, 16 * b, c, 16 if b < 3 else 8)
+        if b >= 3:
+            stabs(p, 16 * b, c, rows=[8, 11])
     p.line(2, bars(". . . . . . . . . . . . . . . .", ". . . . . . . . . . . . . . . .",
-                   ". . . . . . . . . . . . . . . .", "D5 . C5 . A4 . G4 . A4 . C5 . D5 . F5 ."),
+                   ". . . . . . . . . . . . . . . .", "D5 . . A4 . . D5 . . . F5 . G5 . A5 ."),
            ins="lead")
+    drums(p, HATS, HATS, HATS, FILL)
     pats.append(p)
-    # 6 A'' : A with a new ending, arps an octave up
+    # 6 A'' : A with a new ending, stabs an octave up
     p = Pat()
-    drums(p, GROOVE, GROOVE2, GROOVE, FILL)
     bass(p, BASS_DM, BASS_G7, BASS_DM, BASS_G7F)
     p.line(2, LEAD_A3, ins="lead")
     for b, c in enumerate([DM7, G7, DM7, G7]):
         stabs(p, 16 * b, (c[0][:-1] + str(int(c[0][-1]) + 1), c[1]))
+    drums(p, GROOVE, GROOVE2, GROOVE, FILL)
     pats.append(p)
-    # 7 turnaround back to the intro
+    # 7 turnaround into the intro, which starts in full
     p = Pat()
-    drums(p, GROOVE, GROOVE2, GROOVE, "k . s . k . s . s:40 s:44 s:48 s:52 s:56 s:60 s:62 s:64")
     bass(p, BASS_F, BASS_EM, BASS_DM2, BASS_A7)
-    p.line(2, bars("F5 . . . E5 . . . C5 . . . A4 . . .",
-                   "G5 . . . E5 . . . B4 . . . G4 . . .",
-                   "F5 . E5 . D5 . C5 . A4 . . . D5 . . .",
-                   "C#5 . . . . . . . . . . . - . . ."), ins="lead")
+    p.line(2, bars("F5 . . . A5 . . . C5 . . . F5 . . .",
+                   "G5 . . . B4 . . . E5 . . . G5 . . .",
+                   "F5 . . . D5 . . . A4 . . . D5 . F5 .",
+                   "E5 . . . A5 . . . C#5 . . . - . . ."), ins="lead")
     for b, c in enumerate([FMAJ7, EM7, DM7, A7]):
         pad_chord(p, 16 * b, c)
+    drums(p, GROOVE, GROOVE2, GROOVE, "k . s . k . s . s:40 s:44 s:48 s:52 s:56 s:60 s:62 s:64")
     pats.append(p)
     return pats
 
@@ -252,15 +261,8 @@ def build():
     smps = make_samples()
     used = sum(len(s.data) for s in smps)
     smps = make_samples(TARGET - fixed - used)
-    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, gains=GAINS, layout=LAYOUT)
+    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, layout=LAYOUT)
 
 
-# The song's loudness: the intro swells up from far away, and the break
-# drops to a murmur, the drums out for its first half, before the band
-# comes back in full.
-GAINS = {
-    0: lambda row, ch: 0.1 + 0.4 * row / 63.0,
-    5: lambda row, ch: 0.0 if ch == 0 and row < 32 else 0.28,
-}
-# Drums and lead on the left, bass and chords on the right.
+# Drums and lead on the left, bass and chords with the hats on the right.
 LAYOUT = (0, 1, 3, 2)

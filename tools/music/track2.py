@@ -1,7 +1,7 @@
 """Track 2: moody minor groove in A minor, 120 BPM with a half-time backbeat.
 
-Channels: 0 drums, 1 deep bass, 2 soft lead, 3 electric-piano broken chords
-or an arpeggiated string pad.
+Channels: 0 kick and hats, 1 deep bass, 2 soft lead, 3 electric-piano broken
+chords with the backbeat in their gaps, or an arpeggiated string pad.
 Form (23 orders of 4 bars): intro, groove, A A' B B' break A A'' bridge
 bridge' breakdown build B B' A A' solo solo' break A'' outro outro'.
 """
@@ -11,7 +11,7 @@ import chip
 import modfile
 import modsong
 import synth
-from compose import Pat, barlines, bars, figure, note
+from compose import Pat, barlines, bars, figure, kit_lines, note
 
 TITLE = "lady lucifer"
 TARGET = 54810
@@ -176,7 +176,7 @@ PROG_A = ["Am9", "Fmaj7", "Dm7", "E7"]
 PROG_B = ["Cmaj7", "G6", "Fmaj7", "E7"]
 PROG_C = ["Dm7", "Am7", "Bbmaj7", "E7"]
 
-FIG1 = [0, 1, 2, 3, 1, 2, 3, 1]
+FIG1 = [0, 1, 2, 3, None, 2, 3, 1]
 FIG2 = [0, None, 1, 3, None, 2, 1, None]
 FIG3 = [0, 1, None, 2, None, 3, None, 1]
 
@@ -198,14 +198,16 @@ def pad(p, prog, vol=40):
 
 
 def pat(drums, bass=None, lead=None, chords=None):
+    """The snare, the open hat and the rim ring on the chord channel where
+    the piano leaves a gap; the rest of the kit is on channel 0."""
     p = Pat()
-    barlines(p, 0, drums, kit=KIT)
+    if chords:
+        chords(p)
+    kit_lines(p, drums, KIT, 0, 3, "sor")
     if bass:
         barlines(p, 1, bass, ins="bass")
     if lead:
         barlines(p, 2, lead, ins="lead")
-    if chords:
-        chords(p)
     return p
 
 
@@ -252,19 +254,8 @@ def build():
     fixed = modfile.header_size(max(ORDERS) + 1)
     used = sum(len(s.data) for s in make_samples())
     smps = make_samples(TARGET - fixed - used)
-    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, gains=GAINS, layout=LAYOUT)
+    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, layout=LAYOUT)
 
 
-# The song's loudness: the pad and the heartbeat open from far off and the
-# groove rises out of them; the breakdown drops back to a whisper and the
-# build climbs out of it; the outro thins out towards the quiet start.
-GAINS = {
-    0: lambda row, ch: 0.26 + 0.16 * row / 63.0,
-    1: lambda row, ch: 0.35 + 0.55 * row / 63.0,
-    10: lambda row, ch: 0.16,
-    11: lambda row, ch: 0.3 + 0.7 * row / 63.0,
-    14: lambda row, ch: 1.0 - 0.5 * row / 63.0,
-    15: lambda row, ch: 0.35 - 0.2 * row / 63.0,
-}
 # Drums and lead on the left, bass and piano on the right.
 LAYOUT = (0, 1, 3, 2)

@@ -1,6 +1,7 @@
 """Track 3: bouncy G major, 137 BPM, oom-pah bass and offbeat organ stabs.
 
-Channels: 0 drums, 1 bass, 2 square lead, 3 organ stabs and the bell.
+Channels: 0 kick and hats, 1 bass, 2 square lead, 3 organ stabs with the
+snare between them, and the bell.
 Form (12 orders of 4 bars): intro with bell, A A' B B' bridge A A(ornamented)
 A' B B' turnaround.
 """
@@ -10,7 +11,7 @@ import chip
 import modfile
 import modsong
 import synth
-from compose import Pat, barlines, note
+from compose import Pat, barlines, kit_lines, note
 
 TITLE = "bicycle race"
 TARGET = 27752
@@ -95,6 +96,8 @@ def make_samples(bell_bytes=None):
 
 BEAT = "k . h . s . h . k . h k s . h ."
 BEAT2 = "k . h . s . h g k . h . s . H h"
+HALF = "k . h . . . h . s . h . . . h ."
+HALF2 = "k . h . . . h . s . h . k . s ."
 FILL = "k . h . s . h . s:36 . s:44 s:48 s:54 s:58 s:62 s:64"
 
 CHORD = {"G": ("G4", 0x47), "Em": ("E4", 0x37), "C": ("C4", 0x47), "D7": ("D4", 0x4A),
@@ -128,16 +131,25 @@ LEAD_END = ["G5 . . . D5 . . . B4 . . . G4 . . .", "E5 . . . B4 . . . G4 . . . E
             "C5 . . . E5 . . . G5 . . . C5 . . .", "D5 . . . . . . . - . . . . . . ."]
 
 
-def section(drums, chords, bass_keys=None, lead=None, stab_rows=(2, 6, 10, 14)):
+def section(drums, chords, bass_keys=None, lead=None, stab_rows=(2, 6, 10, 14), bar_rows=None, soft=0):
+    """bar_rows, if given, holds each bar's stab rows instead of stab_rows;
+    the first `soft` bars are played softly, the bass on the first and
+    third beats only and the lead quieter.
+    The snare rings on the organ channel between the stabs (written after
+    them); kick and hats are on channel 0."""
     p = Pat()
-    barlines(p, 0, drums, kit=KIT)
-    barlines(p, 1, [BASS[k] for k in (bass_keys or chords)], ins="bass")
+    lines = [BASS[k] for k in (bass_keys or chords)]
+    lines = [" ".join(t if b >= soft or i % 8 == 0 else "." for i, t in enumerate(line.split()))
+             for b, line in enumerate(lines)]
+    barlines(p, 1, lines, ins="bass")
     if lead:
-        barlines(p, 2, lead, ins="lead")
+        for b, line in enumerate(lead):
+            barlines(p, 2, line, ins="lead", start_bar=b, vol=36 if b < soft else None)
     for b, c in enumerate(chords):
         root, arp = CHORD[c]
-        for r in stab_rows:
+        for r in (bar_rows[b] if bar_rows else stab_rows):
             p.put(16 * b + r, 3, note=note(root), ins="organ", fx=0x0, param=arp)
+    kit_lines(p, drums, KIT, 0, 3, "sg")
     return p
 
 
@@ -161,13 +173,19 @@ def patterns():
     P.append(section([BEAT, BEAT2, BEAT, BEAT2], ["G", "Em", "C", "D7"], lead=LEAD_A))          # 1 A
     P.append(section([BEAT, BEAT2, BEAT, FILL], ["G", "Em", "Am7", "G"],
                      ["G", "Em", "Am7", "Gend"], LEAD_A2))                                       # 2 A'
-    P.append(section([BEAT, BEAT2, BEAT, BEAT2], ["C", "G/B", "Am", "D"], ["Cb", "G/B", "Am", "D"],
-                     LEAD_B))                                                                    # 3 B
-    P.append(section([BEAT, BEAT2, BEAT, FILL], ["Bm", "Em", "A7", "D7"], ["Bm", "Em", "A7", "D7b"],
-                     LEAD_B2))                                                                   # 4 B'
-    p = section(["k . h . k . h . k . h . s . h .", BEAT2, BEAT, "s . . s . . s . s:40 s:46 s:52 s:58 s:64 . . ."],
-                ["Eb", "F", "G", "G"], ["Eb", "F", "Gb", "Groll"], LEAD_BR, stab_rows=(2, 3, 6, 10, 11, 14))
-    bell(p, [60, 63])                                                                            # 5 bridge
+    # 3, 4 B: the verse against A's chorus, a half-time beat and two stabs
+    # a bar; B' goes back to the full beat for its last two bars
+    P.append(section([HALF, HALF, HALF, HALF2], ["C", "G/B", "Am", "D"], ["Cb", "G/B", "Am", "D"],
+                     LEAD_B, stab_rows=(2, 10), soft=4))                                         # 3 B
+    P.append(section([HALF, HALF2, BEAT, FILL], ["Bm", "Em", "A7", "D7"], ["Bm", "Em", "A7", "D7b"],
+                     LEAD_B2, bar_rows=[(2, 10), (2, 10), (2, 6, 10, 14), (2, 6, 10, 14)], soft=2))  # 4 B'
+    # 5 bridge: the drums drop to the hats and the organ to two stabs a
+    # bar; the third bar brings the beat back, the roll the full band
+    p = section(["h . . . h . . . h . . . h . . .", "h . . . h . . . h . . . h . h .", BEAT,
+                 "s . . s . . s . s:40 s:46 s:52 s:58 s:64 . . ."],
+                ["Eb", "F", "G", "G"], ["Eb", "F", "Gb", "Groll"], LEAD_BR,
+                bar_rows=[(2, 10), (2, 10), (2, 3, 6, 10, 11, 14), (2, 3, 6, 10, 11, 14)])
+    bell(p, [60, 63])
     P.append(p)
     P.append(section([BEAT, BEAT2, BEAT, FILL], ["G", "Em", "C", "D7"], lead=LEAD_A3))          # 6 A ornamented
     p = section([BEAT, BEAT2, BEAT, "k . s . k . s . s:40 s:44 s:48 s:52 s:56 s:60 s:62 s:64"],
@@ -182,24 +200,8 @@ def build():
     fixed = modfile.header_size(max(ORDERS) + 1)
     used = sum(len(s.data) for s in make_samples())
     smps = make_samples(TARGET - fixed - used)
-    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, gains=GAINS, layout=LAYOUT)
+    return modsong.build(TITLE, smps, pats, ORDERS, INS, SPEED, TEMPO, layout=LAYOUT)
 
 
-def bridge_level(row, ch):
-    # the drums sit out three bars and come back soft; the roll at the end
-    # of the last bar brings the band back up to full
-    if row < 56:
-        return 0.0 if ch == 0 and row < 48 else 0.2
-    return 0.2 + 0.8 * (row - 56) / 7.0
-
-
-# The song's loudness: the bell and the band start far off and come
-# closer; the bridge is the breakdown; the turnaround fades towards the
-# quiet start it leads back to.
-GAINS = {
-    0: lambda row, ch: 0.16 + 0.24 * row / 63.0,
-    5: bridge_level,
-    7: lambda row, ch: 1.0 - 0.85 * row / 63.0,
-}
 # Drums and bass on the left, lead and organ on the right.
 LAYOUT = (0, 3, 1, 2)

@@ -18,9 +18,13 @@ SPEED, TEMPO = 6, 91
 ORDERS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 4, 5, 12, 2, 3, 15, 13, 14]
 SR = 32000
 
-KICK, SNARE, HAT, SHAKER, BASS, PAD, PAD2, PAD3, BELL, LEAD, ECHO, CHOIR, KALIMBA, WIND = range(14)
-CHANNELS = 14
-PANS = [32, 28, 42, 20, 32, 16, 32, 48, 46, 26, 44, 22, 40, 32]
+# Eight channels, as on the console the title names: kick and snare; hat
+# and shaker; bass; two pad voices; bells or the kalimba; the lead (or the
+# wind where it rests); the lead's echo, or the choir or strings in its place.
+DRUMS, HATS_, BASS, PAD, PAD2, BELL, LEAD, ECHO = range(8)
+KALIMBA, WIND, CHOIR = BELL, LEAD, ECHO
+CHANNELS = 8
+PANS = [32, 40, 32, 18, 46, 42, 26, 38]
 
 
 def make_samples():
@@ -128,17 +132,24 @@ KIT = {"k": ("kick", note("C4"), 56), "K": ("kick", note("C4"), 40),
        "s": ("snare", note("C4"), 40), "S": ("snare", note("C4"), 52),
        "h": ("hat", note("C4"), 22), "H": ("hat", note("C4"), 32),
        "x": ("shaker", note("C4"), 18), "X": ("shaker", note("C4"), 28)}
-KICKS = "k . . . . . . . k . K . . . . ."
+KICKS = "k . . . . . . . . . K . . . . ."
 SNARES = ". . . . . . . . s . . . . . . ."
-SNARES2 = ". . . . . . . . s . . . . . S ."
+SNARES2 = ". . . . s . . . s . . . . . S ."
 HATS = "h . H . h . H . h . H . h . H ."
 SHAKE = "x . X x x . X x x . X x x . X x"
 
 
+def overlay(*lines):
+    """One bar line from several: where more than one has a hit, the first wins."""
+    steps = [line.split() for line in lines if line]
+    return " ".join(next((l[i] for l in steps if l[i] != "."), ".") for i in range(16))
+
+
 def pads(p, prog, vol=None):
-    last = [None, None, None]
+    """The chord's upper two notes; the bass has its root."""
+    last = [None, None]
     for b, ch in enumerate(prog):
-        for v, n in enumerate(PADV[ch]):
+        for v, n in enumerate(PADV[ch][1:]):
             if n != last[v]:
                 e = dict(note=note(n), ins="pad")
                 if vol is not None:
@@ -167,15 +178,13 @@ def bass(p, prog, style=0):
 
 
 def drums(p, kicks=KICKS, snares=SNARES, hats=HATS, shake=None, bars_=4):
+    """Kick and snare share a channel, the hat and the shaker the other;
+    the last bar takes the second snare line."""
     for b in range(bars_):
-        if kicks:
-            barlines(p, KICK, kicks, kit=KIT, start_bar=b)
-        if snares:
-            barlines(p, SNARE, snares if b < 3 else SNARES2, kit=KIT, start_bar=b)
-        if hats:
-            barlines(p, HAT, hats, kit=KIT, start_bar=b)
-        if shake:
-            barlines(p, SHAKER, shake, kit=KIT, start_bar=b)
+        for ch, line in ((DRUMS, overlay(snares and (SNARES2 if b == 3 else snares), kicks)),
+                         (HATS_, overlay(hats, shake))):
+            if line.split() != ["."] * 16:
+                barlines(p, ch, line, kit=KIT, start_bar=b)
 
 
 def lead(p, lines, vol=50, echo=True):
@@ -202,7 +211,7 @@ def patterns():
     p = Pat(); pads(p, PB); arps(p, PB, (0, 2, 1, 3, 2, 0, 3, 1)); bass(p, PB, 1); drums(p); lead(p, LEAD_B)
     P.append(p)                                                                          # 4 B
     p = Pat(); pads(p, PB); arps(p, PB, (0, 2, 1, 3, 2, 0, 3, 1)); bass(p, PB, 1); drums(p, shake=SHAKE)
-    lead(p, LEAD_B2); barlines(p, CHOIR, CHOIR_A, ins="choir", vol=34)
+    lead(p, LEAD_B2, echo=False); barlines(p, CHOIR, CHOIR_A, ins="choir", vol=34)
     P.append(p)                                                                          # 5 B'
     p = Pat(); pads(p, PC); arps(p, PC, (3, 2, 1, 0, 1, 2, 3, 2), vol=28); bass(p, PC)
     barlines(p, CHOIR, CHOIR_C, ins="choir", vol=44); p.put(48, WIND, note=note("C4"), ins="wind", vol=36)
@@ -210,10 +219,10 @@ def patterns():
     p = Pat(); pads(p, PC); arps(p, PC, (3, 2, 1, 0, 1, 2, 3, 2), vol=28); bass(p, PC, 1)
     drums(p, kicks=KICKS, snares=None, hats=HATS); lead(p, LEAD_C2)
     P.append(p)                                                                          # 7 C'
-    p = Pat(); pads(p, PA); arps(p, PA); bass(p, PA, 1); drums(p, shake=SHAKE); lead(p, LEAD_A)
+    p = Pat(); pads(p, PA); arps(p, PA); bass(p, PA, 1); drums(p, shake=SHAKE); lead(p, LEAD_A, echo=False)
     barlines(p, CHOIR, STRINGS_A, ins="strings", vol=36)
     P.append(p)                                                                          # 8 A with strings
-    p = Pat(); pads(p, PA); arps(p, PA); bass(p, PA, 1); drums(p, shake=SHAKE); lead(p, LEAD_A3)
+    p = Pat(); pads(p, PA); arps(p, PA); bass(p, PA, 1); drums(p, shake=SHAKE); lead(p, LEAD_A3, echo=False)
     barlines(p, CHOIR, STRINGS_A, ins="strings", vol=36)
     P.append(p)                                                                          # 9 A''
     ko = [(0, 1, 2, 3, 1, 2, 3, 2, 0, 1, 2, 3, 1, 2, 3, 2), (0, 2, 1, 3, 2, 1, 3, 2, 0, 2, 1, 3, 0, 1, 2, 3)]
@@ -224,7 +233,7 @@ def patterns():
                         "D5 . . . . . . . . . . . . . . .", "E5 . . . . . . . C#5 . . . - . . ."], ins="choir", vol=32)
     P.append(p)                                                                          # 11 kalimba'
     p = Pat(); pads(p, PC); arps(p, PC, (3, 2, 1, 0, 1, 2, 3, 2)); bass(p, PC, 1); drums(p, shake=SHAKE)
-    lead(p, LEAD_C2); barlines(p, CHOIR, CHOIR_C, ins="choir", vol=30)
+    lead(p, LEAD_C2, echo=False); barlines(p, CHOIR, CHOIR_C, ins="choir", vol=30)
     P.append(p)                                                                          # 12 C''
     p = Pat(); pads(p, PA); arps(p, PA, vol=28); bass(p, PA); drums(p, snares=None, hats=None, shake=SHAKE)
     lead(p, OUTRO, vol=44)
@@ -233,7 +242,7 @@ def patterns():
     for b in range(4):
         p.put(16 * b + 15, PAD, off=True) if b == 3 else None
     P.append(p)                                                                          # 14 outro'
-    p = Pat(); pads(p, PA); arps(p, PA); bass(p, PA, 1); drums(p, shake=SHAKE); lead(p, LEAD_A2)
+    p = Pat(); pads(p, PA); arps(p, PA); bass(p, PA, 1); drums(p, shake=SHAKE); lead(p, LEAD_A2, echo=False)
     barlines(p, CHOIR, CHOIR_A, ins="choir", vol=38)
     P.append(p)                                                                          # 15 A with choir
     return P
@@ -241,18 +250,4 @@ def patterns():
 
 def build():
     return itsong.build(TITLE, instruments(), make_samples(), patterns(), ORDERS, SPEED, TEMPO,
-                        CHANNELS, PANS, target=TARGET, elastic=wind, mvol=60, gains=GAINS)
-
-
-# The piece's loudness: the wind and the pad open from far off and the
-# second intro brings them close; the kalimba interlude is the breakdown,
-# the drums down to the shaker, and its second half climbs back; the outro
-# fades towards the quiet start.
-GAINS = {
-    0: lambda row, ch: 0.3 + 0.2 * row / 63.0,
-    1: lambda row, ch: 0.42 + 0.4 * row / 63.0,
-    10: lambda row, ch: 0.0 if ch in (KICK, SNARE, HAT) else 0.3,
-    11: lambda row, ch: 0.32 + 0.6 * row / 63.0,
-    13: lambda row, ch: 0.85 - 0.35 * row / 63.0,
-    14: lambda row, ch: 0.45 - 0.3 * row / 63.0,
-}
+                        CHANNELS, PANS, target=TARGET, elastic=wind, mvol=60)

@@ -1,6 +1,6 @@
 """Track 5: bright and fast, C major, 144 BPM, 16-bit IT.
 
-A pulse lead with an echo, brass stabs on three channels, marimba
+A pulse lead with an echo, brass stabs on two channels, marimba
 sixteenths, a slap bass bouncing in octaves, a steel drum for the bridge.
 Form (12 orders of 4 bars): intro A A' B B' bridge A A' B'' B B' outro.
 """
@@ -17,9 +17,13 @@ SPEED, TEMPO = 6, 144
 ORDERS = [0, 1, 2, 3, 4, 5, 1, 2, 6, 3, 4, 7]
 SR = 22050
 
-KICK, SNARE, HAT, TOM, BASS, BR1, BR2, BR3, MARIMBA, LEAD, ECHO, STEEL, CRASH = range(13)
-CHANNELS = 13
-PANS = [32, 30, 40, 24, 32, 18, 32, 46, 44, 28, 40, 36, 32]
+# Eight channels, as on the console the title names, each playing one
+# note at a time: kick and toms; hats, snare and crash; bass; two brass
+# voices; marimba or steel drum; lead; the lead's echo.
+DRUMS, KIT2, BASS, BR1, BR2, MARIMBA, LEAD, ECHO = range(8)
+STEEL = MARIMBA
+CHANNELS = 8
+PANS = [32, 38, 32, 18, 46, 42, 26, 38]
 
 
 def make_samples():
@@ -65,16 +69,16 @@ def instruments():
         ("bass", I.env_ins("slap bass", 6, 1, decay=(12, 40), release_ticks=3, fadeout=256, nna=0)),
         ("lead", I.env_ins("pulse lead", 7, 1, decay=(10, 48), release_ticks=6, fadeout=128, nna=0, gvol=100)),
         ("brass", I.env_ins("brass", 8, 2, decay=(6, 40), release_ticks=5, fadeout=160, nna=0, gvol=80)),
-        ("marimba", I.oneshot_ins("marimba", 9, nna=1, fadeout=40, gvol=100)),
-        ("steel", I.oneshot_ins("steel drum", 10, nna=1, fadeout=24, gvol=110)),
-        ("crash", I.oneshot_ins("crash", 11, nna=1, fadeout=6, gvol=70)),
+        ("marimba", I.oneshot_ins("marimba", 9, nna=0, fadeout=40, gvol=100)),
+        ("steel", I.oneshot_ins("steel drum", 10, nna=0, fadeout=24, gvol=110)),
+        ("crash", I.oneshot_ins("crash", 11, nna=0, fadeout=6, gvol=70)),
     ]
 
 
-BRASS = {"C": ["E4", "G4", "C5"], "Am": ["E4", "A4", "C5"], "F": ["F4", "A4", "C5"],
-         "G": ["D4", "G4", "B4"], "E7": ["D4", "G#4", "B4"], "Dm7": ["D4", "F4", "C5"],
-         "Em": ["E4", "G4", "B4"], "C7": ["E4", "Bb4", "C5"], "Ab": ["Eb4", "Ab4", "C5"],
-         "Bb": ["D4", "F4", "Bb4"]}
+BRASS = {"C": ["E4", "C5"], "Am": ["E4", "C5"], "F": ["F4", "C5"],
+         "G": ["D4", "B4"], "E7": ["D4", "G#4"], "Dm7": ["F4", "C5"],
+         "Em": ["G4", "B4"], "C7": ["E4", "Bb4"], "Ab": ["Eb4", "C5"],
+         "Bb": ["D4", "Bb4"]}
 ARP = {"C": ["C5", "E5", "G5", "C6"], "Am": ["A4", "C5", "E5", "A5"], "F": ["F4", "A4", "C5", "F5"],
        "G": ["G4", "B4", "D5", "G5"], "E7": ["E4", "G#4", "B4", "D5"], "Dm7": ["D5", "F5", "A5", "C6"],
        "Em": ["E4", "G4", "B4", "E5"], "C7": ["C5", "E5", "G5", "Bb5"], "Ab": ["Ab4", "C5", "Eb5", "Ab5"],
@@ -108,33 +112,42 @@ KICKS = "k . . . k . . . k . . . k . . k"
 SNARES = ". . . . s . . . . . . . s . . ."
 SNARES_FILL = ". . . . s . . . s . s s s s s s"
 HATS = "h . H . h . H o h . H . h . H o"
+KICKS_B = "k . . . . . . . k . . . . . . k"
+HATS_B = "h . . . . . h . h . . . . . h ."
 TOMS_FILL = ". . . . . . . . . . . . T . t ."
 
 
+def overlay(*lines):
+    """One bar line from several: where more than one has a hit, the first wins."""
+    steps = [line.split() for line in lines if line]
+    return " ".join(next((l[i] for l in steps if l[i] != "."), ".") for i in range(16))
+
+
 def section(prog, lead=None, kicks=KICKS, hats=HATS, fill=True, marimba=True, brass_rows=(2, 6, 10, 14),
-            steel=None, crash_at=0):
+            steel=None, crash=True, quiet_bars=0):
+    """Four bars; the first `quiet_bars` keep only the hats of the kit."""
     p = Pat()
     for b, ch in enumerate(prog):
         last = b == len(prog) - 1
-        barlines(p, KICK, kicks, kit=KIT, start_bar=b)
-        barlines(p, SNARE, SNARES_FILL if (fill and last) else SNARES, kit=KIT, start_bar=b)
-        if hats:
-            barlines(p, HAT, hats, kit=KIT, start_bar=b)
+        full = b >= quiet_bars
+        toms = TOMS_FILL if fill and last else None
+        snares = (SNARES_FILL if fill and last else SNARES) if full else None
+        cymbal = "c . . . . . . . . . . . . . . ." if crash and b == 0 else None
+        top = hats and (". . . . " + hats.split(" ", 4)[4] if cymbal else hats)
+        for chan, line in ((DRUMS, full and overlay(toms, kicks)), (KIT2, overlay(snares, cymbal, top))):
+            if line and line.split() != ["."] * 16:
+                barlines(p, chan, line, kit=KIT, start_bar=b)
         r = note(ROOT[ch])
         for i, off in enumerate([0, 12, 0, 0, 12, 0, 7, 12]):
             vol = 54 if i % 2 == 0 else 44
             p.put(16 * b + 2 * i, BASS, note=r + off, ins="bass", vol=vol)
         for row in brass_rows:
             for v, n in enumerate(BRASS[ch]):
-                p.put(16 * b + row, BR1 + v, note=note(n), ins="brass", vol=30)
+                p.put(16 * b + row, BR1 + v, note=note(n), ins="brass", vol=34)
                 p.put(16 * b + row + 1, BR1 + v, off=True)
-        if marimba:
+        if marimba and not steel:
             barlines(p, MARIMBA, figure(ARP[ch], [0, 1, 2, 3, 2, 1, 2, 3, 0, 1, 2, 3, 2, 1, 2, 1], 0),
                      ins="marimba", start_bar=b, vol=26)
-    if fill:
-        barlines(p, TOM, TOMS_FILL, kit=KIT, start_bar=3)
-    if crash_at is not None:
-        p.put(crash_at, TOM + 0, note=note("C4"), ins="crash", vol=44)
     if lead:
         barlines(p, LEAD, lead, ins="lead", vol=50)
         itsong.echo(p, LEAD, ECHO, 3, 0.35)
@@ -145,42 +158,26 @@ def section(prog, lead=None, kicks=KICKS, hats=HATS, fill=True, marimba=True, br
 
 def patterns():
     P = []
-    p = section(PA, None, hats=None, marimba=True)                                   # 0 intro
-    p.clear(KICK, 0, 32)
-    P.append(p)
+    P.append(section(PA, None, hats=None, quiet_bars=2))                            # 0 intro
     P.append(section(PA, LEAD_A))                                                    # 1 A
     P.append(section(PA2, LEAD_A2))                                                  # 2 A'
-    P.append(section(PB, LEAD_B, brass_rows=(0, 6, 8, 14)))                          # 3 B
+    P.append(section(PB, LEAD_B, kicks=KICKS_B, hats=HATS_B, brass_rows=(0, 8), marimba=False))  # 3 B, thinner
     P.append(section(PB2, LEAD_B2, brass_rows=(0, 6, 8, 14)))                        # 4 B'
-    P.append(section(PBR, None, kicks="k . . . k . . . k . . . k . k .", marimba=False,
-                     brass_rows=(0, 3, 6, 10, 12), steel=STEEL_BR))                  # 5 bridge
+    # 5 bridge, the breakdown: steel drum, bass and hats for three bars,
+    # then the kit and the brass come back
+    p = section(PBR, None, kicks="k . . . k . . . k . . . k . k .", brass_rows=(0, 3, 6, 10, 12),
+                steel=STEEL_BR, quiet_bars=3)
+    p.clear(BR1, 0, 48)
+    p.clear(BR2, 0, 48)
+    P.append(p)
     p = section(PB, LEAD_B, brass_rows=(0, 6, 8, 14), steel=[
         "F5 . . . F5 . E5 . C5 . . . A4 . . .", "B4 . . . B4 . C5 . D5 . . . E5 . . .",
         "E5 . . . E5 . D5 . B4 . . . G4 . . .", "A4 . . . C5 . . . E5 . . . - . . ."])
     P.append(p)                                                                      # 6 B'' with steel harmony
-    P.append(section(PA, LEAD_OUT, crash_at=None))                                   # 7 outro
+    P.append(section(PA, LEAD_OUT, crash=False))                                     # 7 outro, into the intro
     return P
 
 
 def build():
     return itsong.build(TITLE, instruments(), make_samples(), patterns(), ORDERS, SPEED, TEMPO,
-                        CHANNELS, PANS, target=TARGET, elastic=crash, mvol=66, gains=GAINS)
-
-
-def bridge_level(row, ch):
-    # the breakdown: the steel drum and the bass alone for two bars, the
-    # band back in soft, the end of the last bar climbing to full
-    if row < 32:
-        return 0.0 if ch in (KICK, SNARE, HAT, TOM, CRASH) else 0.22
-    if row < 52:
-        return 0.22
-    return 0.22 + 0.78 * (row - 52) / 11.0
-
-
-# The song's loudness: the marimba opens from far off, the bridge is the
-# breakdown, the outro fades towards the quiet start.
-GAINS = {
-    0: lambda row, ch: 0.14 + 0.2 * row / 63.0,
-    5: bridge_level,
-    7: lambda row, ch: 0.7 - 0.58 * row / 63.0,
-}
+                        CHANNELS, PANS, target=TARGET, elastic=crash, mvol=66)

@@ -25,7 +25,7 @@ from figures import figures, grid_of, TILES_MIN, RUNS_MAX
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 RES = os.path.join(ROOT, 'issues', '01')
-DATE = '20261225'
+DATE = '20261222'
 AUTHOR = ARTIST
 
 # SAUCE titles of the ANSI screens.

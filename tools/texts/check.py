@@ -2,8 +2,9 @@
 """Quick check of issues/01/*.txt while writing: the same format rules as
 tests/content_texts (LF only, no tab, colour codes |00-|15 only, lines of at
 most 78 bytes with the colour codes counted, because the reader cuts a line
-before it interprets the codes; no UTF-8). Prints problems and each file's
-size."""
+before it interprets the codes; no UTF-8), and prose lines that end more
+than 8 columns short of the 78 of a window where the next line's first
+word would have fitted. Prints problems and each file's size."""
 import re
 import sys
 from pathlib import Path
@@ -34,6 +35,13 @@ for f in files:
             probs.append(f"{n}: length {len(line)} with colour codes")
         if any(c < 32 or c == 127 for c in line):
             probs.append(f"{n}: control byte")
+    lines = data.split(b"\n")[:-1]
+    for n, (line, nxt) in enumerate(zip(lines, lines[1:]), 1):
+        words = CODE.sub(b"", nxt).split()
+        shown = len(CODE.sub(b"", line).rstrip())
+        prose = lambda l: CODE.sub(b"", l)[:1].isalpha()
+        if prose(line) and prose(nxt) and 40 <= shown < 70 and shown + 1 + len(words[0]) <= 78:
+            probs.append(f"{n}: ends {78 - shown} columns short, '{words[0].decode('latin-1')}' fits")
     bad += len(probs)
     print(f"{f.name:16} {len(data):6} bytes  {'ok' if not probs else ''}")
     for p in probs:

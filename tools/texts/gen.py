@@ -4,22 +4,27 @@
 A source line "@@include <path>" is replaced by the lines of that file
 (relative to tools/texts/samples/), each shown in green and indented by two
 blanks, so the code printed in a tutorial is the code that was tested.
-A line starting with "~" is a paragraph: it is wrapped so that no line is
-longer than 76 bytes, colour codes included, and a colour that is still on
-at a break is repeated at the start of the next line. Everything else is
+A line starting with "~" is a paragraph: it is wrapped by the columns it
+shows (colour codes take none) to at most 78, and a colour that is still
+on at a break is repeated at the start of the next line. Everything else is
 copied as it stands. Sources are ASCII or CP437 bytes.
 
 The reader cuts every line to the width of its text window (78 columns in
 an article, whose last column is the scroll bar) before it interprets the
 colour codes, so a line's limit is on its raw length: the build stops when
-any line of a text is longer than 78 bytes, codes counted."""
+any line of a text is longer than 78 bytes, codes counted, and a paragraph
+line also breaks early where its codes would take it past that."""
 import re
 import sys
 from pathlib import Path
 
 CODE = re.compile(rb"\|(0[0-9]|1[0-5])")
-WIDTH = 76  # wrap width of paragraphs, raw bytes
+WIDTH = 78  # wrap width of paragraphs, visible columns
 LIMIT = 78  # longest line the reader shows whole, raw bytes
+
+
+def visible(line):
+    return len(CODE.sub(b"", line))
 
 
 def wrap(text):
@@ -28,7 +33,7 @@ def wrap(text):
     for word in text.split():
         cand = cur + b" " + word if cur else word
         lead = b"" if start == b"07" else b"|" + start
-        if cur and len(lead + cand) > WIDTH:
+        if cur and (visible(cand) > WIDTH or len(lead + cand) > LIMIT):
             lines.append(lead + cur)
             start = colour
             cur = word

@@ -1,0 +1,57 @@
+#include "program/switches.h"
+
+namespace {
+
+const TSwitch Switches[] = {
+    {"--ascii", "", "plain-ASCII variants of the screens that have one"},
+    {"--silent", "", "no music: the module player is not loaded"},
+    {"--no-save", "", "the text viewer saves nothing"},
+    {"--utf8", "", "send code page 437 characters as UTF-8"},
+    {"--cp437", "", "send them as single code page 437 bytes"},
+    {"--music-cues", "", "no player: tell the terminal which track plays"},
+    {"--issue", "DIR", "show the issue in folder DIR, not the built-in one"},
+    {"--check", "DIR", "print the faults of the issue in DIR and end"},
+    {"--web", "[ADDR:]PORT", "serve browsers (127.0.0.1:8080 unless given)"},
+    {"--web-readers", "N", "web readers at once, in all (200)"},
+    {"--web-per-address", "N", "web readers at once from one address (4)"},
+    {"--web-idle", "SECONDS", "end a web session idle this long (900)"},
+    {"--web-origin", "ORIGIN", "let pages from ORIGIN open sessions (repeatable)"},
+    {"--web-proxy", "", "trust X-Forwarded-For from a proxy on this host"},
+    {"--web-host", "NAME", "answer to host name NAME too (repeatable)"},
+    {"--help", "", "this text (on a terminal, the issue's help)"},
+    {"--version", "", "print the version and end"},
+};
+
+// Where the help of each switch starts; a name longer than this puts it on
+// the next line.
+constexpr std::size_t HelpColumn = 26;
+
+}  // namespace
+
+std::span<const TSwitch> ProgramSwitches() { return Switches; }
+
+std::string UsageText(const std::string& program, const std::string& title) {
+    std::string text = "Usage: " + program + " [SWITCH]...\n" + "  or:  " + program +
+                       " [--silent] FILE|FOLDER|PACK.zip...\n" + "Read " + title +
+                       " in the terminal, or browse the art\n" + "in the files, folders and zips named.\n\n";
+    for (const TSwitch& s : Switches) {
+        std::string left = std::string("  ") + s.Name;
+        if (*s.Argument != '\0') left += std::string(" ") + s.Argument;
+        left += left.size() + 2 <= HelpColumn ? std::string(HelpColumn - left.size(), ' ') : "\n" + std::string(HelpColumn, ' ');
+        text += left + s.Help + "\n";
+    }
+    text +=
+        "\nSwitches may be given in any letter case; /h, -h and help are --help too.\n"
+        "Exit status: 0 on every ordinary way out, 1 after a fatal error, 2 for a\n"
+        "bad issue folder or switch.\n\n"
+        "The manual: man " + program + "\n";
+    return text;
+}
+
+std::string VersionText(const std::string& program, const std::string& version) {
+    return program + " " + version + "\n";
+}
+
+bool IsHelpSwitch(const std::string& s) { return s == "--help" || s == "/h" || s == "-h" || s == "help"; }
+
+bool IsVersionSwitch(const std::string& s) { return s == "--version"; }

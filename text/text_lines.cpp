@@ -1,0 +1,223 @@
+#include "text/text_lines.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "text/sealed_copies.h"
+
+namespace {
+
+constexpr int SealsThatFreeze = F_SEAL_SHRINK | F_SEAL_WRITE;
+
+}  // namespace
+
+TTextLines::TTextLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Have += line.size() + 1;
+    Capacity = Have;
+    Buffer.reset(new char[std::max<std::size_t>(Capacity, 1)]);
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        std::memcpy(Buffer.get() + at, line.data(), line.size());
+        at += line.size();
+        Buffer[at++] = '\n';
+    }
+    SizeAtOpen = Have;
+    Indexed = false;
+    IndexAll();
+}
+
+TTextLines::~TTextLines() { Close(); }
+
+TTextLines::TTextLines(TTextLines&& other) noexcept { *this = std::move(other); }
+
+TTextLines& TTextLines::operator=(TTextLines&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    Fd = std::exchange(other.Fd, -1);
+    Buffer = std::move(other.Buffer);
+    Capacity = std::exchange(other.Capacity, 0);
+    Map = std::exchange(other.Map, nullptr);
+    Have = std::exchange(other.Have, 0);
+    SizeAtOpen = std::exchange(other.SizeAtOpen, 0);
+    AllRead = std::exchange(other.AllRead, true);
+    ReadFailed = std::exchange(other.ReadFailed, false);
+    Indexed = std::exchange(other.Indexed, true);
+    Scanned = std::exchange(other.Scanned, 0);
+    Starts = std::exchange(other.Starts, {0});
+    LongestSeen = std::exchange(other.LongestSeen, 0);
+    return *this;
+}
+
+void TTextLines::Close() {
+    if (Fd >= 0) close(Fd);
+    Fd = -1;
+    if (Map != nullptr) munmap(const_cast<char*>(Map), Have);
+    Map = nullptr;
+}
+
+bool TTextLines::Open(const std::string& path) {
+    *this = TTextLines();
+    Fd = OpenForReading(path);
+    if (Fd < 0) return false;
+    struct stat st{};
+    if (fstat(Fd, &st) == 0 && S_ISREG(st.st_mode)) SizeAtOpen = static_cast<std::size_t>(st.st_size);
+    AllRead = false;
+    Indexed = false;
+    if (MapSealed()) {
+        Scan(std::min(Have, FirstBytes));
+        return true;
+    }
+    // A directory, or a file that cannot be read from its start.
+    if (!ReadMore(FirstBytes) && ReadFailed) {
+        *this = TTextLines();
+        return false;
+    }
+    Scan(Have);
+    return true;
+}
+
+// A copy sealed against shrinking and writing cannot change under the
+// mapping, so the mapping is safe to keep; any other file could be cut
+// short while mapped, so it is read instead.
+bool TTextLines::MapSealed() {
+    const int seals = fcntl(Fd, F_GET_SEALS);
+    if (seals < 0 || (seals & SealsThatFreeze) != SealsThatFreeze) return false;
+    if (SizeAtOpen > 0) {
+        void* map = mmap(nullptr, SizeAtOpen, PROT_READ, MAP_SHARED, Fd, 0);
+        if (map == MAP_FAILED) return false;
+        Map = static_cast<const char*>(map);
+    }
+    Have = SizeAtOpen;
+    AllRead = true;
+    close(Fd);
+    Fd = -1;
+    return true;
+}
+
+bool TTextLines::ReadMore(std::size_t bytes) {
+    if (AllRead) return false;
+    if (Capacity - Have < bytes) {
+        const std::size_t wanted = std::max({Have + bytes, SizeAtOpen, Capacity * 2});
+        std::unique_ptr<char[]> grown(new char[wanted]);
+        if (Have > 0) std::memcpy(grown.get(), Buffer.get(), Have);
+        Buffer = std::move(grown);
+        Capacity = wanted;
+    }
+    std::size_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = read(Fd, Buffer.get() + Have + got, bytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ReadFailed = n < 0;
+            AllRead = true;
+            close(Fd);
+            Fd = -1;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    Have += got;
+    return got > 0;
+}
+
+bool TTextLines::Reach(std::size_t count) {
+    while (Known() < count && !Indexed) IndexSome(FirstBytes);
+    return Known() >= count;
+}
+
+void TTextLines::IndexAll() {
+    while (!IndexSome(4 * FirstBytes)) {}
+}
+
+bool TTextLines::IndexSome(std::size_t bytes) {
+    if (Indexed) return true;
+    if (Scanned + bytes > Have) ReadMore(Scanned + bytes - Have);
+    Scan(std::min(Have, Scanned + bytes));
+    return Indexed;
+}
+
+std::size_t TTextLines::CountOrGuess() const {
+    if (Indexed) return Known();
+    const double share = Scanned > 0 && SizeAtOpen > Scanned ? static_cast<double>(SizeAtOpen) / Scanned : 0;
+    const auto guess = static_cast<std::size_t>(static_cast<double>(Known()) * share);
+    return std::max(guess, Known() + 1);
+}
+
+std::string_view TTextLines::Line(std::size_t i) const {
+    const char* data = Data();
+    const std::size_t start = Starts[i];
+    std::size_t end = Starts[i + 1];
+    // A line holds no CR or LF, so any at its end are its line end.
+    if (end > start && data[end - 1] == '\n') --end;
+    if (end > start && data[end - 1] == '\r') --end;
+    return {data + start, end - start};
+}
+
+std::string_view TTextLines::Span(std::size_t first, std::size_t last) const {
+    const std::string_view end = Line(last - 1);
+    const char* from = Data() + Starts[first];
+    return {from, static_cast<std::size_t>(end.data() + end.size() - from)};
+}
+
+std::size_t TTextLines::LineAt(const char* at) const {
+    const auto it = std::upper_bound(Starts.begin(), Starts.end(), static_cast<std::size_t>(at - Data()));
+    return static_cast<std::size_t>(it - Starts.begin()) - 1;
+}
+
+std::string TTextLines::Joined() {
+    IndexAll();
+    std::string out;
+    out.reserve(Have + Known());
+    for (std::size_t i = 0; i < Known(); ++i) out.append(Line(i)).append(1, '\n');
+    return out;
+}
+
+void TTextLines::EndLine(std::size_t next) {
+    Starts.push_back(next);
+    LongestSeen = std::max(LongestSeen, Line(Known() - 1).size());
+}
+
+// Each of CR and LF is looked for once per stretch, so a text with only
+// one kind of line end costs one pass. A CR at the end of what has been
+// read waits for the next byte, which may be its LF.
+void TTextLines::Scan(std::size_t limit) {
+    const char* data = Data();
+    const auto find = [&](char c, std::size_t from) {
+        const void* p = std::memchr(data + from, c, limit - from);
+        return p != nullptr ? static_cast<std::size_t>(static_cast<const char*>(p) - data) : limit;
+    };
+    std::size_t at = Scanned;
+    std::size_t lf = at < limit ? find('\n', at) : limit;
+    std::size_t cr = at < limit ? find('\r', at) : limit;
+    while (at < limit) {
+        if (lf < at) lf = find('\n', at);
+        if (cr < at) cr = find('\r', at);
+        const std::size_t end = std::min(lf, cr);
+        if (end == limit) {
+            at = limit;
+            break;
+        }
+        if (end == cr) {
+            if (end + 1 == Have && !AllRead) {
+                at = end;
+                break;
+            }
+            at = end + 1 < Have && data[end + 1] == '\n' ? end + 2 : end + 1;
+        } else {
+            at = end + 1;
+        }
+        EndLine(at);
+    }
+    Scanned = std::max(Scanned, at);
+    if (AllRead && Scanned >= Have) {
+        if (Starts.back() < Have) EndLine(Have);
+        Indexed = true;
+    }
+}

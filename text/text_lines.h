@@ -1,0 +1,86 @@
+// A text's lines without reading the whole file first: a sealed copy is
+// mapped, any other file is read a piece at a time as lines are asked for,
+// and the line index grows with what has been read. A line ends at CR, LF
+// or CR LF; the ends are not kept, and a line end at the very end of the
+// text starts no further line.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TTextLines {
+public:
+    // What the open reads and indexes before it returns, and what IndexSome
+    // takes at a time when asked for more lines.
+    static constexpr std::size_t FirstBytes = 256 * 1024;
+
+    TTextLines() = default;
+    // Lines held in memory; each must be free of line ends.
+    TTextLines(const std::vector<std::string>& lines);  // NOLINT: implicit by design
+    ~TTextLines();
+    TTextLines(TTextLines&& other) noexcept;
+    TTextLines& operator=(TTextLines&& other) noexcept;
+    TTextLines(const TTextLines&) = delete;
+    TTextLines& operator=(const TTextLines&) = delete;
+
+    // Opens the text at path (its sealed copy when it has one) and indexes
+    // the first FirstBytes. False, with no lines, when it cannot be opened or
+    // the first read fails. A later read that fails ends the text there; a
+    // file that changes while open shows what it held as each piece was read.
+    bool Open(const std::string& path);
+
+    // Whether the text has at least count lines, indexing as far as needed.
+    bool Reach(std::size_t count);
+    // Indexes the whole text.
+    void IndexAll();
+    // Indexes up to about `bytes` more of the text; true once all is indexed.
+    bool IndexSome(std::size_t bytes);
+
+    // Lines whose ends are known; all of them once Complete.
+    std::size_t Known() const { return Starts.size() - 1; }
+    bool Complete() const { return Indexed; }
+    bool Empty() const { return Indexed && Known() == 0; }
+    // The number of lines, or while the index grows a guess from the share
+    // of the text indexed so far (never below Known() + 1).
+    std::size_t CountOrGuess() const;
+    // The longest line of those indexed, in characters.
+    std::size_t Longest() const { return LongestSeen; }
+
+    // Line i (i < Known()); valid until the text is read further.
+    std::string_view Line(std::size_t i) const;
+    // The bytes from line `first`'s start to the end of line last - 1
+    // (first < last <= Known()), line ends between them included.
+    std::string_view Span(std::size_t first, std::size_t last) const;
+    // The line a byte of a Span belongs to.
+    std::size_t LineAt(const char* at) const;
+
+    // Every line, each followed by "\n" (indexes the whole text).
+    std::string Joined();
+
+private:
+    int Fd = -1;                     // open while the file is being read
+    std::unique_ptr<char[]> Buffer;  // what has been read, or the lines in memory
+    std::size_t Capacity = 0;
+    const char* Map = nullptr;  // a mapped sealed copy, in place of Buffer
+    std::size_t Have = 0;       // bytes of the text at hand
+    std::size_t SizeAtOpen = 0;
+    bool AllRead = true;
+    bool ReadFailed = false;
+    bool Indexed = true;
+    std::size_t Scanned = 0;           // bytes looked at for line ends
+    std::vector<std::size_t> Starts{0};  // line starts; the last one is the line being scanned
+    std::size_t LongestSeen = 0;
+
+    const char* Data() const { return Map != nullptr ? Map : Buffer.get(); }
+    void Close();
+    bool MapSealed();
+    // Reads up to `bytes` more; false when nothing more came (the end, or
+    // a failure: ReadFailed).
+    bool ReadMore(std::size_t bytes);
+    // Finds line ends in what has been read, up to `limit`.
+    void Scan(std::size_t limit);
+    void EndLine(std::size_t next);
+};
