@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<TIssueFault> faults = CheckIssueDir(argv[1], Measure);
-    for (const TIssueFault& f : faults) std::fprintf(stderr, "%s/%s\n", argv[1], FaultText(f).c_str());
+    for (const TIssueFault& f : faults) std::fprintf(stderr, "%s\n", FaultLine(argv[1], f).c_str());
     if (!faults.empty()) return 1;
     std::ofstream times(argv[3], std::ios::binary | std::ios::trunc);
     times << TrackTimesText(argv[1], Measure);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/near_names.h"
 #include "render/ansi_interp.h"
 #include "render/esc_parser.h"
 #include "term/canvas.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int ScreenRows = 25;
+constexpr int Columns = CanvasCols;
 constexpr unsigned char HeaderMarker = '!';
 constexpr std::size_t FaultsPerFile = 20;
 
@@ -20,9 +21,9 @@ class TFileFaults {
 public:
     explicit TFileFaults(const std::string& file) : File(file) {}
 
-    void Add(std::size_t line, std::string what) {
+    void Add(std::size_t line, std::string what, std::size_t column = 0) {
         if (Faults.size() < FaultsPerFile)
-            Faults.push_back({File, line, std::move(what)});
+            Faults.push_back({File, line, std::move(what), column});
         else if (Faults.size() == FaultsPerFile)
             Faults.push_back({File, 0, "more faults follow; the first ones are listed"});
     }
@@ -42,8 +43,18 @@ int PipeNumber(std::string_view s, std::size_t at) {
     return n <= 23 ? n : -1;
 }
 
-bool AcceptedRendition(std::int32_t code) {
+bool AcceptedRendition(int code) {
     return code == 0 || code == 1 || code == 5 || code == 7 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47);
+}
+
+// The parameters of a sequence as the display reads them, at most 9999 each.
+std::vector<int> Params(std::string_view text) {
+    TCsiParams params(text);
+    std::vector<int> out;
+    do {
+        out.push_back(std::min(9999, params.Next()));
+    } while (!params.Empty());
+    return out;
 }
 
 // Whether the art display acts on a sequence's command.
@@ -56,12 +67,15 @@ bool DisplayActsOn(TCsiCommand command) {
     }
 }
 
-// Replays an art file on a canvas of its own exactly as the art display
-// draws it (the same parser and the same interpreter), in a window of rows
-// rows, and notes every fault on the way.
+// Replays an art file through the display's parser, on a screen of rows
+// rows, and notes every fault on the way. The cells are drawn by the
+// display's own interpreter on a canvas of the replay's, so they are what
+// the reader sees; the faults follow the rows and columns as the author
+// laid them out, past the screen's edges too.
 class TArtReplay : public TEscSinkBase {
 public:
-    TArtReplay(TFileFaults& faults, int rows) : Faults(faults), Rows(rows), Ansi(Canvas), Display(Ansi, true) {
+    TArtReplay(TFileFaults& faults, int rows, int sauceWidth = 0)
+        : Faults(faults), Rows(rows), SauceWidth(sauceWidth), Ansi(Canvas), Display(Ansi, true) {
         Ansi.Parser.Syntax.Pipes = TPipeRule::Art;
         Canvas.ClearAll();
     }
@@ -69,142 +83,251 @@ public:
     // As the art display reads a file: a byte 26 ends it (SAUCE may follow)
     // except within a pipe code, whose bytes that make none are read again.
     void Run(std::string_view art) {
-        std::size_t i = 0;
-        while (i < art.size()) {
-            const auto c = static_cast<unsigned char>(art[i]);
+        Art = art;
+        while (At < art.size()) {
+            const auto c = static_cast<unsigned char>(art[At]);
             if (c == 26 && !Ansi.Parser.PipeOpen()) return;
+            if (c == 27 && Ansi.Parser.Mode == TEscMode::Text) SequenceAt = Column();
             const std::size_t again = Ansi.Parser.Feed(c, *this);
-            if (c == '\n') ++Line;
-            for (std::size_t k = 0; k < again; ++k)
-                if (art[i - k] == '\n') --Line;
-            i = i + 1 - again;
+            if (c == '\n') {
+                ++Line;
+                LineStart = At + 1;
+            }
+            StepBack(again);
+            ++At;
         }
         Ansi.Parser.Finish(*this);
     }
 
-    // The parser's sink: each part noted, then drawn by the display's
-    // interpreter.
-    void Text(unsigned char c) { Put(c, false); }
+    // The parser's sink: each part noted, then drawn by the display.
+    void Text(unsigned char c) {
+        Put(c);
+        Display.Text(c);
+    }
 
     void Control(unsigned char c) {
-        if (c == '\n') {
-            LineEnd();
-            return;
-        }
-        if (c != 0 && c != 9 && c != '\r') Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text");
-        if (c == 12) Below = false;
-        if (c == 0 || c == 8 || c == 9 || c == 12 || c == '\r')
-            Display.Control(c);
-        else
-            Put(c, true);
+        Note(c);
+        Display.Control(c);
     }
 
     void Escape(unsigned char c) {
-        Faults.Add(Line, "an escape not followed by [ is dropped by the display");
+        Faults.Add(Line, "an escape not followed by [ is dropped by the display", SequenceAt);
         Display.Escape(c);
+    }
+
+    void Csi(const TCsi& csi) {
+        Final(csi);
+        Display.Csi(csi);
     }
 
     void PipeColour(std::uint8_t n) { Display.PipeColour(n); }
 
     void PipeRefused(std::string_view code) {
         if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
-            Faults.Add(Line, "pipe code |" + std::string(code) + " is outside 00-23");
-    }
-
-    void Csi(const TCsi& csi) {
-        NoteSequence(csi);
-        Display.Csi(csi);
+            Faults.Add(Line, "pipe code |" + std::string(code) + " is outside 00-23", Column() - code.size());
     }
 
     TCanvas Canvas;
 
 private:
-    // Whether the cursor has gone past the window's last row; the canvas
-    // keeps it on its own last row, so this is told apart here.
-    bool PastTheWindow() const { return Below || Canvas.CurRow > Rows; }
-
-    void Put(unsigned char c, bool control) {
-        if (PastTheWindow() && !Tall) {
-            Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
-            Tall = true;
-        }
-        const bool wraps = Canvas.CurCol == CanvasCols;
-        if (wraps && Canvas.CurRow >= Rows) Below = true;
-        if (control)
-            Display.Control(c);
-        else
-            Display.Text(c);
-        JustWrapped = wraps;
+    // The bytes after a "|" that make no code are read again.
+    void StepBack(std::size_t bytes) {
+        for (std::size_t k = 0; k < bytes; ++k, --At)
+            if (Art[At] == '\n') {
+                --Line;
+                const std::size_t before = At == 0 ? std::string_view::npos : Art.rfind('\n', At - 1);
+                LineStart = before == std::string_view::npos ? 0 : before + 1;
+            }
     }
 
-    void LineEnd() {
-        if (JustWrapped)
-            Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
+    // The column in the file of the byte being read.
+    std::size_t Column() const { return At - LineStart + 1; }
+
+    // A line end after a line that ran past column 80 and on into the next
+    // row. Art drawn for 80 columns may flow from row to row that way, so
+    // such a line is called too wide when the screen's SAUCE record says it
+    // is wider than 80, or, without one, when the line before it ran past
+    // column 80 as well. The rows of a wide line are then counted as the
+    // author drew them, so that a wide screen is not also called tall.
+    void EndOfLine() {
+        if (WideAt == 0) {
+            if (LinePut) Previous = {};
+            LineStarts();
+            return;
+        }
+        const TWideLine wide{Line, WideAt, (Row - LineRow) * Columns + Col - 1, Row - LineRow};
+        if (SauceWidth > Columns || Previous.Line != 0) {
+            if (Previous.Line != 0 && !Previous.Said) Wide(Previous);
+            Wide(wide);
+            Previous = wide;
+            Previous.Said = true;
+        } else {
+            Previous = wide;
+        }
+        LineStarts();
+    }
+
+    struct TWideLine {
+        std::size_t Line = 0;
+        std::size_t Column = 0;
+        int Width = 0;
+        int ExtraRows = 0;
+        bool Said = false;
+    };
+
+    void Wide(const TWideLine& w) {
+        Faults.Add(w.Line,
+                   "the line is " + std::to_string(w.Width) +
+                       " columns wide; the screen has 80, so the rest wraps onto the next row",
+                   w.Column);
+        Row -= w.ExtraRows;
+    }
+
+    void LineStarts() {
+        WideAt = 0;
+        LinePut = false;
+        LineRow = Row;
+    }
+
+    void Note(unsigned char c) {
+        switch (c) {
+        case 0: return;
+        case '\r':
+            EndOfLine();
+            Col = 1;
+            return;
+        case '\n':
+            EndOfLine();
+            if (JustWrapped)
+                Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
+            JustWrapped = false;
+            Col = 1;
+            if (Row >= Rows && !Tall) {
+                Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
+                Tall = true;
+            }
+            ++Row;
+            LineStarts();
+            return;
+        case 9: Col = std::min(Columns, Col + 8); return;
+        default: Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text", Column()); return;
+        }
+    }
+
+    void Put(unsigned char) {
+        if (Row > Rows) {
+            if (!Tall) Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
+            Tall = true;
+            return;
+        }
+        if (JustWrapped && WideAt == 0) WideAt = Column();
+        LinePut = true;
         JustWrapped = false;
-        if (PastTheWindow() || Canvas.CurRow >= Rows) {
-            if (!Tall) Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
-            Tall = true;
-            Below = true;
+        if (Col < Columns) {
+            ++Col;
+            return;
         }
-        Display.Control('\n');
+        Col = 1;
+        ++Row;
+        JustWrapped = true;
     }
 
-    void NoteSequence(const TCsi& csi) {
+    void Final(const TCsi& csi) {
+        const std::vector<int> p = Params(csi.Params);
         const bool privateMode = csi.Private();
         if (privateMode && csi.Command != TCsiCommand::Rendition) {
-            Faults.Add(Line, std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
-                                 " is dropped by the display");
+            Faults.Add(Line,
+                       std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
+                           " is dropped by the display",
+                       SequenceAt);
             return;
         }
         JustWrapped = false;
-        TCsiParams p(csi.Params);
         switch (csi.Command) {
         case TCsiCommand::CursorForward:
-            if (Canvas.CurCol + static_cast<std::int64_t>(p.Count()) > CanvasCols)
-                Faults.Add(Line, "cursor forward past column 80: the art is wider than 80 columns");
+            if (Col + std::max(1, p[0]) > Columns)
+                Faults.Add(Line, "cursor forward past column 80: the art is wider than 80 columns", SequenceAt);
+            Col = std::min(Columns, Col + std::max(1, p[0]));
+            return;
+        case TCsiCommand::CursorBack: Col = std::max(1, Col - std::max(1, p[0])); return;
+        case TCsiCommand::CursorUp:
+            Row = std::max(1, Row - std::max(1, p[0]));
+            LineStarts();
             return;
         case TCsiCommand::CursorDown:
+            Row += std::max(1, p[0]);
+            LineStarts();
+            return;
         case TCsiCommand::NextLine:
-            if (Canvas.CurRow + static_cast<std::int64_t>(p.Count()) > Rows) Below = true;
+            Col = 1;
+            Row += std::max(1, p[0]);
+            LineStarts();
             return;
-        case TCsiCommand::Position: {
-            const std::int32_t row = p.Count();
-            if (p.Count() > CanvasCols)
-                Faults.Add(Line, "cursor position past column 80: the art is wider than 80 columns");
-            if (row > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows));
-            Below = row > Rows;
-            return;
-        }
-        case TCsiCommand::CursorUp:
-        case TCsiCommand::EraseScreen:
-        case TCsiCommand::Restore: Below = false; return;
-        case TCsiCommand::Rendition:
-            while (!p.Empty()) {
-                const std::int32_t code = p.Next();
-                if (privateMode || !AcceptedRendition(code))
-                    Faults.Add(Line, "colour parameter " + std::to_string(code) + " is dropped by the display");
+        case TCsiCommand::Column: Col = 1; return;
+        case TCsiCommand::Position:
+            Row = std::max(1, p[0]);
+            Col = std::max(1, p.size() > 1 ? p[1] : 1);
+            if (Col > Columns) {
+                Faults.Add(Line, "cursor position past column 80: the art is wider than 80 columns", SequenceAt);
+                Col = Columns;
             }
+            if (Row > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows), SequenceAt);
+            LineStarts();
+            return;
+        case TCsiCommand::EraseScreen:
+            Row = Col = 1;
+            LineStarts();
+            return;
+        case TCsiCommand::Rendition:
+            for (const int code : p)
+                if (privateMode || !AcceptedRendition(code))
+                    Faults.Add(Line, "colour parameter " + std::to_string(code) + " is dropped by the display",
+                               SequenceAt);
             return;
         default:
             if (DisplayActsOn(csi.Command)) return;
             if (csi.ProperFinal())
-                Faults.Add(Line, std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
-                                     " is dropped by the display");
+                Faults.Add(Line,
+                           std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
+                               " is dropped by the display",
+                           SequenceAt);
             else
-                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(csi.Final));
+                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(csi.Final), SequenceAt);
             return;
         }
     }
 
     TFileFaults& Faults;
     int Rows;
+    int SauceWidth;
     TAnsiState Ansi;
     TAnsiSink Display;
+    std::string_view Art;
+    TWideLine Previous;
+    int Col = 1;
+    int Row = 1;
     std::size_t Line = 1;
+    std::size_t At = 0;         // the byte being read
+    std::size_t LineStart = 0;  // where its line of the file starts
+    int LineRow = 1;            // the row that line started on
+    std::size_t WideAt = 0;     // the column in the file of the line's first cell past column 80
+    bool LinePut = false;       // the line has put a character
+    std::size_t SequenceAt = 0; // the column of the escape sequence being read
     bool JustWrapped = false;
     bool Tall = false;
-    bool Below = false;
 };
+
+// The width a SAUCE record at the end of a character screen gives it, 0
+// when it has none or gives none.
+int SauceWidth(std::string_view art) {
+    constexpr std::size_t RecordSize = 128;
+    if (art.size() < RecordSize) return 0;
+    const std::string_view record = art.substr(art.size() - RecordSize);
+    if (record.substr(0, 7) != "SAUCE00") return 0;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };
+    const bool characterArt = byte(94) == 1 && byte(95) <= 2;  // ASCII, ANSI or ANSImation
+    return characterArt ? byte(96) | (byte(97) << 8) : 0;
+}
 
 // A text saved as UTF-8: a BOM, or a well-formed multi-byte sequence.
 bool LooksUtf8(std::string_view s) {
@@ -228,20 +351,77 @@ bool ArtLooksUtf8(std::string_view s) {
     return false;
 }
 
-const TFolderFile* Find(const TIssueFolder& folder, const std::string& name) { return folder.Find(name); }
+// The resource names of the folder's files in lower case, for "did you mean".
+std::vector<std::string> FileNames(const TIssueFolder& folder) {
+    std::vector<std::string> names;
+    for (const TFolderFile& f : folder.Files) {
+        std::string n = f.Name;
+        for (char& c : n)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        names.push_back(n);
+    }
+    return names;
+}
+
+// The width a list gives a label: its characters without the pipe codes.
+std::size_t LabelWidth(std::string_view s) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '|' && PipeNumber(s, i) >= 0) {
+            i += 2;
+            continue;
+        }
+        ++width;
+    }
+    return width;
+}
+
+// The label's first letter as the reader types it, or 0.
+char FirstLetter(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '|' && PipeNumber(s, i) >= 0) {
+            i += 2;
+            continue;
+        }
+        if (s[i] != ' ') return s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
+    }
+    return 0;
+}
+
+// The menus' hotkeys that take the reader away from a list before its quick
+// search sees the letter (the shell's table of hotkeys): X leaves the
+// magazine, H covers the menu with the help screen.
+struct TCoveringKey {
+    char Key;
+    const char* Does;
+};
+constexpr TCoveringKey CoveringKeys[] = {
+    {'X', "leaves the magazine"},
+    {'H', "opens the help screen"},
+};
+
+// A part of the check that reads a file's bytes: the work --check shows its
+// progress by.
+struct TFileCheck {
+    const TFolderFile* File = nullptr;
+    enum class TKind { Screen, Text, Module } Kind = TKind::Screen;
+    int Width = 0;  // a text's window width
+};
 
 // What the checker knows of the manifest's references while it walks them.
 class TIssueWalk {
 public:
-    TIssueWalk(const TIssue& issue, const TIssueFolder& folder) : Issue(issue), Folder(folder) {}
+    TIssueWalk(const TIssue& issue, const TIssueFolder& folder)
+        : Issue(issue), Folder(folder), Names(FileNames(folder)) {}
 
-    // The file a reference names, marked as used; a fault when there is none.
-    const TFolderFile* Use(const TResourceRef& ref, const char* what) {
-        const TFolderFile* f = Find(Folder, ref.Name);
+    // The file a reference names, marked as used; a fault when there is
+    // none, unless the reference is a draft's.
+    const TFolderFile* Use(const TResourceRef& ref, const char* what, bool draft = false) {
+        const TFolderFile* f = Folder.Find(ref.Name);
         if (f == nullptr) {
-            if (!ref.Name.empty())
-                Faults.push_back({ManifestFileName, ref.Line,
-                                  std::string(what) + " \"" + ref.Name + "\" names no file in the folder"});
+            if (!ref.Name.empty() && !draft)
+                Fault(ref, std::string(what) + " \"" + ref.Name + "\" names no file in the folder" +
+                               DidYouMean(ref.Name, Names, "\""));
             return nullptr;
         }
         Used.insert(f->Name);
@@ -249,34 +429,50 @@ public:
     }
 
     // A screen and, where the issue offers one, its ASCII variant.
-    std::vector<const TFolderFile*> UseScreen(const TResourceRef& ref, const char* what) {
+    std::vector<const TFolderFile*> UseScreen(const TResourceRef& ref, const char* what, bool draft = false) {
         std::vector<const TFolderFile*> files;
-        if (const TFolderFile* f = Use(ref, what)) files.push_back(f);
+        if (const TFolderFile* f = Use(ref, what, draft)) files.push_back(f);
         if (!ref.Name.empty() && HasAsciiVariant(Issue, ref.Name)) {
             const TResourceRef variant{ref.Name + "_asc", Issue.AsciiLine};
-            const TFolderFile* f = Find(Folder, variant.Name);
-            if (f == nullptr)
+            const TFolderFile* f = Folder.Find(variant.Name);
+            if (f == nullptr && !draft)
                 Faults.push_back({ManifestFileName, Issue.AsciiLine,
                                   "the screen \"" + ref.Name + "\" is offered in ASCII, but no file " + variant.Name +
                                       " is in the folder"});
-            else
-                files.push_back(Use(variant, what));
+            if (f != nullptr) files.push_back(Use(variant, what));
         }
-        for (const TFolderFile* f : files) Screens.insert(f);
+        if (!draft)
+            for (const TFolderFile* f : files) Check(f, TFileCheck::TKind::Screen);
         return files;
+    }
+
+    void Check(const TFolderFile* file, TFileCheck::TKind kind, int width = 0) {
+        if (file == nullptr) return;
+        for (const TFileCheck& c : Checks)
+            if (c.File == file && c.Kind == kind && c.Width == width) return;
+        Checks.push_back({file, kind, width});
+    }
+
+    void Fault(const TResourceRef& ref, std::string what) {
+        Faults.push_back({ManifestFileName, ref.Line, std::move(what), ref.Column});
+    }
+    void Fault(TManifestPlace at, std::string what) {
+        Faults.push_back({ManifestFileName, at.Line, std::move(what), at.Column});
     }
 
     void Add(std::vector<TIssueFault> more) { Faults.insert(Faults.end(), more.begin(), more.end()); }
 
     const TIssue& Issue;
     const TIssueFolder& Folder;
+    const std::vector<std::string> Names;
     std::vector<TIssueFault> Faults;
     std::set<std::string> Used;
-    std::set<const TFolderFile*> Screens;
+    std::vector<TFileCheck> Checks;
 };
 
-// The text width an article header leaves: the column of its fifth marker,
-// or 0 with a fault when it marks fewer than five fields.
+// The text window an article header leaves, from its top-left to its
+// bottom-right marker: its width, or 0 with a fault when it marks fewer
+// than five fields.
 int HeaderTextWidth(TIssueWalk& walk, const TFolderFile& header) {
     const std::vector<TMarkerRun> runs = HeaderMarkers(header.Bytes);
     if (runs.size() < 5) {
@@ -289,18 +485,55 @@ int HeaderTextWidth(TIssueWalk& walk, const TFolderFile& header) {
     if (runs[4].Y <= runs[3].Y)
         walk.Faults.push_back(
             {header.FileName, 0, "the text window's bottom-right marker is not below its top-left one"});
-    return runs[4].X;
+    if (runs[4].X < runs[3].X) {
+        walk.Faults.push_back(
+            {header.FileName, 0, "the text window's bottom-right marker stands left of its top-left one"});
+        return 0;
+    }
+    return runs[4].X - runs[3].X + 1;
 }
 
-void CheckMenus(TIssueWalk& walk, TModuleMeasure measure) {
+// A label in a list: cut off when wider than the list; found by typing its
+// first letter unless that letter is a hotkey that takes the reader away.
+void CheckLabel(TIssueWalk& walk, const TText& label, TManifestPlace at, const TListPlace& list, bool typed) {
+    const std::size_t width = LabelWidth(label.View());
+    if (width > list.Width)
+        walk.Fault(at, "the label \"" + label.Str() + "\" is " + std::to_string(width) +
+                           " characters; its list is " + std::to_string(list.Width) + " wide and cuts it off");
+    if (!typed) return;
+    const char first = FirstLetter(label.View());
+    for (const TCoveringKey& k : CoveringKeys)
+        if (first == k.Key)
+            walk.Fault(at, "the label \"" + label.Str() + "\" starts with " + static_cast<char>(k.Key + 32) +
+                               ", the key that " + k.Does + " in every menu: typing it never finds the entry");
+}
+
+// Lines printed on the shell's own screen, where no colour code is read.
+void CheckPlainLines(TIssueWalk& walk, const std::vector<TText>& lines, const std::vector<TManifestPlace>& at,
+                     const char* what) {
+    for (std::size_t i = 0; i < lines.size() && i < at.size(); ++i) {
+        const std::string_view line = lines[i].View();
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (line[k] != '|' || PipeNumber(line, k) < 0) continue;
+            walk.Fault(at[i], std::string(what) + " are printed on the shell as they stand: the colour code |" +
+                                  std::string(line.substr(k + 1, 2)) + " would show as it is written");
+            break;
+        }
+    }
+}
+
+void CheckMenus(TIssueWalk& walk) {
     const TIssue& issue = walk.Issue;
     walk.UseScreen(issue.Logo, "the logo");
     walk.UseScreen(issue.Help, "the help screen");
     walk.UseScreen(issue.MainMenu.Screen, "the main menu's screen");
+    CheckPlainLines(walk, issue.Credits, issue.CreditsAt, "the credits");
+    CheckPlainLines(walk, issue.HelpText, issue.HelpTextAt, "the help text's lines");
+    for (const TMainEntry& e : issue.MainMenu.Entries) CheckLabel(walk, e.Text, e.TextAt, issue.MainMenu.List, true);
     for (const TTextPage& page : issue.Pages) {
-        walk.UseScreen(page.Screen, "the page's screen");
-        if (const TFolderFile* text = walk.Use(page.Text, "the page's text"))
-            walk.Add(CheckText(*text, page.Window.Width));
+        walk.UseScreen(page.Screen, "the page's screen", page.Draft);
+        const TFolderFile* text = walk.Use(page.Text, "the page's text", page.Draft);
+        if (!page.Draft) walk.Check(text, TFileCheck::TKind::Text, page.Window.Width);
     }
     for (const TContentMenu& menu : issue.Menus) {
         walk.UseScreen(menu.Screen, "the menu's screen");
@@ -310,24 +543,35 @@ void CheckMenus(TIssueWalk& walk, TModuleMeasure measure) {
             if (w > 0) width = width == 0 ? w : std::min(width, w);
         }
         for (const TContentEntry& e : menu.Entries) {
-            const TFolderFile* text = walk.Use(e.File, "the entry's text");
-            if (text != nullptr && width > 0) walk.Add(CheckText(*text, width));
+            const TFolderFile* text = walk.Use(e.File, "the entry's text", e.Draft);
+            if (e.Draft) continue;
+            CheckLabel(walk, e.Text, e.TextAt, menu.List, true);
+            if (width > 0) walk.Check(text, TFileCheck::TKind::Text, width);
         }
+        CheckLabel(walk, menu.BackText, menu.BackAt, menu.List, true);
     }
     walk.UseScreen(issue.TrackMenu.Box, "the track box");
-    for (const TTrack& t : issue.TrackMenu.Tracks) {
-        const TFolderFile* module = walk.Use(t.File, "the track");
-        if (module == nullptr || measure == nullptr) continue;
-        if (measure(module->Bytes.data(), module->Bytes.size()) < 0)
-            walk.Faults.push_back({module->FileName, 0, "the player cannot load this module"});
-    }
+    CheckLabel(walk, issue.TrackMenu.CloseText, issue.TrackMenu.CloseAt, issue.TrackMenu.List, false);
+    for (const TTrack& t : issue.TrackMenu.Tracks) walk.Check(walk.Use(t.File, "the track"), TFileCheck::TKind::Module);
+}
+
+// The faults in the order of the files, each one once.
+std::vector<TIssueFault> Distinct(std::vector<TIssueFault> faults) {
+    std::vector<TIssueFault> out;
+    std::set<std::string> seen;
+    for (TIssueFault& f : faults)
+        if (seen.insert(FaultText(f)).second) out.push_back(std::move(f));
+    return out;
 }
 
 }  // namespace
 
 std::vector<TIssueFault> CheckScreen(const TFolderFile& file, int rows) {
     TFileFaults faults(file.FileName);
-    TArtReplay replay(faults, rows);
+    const int width = SauceWidth(file.Bytes);
+    if (width > Columns)
+        faults.Add(0, "its SAUCE record gives it " + std::to_string(width) + " columns; the screen has 80");
+    TArtReplay replay(faults, rows, width);
     replay.Run(file.Bytes);
     if (ArtLooksUtf8(std::string_view(file.Bytes).substr(0, file.Bytes.find('\x1a'))))
         faults.Add(0, "holds UTF-8 text; screens are code page 437");
@@ -346,18 +590,25 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
         std::string_view text = s.substr(start, end - start);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (text.size() > room)
-            faults.Add(line, "the line is " + std::to_string(text.size()) +
-                                 " characters (colour codes counted); its window shows " + std::to_string(room));
+            faults.Add(line,
+                       "the line is " + std::to_string(text.size()) +
+                           " characters (colour codes counted); its window shows " + std::to_string(room),
+                       room + 1);
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
-            if (c < 32) faults.Add(line, "control byte " + std::to_string(c) + " is not code page 437 text");
+            if (c == 9)
+                faults.Add(line, "a tab: the terminal moves to its own next tab stop, out of the window; indent with blanks",
+                           i + 1);
+            else if (c < 32)
+                faults.Add(line, "control byte " + std::to_string(c) + " is not code page 437 text", i + 1);
             if (c == '|' && PipeNumber(text, i) == -1)
-                faults.Add(line, "pipe code |" + std::string(text.substr(i + 1, 2)) + " is outside 00-23");
+                faults.Add(line, "pipe code |" + std::string(text.substr(i + 1, 2)) + " is outside 00-23", i + 1);
         }
         start = end + 1;
         ++line;
     }
     if (LooksUtf8(s)) faults.Add(0, "holds UTF-8 text; texts are code page 437");
+    if (s.empty()) faults.Add(0, "is empty: the reader would see the heading flash and be back at the menu");
     return faults.Faults;
 }
 
@@ -372,8 +623,8 @@ std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {
     const TCanvas canvas = ReplayArt(art);
     std::vector<TMarkerRun> runs;
     bool inRun = false;
-    for (int y = 1; y <= ScreenRows; ++y) {
-        for (int x = 1; x <= CanvasCols; ++x) {
+    for (int y = 1; y <= CanvasRows; ++y) {
+        for (int x = 1; x <= Columns; ++x) {
             if (canvas.CellChar(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) != HeaderMarker) {
                 inRun = false;
                 continue;
@@ -388,31 +639,43 @@ std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {
     return runs;
 }
 
-std::vector<TIssueFault> CheckIssue(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure) {
+std::vector<TIssueFault> CheckIssue(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure,
+                                    TCheckProgress progress) {
     TIssueWalk walk(issue, folder);
-    CheckMenus(walk, measure);
-    for (const TFolderFile* screen : walk.Screens) walk.Add(CheckScreen(*screen, ScreenRows));
+    CheckMenus(walk);
+    // A module is measured once, however many tracks name it.
+    std::set<const TFolderFile*> measured;
+    for (std::size_t i = 0; i < walk.Checks.size(); ++i) {
+        if (progress != nullptr) progress(i, walk.Checks.size());
+        const TFileCheck& c = walk.Checks[i];
+        switch (c.Kind) {
+        case TFileCheck::TKind::Screen: walk.Add(CheckScreen(*c.File, CanvasRows)); break;
+        case TFileCheck::TKind::Text: walk.Add(CheckText(*c.File, c.Width)); break;
+        case TFileCheck::TKind::Module:
+            if (measure != nullptr && measured.insert(c.File).second &&
+                measure(c.File->Bytes.data(), c.File->Bytes.size()) < 0)
+                walk.Faults.push_back({c.File->FileName, 0, "the player cannot load this module"});
+            break;
+        }
+    }
+    if (progress != nullptr) progress(walk.Checks.size(), walk.Checks.size());
     walk.Used.insert("ISSUE");
     for (const TFolderFile& f : folder.Files)
         if (!walk.Used.contains(f.Name))
             walk.Faults.push_back({f.FileName, 0, "no key of " + std::string(ManifestFileName) + " names this file"});
-    return walk.Faults;
+    return Distinct(std::move(walk.Faults));
 }
 
-std::vector<TIssueFault> CheckIssueDir(const std::string& dir, TModuleMeasure measure) {
+std::vector<TIssueFault> CheckIssueDir(const std::string& dir, TModuleMeasure measure, TCheckProgress progress) {
     TFolderRead read = ReadIssueFolder(dir);
     // A file that cannot be read would also show up as a file the manifest
     // names and the folder lacks; the one fault of reading it says more.
     if (!read.Faults.empty()) return read.Faults;
-    std::vector<TIssueFault> faults;
     TManifestResult manifest = ParseFolderManifest(*read.Folder);
-    faults.insert(faults.end(), manifest.Faults.begin(), manifest.Faults.end());
     // The files are checked against a sound manifest only: a faulty one
     // would give a fault for every file it failed to name.
-    if (!manifest.Faults.empty()) return faults;
-    const std::vector<TIssueFault> more = CheckIssue(manifest.Issue, *read.Folder, measure);
-    faults.insert(faults.end(), more.begin(), more.end());
-    return faults;
+    if (!manifest.Faults.empty()) return Distinct(std::move(manifest.Faults));
+    return CheckIssue(manifest.Issue, *read.Folder, measure, progress);
 }
 
 std::string TrackTimesText(const std::string& dir, TModuleMeasure measure) {
@@ -420,8 +683,10 @@ std::string TrackTimesText(const std::string& dir, TModuleMeasure measure) {
     if (read.Folder == nullptr) return {};
     const TManifestResult manifest = ParseFolderManifest(*read.Folder);
     std::string text;
+    std::set<const TFolderFile*> listed;
     for (const TTrack& t : manifest.Issue.TrackMenu.Tracks) {
         const TFolderFile* f = read.Folder->Find(t.File.Name);
+        if (f != nullptr && !listed.insert(f).second) continue;
         const std::int32_t ms = f != nullptr ? measure(f->Bytes.data(), f->Bytes.size()) : -1;
         text += f != nullptr ? f->Name : t.File.Name;
         text += " " + std::to_string(ms) + "\n";

@@ -38,12 +38,19 @@ struct TMarkerRun {
 };
 std::vector<TMarkerRun> HeaderMarkers(std::string_view art);
 
-// Every fault of the manifest and the files of a read folder.
-std::vector<TIssueFault> CheckIssue(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure);
+// Told how far a check has come: done of total files read.
+using TCheckProgress = void (*)(std::size_t done, std::size_t total);
+
+// Every fault of the manifest and the files of a read folder, each once.
+// Draft pages and entries are left out of it but for their files, which
+// count as named.
+std::vector<TIssueFault> CheckIssue(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure,
+                                    TCheckProgress progress = nullptr);
 
 // Reads the folder dir and checks it: the faults of reading it, of its
 // manifest and of its files, in that order.
-std::vector<TIssueFault> CheckIssueDir(const std::string& dir, TModuleMeasure measure);
+std::vector<TIssueFault> CheckIssueDir(const std::string& dir, TModuleMeasure measure,
+                                       TCheckProgress progress = nullptr);
 
 // The resource name of the track times a build embeds next to the issue's
 // files; no file of a folder can give it (file names hold no "-").

@@ -63,6 +63,10 @@ std::string Upper(std::string s) {
     return s;
 }
 
+bool EndsWith(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
 std::string SizeText(std::size_t n) { return std::to_string(n) + " bytes"; }
 
 // Reads one directory entry into file, or returns what is wrong with it.
@@ -90,6 +94,13 @@ std::string ReadEntry(int dirFd, const std::string& name, std::size_t limit, TFo
 
 }  // namespace
 
+bool IsLeftOut(std::string_view name) {
+    if (name.empty() || name[0] == '.') return true;
+    if (name.size() > 1 && name.front() == '#' && name.back() == '#') return true;
+    return std::any_of(std::begin(LeftOutEnds), std::end(LeftOutEnds),
+                       [&](const char* end) { return EndsWith(name, end); });
+}
+
 const TFolderFile* TIssueFolder::Find(std::string_view name) const {
     const std::string sought = Upper(std::string(name));
     for (const TFolderFile& f : Files)
@@ -111,7 +122,7 @@ TFolderRead ReadIssueFolder(const std::string& dir) {
     TFolderRead result;
     const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
-        result.Faults.push_back({dir, 0, std::string("cannot be opened as a folder: ") + std::strerror(errno)});
+        result.Faults.push_back({"", 0, std::string("cannot be opened as a folder: ") + std::strerror(errno)});
         return result;
     }
     // fdopendir owns dirFd from here on; a second descriptor opens the files.
@@ -119,16 +130,15 @@ TFolderRead ReadIssueFolder(const std::string& dir) {
     const TDirStream stream(fdopendir(dirFd));
     if (stream.Dir == nullptr || filesFd.Fd < 0) {
         if (stream.Dir == nullptr) close(dirFd);
-        result.Faults.push_back({dir, 0, std::string("cannot be read: ") + std::strerror(errno)});
+        result.Faults.push_back({"", 0, std::string("cannot be read: ") + std::strerror(errno)});
         return result;
     }
     std::vector<std::string> names;
     while (const dirent* e = readdir(stream.Dir)) {
         const std::string name = e->d_name;
-        // Hidden files (editors' and version control's) are no part of the issue.
-        if (name.empty() || name[0] == '.') continue;
+        if (IsLeftOut(name)) continue;
         if (names.size() == FolderFileLimit) {
-            result.Faults.push_back({dir, 0, "holds more than " + std::to_string(FolderFileLimit) + " files"});
+            result.Faults.push_back({"", 0, "holds more than " + std::to_string(FolderFileLimit) + " files"});
             break;
         }
         names.push_back(name);
@@ -163,7 +173,7 @@ TFolderRead ReadIssueFolder(const std::string& dir) {
         }
         total += file.Bytes.size();
         if (total > FolderLimit) {
-            result.Faults.push_back({dir, 0, "holds more than " + SizeText(FolderLimit)});
+            result.Faults.push_back({"", 0, "holds more than " + SizeText(FolderLimit)});
             break;
         }
         folder->Files.push_back(std::move(file));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/issue_manifest.h"
@@ -18,6 +19,14 @@ inline constexpr std::size_t ManifestLimit = 1 << 20;
 inline constexpr std::size_t FileLimit = 16 << 20;
 inline constexpr std::size_t FolderLimit = 128 << 20;
 inline constexpr std::size_t FolderFileLimit = 1000;
+
+// The ends of the names editors give their backups and swap files.
+inline constexpr const char* LeftOutEnds[] = {"~", ".bak", ".swp", ".swo", ".tmp"};
+
+// True for a file no issue holds, left out of the folder without a word:
+// a hidden file (editors', version control's), an editor's backup or swap
+// file (LeftOutEnds), or an autosave "#name#".
+bool IsLeftOut(std::string_view name);
 
 // One file of the folder and its bytes.
 struct TFolderFile {

@@ -1,6 +1,7 @@
 #include "engine/issue_manifest.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
+#include "engine/near_names.h"
 #include "term/cp437.h"
 #include "text/utf8.h"
 
@@ -21,10 +23,17 @@ struct TContext {
     std::string File;
     std::vector<TIssueFault> Faults;
 
-    void Fault(std::size_t line, std::string what) { Faults.push_back({File, line, std::move(what)}); }
+    void Fault(TManifestPlace at, std::string what) {
+        Faults.push_back({File, at.Line, std::move(what), at.Column});
+    }
+    void Fault(std::size_t line, std::string what) { Fault(TManifestPlace{line, 0}, std::move(what)); }
 };
 
 std::size_t LineOf(const toml::node& node) { return node.source().begin.line; }
+
+TManifestPlace PlaceOf(const toml::node& node) { return {node.source().begin.line, node.source().begin.column}; }
+
+TManifestPlace PlaceOf(const toml::key& key) { return {key.source().begin.line, key.source().begin.column}; }
 
 const char* TypeName(toml::node_type type) {
     switch (type) {
@@ -73,7 +82,7 @@ public:
     const toml::node* Take(std::string_view key, bool required) {
         Seen.insert(std::string(key));
         const toml::node* node = Table.get(key);
-        if (node == nullptr && required) Ctx.Fault(LineOf(Table), "missing key " + Name(key));
+        if (node == nullptr && required) Missing.push_back(Name(key));
         return node;
     }
 
@@ -82,7 +91,7 @@ public:
         const toml::node* node = Take(key, required);
         if (node == nullptr) return nullptr;
         if (node->type() != type) {
-            Ctx.Fault(LineOf(*node), Name(key) + " must be " + TypeName(type) + ", not " + TypeName(node->type()));
+            Ctx.Fault(PlaceOf(*node), Name(key) + " must be " + TypeName(type) + ", not " + TypeName(node->type()));
             return nullptr;
         }
         return node->as<T>();
@@ -103,11 +112,11 @@ public:
     TText ScreenText(const toml::value<std::string>& s, const std::string& name) {
         const std::optional<std::string> cp = ToCp437(s.get());
         if (!cp) {
-            Ctx.Fault(LineOf(s), name + " holds a character that code page 437 does not have");
+            Ctx.Fault(PlaceOf(s), name + " holds a character that code page 437 does not have");
             return {};
         }
         if (cp->size() > TText::Capacity)
-            Ctx.Fault(LineOf(s), name + " is longer than " + std::to_string(TText::Capacity) + " characters");
+            Ctx.Fault(PlaceOf(s), name + " is longer than " + std::to_string(TText::Capacity) + " characters");
         return TText(*cp);
     }
 
@@ -116,7 +125,7 @@ public:
         const auto* v = Typed<toml::value<std::int64_t>>(key, required, toml::node_type::integer);
         if (v == nullptr) return fallback;
         if (v->get() < low || v->get() > high) {
-            Ctx.Fault(LineOf(*v), Name(key) + " must be from " + std::to_string(low) + " to " + std::to_string(high) +
+            Ctx.Fault(PlaceOf(*v), Name(key) + " must be from " + std::to_string(low) + " to " + std::to_string(high) +
                                       ", not " + std::to_string(v->get()));
             return fallback;
         }
@@ -136,9 +145,20 @@ public:
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         });
         if (!ok)
-            Ctx.Fault(LineOf(s), name + " must be a file name without its extension: letters, digits and _ (\"" +
+            Ctx.Fault(PlaceOf(s), name + " must be a file name without its extension: letters, digits and _ (\"" +
                                      v.substr(0, 64) + "\")");
-        return {v, LineOf(s)};
+        return {v, LineOf(s), s.source().begin.column};
+    }
+
+    bool Bool(std::string_view key) {
+        const auto* v = Typed<toml::value<bool>>(key, false, toml::node_type::boolean);
+        return v != nullptr && v->get();
+    }
+
+    // Where the value of key stands; the table's head when it is missing.
+    TManifestPlace At(std::string_view key) const {
+        const toml::node* node = Table.get(key);
+        return PlaceOf(node != nullptr ? *node : static_cast<const toml::node&>(Table));
     }
 
     const toml::table* SubTable(std::string_view key, bool required = true) {
@@ -153,11 +173,20 @@ public:
         return Path.empty() ? std::string(key) : Path + "." + std::string(key);
     }
 
+    // The keys this table lacks, as one fault at its head; then every key
+    // nobody asked for, with the asked-for key nearest to it.
     void Finish() {
+        if (Missing.size() == 1) Ctx.Fault(PlaceOf(Table), "missing key " + Missing[0]);
+        if (Missing.size() > 1) {
+            std::string list;
+            for (const std::string& k : Missing) list += (list.empty() ? "" : ", ") + k;
+            Ctx.Fault(PlaceOf(Table), "missing keys " + list);
+        }
+        const std::vector<std::string> known(Seen.begin(), Seen.end());
         for (const auto& [key, node] : Table) {
-            if (!Seen.contains(std::string(key.str())))
-                Ctx.Fault(key.source().begin.line != 0 ? key.source().begin.line : LineOf(node),
-                          "unknown key " + Name(key.str()));
+            if (Seen.contains(std::string(key.str()))) continue;
+            Ctx.Fault(key.source().begin.line != 0 ? PlaceOf(key) : PlaceOf(node),
+                      "unknown key " + Name(key.str()) + DidYouMean(key.str(), known));
         }
     }
 
@@ -165,6 +194,7 @@ public:
     const toml::table& Table;
     std::string Path;
     std::set<std::string> Seen;
+    std::vector<std::string> Missing;
 };
 
 // Calls read(reader) on the table at key when it is there, then reports its unknown keys.
@@ -186,7 +216,7 @@ void EachTable(TTableReader& parent, std::string_view key, bool required, Fn rea
     for (const toml::node& n : *a) {
         const std::string name = parent.Name(key) + "[" + std::to_string(i++) + "]";
         if (!n.is_table()) {
-            parent.Ctx.Fault(LineOf(n), name + " must be a table, not " + TypeName(n.type()));
+            parent.Ctx.Fault(PlaceOf(n), name + " must be a table, not " + TypeName(n.type()));
             continue;
         }
         TTableReader r(parent.Ctx, *n.as_table(), name);
@@ -202,8 +232,8 @@ TListPlace ReadList(TTableReader& parent, std::string_view key) {
         p.Y = static_cast<std::uint8_t>(r.Int("y", 1, 25, true, 1));
         p.Width = static_cast<std::uint8_t>(r.Int("width", 1, 80, true, 1));
         p.Rows = static_cast<std::uint8_t>(r.Int("rows", 1, 25, true, 1));
-        if (p.X + p.Width - 1 > 80) r.Ctx.Fault(LineOf(r.Table), r.Path + " runs past column 80");
-        if (p.Y + p.Rows - 1 > 25) r.Ctx.Fault(LineOf(r.Table), r.Path + " runs past row 25");
+        if (p.X + p.Width - 1 > 80) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past column 80");
+        if (p.Y + p.Rows - 1 > 25) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past row 25");
     });
     return p;
 }
@@ -215,8 +245,8 @@ TTextWindow ReadWindow(TTableReader& parent, std::string_view key) {
         w.Y = static_cast<std::uint8_t>(r.Int("y", 1, 25, true, 1));
         w.Width = static_cast<std::uint8_t>(r.Int("width", 2, 80, true, 80));
         w.Height = static_cast<std::uint8_t>(r.Int("height", 0, 24, true, 1));
-        if (w.X + w.Width - 1 > 80) r.Ctx.Fault(LineOf(r.Table), r.Path + " runs past column 80");
-        if (w.Y + w.Height > 25) r.Ctx.Fault(LineOf(r.Table), r.Path + " runs past row 25");
+        if (w.X + w.Width - 1 > 80) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past column 80");
+        if (w.Y + w.Height > 25) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past row 25");
     });
     return w;
 }
@@ -232,17 +262,19 @@ TMenuColours ReadColours(TTableReader& parent, std::string_view key) {
 }
 
 // A text of several lines: a list of strings, each one screen line.
-std::vector<TText> ReadLines(TTableReader& r, std::string_view key) {
+std::vector<TText> ReadLines(TTableReader& r, std::string_view key, std::vector<TManifestPlace>& places) {
     std::vector<TText> lines;
     const toml::array* a = r.Array(key);
     if (a == nullptr) return lines;
     std::size_t i = 0;
     for (const toml::node& n : *a) {
         const std::string name = r.Name(key) + "[" + std::to_string(i++) + "]";
-        if (const auto* s = n.as_string())
+        if (const auto* s = n.as_string()) {
             lines.push_back(r.ScreenText(*s, name));
-        else
-            r.Ctx.Fault(LineOf(n), name + " must be a string, not " + TypeName(n.type()));
+            places.push_back(PlaceOf(n));
+        } else {
+            r.Ctx.Fault(PlaceOf(n), name + " must be a string, not " + TypeName(n.type()));
+        }
     }
     return lines;
 }
@@ -296,7 +328,7 @@ void ReadPackage(TTableReader& parent, TIssue& issue, std::size_t line) {
                 const std::string name = r.Name("changes") + "[" + std::to_string(i++) + "]";
                 const auto* s = n.as_string();
                 if (s == nullptr || !IsPlainLine(s->get(), 400) || s->get().empty()) {
-                    r.Ctx.Fault(LineOf(n), name + " must be a line of plain ASCII");
+                    r.Ctx.Fault(PlaceOf(n), name + " must be a line of plain ASCII");
                     continue;
                 }
                 p.Changes.push_back(s->get());
@@ -309,7 +341,7 @@ void ReadPackage(TTableReader& parent, TIssue& issue, std::size_t line) {
                 const std::string name = r.Name("description") + "[" + std::to_string(i++) + "]";
                 const auto* s = n.as_string();
                 if (s == nullptr || !IsPlainLine(s->get(), 78)) {
-                    r.Ctx.Fault(LineOf(n), name + " must be one line of at most 78 plain ASCII characters");
+                    r.Ctx.Fault(PlaceOf(n), name + " must be one line of at most 78 plain ASCII characters");
                     continue;
                 }
                 p.Description += s->get() + "\n";
@@ -343,7 +375,7 @@ void ReadScreens(TTableReader& root, TIssue& issue) {
                 if (const auto* s = n.as_string())
                     issue.AsciiScreens.push_back(r.ResourceValue(*s, name));
                 else
-                    r.Ctx.Fault(LineOf(n), name + " must be a string, not " + TypeName(n.type()));
+                    r.Ctx.Fault(PlaceOf(n), name + " must be a string, not " + TypeName(n.type()));
             }
         }
     });
@@ -351,8 +383,8 @@ void ReadScreens(TTableReader& root, TIssue& issue) {
 
 void ReadTexts(TTableReader& root, TIssue& issue) {
     WithTable(root, "texts", true, [&](TTableReader& r) {
-        issue.HelpText = ReadLines(r, "help");
-        issue.Credits = ReadLines(r, "credits");
+        issue.HelpText = ReadLines(r, "help", issue.HelpTextAt);
+        issue.Credits = ReadLines(r, "credits", issue.CreditsAt);
     });
 }
 
@@ -364,7 +396,7 @@ void EachNamedTable(TTableReader& root, std::string_view key, Fn read) {
             const std::string name(id.str());
             if (!node.is_table()) {
                 group.Take(name, false);
-                group.Ctx.Fault(LineOf(node), group.Name(name) + " must be a table, not " + TypeName(node.type()));
+                group.Ctx.Fault(PlaceOf(node), group.Name(name) + " must be a table, not " + TypeName(node.type()));
                 continue;
             }
             group.Take(name, false);
@@ -382,6 +414,7 @@ void ReadPages(TTableReader& root, TIssue& issue) {
         page.Screen = r.Resource("screen");
         page.Text = r.Resource("text");
         page.Window = ReadWindow(r, "window");
+        page.Draft = r.Bool("draft");
         issue.Pages.push_back(std::move(page));
     });
 }
@@ -396,9 +429,12 @@ void ReadMenus(TTableReader& root, TIssue& issue) {
         menu.Ansi = ReadColours(r, "ansi");
         menu.Ascii = ReadColours(r, "ascii");
         menu.BackText = r.Text("back");
+        menu.BackAt = r.At("back");
         EachTable(r, "entries", true, [&](TTableReader& e) {
             TContentEntry entry;
             entry.Text = e.Text("text");
+            entry.TextAt = e.At("text");
+            entry.Draft = e.Bool("draft");
             entry.File = e.Resource("file");
             entry.Title = e.Text("title");
             entry.Author = e.Text("author", false);
@@ -419,6 +455,8 @@ void ReadMainMenu(TTableReader& root, TIssue& issue) {
         EachTable(r, "entries", true, [&](TTableReader& e) {
             TMainEntry entry;
             entry.Text = e.Text("text");
+            entry.TextAt = e.At("text");
+            entry.Draft = e.Bool("draft");
             const std::string opens = e.String("opens");
             const toml::node* at = e.Table.get("opens");
             const auto page =
@@ -434,12 +472,16 @@ void ReadMainMenu(TTableReader& root, TIssue& issue) {
                 entry.Kind = TOpenKind::Menu;
                 entry.Index = static_cast<std::size_t>(menu - issue.Menus.begin());
             } else if (at != nullptr && at->is_string()) {
-                e.Ctx.Fault(LineOf(*at), e.Name("opens") + " names no page or menu: \"" + opens.substr(0, 64) +
-                                             "\" (\"exit\", or an id under [pages] or [menus])");
+                std::vector<std::string> ids{"exit"};
+                for (const TTextPage& p : issue.Pages) ids.push_back(p.Id);
+                for (const TContentMenu& c : issue.Menus) ids.push_back(c.Id);
+                e.Ctx.Fault(PlaceOf(*at), e.Name("opens") + " names no page or menu: \"" + opens.substr(0, 64) +
+                                             "\" (\"exit\", or an id under [pages] or [menus])" +
+                                             DidYouMean(opens, ids, "\""));
             }
             m.Entries.push_back(std::move(entry));
         });
-        if (m.Entries.empty()) r.Ctx.Fault(LineOf(r.Table), r.Name("entries") + " is empty");
+        if (m.Entries.empty()) r.Ctx.Fault(PlaceOf(r.Table), r.Name("entries") + " is empty");
     });
 }
 
@@ -450,6 +492,7 @@ void ReadTracks(TTableReader& root, TIssue& issue) {
         t.List = ReadList(r, "list");
         t.Colours = ReadColours(r, "colours");
         t.CloseText = r.Text("close");
+        t.CloseAt = r.At("close");
         t.PlayingAttr = static_cast<std::uint8_t>(r.Int("playing", 0, 255, true, 7));
         t.FreshAttr = static_cast<std::uint8_t>(r.Int("fresh", 0, 255, true, 7));
         t.KeysText = r.Text("keys");
@@ -458,7 +501,7 @@ void ReadTracks(TTableReader& root, TIssue& issue) {
             TTrack track;
             track.Title = e.Text("title");
             if (track.Title.Length() > 24)
-                e.Ctx.Fault(LineOf(e.Table), e.Name("title") + " is longer than 24 characters");
+                e.Ctx.Fault(PlaceOf(e.Table), e.Name("title") + " is longer than 24 characters");
             track.File = e.Resource("file");
             t.Tracks.push_back(std::move(track));
         });
@@ -565,11 +608,84 @@ std::optional<std::string> EscapeForParser(std::string_view text, TContext& ctx)
     return out;
 }
 
+// The byte at a 1-based line and column of text; '\n' past a line's end
+// and at the end of the text.
+char ByteAt(std::string_view text, std::size_t line, std::size_t column) {
+    std::size_t at = 0;
+    for (std::size_t l = 1; l < line && at < text.size(); ++at)
+        if (text[at] == '\n') ++l;
+    for (std::size_t c = 1; c < column && at < text.size() && text[at] != '\n'; ++c) ++at;
+    return at < text.size() ? text[at] : '\n';
+}
+
+// The parser's wording of a broken manifest, said plainly: what is missing
+// or doubled, in the terms an author writes the file in.
+std::string PlainParseError(std::string_view description, char at) {
+    const auto has = [&](std::string_view part) { return description.find(part) != std::string_view::npos; };
+    if (has("parsing string: unescaped control") || has("parsing literal string: control"))
+        return at == '\n' || at == '\r' ? "the string is not closed: its closing quote is missing before the line ends"
+                                        : "the string holds a control character; write it as an escape such as \\u0007";
+    if (has("parsing string: encountered end-of-file") || has("literal string: encountered end-of-file"))
+        return "the string is not closed before the end of the file";
+    if (has("table header: expected ']'")) return "the table's name is not closed: \"]\" is missing";
+    if (has("cannot redefine existing")) {
+        const std::size_t from = description.find('\'');
+        const std::size_t to = description.find('\'', from + 1);
+        const std::string name(from == std::string_view::npos || to == std::string_view::npos
+                                   ? std::string_view()
+                                   : description.substr(from, to - from + 1));
+        return (has("table header") ? "the table " : "the key ") + name + " is given twice";
+    }
+    if (has("expected '='")) return "a key must be followed by = and its value";
+    if (has("expected value")) return "the key has no value after =";
+    if (has("array: encountered end-of-file")) return "the list is not closed: \"]\" is missing";
+    if (has("inline table: expected key or closing '}'"))
+        return "the table in { } is not closed on its line: \"}\" is missing";
+    if (has("dangling comma")) return "a comma before \"}\": a table in { } takes no comma after its last value";
+    if (has("expected a comment or whitespace"))
+        return "only a comment may follow a value on its line (a missing line end, or a comma outside [ ]?)";
+    if (has("unknown escape sequence"))
+        return "an unknown escape in a string in double quotes; a backslash itself is written \\\\";
+    if (has("parsing date")) return "not a date of the form 2026-12-25: " + std::string(description.substr(description.find(": ") + 2));
+    if (has("parsing boolean") || has("expected keys, tables") || has("parsing value"))
+        return "a value must be a number, a date, true, false, a \"string\", a [list] or a { table }";
+    const std::size_t colon = description.find(": ");
+    return std::string(colon == std::string_view::npos ? description : description.substr(colon + 2));
+}
+
 }  // namespace
 
 std::string FaultText(const TIssueFault& fault) {
+    if (fault.File.empty()) return fault.What;
     if (fault.Line == 0) return fault.File + ": " + fault.What;
-    return fault.File + ":" + std::to_string(fault.Line) + ": " + fault.What;
+    const std::string column = fault.Column == 0 ? "" : ":" + std::to_string(fault.Column);
+    return fault.File + ":" + std::to_string(fault.Line) + column + ": " + fault.What;
+}
+
+std::string FaultLine(const std::string& dir, const TIssueFault& fault) {
+    if (fault.File.empty()) return dir + ": " + fault.What;
+    const bool slash = !dir.empty() && dir.back() == '/';
+    TIssueFault shown = fault;
+    shown.File = dir.empty() ? fault.File : dir + (slash ? "" : "/") + fault.File;
+    return FaultText(shown);
+}
+
+void DropDrafts(TIssue& issue) {
+    std::vector<std::size_t> newIndex;
+    std::vector<TTextPage> pages;
+    for (TTextPage& p : issue.Pages) {
+        newIndex.push_back(p.Draft ? SIZE_MAX : pages.size());
+        if (!p.Draft) pages.push_back(std::move(p));
+    }
+    issue.Pages = std::move(pages);
+    std::vector<TMainEntry> entries;
+    for (TMainEntry& e : issue.MainMenu.Entries) {
+        if (e.Kind == TOpenKind::Page && e.Index < newIndex.size()) e.Index = newIndex[e.Index];
+        if (!e.Draft && e.Index != SIZE_MAX) entries.push_back(std::move(e));
+    }
+    issue.MainMenu.Entries = std::move(entries);
+    for (TContentMenu& m : issue.Menus)
+        std::erase_if(m.Entries, [](const TContentEntry& e) { return e.Draft; });
 }
 
 TManifestResult ParseManifest(std::string_view text, const std::string& file) {
@@ -584,7 +700,9 @@ TManifestResult ParseManifest(std::string_view text, const std::string& file) {
     try {
         root = toml::parse(*escaped, file);
     } catch (const toml::parse_error& e) {
-        ctx.Fault(e.source().begin.line, std::string(e.description()));
+        const toml::source_position at = e.source().begin;
+        ctx.Fault(TManifestPlace{at.line, at.column},
+                  PlainParseError(e.description(), ByteAt(*escaped, at.line, at.column)));
         result.Faults = std::move(ctx.Faults);
         return result;
     }
@@ -600,6 +718,9 @@ TManifestResult ParseManifest(std::string_view text, const std::string& file) {
     ReadTracks(r, issue);
     r.Finish();
     CheckIdsDistinct(ctx, issue, 1);
+    // In the order of the file, so that the first one read is the first one met.
+    std::stable_sort(ctx.Faults.begin(), ctx.Faults.end(),
+                     [](const TIssueFault& a, const TIssueFault& b) { return a.Line < b.Line; });
     result.Faults = std::move(ctx.Faults);
     return result;
 }

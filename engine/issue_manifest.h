@@ -14,16 +14,24 @@
 // The manifest's file name inside an issue folder.
 inline constexpr const char* ManifestFileName = "issue.toml";
 
-// One fault of an issue folder: the file, its 1-based line (0 when the
-// fault is the file as a whole) and what is wrong.
+// One fault of an issue folder: the file inside the folder ("" for the
+// folder itself), its 1-based line and column (0 when the fault is the file
+// as a whole, or the line as a whole) and what is wrong.
 struct TIssueFault {
     std::string File;
     std::size_t Line = 0;
     std::string What;
+    std::size_t Column = 0;
+
+    bool operator==(const TIssueFault&) const = default;
 };
 
-// "file:line: what", or "file: what" without a line.
+// "file:line:column: what", "file:line: what" or "file: what".
 std::string FaultText(const TIssueFault& fault);
+
+// The fault as an editor jumps to it: FaultText with the path of its file
+// under dir, the folder as it was given.
+std::string FaultLine(const std::string& dir, const TIssueFault& fault);
 
 // List colours for one art variant: pipe-code prefixes of the highlighted
 // and the other rows, and the attribute of the idle wave over the highlight.
@@ -54,6 +62,13 @@ struct TTextWindow {
 struct TResourceRef {
     std::string Name;
     std::size_t Line = 0;
+    std::size_t Column = 0;
+};
+
+// Where a value stands in the manifest.
+struct TManifestPlace {
+    std::size_t Line = 0;
+    std::size_t Column = 0;
 };
 
 // A page: an art screen, then a text in a window below its heading.
@@ -62,6 +77,7 @@ struct TTextPage {
     TResourceRef Screen;
     TResourceRef Text;
     TTextWindow Window;
+    bool Draft = false;  // "draft = true": checked, but no part of the issue the reader gets
 };
 
 // One entry of a content menu and the article it opens.
@@ -71,6 +87,8 @@ struct TContentEntry {
     TText Title;
     TText Author;  // a handle or a source; may be empty
     TText Category;
+    TManifestPlace TextAt;  // the place of its text
+    bool Draft = false;
 };
 
 // A content menu: its screen, the header art of the articles it opens and
@@ -84,6 +102,7 @@ struct TContentMenu {
     TMenuColours Ascii;
     std::vector<TContentEntry> Entries;
     TText BackText;
+    TManifestPlace BackAt;
 };
 
 enum class TOpenKind : std::uint8_t { Page, Menu, Exit };
@@ -94,6 +113,8 @@ struct TMainEntry {
     TText Text;
     TOpenKind Kind = TOpenKind::Exit;
     std::size_t Index = 0;
+    TManifestPlace TextAt;
+    bool Draft = false;
 };
 
 struct TMainMenu {
@@ -116,6 +137,7 @@ struct TTrackMenu {
     TListPlace List;
     TMenuColours Colours;
     TText CloseText;
+    TManifestPlace CloseAt;
     std::uint8_t PlayingAttr = 7;  // the now-playing line
     std::uint8_t FreshAttr = 7;    // that line, and the notice on menu screens, just after a change of track
     TText KeysText;                // the player's keys, with pipe codes, in the box's bottom edge
@@ -146,6 +168,8 @@ struct TIssue {
     std::size_t AsciiLine = 0;
     std::vector<TText> HelpText;  // printed for a help switch, one line each
     std::vector<TText> Credits;   // printed at shutdown, one line each
+    std::vector<TManifestPlace> HelpTextAt;
+    std::vector<TManifestPlace> CreditsAt;
     TMainMenu MainMenu;
     std::vector<TTextPage> Pages;
     std::vector<TContentMenu> Menus;
@@ -161,6 +185,10 @@ struct TManifestResult {
 // manifest lacks, misspells or gives the wrong type is one fault; the
 // values of a faulty manifest are not to be used.
 TManifestResult ParseManifest(std::string_view text, const std::string& file);
+
+// The issue as the reader gets it: every draft page and entry left out,
+// and the main menu entries that open a draft page with them.
+void DropDrafts(TIssue& issue);
 
 // True when the screen is one of those the issue offers in plain ASCII too.
 bool HasAsciiVariant(const TIssue& issue, std::string_view screen);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -116,29 +117,53 @@ void ChooseTermEncoding(int argc, char** argv) {
 struct TIssueSwitches {
     std::string Dir;
     bool Check = false;
+    const char* Lacking = nullptr;  // the switch given without its folder
 };
 
 // The last of the two switches counts; a help switch ends the reading, as
-// it ends the program.
+// it ends the program. A switch is no folder, so "--check --ascii" lacks one.
 TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
     TIssueSwitches found;
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
         if (IsHelpSwitch(s.Str())) break;
-        if ((s == "--issue" || s == "--check") && i + 1 < argc) {
-            found.Check = s == "--check";
-            found.Dir = argv[++i];
+        if (s != "--issue" && s != "--check") continue;
+        found.Check = s == "--check";
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
+            found.Lacking = found.Check ? "--check" : "--issue";
+            continue;
         }
+        found.Lacking = nullptr;
+        found.Dir = argv[++i];
     }
     return found;
 }
 
-// Prints every fault of the folder on standard output; 0 when there is none, 1 otherwise.
+int IssueUsage(const char* program, const char* lacking) {
+    TermGuardRestore();
+    const std::string text = std::string(program) + ": " + lacking + " needs a folder\nusage: " + program +
+                             " --check DIR | --issue DIR [SWITCHES]\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return 2;
+}
+
+// "checking: 40 of 900 files", rewritten in place on a terminal's standard
+// error while a long check runs; cleared at its end.
+void ShowCheckProgress(std::size_t done, std::size_t total) {
+    static const bool shown = isatty(2) == 1;
+    if (!shown || total < 50) return;
+    const std::string text =
+        done < total ? "\rchecking: " + std::to_string(done) + " of " + std::to_string(total) + " files" : "\r\x1b[K";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+}
+
+// Prints every fault of the folder on standard output, each as
+// DIR/file:line:column: what; 0 when there is none, 1 otherwise.
 int CheckIssueFolder(const std::string& dir) {
     TermGuardRestore();
-    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule);
+    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule, ShowCheckProgress);
     std::string text;
-    for (const TIssueFault& f : faults) text += FaultText(f) + "\n";
+    for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     if (faults.empty()) text = dir + ": no faults\n";
     [[maybe_unused]] const ssize_t n = write(1, text.data(), text.size());
     return faults.empty() ? 0 : 1;
@@ -230,10 +255,11 @@ int PrintPlainText(TPlainText what) {
 int ProgramMain(int argc, char** argv) {
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
+    if (issue.Lacking != nullptr) return IssueUsage(argv[0], issue.Lacking);
     if (issue.Check) return CheckIssueFolder(issue.Dir);
     if (!issue.Dir.empty()) {
         const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
-        if (!faults.empty()) StopOnIssueFaults(faults);
+        if (!faults.empty()) StopOnIssueFaults(issue.Dir, faults);
     }
     if (WebRoomRequested(argc, argv)) {
         NeedIssue();

@@ -79,8 +79,9 @@ std::int32_t ShowArticleText(const TText& path, const std::string& place) {
         return ViewText(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight, place, true);
     const THeaderField& from = HeaderFields[WindowTopLeft];
     const THeaderField& to = HeaderFields[WindowBottomRight];
-    // The window starts in column 1, so the bottom-right marker's column is its width.
-    return ViewText(path, from.X, from.Y, to.X, static_cast<std::uint8_t>(to.Y - from.Y), place, true);
+    // The window runs from the top-left marker's column to the bottom-right one's.
+    const auto width = static_cast<std::uint8_t>(to.X >= from.X ? to.X - from.X + 1 : 1);
+    return ViewText(path, from.X, from.Y, width, static_cast<std::uint8_t>(to.Y - from.Y), place, true);
 }
 
 }  // namespace

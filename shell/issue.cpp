@@ -30,6 +30,7 @@ std::vector<TIssueFault> LoadBuiltinIssue() {
     TManifestResult r = ParseManifest(std::string_view(manifest->Bytes, manifest->Size), ManifestFileName);
     if (!r.Faults.empty()) return r.Faults;
     Issue = std::move(r.Issue);
+    DropDrafts(Issue);
     Loaded = true;
     return {};
 }
@@ -42,6 +43,7 @@ std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
     std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, MeasureModule);
     if (!faults.empty()) return faults;
     Issue = std::move(r.Issue);
+    DropDrafts(Issue);
     Folder = std::move(read.Folder);
     Store = &Folder->Store();
     Loaded = true;
@@ -51,13 +53,13 @@ std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
 void NeedIssue() {
     if (Loaded) return;
     const std::vector<TIssueFault> faults = LoadBuiltinIssue();
-    if (!faults.empty()) StopOnIssueFaults(faults);
+    if (!faults.empty()) StopOnIssueFaults("", faults);
 }
 
-void StopOnIssueFaults(const std::vector<TIssueFault>& faults) {
+void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults) {
     TermGuardRestore();
     std::string text;
-    for (const TIssueFault& f : faults) text += FaultText(f) + "\n";
+    for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
     std::exit(2);
 }

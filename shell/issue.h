@@ -26,9 +26,10 @@ std::vector<TIssueFault> LoadBuiltinIssue();
 // faults the checker finds in it when there are any (nothing is loaded then).
 std::vector<TIssueFault> LoadIssueFolder(const std::string& dir);
 
-// Prints the faults on standard error, one a line, and ends the program
-// with exit status 2, with the terminal as it was found.
-[[noreturn]] void StopOnIssueFaults(const std::vector<TIssueFault>& faults);
+// Prints the faults on standard error, one a line with its path under dir
+// ("" for the built-in issue), and ends the program with exit status 2,
+// with the terminal as it was found.
+[[noreturn]] void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults);
 
 // The resource name of a screen in the art variant now chosen: the name,
 // with ArtSuffix when the issue offers the screen in plain ASCII.

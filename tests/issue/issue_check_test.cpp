@@ -120,6 +120,54 @@ const TPlanted Planted[] = {
     {"PathOutOfTheFolder",
      [](const TIssueCopy& c) { c.Replace("issue.toml", "file = \"tune\"", "file = \"../tune\""); }, "issue.toml",
      "file = \"../tune\"", "must be a file name without its extension"},
+    {"ScreenOf100Columns",
+     [](const TIssueCopy& c) {
+         std::string rows;
+         for (int i = 0; i < 5; ++i) rows += std::string(100, 'a' + i) + "\r\n";
+         c.Write("help.ans", rows);
+     },
+     "help.ans", "aaaa", "the line is 100 columns wide"},
+    {"RowOf81ColumnsBySauce",
+     [](const TIssueCopy& c) {
+         std::string sauce = "SAUCE00" + std::string(121, '\0');
+         sauce[94] = 1;
+         sauce[95] = 1;
+         sauce[96] = 81;
+         c.Write("help.ans", "top\r\n" + std::string(81, '=') + "\r\nend\r\n\x1a" + sauce);
+     },
+     "help.ans", nullptr, "its SAUCE record gives it 81 columns"},
+    {"EmptyArticle", [](const TIssueCopy& c) { c.Write("welcome.txt", ""); }, "welcome.txt", nullptr,
+     "is empty: the reader would see the heading flash"},
+    {"LabelWiderThanItsList",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "\"t u t o r i a l\"", "\"t u t o r i a l s !\""); },
+     "issue.toml", "t u t o r i a l s !", "is 19 characters; its list is 17 wide"},
+    {"LabelStartingWithTheExitKey",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "\"e x i t\"", "\"x - f i l e s\""); }, "issue.toml",
+     "x - f i l e s", "starts with x, the key that leaves the magazine"},
+    {"LabelStartingWithTheHelpKey",
+     [](const TIssueCopy& c) {
+         c.Replace("issue.toml", "text = \"drawing for eighty columns\"", "text = \"|15help for eighty columns\"");
+     },
+     "issue.toml", "|15help", "starts with h, the key that opens the help screen"},
+    {"PipeCodeInTheCredits",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "\">  vesk sample", "\"|15>  vesk sample"); }, "issue.toml",
+     "|15>", "the colour code |15 would show as it is written"},
+    {"TabInText", [](const TIssueCopy& c) { c.Append("screens.txt", "\tindented\n"); }, "screens.txt", "\tindented",
+     "a tab: the terminal moves to its own next tab stop"},
+    {"UnclosedQuote",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "close = \"[ close ]\"", "close = \"[ close ]"); },
+     "issue.toml", "close = \"[ close ]", "the string is not closed"},
+    {"KeyGivenTwice", [](const TIssueCopy& c) { c.Replace("issue.toml", "number = 1", "number = 1\nnumber = 2"); },
+     "issue.toml", "number = 2", "the key 'number' is given twice"},
+    {"MisspeltKeyIsNamed", [](const TIssueCopy& c) { c.Replace("issue.toml", "keys_attr = 27", "key_attr = 27"); },
+     "issue.toml", "key_attr", "unknown key tracks.key_attr; did you mean keys_attr?"},
+    {"MisspeltTableIsNamed", [](const TIssueCopy& c) { c.Replace("issue.toml", "[tracks]", "[track]"); }, "issue.toml",
+     "[track]", "unknown key track; did you mean tracks?"},
+    {"MisspeltFileIsNamed", [](const TIssueCopy& c) { c.Replace("issue.toml", "file = \"tune\"", "file = \"tunes\""); },
+     "issue.toml", "file = \"tunes\"", "names no file in the folder; did you mean \"tune\"?"},
+    {"MisspeltOpensIsNamed",
+     [](const TIssueCopy& c) { c.Replace("issue.toml", "opens = \"tutorials\"", "opens = \"tutorial\""); },
+     "issue.toml", "opens = \"tutorial\"", "did you mean \"tutorials\"?"},
 };
 
 class IssuePlanted : public ::testing::TestWithParam<TPlanted> {};
@@ -138,6 +186,132 @@ TEST_P(IssuePlanted, TheCheckerFindsItWithFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, IssuePlanted, ::testing::ValuesIn(Planted),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Faults name the column too, where one character is at fault.
+TEST(IssueCheck, FaultsNameTheirColumn) {
+    const TIssueCopy copy("sample");
+    copy.Append("firststeps.txt", "now |42 blue\n");
+    copy.Append("menu.ans", "\x1b[38;5;200mx");
+    copy.Replace("issue.toml", "wave = 30", "wave = 300");
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    const auto columnOf = [&](const std::string& file, const std::string& what) -> std::size_t {
+        for (const TIssueFault& f : faults)
+            if (f.File == file && f.What.find(what) != std::string::npos) return f.Column;
+        return 0;
+    };
+    EXPECT_EQ(columnOf("issue.toml", "from 0 to 255"), copy.ColumnOf("issue.toml", "300")) << Describe(faults);
+    const TIssueCopy files("sample");
+    files.Append("firststeps.txt", "now |42 blue\n");
+    files.Append("menu.ans", "\x1b[38;5;200mx");
+    const std::vector<TIssueFault> more = CheckIssueDir(files.Dir.string(), Measure);
+    for (const TIssueFault& f : more) {
+        if (f.File == "firststeps.txt") EXPECT_EQ(f.Column, files.ColumnOf("firststeps.txt", "|42")) << FaultText(f);
+        if (f.File == "menu.ans") EXPECT_EQ(f.Column, files.ColumnOf("menu.ans", "\x1b[38;5")) << FaultText(f);
+    }
+    ASSERT_FALSE(more.empty());
+}
+
+// A screen wider than 80 columns is called wide, once a line, and not also
+// tall; a screen drawn for 80 columns that flows from row to row is clean.
+TEST(IssueCheck, AWideScreenIsWideNotTall) {
+    const TIssueCopy copy("sample");
+    std::string rows;
+    for (int i = 0; i < 20; ++i) rows += std::string(100, '#') + "\r\n";
+    copy.Write("help.ans", rows);
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    std::size_t wide = 0;
+    for (const TIssueFault& f : faults) {
+        EXPECT_EQ(f.What.find("scrolls"), std::string::npos) << Describe(faults);
+        EXPECT_EQ(f.What.find("taller"), std::string::npos) << Describe(faults);
+        wide += f.What.find("100 columns wide") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(wide, 20u) << Describe(faults);
+
+    const TIssueCopy flowing("sample");
+    flowing.Write("help.ans", std::string(80 * 3, '=') + "end of the art\r\n" + std::string(10, '-') + "\r\n");
+    EXPECT_TRUE(CheckIssueDir(flowing.Dir.string(), Measure).empty())
+        << Describe(CheckIssueDir(flowing.Dir.string(), Measure));
+}
+
+// An article header's window runs between its two corner markers, wherever
+// the first one stands.
+TEST(IssueCheck, TheTextWindowRunsBetweenTheHeadersCorners) {
+    const TIssueCopy copy("sample");
+    std::string header = "\x1b[0m!title  !author  !category\r\n\r\n";
+    header += std::string(9, ' ') + "!" + "\r\n";                      // top-left corner in column 10
+    header += "\x1b[20B" + std::string(69, ' ') + "!" + "\r\n";         // bottom-right corner in column 70
+    copy.Write("header.ans", header);
+    copy.Append("welcome.txt", std::string(61, 'w') + "\n");
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    EXPECT_TRUE(Holds(faults, "welcome.txt", copy.LineOf("welcome.txt", std::string(61, 'w')), "its window shows 60"))
+        << Describe(faults);
+}
+
+// One header used by both menus, marking too few fields: one fault, not two.
+TEST(IssueCheck, EachFaultIsListedOnce) {
+    const TIssueCopy copy("sample");
+    copy.Write("header.ans", "\x1b[0mtitle !\r\nby !\r\n");
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+                            [](const TIssueFault& f) { return f.What.find("marks five fields") != std::string::npos; }),
+              1)
+        << Describe(faults);
+}
+
+// A misspelt table gives the line that says so first, and the keys its
+// true table lacks as one line, not a line each.
+TEST(IssueManifest, AMisspeltTableIsNamedFirst) {
+    const TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "[tracks]", "[track]");
+    const TManifestResult r = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    ASSERT_EQ(r.Faults.size(), 2u) << Describe(r.Faults);
+    EXPECT_NE(r.Faults[0].What.find("did you mean tracks?"), std::string::npos) << Describe(r.Faults);
+    EXPECT_NE(r.Faults[1].What.find("missing keys tracks.box, tracks.list"), std::string::npos) << Describe(r.Faults);
+}
+
+// Editors' leftovers are no part of the issue; a draft page and a draft
+// entry are checked for nothing but their keys, and their files count as named.
+TEST(IssueFolder, BackupsAndDraftsLeaveTheCheckClean) {
+    const TIssueCopy copy("sample");
+    for (const char* leftover : {"welcome.txt~", "menu.ans.bak", "welcome.swp", ".welcome.txt.swp", "#welcome.txt#",
+                                 "notes.tmp", ".hidden"})
+        copy.Write(leftover, "half an edit\n");
+    copy.Write("letters.txt", std::string(200, 'l') + "\n");
+    copy.Write("draftpage.txt", "");
+    copy.Replace("issue.toml", "[menus.articles]",
+                 "[pages.letters]\nscreen = \"menu\"\ntext = \"draftpage\"\n"
+                 "window = { x = 1, y = 5, width = 80, height = 17 }\ndraft = true\n\n[menus.articles]");
+    copy.Replace("issue.toml", "file = \"screens\"", "file = \"letters\"\ndraft = true");
+    copy.Replace("issue.toml", "{ text = \"e x i t\", opens = \"exit\" },",
+                 "{ text = \"l e t t e r s\", opens = \"letters\" },\n    { text = \"e x i t\", opens = \"exit\" },");
+    fs::remove(copy.Dir / "screens.txt");
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    EXPECT_TRUE(faults.empty()) << Describe(faults);
+
+    TManifestResult r = ParseManifest(copy.Read("issue.toml"), "issue.toml");
+    ASSERT_TRUE(r.Faults.empty()) << Describe(r.Faults);
+    DropDrafts(r.Issue);
+    EXPECT_TRUE(r.Issue.Pages.empty());
+    ASSERT_EQ(r.Issue.MainMenu.Entries.size(), 3u) << "the entry opening the draft page goes with it";
+    EXPECT_EQ(r.Issue.MainMenu.Entries[2].Text.Str(), "e x i t");
+    ASSERT_EQ(r.Issue.Menus[0].Entries.size(), 1u);
+    EXPECT_EQ(r.Issue.Menus[0].Entries[0].File.Name, "welcome");
+}
+
+// Faults as an editor jumps to them: the folder as given, then file, line and column.
+TEST(IssueFault, IsWrittenTheWayEditorsRead) {
+    const struct {
+        const char* Dir;
+        TIssueFault Fault;
+        const char* Line;
+    } cases[] = {
+        {"issues/02", {"issue.toml", 12, "unknown key x", 5}, "issues/02/issue.toml:12:5: unknown key x"},
+        {"issues/02/", {"menu.ans", 3, "wide", 0}, "issues/02/menu.ans:3: wide"},
+        {"../02", {"tune.mod", 0, "cannot load"}, "../02/tune.mod: cannot load"},
+        {"issues/02", {"", 0, "holds more than 1000 files"}, "issues/02: holds more than 1000 files"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FaultLine(c.Dir, c.Fault), c.Line);
+}
 
 // Folders an issue should never be: each gives a fault naming the file,
 // the check returns (a FIFO would block a plain open; a loop would never

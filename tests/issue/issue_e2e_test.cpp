@@ -122,8 +122,8 @@ TEST(IssuePreview, AFaultStopsItBeforeTheTerminalIsUsed) {
     ASSERT_TRUE(s.Start(Vesk, {"--issue", copy.Dir.string()}));
     ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
     EXPECT_TRUE(s.ExitedWith(2)) << s.DescribeStatus();
-    const std::string line = "issue.toml:" + std::to_string(copy.LineOf("issue.toml", "rows = three")) + ": ";
-    EXPECT_NE(s.ScreenText().find(line), std::string::npos) << s.ScreenText();
+    const std::string line = copy.Dir.string() + "/issue.toml:" + std::to_string(copy.LineOf("issue.toml", "rows = three")) + ":";
+    EXPECT_NE(s.Log.find(line), std::string::npos) << s.Log;
     EXPECT_EQ(s.Log.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
     EXPECT_EQ(s.Log.find("\x1b(U"), std::string::npos) << "the terminal was set up for the issue";
     termios now{};
@@ -131,9 +131,9 @@ TEST(IssuePreview, AFaultStopsItBeforeTheTerminalIsUsed) {
     EXPECT_TRUE(SameTermios(now, s.InitialTermios)) << DescribeTermios(now);
 }
 
-// Runs "vesk --check dir" without a terminal; its status and output.
-int Check(const std::string& dir, std::string& out) {
-    const std::string command = "'" + Vesk + "' --check '" + dir + "' 2>&1 </dev/null";
+// Runs vesk with the arguments (quoted) without a terminal; its status and output.
+int RunVesk(const std::string& args, std::string& out) {
+    const std::string command = "'" + Vesk + "' " + args + " 2>&1 </dev/null";
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return -1;
     char buf[4096];
@@ -142,6 +142,8 @@ int Check(const std::string& dir, std::string& out) {
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int Check(const std::string& dir, std::string& out) { return RunVesk("--check '" + dir + "'", out); }
 
 TEST(IssueCheckSwitch, StatusZeroWhenCleanOneWithFaults) {
     std::string out;
@@ -154,9 +156,22 @@ TEST(IssueCheckSwitch, StatusZeroWhenCleanOneWithFaults) {
     copy.Append("firststeps.txt", "|99\n");
     EXPECT_EQ(Check(copy.Dir.string(), out), 1) << out;
     const std::string pipeLine = std::to_string(copy.LineOf("firststeps.txt", "|99"));
-    EXPECT_NE(out.find("firststeps.txt:" + pipeLine + ": pipe code |99 is outside 00-23\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("stray.txt: no key of issue.toml names this file\n"), std::string::npos) << out;
+    const std::string dir = copy.Dir.string() + "/";
+    EXPECT_NE(out.find(dir + "firststeps.txt:" + pipeLine + ":1: pipe code |99 is outside 00-23\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(dir + "stray.txt: no key of issue.toml names this file\n"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no terminal output from a check";
+}
+
+// Without its folder a switch says how it is used and ends with status 2,
+// the terminal untouched (it never starts the built-in issue).
+TEST(IssueCheckSwitch, WithoutAFolderIsAUsageFault) {
+    for (const char* args : {"--check", "--issue", "--check --silent", "--ISSUE"}) {
+        std::string out;
+        EXPECT_EQ(RunVesk(args, out), 2) << args << "\n" << out;
+        EXPECT_NE(out.find("needs a folder\nusage: "), std::string::npos) << args << "\n" << out;
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << args;
+    }
 }
 
 }  // namespace

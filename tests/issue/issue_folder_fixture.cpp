@@ -48,3 +48,11 @@ std::size_t TIssueCopy::LineOf(const std::string& file, const std::string& text)
     return 1 +
            static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
+
+std::size_t TIssueCopy::ColumnOf(const std::string& file, const std::string& text) const {
+    const std::string bytes = Read(file);
+    const std::size_t at = bytes.find(text);
+    if (at == std::string::npos) return 0;
+    const std::size_t lineEnd = at == 0 ? std::string::npos : bytes.rfind('\n', at - 1);
+    return lineEnd == std::string::npos ? at + 1 : at - lineEnd;
+}

@@ -21,6 +21,8 @@ public:
     void Replace(const std::string& file, const std::string& from, const std::string& to) const;
     // The 1-based line of file on which text first occurs, 0 when it does not.
     std::size_t LineOf(const std::string& file, const std::string& text) const;
+    // The 1-based column in its line at which text first occurs, 0 when it does not.
+    std::size_t ColumnOf(const std::string& file, const std::string& text) const;
 
 private:
     std::filesystem::path Root;
