@@ -1,3 +1,7 @@
+#include <sys/prctl.h>
+
+#include <string>
+
 #include "program/program.h"
 #include "term/term_guard.h"
 
@@ -5,5 +9,11 @@ int main(int argc, char** argv) {
     // Already armed before main; the call is what links the guard into the
     // executable (test programs that link the shell in-process stay without it).
     TermGuardStart();
+    // The process goes by the program's name in top and pgrep, also when a
+    // reading room starts it as /proc/self/exe.
+    if (argc > 0) {
+        const std::string name = argv[0];
+        prctl(PR_SET_NAME, name.substr(name.rfind('/') + 1).c_str());
+    }
     return ProgramMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -36,12 +37,19 @@ extern const TResourceStore WebPageResources;
 namespace {
 
 // Connections still in HTTP (sessions are counted apart): in all and from
-// one address. Beyond them a connection is closed as soon as it is taken.
+// one address, and of those the ones still waiting for a request's header
+// from one address, so that a few addresses sending requests slowly cannot
+// take every place. Beyond them a connection is closed as soon as it is
+// taken. A proxy named by --web-proxy is one address for many readers and
+// is held to the count in all only.
 constexpr int MaxHttpConnections = 512;
-constexpr int MaxHttpPerAddress = 32;
+constexpr int MaxHttpPerAddress = 16;
+constexpr int MaxWaitingPerAddress = 8;
 constexpr int MaxRequestsPerConnection = 100;
 constexpr std::uint32_t MaxHeader = 8192;
-constexpr auto RequestTimeout = std::chrono::seconds(10);
+// A request's header (or the next one on a kept-alive connection) must be
+// whole within this time.
+constexpr auto HeaderDeadline = std::chrono::seconds(5);
 constexpr auto ResponseTimeout = std::chrono::seconds(60);
 constexpr auto AcceptRetry = std::chrono::milliseconds(50);
 
@@ -117,7 +125,9 @@ public:
     TCountSlot Slot;
     beast::flat_buffer Buffer;
     std::optional<http::request_parser<http::empty_body>> Parser;
+    std::optional<TCountSlot> Waiting;
     int Served = 0;
+    bool Head = false;  // the request being answered is a HEAD
 
     THttpConnection(TWebRoomState& room, tcp::socket socket, const asio::ip::address& peer)
         : Room(room), Stream(std::move(socket)), Peer(peer), Slot(room.Connections, room.ConnectionsFrom, AddressKey(peer)) {}
@@ -125,8 +135,10 @@ public:
     void Read() {
         Parser.emplace();
         Parser->header_limit(MaxHeader);
-        Stream.expires_after(RequestTimeout);
+        Waiting.emplace(Room.Waiting, Room.WaitingFrom, AddressKey(Peer));
+        Stream.expires_after(HeaderDeadline);
         http::async_read(Stream, Buffer, *Parser, [self = shared_from_this()](TErrorCode ec, std::size_t) {
+            self->Waiting.reset();
             if (ec) return self->Close();
             self->Handle(self->Parser->release());
         });
@@ -144,6 +156,13 @@ public:
         response->set("X-Content-Type-Options", "nosniff");
         response->set("Referrer-Policy", "no-referrer");
         response->prepare_payload();
+        // HEAD gets the same header, Content-Length included, and no body.
+        if (Head) return Write(std::make_shared<http::response<http::empty_body>>(response->base()));
+        Write(std::move(response));
+    }
+
+    template <class Body>
+    void Write(std::shared_ptr<http::response<Body>> response) {
         Stream.expires_after(ResponseTimeout);
         http::async_write(Stream, *response, [self = shared_from_this(), response](TErrorCode ec, std::size_t) {
             if (ec || response->need_eof() || ++self->Served >= MaxRequestsPerConnection) return self->Close();
@@ -159,7 +178,7 @@ public:
         response->keep_alive(request.keep_alive());
         response->body() = std::move(body);
         if (status == http::status::service_unavailable) response->set(http::field::retry_after, "60");
-        if (status == http::status::method_not_allowed) response->set(http::field::allow, "GET");
+        if (status == http::status::method_not_allowed) response->set(http::field::allow, "GET, HEAD");
         Send(response);
     }
 
@@ -176,6 +195,7 @@ public:
     }
 
     void Handle(http::request<http::empty_body> request) {
+        Head = request.method() == http::verb::head;
         if (!HostAllowed(View(request[http::field::host]), Room.Options.Hosts))
             return SendText(request, http::status::misdirected_request,
                             "this room does not answer to that host name (see --web-host)\n");
@@ -188,8 +208,8 @@ public:
                 return SendText(request, http::status::forbidden, "this page may not open a session here\n");
             return StartWebSession(Room, std::move(Stream), std::move(request), std::move(reader));
         }
-        if (request.method() != http::verb::get)
-            return SendText(request, http::status::method_not_allowed, "only GET\n");
+        if (request.method() != http::verb::get && !Head)
+            return SendText(request, http::status::method_not_allowed, "only GET and HEAD\n");
         if (target == "/" || target == "/index.html") return SendPage(request, reader);
         if (const int track = TrackOfTarget(target); track > 0) {
             const TResource* module = FindResource(IssueStore(), IssueTrackResource(track));
@@ -245,10 +265,15 @@ public:
         TErrorCode ec;
         const tcp::endpoint peer = socket.remote_endpoint(ec);
         if (ec) return;
-        const auto from = Room.ConnectionsFrom.find(AddressKey(peer.address()));
+        const std::string key = AddressKey(peer.address());
+        const auto countFrom = [&key](const std::map<std::string, int>& counts) {
+            const auto from = counts.find(key);
+            return from == counts.end() ? 0 : from->second;
+        };
         const bool proxied = IsProxy(Room, peer.address());
         if (Room.Connections >= MaxHttpConnections ||
-            (!proxied && from != Room.ConnectionsFrom.end() && from->second >= MaxHttpPerAddress))
+            (!proxied && (countFrom(Room.ConnectionsFrom) >= MaxHttpPerAddress ||
+                          countFrom(Room.WaitingFrom) >= MaxWaitingPerAddress)))
             return;  // the socket closes as it goes
         std::make_shared<THttpConnection>(Room, std::move(socket), peer.address())->Read();
     }
@@ -302,7 +327,13 @@ int WebRoomMain(int argc, char** argv) {
     RaiseFileLimit();
     TWebRoomState room;
     room.Options = *options;
+    const std::string program = argv[0];
+    room.ProgramName = program.substr(program.rfind('/') + 1);
     room.SessionBase = SessionBase();
+    room.Identity = ProcessIdentity(getpid());
+    if (const int stale = RemoveStaleSessionDirs(room.SessionBase); stale > 0)
+        std::fprintf(stderr, "vesk: removed %d session director%s left by a room that is gone\n", stale,
+                     stale == 1 ? "y" : "ies");
     std::optional<tcp::acceptor> acceptor = Listen(room.Io, room.Options, error);
     if (!acceptor) {
         std::fprintf(stderr, "vesk: cannot listen on %s port %u: %s\n", room.Options.Address.c_str(), room.Options.Port,

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,16 +22,19 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include "serve/frame_watch.h"
 #include "serve/music_cue.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
-using TWebSocket = websocket::stream<beast::tcp_stream>;
+using TWebSocket = websocket::stream<TWatchedStream<beast::tcp_stream>>;
 using TErrorCode = boost::system::error_code;
 
 namespace {
@@ -53,6 +57,10 @@ constexpr auto ReapPoll = std::chrono::milliseconds(20);
 constexpr int MaxWarnSeconds = 60;
 constexpr int MinCols = 20, MaxCols = 400, MinRows = 5, MaxRows = 200;
 constexpr char FullText[] = "full, try later";
+// Every session directory carries its room's identity in this file, so a
+// room started later knows which directories are a room's and whose.
+constexpr char RoomMark[] = ".vesk-room";
+constexpr char SessionDirPrefix[] = "vesk-web.";
 
 struct TLimit {
     int Resource;
@@ -80,7 +88,7 @@ constexpr TLimit ProcessLimits[] = {
 // Signals are held from before the fork: a handler of the room's run in the
 // child (a hangup as the pty is set up, say) would report the signal to the
 // room itself.
-[[noreturn]] void RunReaderProcess(const std::vector<std::string>& env) {
+[[noreturn]] void RunReaderProcess(const std::string& name, const std::vector<std::string>& env) {
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -93,7 +101,7 @@ constexpr TLimit ProcessLimits[] = {
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    char* const argv[] = {const_cast<char*>("vesk"), const_cast<char*>("--utf8"), const_cast<char*>("--no-save"),
+    char* const argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("--utf8"), const_cast<char*>("--no-save"),
                           const_cast<char*>("--music-cues"), nullptr};
     execve("/proc/self/exe", argv, envp.data());
     _exit(127);
@@ -294,9 +302,13 @@ public:
     }
 
     bool Spawn() {
-        std::string dir = Room.SessionBase + "vesk-web.XXXXXX";
+        std::string dir = Room.SessionBase + SessionDirPrefix + "XXXXXX";
         if (mkdtemp(dir.data()) == nullptr) return false;
         Dir = dir;
+        if (std::FILE* mark = std::fopen((Dir + "/" + RoomMark).c_str(), "we")) {
+            std::fputs(Room.Identity.c_str(), mark);
+            std::fclose(mark);
+        }
         // VESK_SERVED marks a served reader, whose reading places are not kept
         // across sessions.
         const std::vector<std::string> env = {
@@ -312,7 +324,7 @@ public:
         const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
-            RunReaderProcess(env);
+            RunReaderProcess(Room.ProgramName, env);
         }
         sigprocmask(SIG_SETMASK, &before, nullptr);
         if (pid < 0) return false;
@@ -373,6 +385,10 @@ public:
 
     void ReadWs() {
         Ws.async_read(Input, [self = shared_from_this()](TErrorCode ec, std::size_t) {
+            if (ec && self->Ws.next_layer().Watch.Over) {
+                std::fprintf(stderr, "vesk: session for %s stopped: too many empty frames\n", self->Address.c_str());
+                return self->End(websocket::close_code::policy_error, "");
+            }
             if (ec) return self->End(websocket::close_code::going_away, "");
             if (self->Ws.got_binary()) {
                 self->ArmIdle();
@@ -493,6 +509,40 @@ void StartWebSession(TWebRoomState& room, beast::tcp_stream stream, http::reques
     if (room.SessionsFull(reader.Key)) return RefuseFull(std::move(stream), request);
     auto session = std::make_shared<TWebSession>(room, std::move(stream), std::move(reader));
     session->Start(std::move(request));
+}
+
+std::string ProcessIdentity(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The start time is the 22nd field; the second, the name, may hold blanks.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return {};
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int i = 3; i <= 22; ++i) fields >> field;
+    return fields ? std::to_string(pid) + " " + field : std::string();
+}
+
+int RemoveStaleSessionDirs(const std::string& base) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (!name.starts_with(SessionDirPrefix) || lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        std::ifstream in(entry.path() / RoomMark);
+        std::string identity;
+        if (!std::getline(in, identity) || identity.empty()) continue;
+        const pid_t room = static_cast<pid_t>(std::atol(identity.c_str()));
+        if (room > 0 && ProcessIdentity(room) == identity) continue;
+        std::error_code ignored;
+        if (fs::remove_all(entry.path(), ignored) > 0) ++removed;
+    }
+    return removed;
 }
 
 void EndAllWebSessions(TWebRoomState& room) {

@@ -24,9 +24,13 @@ class TWebSession;
 // release their sessions while the counts are there.
 struct TWebRoomState {
     TWebOptions Options;
-    std::string SessionBase;  // the private directories go under it ($TMPDIR or /tmp)
+    std::string ProgramName = "vesk";  // the sessions' argv[0], the room's own
+    std::string SessionBase;           // the private directories go under it ($TMPDIR or /tmp)
+    std::string Identity;              // the room's process, as its sessions' directories name it
     int Connections = 0;
     std::map<std::string, int> ConnectionsFrom;
+    int Waiting = 0;  // connections waiting for a request's header
+    std::map<std::string, int> WaitingFrom;
     int Sessions = 0;
     std::map<std::string, int> SessionsFrom;
     std::set<TWebSession*> Live;
@@ -73,6 +77,16 @@ bool ParseControlMessage(std::string_view json, TControlMessage& message);
 // the WebSocket is accepted only to be closed with "full, try later".
 void StartWebSession(TWebRoomState& room, boost::beast::tcp_stream stream,
                      boost::beast::http::request<boost::beast::http::empty_body> request, TReader reader);
+
+// Who this process is, in a form that outlives no restart and no reuse of
+// its process id: "PID START" (its start time in clock ticks since boot).
+std::string ProcessIdentity(pid_t pid);
+
+// Removes the session directories under base that a room which is gone
+// left behind (killed before it could remove them): only directories of
+// this user that carry a room's mark, and only when that room no longer
+// runs. Returns how many went.
+int RemoveStaleSessionDirs(const std::string& base);
 
 // Ends every session now (the room is stopping): their processes are hung up,
 // killed when they linger, waited for, and their directories removed.

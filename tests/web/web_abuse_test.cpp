@@ -1,5 +1,6 @@
-// The web room under abuse: a flood of connections, a reader who never
-// reads, frames of 100 MB, junk instead of HTTP or frames. Each time the
+// The web room under abuse: a flood of connections, requests sent slowly
+// from many addresses, a reader who never reads, frames of 100 MB, floods
+// of pings and empty frames, junk instead of HTTP or frames. Each time the
 // room stays up, answers others, and its memory stays bounded.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <random>
 #include <string>
@@ -101,6 +103,18 @@ std::size_t SendUntilCut(int fd, std::size_t limit) {
     return sent;
 }
 
+// True when the room has closed the connection: its end of the stream
+// comes within timeoutMs.
+bool ClosedByRoom(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    char buf[4096];
+    while (poll(&p, 1, timeoutMs) > 0) {
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0) return n == 0 || errno != EAGAIN;
+    }
+    return false;
+}
+
 class WebAbuse : public ::testing::Test {
 protected:
     TWebRoomProcess Room;
@@ -144,6 +158,47 @@ TEST_F(WebAbuse, TenThousandConnectionsAtOnce) {
     EXPECT_LT(peak - RssBefore, MemoryBoundKib);
 }
 
+TEST_F(WebAbuse, SlowRequestsFromTwentyAddressesLeaveOthersServed) {
+    constexpr int Addresses = 20, PerAddress = 32;
+    std::vector<std::vector<TFd>> slow(Addresses);
+    for (int a = 0; a < Addresses; ++a) {
+        const std::string from = "127.0.1." + std::to_string(a + 1);
+        for (int i = 0; i < PerAddress; ++i) {
+            TFd s = Connect(Room.Port, from.c_str());
+            ASSERT_GE(s.Fd, 0);
+            SendAll(s.Fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+            slow[a].push_back(std::move(s));
+        }
+    }
+    // Each address keeps a few waiting; the rest are closed as soon as the
+    // room takes them.
+    std::vector<int> held(Addresses, PerAddress);
+    RunUntil(
+        Io,
+        [&] {
+            for (int a = 0; a < Addresses; ++a)
+                for (TFd& s : slow[a])
+                    if (s.Fd >= 0 && ClosedByRoom(s.Fd, 0)) {
+                        close(s.Fd);
+                        s.Fd = -1;
+                        --held[a];
+                    }
+            return std::all_of(held.begin(), held.end(), [](int h) { return h <= 8; });
+        },
+        3000);
+    for (int a = 0; a < Addresses; ++a) {
+        EXPECT_LE(held[a], 8) << "address " << a + 1;
+        EXPECT_GE(held[a], 1) << "address " << a + 1;
+    }
+    for (int honest = 0; honest < 4; ++honest) ExpectStillServing();
+    // The ones held are closed when their header is late.
+    for (const auto& from : slow)
+        for (const TFd& s : from)
+            if (s.Fd >= 0) {
+                EXPECT_TRUE(ClosedByRoom(s.Fd, 8000)) << "a slow request outlived its deadline";
+            }
+}
+
 TEST_F(WebAbuse, AReaderWhoNeverReadsIsStopped) {
     TFd s = Connect(Room.Port, "127.0.0.3", true, 4096);
     ASSERT_GE(s.Fd, 0);
@@ -171,6 +226,8 @@ struct TFloodCase {
     bool Fragmented;
 };
 
+void PrintTo(const TFloodCase& c, std::ostream* os) { *os << c.Name; }
+
 class WebAbuseFrames : public WebAbuse, public ::testing::WithParamInterface<TFloodCase> {};
 
 TEST_P(WebAbuseFrames, AHundredMegabyteMessageIsCutShort) {
@@ -194,6 +251,44 @@ TEST_P(WebAbuseFrames, AHundredMegabyteMessageIsCutShort) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebAbuseFrames,
                          ::testing::Values(TFloodCase{"OneFrame", false}, TFloodCase{"Fragmented", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Frames that carry nothing but cost the room a little each; a handful is
+// borne (a browser answers the room's pings), a flood ends the link.
+struct TEmptyFloodCase {
+    const char* Name;
+    std::string First;  // sent once, before the flood
+    std::string Frame;  // then sent again and again
+};
+
+void PrintTo(const TEmptyFloodCase& c, std::ostream* os) { *os << c.Name; }
+
+class WebAbuseEmptyFrames : public WebAbuse, public ::testing::WithParamInterface<TEmptyFloodCase> {};
+
+TEST_P(WebAbuseEmptyFrames, AFloodEndsTheLink) {
+    TFd s = Connect(Room.Port, "127.0.0.6");
+    ASSERT_TRUE(Upgrade(s.Fd, Room.Port));
+    ASSERT_TRUE(RunUntil(
+        Io, [&] { return Room.Sessions().size() == 1; }, 3000));
+    std::string few = GetParam().First;
+    for (int i = 0; i < 8; ++i) few += GetParam().Frame;
+    ASSERT_TRUE(SendAll(s.Fd, few));
+    EXPECT_FALSE(ClosedByRoom(s.Fd, 500)) << "a few were too many";
+    std::string flood;
+    for (int i = 0; i < 10000; ++i) flood += GetParam().Frame;
+    SendAll(s.Fd, flood);
+    EXPECT_TRUE(ClosedByRoom(s.Fd, 5000)) << "the flood was borne";
+    EXPECT_TRUE(RunUntil(
+        Io, [&] { return Room.Sessions().empty(); }, 5000));
+    ExpectStillServing();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebAbuseEmptyFrames,
+                         ::testing::Values(TEmptyFloodCase{"Pings", "", FrameHeader(9, 0)},
+                                           TEmptyFloodCase{"Pongs", "", FrameHeader(10, 0)},
+                                           TEmptyFloodCase{"EmptyMessages", "", FrameHeader(2, 0)},
+                                           TEmptyFloodCase{"EmptyFragments", FrameHeader(2, 1, false) + "x",
+                                                           FrameHeader(0, 0, false)}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(WebAbuse, JunkInsteadOfHttpOrFrames) {

@@ -73,8 +73,8 @@ TWebRoomProcess::~TWebRoomProcess() {
 
 bool TWebRoomProcess::Start(const std::string& vesk, const std::vector<std::string>& switches) {
     char tmpl[] = "/tmp/vesk-webtest.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return Error = "mkdtemp failed", false;
-    TmpDir = tmpl;
+    if (TmpDir.empty() && mkdtemp(tmpl) == nullptr) return Error = "mkdtemp failed", false;
+    if (TmpDir.empty()) TmpDir = tmpl;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return Error = "pipe failed", false;
     std::vector<std::string> args = {vesk, "--web", "127.0.0.1:0"};
@@ -187,6 +187,7 @@ THttpResult HttpGet(int port, const std::string& target, const std::string& meth
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(64 << 20);
+    parser.skip(method == "HEAD");
     http::read(stream, buffer, parser, ec);
     if (ec) return result;
     const auto& response = parser.get();
@@ -194,6 +195,7 @@ THttpResult HttpGet(int port, const std::string& target, const std::string& meth
     result.Body = response.body();
     result.ContentType = std::string(response[http::field::content_type]);
     result.Policy = std::string(response["Content-Security-Policy"]);
+    result.Length = std::string(response[http::field::content_length]);
     return result;
 }
 

@@ -32,8 +32,9 @@ public:
     TWebRoomProcess(const TWebRoomProcess&) = delete;
     TWebRoomProcess& operator=(const TWebRoomProcess&) = delete;
 
-    // Starts `vesk --web 127.0.0.1:0` with the extra switches; false (and
-    // Error) when it does not say where it listens within five seconds.
+    // Starts `vesk --web 127.0.0.1:0` with the extra switches (in TmpDir
+    // when it is set, else in a new one); false (and Error) when it does not
+    // say where it listens within five seconds.
     bool Start(const std::string& vesk, const std::vector<std::string>& switches = {});
     // SIGTERM, then the exit status (-1 when it had to be killed).
     int Stop();
@@ -55,6 +56,7 @@ struct THttpResult {
     std::string Body;
     std::string ContentType;
     std::string Policy;  // Content-Security-Policy
+    std::string Length;  // Content-Length
 };
 THttpResult HttpGet(int port, const std::string& target, const std::string& method = "GET",
                     const std::vector<std::pair<std::string, std::string>>& headers = {});

@@ -2,11 +2,18 @@
 // a room on a free loopback port, HTTP requests and WebSocket readers.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/resource_store.h"
+#include "serve/web_session.h"
 #include "tests/web/web_client.h"
 
 namespace {
@@ -59,6 +66,12 @@ TEST_F(WebRoom, ServesThePageTheTracksAndNothingElse) {
     for (const char* part : {"VeskCp437", "WorkletSource", "CanvasAddon", "new WebSocket"})
         EXPECT_NE(page.Body.find(part), std::string::npos) << part;
     EXPECT_EQ(HttpGet(Room.Port, "/index.html?from=link").Status, 200);
+    for (const char* target : {"/", "/tracks/1"}) {
+        const THttpResult head = HttpGet(Room.Port, target, "HEAD");
+        EXPECT_EQ(head.Status, 200) << target;
+        EXPECT_TRUE(head.Body.empty()) << target;
+        EXPECT_EQ(head.Length, HttpGet(Room.Port, target).Length) << target;
+    }
 
     for (int n = 1; n <= 5; ++n) {
         const TResource* track = FindResource(BuiltinResources, TText("music") + TText(std::to_string(n)));
@@ -300,9 +313,48 @@ TEST_F(WebRoom, StoppingTheRoomEndsEverySession) {
     ASSERT_TRUE(RunUntil(
         Io, [&] { return Room.Sessions().size() == 2; }, 3000));
     const std::vector<pid_t> sessions = Room.Sessions();
+    const auto named = [&] {
+        for (const pid_t pid : sessions) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            if (!std::getline(comm, name) || name != "vesk") return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(RunUntil(Io, named, 3000)) << "the sessions are not named after the program";
     EXPECT_EQ(Room.Stop(), 0);
     for (const pid_t pid : sessions) EXPECT_NE(kill(pid, 0), 0) << "session " << pid << " outlived the room";
     EXPECT_TRUE(Room.Leftovers().empty());
+}
+
+// A room killed outright leaves its sessions' directories; the next room
+// in the same place removes them, and only them.
+TEST_F(WebRoom, ARoomRemovesWhatAKilledRoomLeft) {
+    StartRoom();
+    auto reader = MenuReader();
+    const std::vector<std::string> left = Room.Leftovers();
+    ASSERT_EQ(left.size(), 1u);
+    kill(Room.Pid, SIGKILL);
+    reader->Drop();
+    Room.Stop();
+    ASSERT_EQ(Room.Leftovers(), left);
+
+    namespace fs = std::filesystem;
+    const fs::path base = Room.TmpDir;
+    fs::create_directory(base / "vesk-web.unmarked");  // not a room's
+    fs::create_directory(base / "vesk-web.running");    // a room that still runs: this test
+    std::ofstream(base / "vesk-web.running" / ".vesk-room") << ProcessIdentity(getpid());
+    fs::create_directory(base / "elsewhere");
+    std::ofstream(base / "elsewhere" / ".vesk-room") << "1 1";  // not a session's name
+    fs::create_directory_symlink(base / "elsewhere", base / "vesk-web.link");
+
+    TWebRoomProcess next;
+    next.TmpDir = Room.TmpDir;
+    ASSERT_TRUE(next.Start(VESK_BINARY)) << next.Error;
+    std::vector<std::string> kept = next.Leftovers();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"elsewhere", "vesk-web.link", "vesk-web.running", "vesk-web.unmarked"}));
+    next.TmpDir.clear();  // the fixture's room removes the folder
 }
 
 }  // namespace

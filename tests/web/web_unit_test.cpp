@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "serve/frame_watch.h"
 #include "serve/music_cue.h"
 #include "serve/web_address.h"
 #include "serve/web_options.h"
@@ -236,6 +237,44 @@ TEST(WebAddress, HostNamesTheRoomOrIsRefused) {
     };
     for (const THostCase& c : cases) EXPECT_EQ(HostAllowed(c.Header, names), c.Allowed) << c.Header;
     EXPECT_FALSE(HostAllowed("mag.example.net", {})) << "a name is refused unless given";
+}
+
+// A client frame (masked) with a payload of the given size, filled with
+// bytes that look like ping headers, so that reading into a payload shows.
+std::string ClientFrame(unsigned char opcode, std::size_t size, bool fin = true) {
+    std::string f(1, static_cast<char>((fin ? 0x80 : 0) | opcode));
+    if (size < 126) {
+        f += static_cast<char>(0x80 | size);
+    } else if (size < 65536) {
+        f += static_cast<char>(0x80 | 126);
+        f += static_cast<char>(size >> 8);
+        f += static_cast<char>(size & 0xFF);
+    } else {
+        f += static_cast<char>(0x80 | 127);
+        for (int i = 7; i >= 0; --i) f += static_cast<char>((static_cast<std::uint64_t>(size) >> (8 * i)) & 0xFF);
+    }
+    return f + std::string(4, '\x11') + std::string(size, '\x89');
+}
+
+TEST(FrameWatch, CountsEmptyFramesWhereverTheStreamIsCut) {
+    // Keys and big frames between the empty ones count for nothing.
+    std::string stream;
+    for (int i = 0; i < TFrameWatch::MaxEmptyFrames; ++i) {
+        stream += ClientFrame(i % 2 ? 0x9 : 0x0, 0, false);
+        stream += ClientFrame(0x2, i % 3 == 0 ? 70000 : i % 3 == 1 ? 300 : 3);
+    }
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{13}, stream.size()}) {
+        TFrameWatch watch;
+        const auto now = TFrameWatch::TClock::now();
+        for (std::size_t i = 0; i < stream.size(); i += piece)
+            ASSERT_TRUE(watch.Feed(std::string_view(stream).substr(i, piece), now)) << "piece " << piece;
+        EXPECT_FALSE(watch.Feed(ClientFrame(0xA, 0), now)) << "piece " << piece;
+    }
+    // Spread over time they are borne.
+    TFrameWatch watch;
+    auto now = TFrameWatch::TClock::now();
+    for (int i = 0; i < 10 * TFrameWatch::MaxEmptyFrames; ++i, now += std::chrono::seconds(1))
+        ASSERT_TRUE(watch.Feed(ClientFrame(0x9, 0), now)) << i;
 }
 
 }  // namespace
