@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -210,7 +211,40 @@ void ShowHelpText() {
 
 void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
 
-std::string CreditsText() { return LinesText(Issue.Credits); }
+namespace {
+
+// Where "{readme}" in the credits points: the README installed beside the
+// program (PREFIX/share/doc/PACKAGE/ for PREFIX/bin/), else the source
+// tree's for a program run from its build tree; empty when neither is there.
+std::string ReadmeLink() {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(ProgramDir.Str()).parent_path();
+    std::vector<fs::path> candidates;
+    if (bin.filename() == "bin")
+        candidates.push_back(bin.parent_path() / "share" / "doc" / Issue.Package.Name / "README.md");
+    candidates.push_back(fs::path(VESK_SOURCE_DIR) / "README.md");
+    std::error_code ec;
+    for (const fs::path& p : candidates)
+        if (fs::is_regular_file(p, ec)) return "file://" + fs::weakly_canonical(p, ec).string();
+    return {};
+}
+
+}  // namespace
+
+// A line naming the README is left out where there is none to read.
+std::string CreditsText() {
+    const std::string link = ReadmeLink();
+    std::string text;
+    for (const TText& line : Issue.Credits) {
+        std::string s = line.Str();
+        if (const std::size_t at = s.find("{readme}"); at != std::string::npos) {
+            if (link.empty()) continue;
+            s.replace(at, 8, link);
+        }
+        text += s + "\n";
+    }
+    return text;
+}
 
 void Shutdown(const std::string& goodbye) {
     ReleasePlayer();

@@ -16,7 +16,7 @@ const TSwitch Switches[] = {
     {"--web-per-address", "N", "web readers at once from one address (4)"},
     {"--web-idle", "SECONDS", "end a web session idle this long (900)"},
     {"--web-origin", "ORIGIN", "let pages from ORIGIN open sessions (repeatable)"},
-    {"--web-proxy", "", "trust X-Forwarded-For from a proxy on this host"},
+    {"--web-proxy", "ADDRESS", "trust X-Forwarded-For from the proxy at ADDRESS"},
     {"--web-host", "NAME", "answer to host name NAME too (repeatable)"},
     {"--help", "", "this text (on a terminal, the issue's help)"},
     {"--version", "", "print the version and end"},

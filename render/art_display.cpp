@@ -73,9 +73,12 @@ std::int32_t StepSpeed(std::int32_t speed, std::int32_t step) {
 // Takes the display's own keys from the front of the queue.
 void TakeArtKeys(TArtDisplay& d) {
     TKey key;
-    while (!d.Stop && TermKeys != nullptr && TermKeys->TakeKeyIf(IsArtKey, key)) {
+    while (!d.Skipping && TermKeys != nullptr && TermKeys->TakeKeyIf(IsArtKey, key)) {
         switch (key.Code) {
-        case KeyEscape: d.Stop = true; break;
+        case KeyEscape:
+            d.Skipping = true;
+            d.Speed = 0;
+            break;
         case '*': d.Speed = 20; break;
         case '+': d.Speed = StepSpeed(d.Speed, 3); break;
         case '-': d.Speed = StepSpeed(d.Speed, -3); break;
@@ -119,6 +122,7 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
     d.Position = 0;
     d.Count = 0;
     d.Stop = false;
+    d.Skipping = false;
     d.AtEnd = false;
     d.HeldCount = 0;
     d.Speed = speed;

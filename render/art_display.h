@@ -32,6 +32,9 @@ public:
     std::uint16_t Count = 0;     // bytes in Block from the last read
     std::uint16_t Position = 0;  // 1-based index of the byte last taken from Block (1 at the end)
     bool Stop = false;
+    // Escape was pressed: the rest of the picture is drawn at once, with no
+    // pauses and no more keys taken, so a screen is never left half drawn.
+    bool Skipping = false;
     std::int32_t Speed = 0;
     TArtPause Pause = ConDelay;
     // The file has ended (or a read failed); every further read gives 26.
@@ -50,7 +53,8 @@ public:
 // of byte positions between pauses, 0 or less for none. Keys are looked at
 // once per block and once per pause: the display takes its own (Escape,
 // "+", "-", "*", "/") while they come first in the queue, and leaves every
-// other key, and all behind it, for whatever reads next.
+// other key, and all behind it, for whatever reads next. Escape cuts the
+// drawing short: what is left of the picture appears at once.
 void ShowAnsiFile(const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);

@@ -41,10 +41,11 @@ struct THotKey {
 };
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
+// The credits take "?", a key no entry's quick search needs.
 constexpr THotKey HotKeys[] = {
     {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
     {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
-    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'I', false, ShowCurrentCredits},
+    {'-', false, SlowerArt},   {'+', false, FasterArt}, {'?', false, ShowCurrentCredits},
 };
 
 void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }

@@ -496,12 +496,15 @@ void TViewerRun::Help() {
     Mode = TMode::KeyWait;
 }
 
+// The page around the window (the header art, the key bar) is kept while
+// full-screen mode covers it and comes back when it ends; the loop then
+// draws the text in the window again.
 void TViewerRun::ToggleFullScreen() {
     CatchUp();
     V.FullScreen = !V.FullScreen;
-    V.SavedScreen = std::make_unique<TConsoleImageRec>();
-    ConSaveScreen(*V.SavedScreen);
     if (V.FullScreen) {
+        V.SavedScreen = std::make_unique<TConsoleImageRec>();
+        ConSaveScreen(*V.SavedScreen);
         V.SavedWin[0] = V.WinX;
         V.SavedWin[1] = V.WinY;
         V.SavedWin[2] = V.WinWidth;
@@ -515,9 +518,9 @@ void TViewerRun::ToggleFullScreen() {
         V.WinY = V.SavedWin[1];
         V.WinWidth = V.SavedWin[2];
         V.WinHeight = V.SavedWin[3];
+        if (V.SavedScreen) ConRestoreScreen(*V.SavedScreen);
+        V.SavedScreen.reset();
     }
-    ConRestoreScreen(*V.SavedScreen);
-    V.SavedScreen.reset();
 }
 
 std::int32_t TViewerRun::LongestLine() {

@@ -36,7 +36,7 @@ public:
     bool FullScreen = false;
     bool SaveAllowed = true;  // false: Ctrl+S only says on the status line that saving is off
     std::uint8_t SavedWin[4] = {};
-    std::unique_ptr<TConsoleImageRec> SavedScreen;
+    std::unique_ptr<TConsoleImageRec> SavedScreen;  // the page while full-screen mode is on
     // Where the search word is kept from one run to the next; none: every
     // run starts without one.
     TText* KeptSearch = nullptr;

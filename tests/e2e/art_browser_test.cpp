@@ -343,7 +343,7 @@ TEST(MagazineCredits, TheInfoKeyShowsTheMenuScreensRecord) {
     Browser b(80, 25);
     ASSERT_TRUE(b.Start({}));
     ASSERT_TRUE(b.S->WaitForText("e x i t", Wait));
-    b.S->Send("i");
+    b.S->Send("?");
     ASSERT_TRUE(b.S->WaitForText(s.Title, 5000)) << b.S->ScreenText();
     EXPECT_TRUE(b.S->WaitForText("by " + s.Author + " of vesk", 1000)) << b.S->ScreenText();
     b.S->Send(" ");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/harness/pty_session.h"
+#include "tests/support/program_screens.h"
 
 namespace fs = std::filesystem;
 
@@ -689,7 +690,7 @@ TEST_P(TerminalKind, ShowsTheCanvasAndLeavesTheShellsScreen) {
     ASSERT_NO_FATAL_FAILURE(WalkMenuAndPage(r, ref));
     ASSERT_TRUE(r.LeaveWithX()) << r.S->DescribeStatus();
     EXPECT_EQ(r.S->RowText(2), ">  VESK emag.") << r.S->ScreenText();
-    EXPECT_EQ(r.S->RowText(3), "   file:///usr/share/doc/vesk/README.md");
+    EXPECT_EQ(r.S->RowText(3), test_support::CreditLines[2]);
     EXPECT_EQ(r.S->RowText(6), "") << "nothing of the canvas is left";
     EXPECT_EQ(r.S->CursorCol(), 1);
     EXPECT_EQ(r.S->CursorRow(), 5);

@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(s.Send("X"));
         ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
         EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
-        test_support::ExpectScreenIs(s, test_support::CreditLines);
+        test_support::ExpectScreenIs(s, test_support::InstalledCreditLines);
         test_support::ExpectSettingsBack(s);
         EXPECT_TRUE(fs::is_empty(Root + TmpDir)) << "the working directory is left";
     }

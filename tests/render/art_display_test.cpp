@@ -204,16 +204,15 @@ TEST_F(ArtDisplayTest, SlashTakesTheSecondCommandLineArgument) {
 }
 
 // Escape alone is known as such once the escape wait has passed; with a
-// wait of 0 that is at once.
-TEST_F(ArtDisplayTest, EscapeStopsAfterTheCurrentByte) {
+// wait of 0 that is at once. It cuts the drawing short: the rest of the
+// picture comes at once, without pauses and without taking keys (a menu
+// redrawn after a page left with Escape must not stay half drawn).
+TEST_F(ArtDisplayTest, EscapeDrawsTheRestAtOnce) {
     TermKeys->EscapeWaitMs = 0;
     SendKeys("\x1b");
-    TArtDisplay d(*Screen);
-    Show(d, Art(std::string(ArtBlockSize + 500, 'A')), 0);
-    EXPECT_EQ(CellText(1, 1, 3), "A  ");
-    EXPECT_EQ(d.Position, 1);
-    EXPECT_EQ(d.Count, ArtBlockSize);  // no second block was read
-    EXPECT_FALSE(d.AtEnd);
+    EXPECT_EQ(PausesFor(std::string(ArtBlockSize + 500, 'A') + "Z", 30), 0);
+    EXPECT_EQ(CellText(1, 1, 2), "AA");
+    EXPECT_EQ(ConCharAt(ConCol() - 1, ConRow()), 'Z');
 }
 
 // The display takes its own keys while they come first; the first key of

@@ -621,6 +621,25 @@ TEST_F(ShellArticleOpen, ExitHotkeyAfterClosingLeavesNothing) {
     ExpectCleanEnd();
 }
 
+// Escape twice in quick succession: the first leaves the article, the
+// second reaches the articles menu while its art is drawing and cuts the
+// drawing short; the menu's art must still be there whole.
+TEST_F(ShellArticleOpen, SecondQuickEscapeLeavesTheMenuArtWhole) {
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle());
+    Keys(Keys::Escape);
+    S->Pump(120);
+    Keys(Keys::Escape);
+    const screens::Replay articles = Art("articles", false);
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) {
+            return SubmenuShows(s, ArticlesTable, 0, 10) && ShowsArt(s, articles, 1, 25, SubList);
+        },
+        ScreenWait))
+        << S->ScreenText();
+    Keys("x");
+    ExpectCleanEnd();
+}
+
 TEST_F(ShellArticleOpen, SignalLeavesNoWorkingDirectory) {
     ASSERT_NO_FATAL_FAILURE(OpenFirstArticle());
     ASSERT_TRUE(S->Signal(SIGTERM));

@@ -212,14 +212,15 @@ TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists("tmp.ans"));
 }
 
-// Escape alone counts once the escape wait is over; with a wait of 0, at once.
+// Escape alone counts once the escape wait is over; with a wait of 0, at
+// once. It cuts the drawing short, and the rest of the picture comes at once.
 TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
     TermKeys->EscapeWaitMs = 0;
     const std::string key = "\x1b";
     ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
     ShowResource(FixtureResources, "article_hdr_asc");
-    EXPECT_EQ(ConCharAt(1, 1), 'T');  // only the first byte was handled
-    EXPECT_EQ(ConCharAt(2, 1), ' ');
+    EXPECT_EQ(ConCharAt(1, 1), 'T');
+    EXPECT_EQ(ConCharAt(2, 1), 'i');
     EXPECT_EQ(FilesInWorkDir(), 0u);
 }
 

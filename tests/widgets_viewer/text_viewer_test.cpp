@@ -997,11 +997,16 @@ TEST_F(ViewerTest, AnExtendedKeyClosesTheHelpWindowWhole) {
     EXPECT_EQ(Row(0), Shown("Line 15"));
 }
 
-TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
+// Full-screen mode covers the page around the window; leaving it brings the
+// page back (the header art, here a line above the window and one below)
+// and the text in its own window.
+TEST_F(ViewerTest, F10TogglesFullScreenAndBackWithThePageAround) {
     V.WinX = 5;
     V.WinWidth = 40;
     V.WinHeight = 10;
     V.Lines = Numbered(100);
+    ConWriteAt(1, 1, 14, "the header above");
+    ConWriteAt(1, 20, 14, "the key bar below");
     Press(F10 + Tab);
     EXPECT_TRUE(V.FullScreen);
     EXPECT_EQ(V.WinX, 1);
@@ -1011,7 +1016,6 @@ TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
     EXPECT_EQ(CellText(1, 1, 79), Shown("Line 0", 79));
     EXPECT_EQ(CellText(1, 24, 79), Shown("Line 23", 79));
     EXPECT_EQ(CellText(1, 25, 79), Shown("Line 25", 79));  // row 26 of the window lands on row 25
-    EXPECT_EQ(V.SavedScreen, nullptr);
 
     Press(F10 + Tab);
     EXPECT_FALSE(V.FullScreen);
@@ -1019,6 +1023,10 @@ TEST_F(ViewerTest, F10TogglesFullScreenAndBack) {
     EXPECT_EQ(V.WinY, 3);
     EXPECT_EQ(V.WinWidth, 40);
     EXPECT_EQ(V.WinHeight, 10);
+    EXPECT_EQ(V.SavedScreen, nullptr);
+    EXPECT_EQ(CellText(1, 1, 16), "the header above");
+    EXPECT_EQ(CellText(1, 20, 17), "the key bar below");
+    EXPECT_EQ(CellText(5, 3, 40), Shown("Line 0", 40));
 }
 
 struct TExitCase {

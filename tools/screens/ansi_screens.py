@@ -843,7 +843,7 @@ HELP_KEYS = [
     (['x'], 'exit', 'leave the magazine at once', (4, 12)),
     (['t', 'm'], 'tracks', 'open the track menu', (5, 13)),
     (['p'], 'music', 'switch the music on or off', (2, 10)),
-    (['h'], 'help', 'this screen', (3, 11)),
+    (['h'], 'help', 'this screen . ? tells who drew the one below', (3, 11)),
     (['a'], 'art', 'switch between ansi and ascii art', (6, 14)),
     (['-', '+'], 'speed', '- fewer + more bytes a pause; at 0 all at once',
      (1, 9)),
@@ -872,7 +872,7 @@ def help_screen():
     w = heading(cv, 4, 1, 'help', SMALL, 13, 5)
     cv.text(4 + w + 4, 2, 'vesk', 15)
     cv.text(4 + w + 9, 2, 'menu hotkeys', 13)
-    cv.text(4 + w + 4, 4, 'for the articles, tutorials and tracks too', 7)
+    cv.text(4 + w + 4, 4, 'in every menu; the track menu not t m h', 7)
     bezel(cv, 5, 9, 76, 20, 'keys . they work in every menu list', 5)
     y = 9
     for keys, name, what, (body, light) in HELP_KEYS:

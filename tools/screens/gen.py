@@ -352,7 +352,7 @@ def help_asc():
     s = Sheet()
     w = asc_font_word(s, 3, 1, 'help', ASC6, [':', ':', ':', ':', '.', '.'])
     s.text(w + 3, 2, 'vesk . menu hotkeys')
-    s.text(w + 3, 4, 'for the articles, tutorials and tracks too')
+    s.text(w + 3, 4, 'in every menu; the track menu not t m h')
     asc_frame(s, 5, 9, 76, 20, 'keys . they work in every menu list')
     y = 9
     for keys, name, what in ASC_HELP_KEYS:
@@ -375,7 +375,7 @@ ASC_HELP_KEYS = [
     (['x'], 'exit', 'leave the magazine at once'),
     (['t', 'm'], 'tracks', 'open the track menu'),
     (['p'], 'music', 'switch the music on or off'),
-    (['h'], 'help', 'this screen'),
+    (['h'], 'help', 'this screen . ? tells who drew the one below'),
     (['a'], 'art', 'switch between ansi and ascii art'),
     (['-', '+'], 'speed', '- fewer + more bytes a pause; at 0 all at once'),
 ]
