@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "program/new_issue.h"
 #include "program/switches.h"
 
 #include <unistd.h>
@@ -288,6 +289,7 @@ int PrintPlainText(TPlainText what) {
 
 int ProgramMain(int argc, char** argv) {
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
+    if (NewIssueRequested(argc, argv)) return NewIssueMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
     if (issue.Lacking != nullptr) return IssueUsage(argv[0], issue.Lacking);
     if (issue.Check) return CheckIssueFolder(issue.Dir);

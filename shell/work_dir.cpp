@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "shell/fatal_error.h"
@@ -31,11 +30,6 @@ TText DirText;
 
 constexpr char DirPrefix[] = "vesk.";
 constexpr char LockName[] = "lock";
-
-// A directory without its lock is either being made right now or was left
-// by a run killed in the instant before it took the lock; only once it is
-// this old is it taken for the latter.
-constexpr time_t UnlockedGraceSeconds = 60;
 
 // The lock, held from creation until the process ends: the kernel lets go
 // of it however the process ends, kill -9 included, which is how a later
@@ -81,16 +75,28 @@ bool LooksLikeWorkDirName(const char* name) {
     return std::strncmp(name, DirPrefix, sizeof DirPrefix - 1) == 0 && std::strlen(name) == sizeof DirPrefix - 1 + 6;
 }
 
-// True when the directory's process is gone: its lock can be had, or it
-// never got one and is past the grace time. A lock taken here is held until
-// the directory is gone, so two starts never remove the same one twice.
-bool IsStale(int parent, const char* name, const struct stat& st, TFd& lock) {
+// Whether fd is a lock file of the program's own: a plain file of this
+// user holding the lock text and nothing else.
+bool IsOwnLock(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    constexpr std::size_t length = sizeof WorkDirLockText - 1;
+    char text[length + 1];
+    return pread(fd, text, sizeof text, 0) == static_cast<ssize_t>(length) &&
+           std::memcmp(text, WorkDirLockText, length) == 0;
+}
+
+// True when the directory is one of the program's, marked by its lock,
+// and its process is gone: the lock can be had. A directory without the
+// mark is someone's own and stays, even one a run left when it was killed
+// before its lock was made. A lock taken here is held until the directory
+// is gone, so two starts never remove the same one twice.
+bool IsStale(int parent, const char* name, TFd& lock) {
     const int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) return false;
-    lock.Fd = openat(dir, LockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    lock.Fd = openat(dir, LockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     close(dir);
-    if (lock.Fd < 0) return errno == ENOENT && st.st_mtime + UnlockedGraceSeconds < time(nullptr);
-    return flock(lock.Fd, LOCK_EX | LOCK_NB) == 0;
+    return lock.Fd >= 0 && IsOwnLock(lock.Fd) && flock(lock.Fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 // Removes the private directories under base that this user's earlier runs
@@ -105,7 +111,7 @@ void RemoveStaleWorkDirs(const std::string& base) {
         if (fstatat(parent, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
             continue;
         TFd lock(-1);
-        if (IsStale(parent, e->d_name, st, lock)) RemoveDirAt(parent, e->d_name);
+        if (IsStale(parent, e->d_name, lock)) RemoveDirAt(parent, e->d_name);
     }
     closedir(listing);
 }
@@ -114,16 +120,20 @@ void RemoveStaleWorkDirs(const std::string& base) {
 // in, so a start sweeping at the same moment never finds it free. Where the
 // file system has no unnamed files it is made by name and locked at once.
 int TakeLock(const std::string& dir) {
+    constexpr std::size_t length = sizeof WorkDirLockText - 1;
     int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const std::string lockPath = dir + "/" + LockName;
-        if (flock(fd, LOCK_EX) == 0 && linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
-                                              lockPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (flock(fd, LOCK_EX) == 0 && WriteAll(fd, WorkDirLockText, length) &&
+            linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, lockPath.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0)
             return fd;
         close(fd);
     }
+    // Without the text (a full disk) the lock still holds; the directory is
+    // then only left to the exit-time clean-up.
     fd = open((dir + "/" + LockName).c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) flock(fd, LOCK_EX);
+    if (fd >= 0 && flock(fd, LOCK_EX) == 0) static_cast<void>(WriteAll(fd, WorkDirLockText, length));
     return fd;
 }
 

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -172,6 +176,90 @@ TEST(IssueCheckSwitch, WithoutAFolderIsAUsageFault) {
         EXPECT_NE(out.find("needs a folder\nusage: "), std::string::npos) << args << "\n" << out;
         EXPECT_EQ(out.find('\x1b'), std::string::npos) << args;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the entries of a folder, sorted.
+std::vector<std::string> Entries(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// "--new" writes the sample's files into the new folder only, with the
+// values given; the folder checks clean and every sample file is there.
+TEST(NewIssue, WritesTheSampleWithItsOwnNameNumberAndDate) {
+    const TIssueCopy scratch("sample");
+    const std::filesystem::path parent = scratch.Dir.parent_path();
+    const std::vector<std::string> before = Entries(parent);
+    const std::string dir = (parent / "02").string();
+    std::string out;
+    ASSERT_EQ(RunVesk("--new '" + dir + "' --name 'Winter \xc3\xa9" "dition' --number 2 --date 2027-01-15 </dev/null", out),
+              0)
+        << out;
+    std::vector<std::string> after = Entries(parent);
+    std::erase(after, "02");
+    EXPECT_EQ(after, before) << "nothing but the new folder";
+    std::vector<std::string> sample = Entries(SampleDir);
+    EXPECT_EQ(Entries(dir), sample);
+    std::ifstream in(dir + "/issue.toml");
+    const std::string manifest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* line : {"title = \"Winter \xc3\xa9" "dition\"\n", "number = 2\n", "date = 2027-01-15\n",
+                             "name = \"vesk-02\"\n"})
+        EXPECT_NE(manifest.find(line), std::string::npos) << line << manifest;
+    EXPECT_EQ(manifest.find("vesk sample issue"), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("vesk-sample"), std::string::npos) << manifest;
+    EXPECT_EQ(Check(dir, out), 0) << out;
+    std::filesystem::remove_all(dir);
+}
+
+// Values no issue takes, and a folder that is not new, leave everything as it was.
+TEST(NewIssue, RefusesBadValuesAndFoldersInUse) {
+    const TIssueCopy scratch("sample");
+    const std::string fresh = (scratch.Dir.parent_path() / "fresh").string();
+    const struct {
+        std::string Args;
+        int Status;
+        const char* Says;
+    } cases[] = {
+        {"--new '" + fresh + "' --name n --number 0 --date 2027-01-15", 1, "number must be from 1 to 9999"},
+        {"--new '" + fresh + "' --name n --number 2 --date 2027-02-30", 1, "date must be a day"},
+        {"--new '" + fresh + "' --name 'a|15b' --number 2 --date 2027-01-15", 1, "colour code"},
+        {"--new '" + fresh + "' --name 'snow \xe2\x9b\x84' --number 2 --date 2027-01-15", 1, "code page 437"},
+        {"--new '" + fresh + "' --name n --number", 2, "--number needs a value"},
+        {"--new", 2, "usage: "},
+        {"--new '" + scratch.Dir.string() + "' --name n --number 2 --date 2027-01-15", 1, "is not empty"},
+    };
+    const std::string manifest = scratch.Read("issue.toml");
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunVesk(c.Args + " </dev/null", out), c.Status) << c.Args << "\n" << out;
+        EXPECT_NE(out.find(c.Says), std::string::npos) << c.Args << "\n" << out;
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << c.Args;
+    }
+    EXPECT_EQ(scratch.Read("issue.toml"), manifest);
+}
+
+// On a terminal the values not given are asked for, each with its default.
+TEST(NewIssue, AsksForWhatIsNotGiven) {
+    const TIssueCopy scratch("sample");
+    const std::string dir = (scratch.Dir.parent_path() / "asked").string();
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Vesk, {"--new", dir, "--date", "2027-03-01"}));
+    ASSERT_TRUE(s.WaitForText("The issue's name [asked]:", ScreenWait)) << s.ScreenText();
+    s.Send("Spring\r");
+    ASSERT_TRUE(s.WaitForText("Its number [1]:", ScreenWait)) << s.ScreenText();
+    s.Send("7\r");
+    ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus() << s.ScreenText();
+    std::ifstream in(dir + "/issue.toml");
+    const std::string manifest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(manifest.find("title = \"Spring\"\nnumber = 7\ndate = 2027-03-01\n"), std::string::npos) << manifest;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/work_dir.h"
 #include "tests/harness/pty_session.h"
 
 namespace fs = std::filesystem;
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Closed, ClosedDescriptors,
 struct TPlanted {
     const char* Name;
     const char* Entry;
-    enum TKind { FreeLock, HeldLock, NoLockOld, NoLockNew, OtherUser, Symlink, PlainFile } Kind;
+    enum TKind { FreeLock, HeldLock, NoLockOld, NoLockNew, ForeignLock, OtherUser, Symlink, PlainFile } Kind;
     bool Removed;
 };
 
@@ -286,8 +287,18 @@ protected:
     void MakeRunDir(const fs::path& dir) {
         fs::create_directory(dir);
         fs::permissions(dir, fs::perms::owner_all);
-        std::ofstream(dir / "lock").flush();
+        std::ofstream(dir / "lock") << WorkDirLockText;
         std::ofstream(dir / "menu1.ans") << "art";
+    }
+
+    // A directory of the reader's own, as old as a dead run's could be.
+    static void MakeOwnDir(const fs::path& dir, bool withLock) {
+        fs::create_directory(dir);
+        std::ofstream(dir / "holiday.jpg") << "a picture";
+        std::ofstream(dir / "notes.txt") << "notes";
+        if (withLock) std::ofstream(dir / "lock") << "the reader's own lock file";
+        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
     }
 
     void Plant(const TPlanted& p) {
@@ -299,16 +310,12 @@ protected:
             HeldLockFd = open((at / "lock").c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_EQ(flock(HeldLockFd, LOCK_EX | LOCK_NB), 0);
             break;
-        case TPlanted::NoLockOld:
-        case TPlanted::NoLockNew: {
+        case TPlanted::NoLockOld: MakeOwnDir(at, false); break;
+        case TPlanted::NoLockNew:
             fs::create_directory(at);
             std::ofstream(at / "menu1.ans") << "art";
-            if (p.Kind == TPlanted::NoLockOld) {
-                const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-                ASSERT_EQ(utimensat(AT_FDCWD, at.c_str(), old, 0), 0);
-            }
             break;
-        }
+        case TPlanted::ForeignLock: MakeOwnDir(at, true); break;
         case TPlanted::OtherUser:
             MakeRunDir(at);
             ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
@@ -337,6 +344,10 @@ TEST_P(StaleWorkDirs, OnlyDeadRunsOfThisUserAreRemoved) {
     ASSERT_TRUE(s.Start(WORK_DIR_PROBE, {"exit"}));
     ASSERT_TRUE(s.WaitForText("ready")) << s.Log;
     EXPECT_EQ(fs::exists(fs::symlink_status(Tmp / p.Entry)), !p.Removed);
+    if (p.Kind == TPlanted::NoLockOld || p.Kind == TPlanted::ForeignLock) {
+        EXPECT_TRUE(fs::exists(Tmp / p.Entry / "holiday.jpg"));
+        EXPECT_TRUE(fs::exists(Tmp / p.Entry / "notes.txt"));
+    }
     if (p.Kind == TPlanted::Symlink) {
         EXPECT_TRUE(fs::exists(Outside / "run" / "menu1.ans"));
     }
@@ -350,7 +361,8 @@ TEST_P(StaleWorkDirs, OnlyDeadRunsOfThisUserAreRemoved) {
 INSTANTIATE_TEST_SUITE_P(Planted, StaleWorkDirs,
                          ::testing::Values(TPlanted{"FreeLock", "vesk.Abc123", TPlanted::FreeLock, true},
                                            TPlanted{"HeldLock", "vesk.Abc123", TPlanted::HeldLock, false},
-                                           TPlanted{"NoLockOld", "vesk.Abc123", TPlanted::NoLockOld, true},
+                                           TPlanted{"NoLockOld", "vesk.photos", TPlanted::NoLockOld, false},
+                                           TPlanted{"ForeignLock", "vesk.photos", TPlanted::ForeignLock, false},
                                            TPlanted{"NoLockNew", "vesk.Abc123", TPlanted::NoLockNew, false},
                                            TPlanted{"OtherUser", "vesk.Abc123", TPlanted::OtherUser, false},
                                            TPlanted{"Symlink", "vesk.Abc123", TPlanted::Symlink, false},
