@@ -16,7 +16,7 @@ constexpr int PanStep = 8;
 
 TArtView* Shown = nullptr;
 
-void PaintShown(std::vector<TCharInfo>& cells, int cols, int rows) {
+void PaintShown(std::vector<TShownCell>& cells, int cols, int rows) {
     if (Shown != nullptr) Shown->Fill(cells, cols, rows);
 }
 
@@ -51,65 +51,128 @@ std::int32_t SpeedKey(std::int32_t speed, std::uint8_t k) {
 
 }  // namespace
 
+namespace {
+
+TArtFormat DrawnFormat(const std::string& name, std::string_view bytes, const TSauce& sauce) {
+    const TArtFormat f = ArtFormatOf(name, bytes, sauce);
+    return f == TArtFormat::None ? TArtFormat::Ansi : f;
+}
+
+}  // namespace
+
 TArtView::TArtView(std::string name, std::string_view bytes)
-    : Name(std::move(name)), Sauce(ReadSauce(bytes)), Canvas(ArtWidth(bytes.substr(0, Sauce.DataSize), Sauce.Width())) {
+    : Name(std::move(name)),
+      Sauce(ReadSauce(bytes)),
+      Format(DrawnFormat(Name, bytes, Sauce)),
+      CanvasArt(UsesGrid() ? std::string() : CanvasBytes(Format, bytes.substr(0, Sauce.DataSize))),
+      Canvas(UsesGrid() ? 80 : ArtWidth(CanvasArt, Sauce.Width())),
+      Grid(UsesGrid() ? ReadGridArt(Format, bytes, Sauce) : TArtGrid(80)) {}
+
+TShownCell TArtView::CellAt(int col, int row) const {
+    if (!UsesGrid()) {
+        const TCharInfo c = Canvas.At(col, row);
+        return TShownCell{c.Attr, c.Ch};
+    }
+    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(Grid.Width) + col;
+    if (row < 0 || col < 0 || col >= Grid.Width || i >= GridShown) return TShownCell{7, ' '};
+    return ShownGridCell(Grid.At(col, row), Grid.Ice, Screen->Caps.Depth);
+}
+
+std::string TArtView::FormatLine() const {
+    if (Format == TArtFormat::Ansi) return std::string();
+    std::string line = ArtFormatName(Format);
+    if (UsesGrid() && !Grid.Font.empty()) line += ", " + Grid.Font;
+    if (UsesGrid() && !Grid.Problem.empty()) line += "; " + Grid.Problem;
+    return line;
 }
 
 int TArtView::WindowRows() const { return std::max(1, Screen->ViewRows); }
 
 int TArtView::WindowCols() const { return std::max(1, Screen->ViewCols); }
 
-int TArtView::LastTop() const { return std::max(0, Canvas.Rows - WindowRows()); }
+int TArtView::LastTop() const { return std::max(0, PieceRows() - WindowRows()); }
 
-int TArtView::LastLeft() const { return std::max(0, Canvas.Width - WindowCols()); }
+int TArtView::LastLeft() const { return std::max(0, PieceWidth() - WindowCols()); }
 
-void TArtView::Fill(std::vector<TCharInfo>& cells, int cols, int rows) const {
-    const bool fits = Canvas.Width <= cols;
-    const int off = fits ? (cols - Canvas.Width) / 2 : 0;
+void TArtView::Fill(std::vector<TShownCell>& cells, int cols, int rows) const {
+    const int width = PieceWidth();
+    const bool fits = width <= cols;
+    const int off = fits ? (cols - width) / 2 : 0;
     // A window made larger since the last move shows the piece's last rows
     // and its right edge rather than blanks.
-    const int left = std::min(ViewLeft, std::max(0, Canvas.Width - cols));
-    const int top = std::min(ViewTop, std::max(0, Canvas.Rows - rows));
+    const int left = std::min(ViewLeft, std::max(0, width - cols));
+    const int top = std::min(ViewTop, std::max(0, PieceRows() - rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const int cc = fits ? c - off : left + c;
-            if (cc >= 0 && cc < Canvas.Width) cells[static_cast<std::size_t>(r) * cols + c] = Canvas.At(cc, top + r);
+            if (cc >= 0 && cc < width) cells[static_cast<std::size_t>(r) * cols + c] = CellAt(cc, top + r);
         }
     if (!CreditsUp) return;
-    const TCellBox box = CreditsBox(CreditsLines(Sauce, Name), std::min(cols, 76));
+    const TCellBox box = CreditsBox(CreditsLines(Sauce, Name, FormatLine()), std::min(cols, 76));
     const int boxLeft = std::max(0, (cols - box.Cols) / 2);
     const int boxTop = std::max(0, (rows - box.Rows) / 2);
     for (int r = 0; r < box.Rows && boxTop + r < rows; ++r)
         for (int c = 0; c < box.Cols && boxLeft + c < cols; ++c)
             cells[static_cast<std::size_t>(boxTop + r) * cols + boxLeft + c] =
-                box.Cells[static_cast<std::size_t>(r) * box.Cols + c];
+                TShownCell{box.Cells[static_cast<std::size_t>(r) * box.Cols + c].Attr,
+                           box.Cells[static_cast<std::size_t>(r) * box.Cols + c].Ch};
 }
 
 // While drawing, the window shows the screen the cursor is on, as the
 // bottom of a DOS terminal would.
 void TArtView::Follow() {
     const int rows = WindowRows();
+    if (UsesGrid()) {
+        // The window follows the row being uncovered.
+        const int row = static_cast<int>(GridShown / static_cast<std::size_t>(Grid.Width));
+        ViewTop = std::clamp(row - rows + 1, 0, std::max(0, Grid.Rows - rows));
+        return;
+    }
     const int top =
         rows >= CanvasScreenRows ? Canvas.Top + CanvasScreenRows - rows : Canvas.Top + Canvas.Row - rows + 1;
     ViewTop = std::clamp(top, 0, std::max(0, Canvas.Rows - 1));
 }
 
-void TArtView::Draw(std::string_view bytes, std::int32_t& speed) {
-    const std::string_view art = bytes.substr(0, Sauce.DataSize);
-    for (std::size_t i = 0; i < art.size() && !Canvas.Ended; ++i) {
-        Canvas.Feed(static_cast<unsigned char>(art[i]));
-        const bool pause = speed > 0 && (i + 1) % static_cast<std::size_t>(speed) == 0;
-        if (!pause && (i & 255) != 0) continue;
-        TKey key;
-        bool stop = false;
-        while (!stop && TermKeys->TakeKeyIf(IsArtKey, key)) {
-            stop = key.Code == KeyEscape;
-            speed = SpeedKey(speed, key.Code);
-        }
-        if (stop) break;
+bool TArtView::SpeedKeysStop(std::int32_t& speed) {
+    TKey key;
+    while (TermKeys->TakeKeyIf(IsArtKey, key)) {
+        if (key.Code == KeyEscape) return true;
+        speed = SpeedKey(speed, key.Code);
+    }
+    return false;
+}
+
+// A cell stands for its two bytes of a binary file.
+void TArtView::DrawGrid(std::int32_t& speed) {
+    const std::size_t cells = Grid.Cells.size();
+    for (GridShown = 0; GridShown < cells;) {
+        ++GridShown;
+        // A pause where the cell's two byte positions reach a multiple of speed.
+        const bool pause = speed > 0 && (2 * GridShown) % static_cast<std::size_t>(speed) < 2;
+        if (!pause && (GridShown & 127) != 0) continue;
+        if (SpeedKeysStop(speed)) break;
         if (pause) {
             Follow();
             ConDelay(PauseMs);
+        }
+    }
+    GridShown = cells;
+}
+
+void TArtView::Draw(std::int32_t& speed) {
+    if (UsesGrid()) {
+        DrawGrid(speed);
+    } else {
+        const std::string_view art = CanvasArt;
+        for (std::size_t i = 0; i < art.size() && !Canvas.Ended; ++i) {
+            Canvas.Feed(static_cast<unsigned char>(art[i]));
+            const bool pause = speed > 0 && (i + 1) % static_cast<std::size_t>(speed) == 0;
+            if (!pause && (i & 255) != 0) continue;
+            if (SpeedKeysStop(speed)) break;
+            if (pause) {
+                Follow();
+                ConDelay(PauseMs);
+            }
         }
     }
     Follow();
@@ -148,8 +211,8 @@ void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t&
     TArtView view(name, bytes);
     TViewScope scope(view);
     // The record decides what bit 7 is: iCE art means bright backgrounds.
-    TBit7Scope bit7(view.Sauce.IceColours() ? TBit7::BrightOrBlink : TBit7::Blink);
-    view.Draw(bytes, speed);
+    TBit7Scope bit7(view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
+    view.Draw(speed);
     while (!view.Done) view.Key(TermKeys->ReadKey());
     ConSetAttr(7);
     ConClear();

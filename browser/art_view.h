@@ -1,5 +1,7 @@
 // The view of one piece from outside the magazine: drawn at modem speed
-// onto its own canvas and shown in the whole window, scrolling as a DOS
+// onto its own canvas (ANSI-like formats) or read into cells and uncovered
+// cell by cell at the same speed (binary formats), and shown in the whole
+// window, scrolling as a DOS
 // terminal would while it draws; then scrolled with the arrows, PgUp, PgDn,
 // Home and End, panned with Left and Right when it is wider than the
 // window (centred when the window is wide enough), and its credits shown
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "render/art_canvas.h"
+#include "render/art_format.h"
+#include "render/art_grid.h"
 #include "render/sauce.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
@@ -20,7 +24,11 @@ class TArtView {
 public:
     std::string Name;
     TSauce Sauce;
+    TArtFormat Format = TArtFormat::Ansi;
+    std::string CanvasArt;  // what the canvas is fed: the art, its codes as ANSI
     TArtCanvas Canvas;
+    TArtGrid Grid;                // the cells of a binary format
+    std::size_t GridShown = 0;    // of them, uncovered so far
     int ViewTop = 0;   // canvas row shown on the window's first row
     int ViewLeft = 0;  // canvas column shown in the window's first column, when it is narrower
     bool CreditsUp = false;
@@ -31,11 +39,21 @@ public:
     // Draws the art, speed byte positions between 6 ms pauses (0 or less:
     // none); the speed keys change it, Escape stops the drawing. Like the
     // art display it takes only those keys, while they come first.
-    void Draw(std::string_view bytes, std::int32_t& speed);
+    void Draw(std::int32_t& speed);
     // One key after the drawing.
     void Key(TKey key);
     // The window's picture, cols x rows cells row by row.
-    void Fill(std::vector<TCharInfo>& cells, int cols, int rows) const;
+    void Fill(std::vector<TShownCell>& cells, int cols, int rows) const;
+
+    bool UsesGrid() const { return IsGridFormat(Format); }
+    bool Ice() const { return UsesGrid() ? Grid.Ice : Sauce.IceColours(); }
+    int PieceWidth() const { return UsesGrid() ? Grid.Width : Canvas.Width; }
+    int PieceRows() const { return UsesGrid() ? Grid.Rows : Canvas.Rows; }
+    // The piece's cell at col, row as the terminal is to show it.
+    TShownCell CellAt(int col, int row) const;
+    // The line the credits box gives the format and the file's own font;
+    // empty for ANSI.
+    std::string FormatLine() const;
 
     int WindowRows() const;
     int WindowCols() const;
@@ -44,6 +62,8 @@ public:
 
 private:
     void Follow();
+    void DrawGrid(std::int32_t& speed);
+    bool SpeedKeysStop(std::int32_t& speed);
 };
 
 // Draws the piece and runs its keys until the reader goes back. The speed

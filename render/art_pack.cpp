@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 
-#include "render/art_canvas.h"
 #include "text/file_io.h"
 
 namespace {
@@ -51,13 +50,14 @@ void Describe(TArtEntry& e, const std::string& bytes, std::string* description) 
     e.Size = bytes.size();
     e.Sauce = ReadSauce(bytes);
     if (e.Problem.empty() && !e.Sauce.Problem.empty()) e.Problem = "record: " + e.Sauce.Problem;
-    if (!IsTextArtName(e.Name)) return;
+    e.Format = ArtFormatOf(e.Name, bytes, e.Sauce);
+    if (e.Format == TArtFormat::None) return;
     e.Drawable = true;
+    const TArtGrid grid = ReadArtCells(e.Format, bytes, e.Sauce);
+    e.Width = grid.Width;
+    e.Rows = grid.Rows;
+    if (e.Problem.empty() && !grid.Problem.empty()) e.Problem = grid.Problem;
     const std::string_view art = std::string_view(bytes).substr(0, e.Sauce.DataSize);
-    e.Width = ArtWidth(art, e.Sauce.Width());
-    TArtCanvas canvas(e.Width);
-    canvas.Feed(art);
-    e.Rows = canvas.Rows;
     if (description != nullptr && description->empty() && Lower(BaseName(e.Name)) == "file_id.diz")
         *description = std::string(art.substr(0, PackDescriptionMax));
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/art_format.h"
 #include "render/sauce.h"
 
 inline constexpr std::size_t PackDescriptionMax = 4096;
@@ -30,7 +31,8 @@ struct TArtEntry {
     TSauce Sauce;
     int Width = 80;
     int Rows = 0;           // rows the art takes when drawn
-    bool Drawable = false;  // text art (.ans .asc .diz .nfo .txt) that was read
+    TArtFormat Format = TArtFormat::None;
+    bool Drawable = false;  // text art of a format the view draws, read
     std::string Problem;    // what is wrong with it, for the reader; empty when nothing
 };
 

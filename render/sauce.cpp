@@ -95,8 +95,10 @@ TSauce ReadSauce(std::string_view file) {
         if (s.Version != "00") Note(s, "unknown record version");
         const std::size_t end = ReadComments(s, file, recStart, static_cast<std::uint8_t>(rec[104]));
         s.DataSize = ArtEnd(file, end);
+        s.BodySize = end;
         if (s.DataType == SauceDataCharacter && s.TInfo[0] > SauceWidthMax) Note(s, "width out of range");
-        if (s.FileSize != s.DataSize) Note(s, "file size does not match");
+        // Binary art may hold 26s: its size is the whole body's, without the 26 that ends it.
+        if (s.FileSize != s.DataSize && s.FileSize + 1 != s.BodySize) Note(s, "file size does not match");
         return s;
     }
     // A record that starts within the last 128 bytes but does not reach the
@@ -107,8 +109,16 @@ TSauce ReadSauce(std::string_view file) {
         s.State = TSauceState::Damaged;
         s.Problem = "record cut short";
         s.DataSize = ArtEnd(file, tailStart + cut);
+        s.BodySize = tailStart + cut;
         return s;
     }
     s.DataSize = ArtEnd(file, file.size());
+    s.BodySize = file.size();
     return s;
+}
+
+std::string_view SauceBinaryData(std::string_view file, const TSauce& sauce) {
+    std::string_view body = file.substr(0, std::min(sauce.BodySize, file.size()));
+    if (sauce.State == TSauceState::Read && !body.empty() && body.back() == EndOfText) body.remove_suffix(1);
+    return body;
 }

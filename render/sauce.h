@@ -47,6 +47,9 @@ struct TSauce {
     // Bytes of the file that are art: up to the first 26 before the record
     // and its comments, or the whole file without a record.
     std::size_t DataSize = 0;
+    // Bytes before the record and its comments (the whole file without a
+    // record): binary art may hold 26s of its own, so its data ends here.
+    std::size_t BodySize = 0;
     // The first thing wrong with the record, for the reader; empty when none.
     std::string Problem;
 
@@ -61,4 +64,16 @@ struct TSauce {
     std::string DateText() const;
 };
 
+// Data types beyond the character one, and the character file types that
+// name formats of their own.
+inline constexpr std::uint8_t SauceDataBinaryText = 5;
+inline constexpr std::uint8_t SauceDataXBin = 6;
+inline constexpr std::uint8_t SauceFileAnsimation = 2;
+inline constexpr std::uint8_t SauceFilePcBoard = 4;
+inline constexpr std::uint8_t SauceFileAvatar = 5;
+inline constexpr std::uint8_t SauceFileTundra = 8;
+
 TSauce ReadSauce(std::string_view file);
+
+// The bytes of a binary piece: the body without the one 26 that ends it.
+std::string_view SauceBinaryData(std::string_view file, const TSauce& sauce);

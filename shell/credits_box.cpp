@@ -23,10 +23,11 @@ std::string SizeLine(const TSauce& s) {
 
 }  // namespace
 
-std::vector<std::string> CreditsLines(const TSauce& s, const std::string& name) {
+std::vector<std::string> CreditsLines(const TSauce& s, const std::string& name, const std::string& formatLine) {
     std::vector<std::string> lines;
     if (!s.Present()) {
         lines.push_back(name);
+        if (!formatLine.empty()) lines.push_back(formatLine);
         lines.push_back(s.State == TSauceState::Damaged ? "credits record: " + s.Problem : "no credits record");
         return lines;
     }
@@ -38,6 +39,7 @@ std::vector<std::string> CreditsLines(const TSauce& s, const std::string& name) 
     if (!s.Date.empty()) lines.push_back("date " + s.DateText());
     const std::string size = SizeLine(s);
     if (!size.empty()) lines.push_back(size);
+    if (!formatLine.empty()) lines.push_back(formatLine);
     if (!s.Comments.empty()) lines.push_back("");
     for (const std::string& c : s.Comments) lines.push_back(c);
     if (!s.Problem.empty()) lines.push_back("record: " + s.Problem);

@@ -10,7 +10,10 @@
 #include "term/screen_output.h"
 #include "text/text_value.h"
 
-std::vector<std::string> CreditsLines(const TSauce& sauce, const std::string& name);
+// formatLine, when not empty, says what the file is beyond its record (its
+// format and its own font) and follows the size line.
+std::vector<std::string> CreditsLines(const TSauce& sauce, const std::string& name,
+                                      const std::string& formatLine = std::string());
 
 struct TCellBox {
     int Cols = 0;

@@ -79,9 +79,11 @@ bool AlwaysControl(unsigned char c) {
 bool LookAlike(const TShownCell& a, const TShownCell& b) {
     if (a.Attr >= ShownDefault || b.Attr >= ShownDefault) return a == b;
     const bool blanks = (a.Ch == ' ' || a.Ch == 0) && (b.Ch == ' ' || b.Ch == 0);
-    if (blanks) return (a.Attr & 0xF0) == (b.Attr & 0xF0);
+    if (blanks) return (a.Attr & 0xF0) == (b.Attr & 0xF0) && a.Bg == b.Bg;
     return a == b;
 }
+
+bool SamePen(const TShownCell& a, const TShownCell& b) { return a.Attr == b.Attr && a.Fg == b.Fg && a.Bg == b.Bg; }
 
 }  // namespace
 
@@ -101,12 +103,35 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr, TBit7
     }
     if (bold && !pen.Bold) sgr.Add(caps.Bold);
     if (blink && !pen.Blink) sgr.Add(caps.Blink);
-    if (pen.Fg != fgColour) sgr.Add(caps.Fore[fgColour]);
-    if (pen.Bg != bg) sgr.Add(caps.Back[bg]);
+    if (pen.Fg != fgColour || pen.FgRgb != NoRgb) sgr.Add(caps.Fore[fgColour]);
+    if (pen.Bg != bg || pen.BgRgb != NoRgb) sgr.Add(caps.Back[bg]);
     pen.Bold = bold;
     pen.Blink = blink;
     pen.Fg = fgColour;
     pen.Bg = bg;
+    pen.FgRgb = pen.BgRgb = NoRgb;
+    return sgr.Out;
+}
+
+std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, TBit7 bit7) {
+    const auto attr = static_cast<std::uint8_t>(cell.Attr);
+    if (caps.Depth == TColourDepth::Sixteen || cell.Fg == NoRgb || cell.Bg == NoRgb)
+        return PenChange(caps, pen, attr, bit7);
+    // The colours are named outright: bit 7 is blink only where the art
+    // means blink.
+    const bool blink = (attr & 0x80) != 0 && bit7 == TBit7::Blink && !caps.Blink.empty();
+    TSgrText sgr;
+    if (!pen.Known || pen.Bold || (pen.Blink && !blink)) {
+        sgr.Add(caps.Reset);
+        pen = TPen{true, UnknownColour, UnknownColour, false, false};
+    }
+    if (blink && !pen.Blink) sgr.Add(caps.Blink);
+    if (pen.FgRgb != cell.Fg) sgr.Add(caps.Colour(false, cell.Fg));
+    if (pen.BgRgb != cell.Bg) sgr.Add(caps.Colour(true, cell.Bg));
+    pen.Blink = blink;
+    pen.Fg = pen.Bg = UnknownColour;
+    pen.FgRgb = cell.Fg;
+    pen.BgRgb = cell.Bg;
     return sgr.Out;
 }
 
@@ -209,6 +234,8 @@ void TOutput::QueueText(const TText& s) { Extra.append(reinterpret_cast<const ch
 
 std::string TOutput::PenTo(std::uint8_t attr) { return PenChange(Caps, Pen, attr, Bit7); }
 
+std::string TOutput::PenTo(const TShownCell& cell) { return PenChange(Caps, Pen, cell, Bit7); }
+
 void TOutput::MoveTermCursor(std::string& out, int termCol, int termRow) {
     if (TermKnown && !TermWrap && TermCol == termCol && TermRow == termRow) return;
     out += Caps.CursorTo(termCol, termRow);
@@ -234,7 +261,7 @@ void TOutput::SendCell(std::string& out, int termCol, int termRow, const TShownC
     // written: that cell is left as it is.
     if (!Caps.PendingWrap && termCol == ViewCols && termRow == ViewRows) return;
     MoveTermCursor(out, termCol, termRow);
-    out += PenTo(static_cast<std::uint8_t>(cell.Attr));
+    out += PenTo(cell);
     Shown[static_cast<std::size_t>(termRow - 1) * ViewCols + termCol - 1] = cell;
     const unsigned char c = cell.Ch;
     const bool control = Encoding == TTermEncoding::Cp437 && (c < 32 || c == 127);
@@ -288,7 +315,7 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
         if (TermKnown && !TermWrap && TermRow == termRow && TermCol < col && col - TermCol <= RewriteGapMax) {
             bool samePen = true;
             for (int g = TermCol; g < col; ++g)
-                samePen = samePen && picture[base + g - 1].Attr == picture[base + col - 1].Attr &&
+                samePen = samePen && SamePen(picture[base + g - 1], picture[base + col - 1]) &&
                           picture[base + g - 1].Ch >= 32 && picture[base + g - 1].Ch != 127;
             if (samePen)
                 for (int g = TermCol; g < col; ++g) SendCell(out, g, termRow, picture[base + g - 1]);
@@ -297,7 +324,7 @@ void TOutput::DiffRow(std::string& out, const std::vector<TShownCell>& picture, 
     }
     if (!eraseTail) return;
     MoveTermCursor(out, tailFrom, termRow);
-    out += PenTo(static_cast<std::uint8_t>(picture[base + tailFrom - 1].Attr));
+    out += PenTo(picture[base + tailFrom - 1]);
     out += Caps.EraseToLineEnd;
     for (int col = tailFrom; col <= ViewCols; ++col) Shown[base + col - 1] = picture[base + col - 1];
 }
@@ -357,7 +384,7 @@ void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& p
     TermKnown = false;
     // The rows brought in are blank: in the pen's background where the
     // terminal erases in it, else in its own colours.
-    const std::uint16_t blankAttr = !Pen.Known             ? ShownUnknown
+    const std::uint16_t blankAttr = !Pen.Known || Pen.BgRgb != NoRgb ? ShownUnknown
                                     : Caps.BackColourErase ? static_cast<std::uint16_t>(Pen.Bg << 4 | 7)
                                                            : ShownDefault;
     const auto row = [&](int r) { return Shown.begin() + static_cast<std::ptrdiff_t>(r - 1) * ViewCols; };
@@ -390,9 +417,7 @@ void TOutput::BuildPicture(bool marginsKnown) {
     if (!Notice.empty()) {
         BuildNoticePicture(Picture);
     } else if (WindowPainter != nullptr) {
-        std::vector<TCharInfo> window(cells, TCharInfo{7, ' '});
-        WindowPainter(window, ViewCols, ViewRows);
-        for (std::size_t i = 0; i < cells; ++i) Picture[i] = TShownCell{window[i].Attr, window[i].Ch};
+        WindowPainter(Picture, ViewCols, ViewRows);
     } else {
         for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
             for (int col = 1; col <= ScreenCols && col + OffCol <= ViewCols; ++col) {
@@ -414,6 +439,10 @@ void TOutput::FlushOutput() {
         Extra.clear();
         return;
     }
+    // A stop waits until the frame is out. Once a stop has given the
+    // terminal back, nothing is drawn until it is taken again on resuming.
+    const TStopSignalsHeld held;
+    if (!TermGuardArmed()) return;
     std::string out;
     out.swap(Extra);
     const std::size_t cells = static_cast<std::size_t>(ViewCols) * ViewRows;

@@ -13,14 +13,18 @@
 #include "term/canvas.h"
 #include "term/cp437.h"
 #include "term/term_caps.h"
+#include "term/term_colour.h"
 #include "text/text_value.h"
 
 // What one terminal cell shows as far as the program knows: a PC attribute
 // 0-255, ShownDefault (a blank in the terminal's own colours) or
-// ShownUnknown.
+// ShownUnknown. Fg and Bg, where set, are the colours the attribute stands
+// for on a terminal with more than 16 (art with a palette or 24-bit colours).
 struct TShownCell {
     std::uint16_t Attr;
     std::uint8_t Ch;
+    std::uint32_t Fg = NoRgb;
+    std::uint32_t Bg = NoRgb;
     friend bool operator==(const TShownCell&, const TShownCell&) = default;
 };
 inline constexpr std::uint16_t ShownDefault = 0x100;
@@ -33,6 +37,8 @@ struct TPen {
     std::uint8_t Bg = 0;
     bool Bold = false;
     bool Blink = false;
+    std::uint32_t FgRgb = NoRgb;  // the colour last sent beyond the 16, if it was one
+    std::uint32_t BgRgb = NoRgb;
 };
 
 // What attribute bit 7 shows. The magazine's own screens are drawn for
@@ -49,20 +55,24 @@ enum class TBit7 : std::uint8_t {
 // blink must go; after a reset both colours are named, so the terminal's
 // own default colours never show.
 std::string PenChange(const TTermCaps& caps, TPen& pen, std::uint8_t attr, TBit7 bit7 = TBit7::Blink);
+// The same for a cell: its Fg and Bg where it has them and the terminal
+// shows more than 16 colours, else its attribute.
+std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, TBit7 bit7 = TBit7::Blink);
 
 // The largest window the picture is made for: a larger one (a size any
 // caller can set over SSH or telnet) is treated as this one, its canvas in
 // the same place, so memory and work stay bounded whatever size is claimed.
 inline constexpr int MaxViewCols = 1000;
 inline constexpr int MaxViewRows = 1000;
-// What one terminal cell costs: the shadow, the picture and a painter's cells.
-static_assert(static_cast<std::size_t>(MaxViewCols) * MaxViewRows * (2 * sizeof(TShownCell) + sizeof(TCharInfo)) <=
-                  16u << 20,
-              "the largest window fits in 16 MB");
+// What one terminal cell costs: the shadow and the picture (which a
+// painter fills), each cell with room for colours of its own.
+static_assert(static_cast<std::size_t>(MaxViewCols) * MaxViewRows * 2 * sizeof(TShownCell) <= 24u << 20,
+              "the largest window fits in 24 MB");
 
 // Fills the whole terminal, cols x rows cells row by row, instead of the
-// canvas: a view of art wider or taller than the canvas.
-using TWindowPainter = void (*)(std::vector<TCharInfo>& cells, int cols, int rows);
+// canvas: a view of art wider or taller than the canvas. The cells come
+// filled with blanks in attribute 7.
+using TWindowPainter = void (*)(std::vector<TShownCell>& cells, int cols, int rows);
 
 // The terminal: the canvas it shows, and what keeps the terminal in step
 // with it.
@@ -182,4 +192,5 @@ private:
     void DiffRow(std::string& out, const std::vector<TShownCell>& picture, int termRow);
     void Write(const std::string& bytes);
     std::string PenTo(std::uint8_t attr);
+    std::string PenTo(const TShownCell& cell);
 };

@@ -3,10 +3,13 @@
 // later depends on the library's current-terminal state.
 #include "term/term_caps.h"
 
+#include "term/term_colour.h"
+
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -68,6 +71,26 @@ TTermCaps FromCurrentEntry() {
         }
         c.BrightByBold = true;
     }
+    if (!c.BrightByBold && !c.Fore[15].empty()) {
+        // Colours in the millions are 24-bit values; ncurses marks such
+        // entries with the RGB flag.
+        if (colours >= 0x1000000 || Flag("RGB"))
+            c.Depth = TColourDepth::Direct;
+        else if (colours >= 256)
+            c.Depth = TColourDepth::Indexed256;
+        if (c.Depth != TColourDepth::Sixteen) {
+            c.ForeFormat = Capability("setaf");
+            c.BackFormat = Capability("setab");
+        }
+        if (c.ForeFormat.empty() || c.BackFormat.empty()) c.Depth = TColourDepth::Sixteen;
+        // A direct entry's colour numbers from 8 on are 24-bit values: the
+        // bright eight are the 90-97 and 100-107 beside the ANSI colours.
+        if (c.Depth == TColourDepth::Direct)
+            for (int pc = 0; pc < 8; ++pc) {
+                c.Fore[pc + 8] = Csi("9" + std::to_string(AnsiOfPc[pc]) + "m");
+                c.Back[pc + 8] = Csi("10" + std::to_string(AnsiOfPc[pc]) + "m");
+            }
+    }
     c.Bold = Capability("bold");
     c.Blink = Capability("blink");
     c.Reset = Capability("sgr0");
@@ -95,6 +118,15 @@ std::string TTermCaps::CursorTo(int col, int row) const {
 
 std::string TTermCaps::ScrollRegion(int top, int bottom) const {
     return Csi(std::to_string(top) + ";" + std::to_string(bottom) + "r");
+}
+
+std::string TTermCaps::Colour(bool back, std::uint32_t rgb) const {
+    const std::string& format = back ? BackFormat : ForeFormat;
+    if (Depth == TColourDepth::Sixteen || format.empty()) return std::string();
+    // Direct values below 8 name the eight ANSI colours: such near-blacks
+    // go out as the darkest blue that is not one of them.
+    const int value = Depth == TColourDepth::Direct ? std::max(static_cast<int>(rgb & 0xFFFFFF), 8) : Nearest256(rgb);
+    return WithoutPadding(tiparm(format.c_str(), value));
 }
 
 TTermCaps AnsiTermCaps() {

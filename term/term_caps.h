@@ -4,7 +4,15 @@
 // terminal of the Linux console's and xterm's families understands.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// How many colours beyond the 16 the terminal can be given.
+enum class TColourDepth : std::uint8_t {
+    Sixteen,
+    Indexed256,  // the 256-colour palette
+    Direct,      // any 24-bit colour
+};
 
 struct TTermCaps {
     // The entry was found and drives the terminal.
@@ -27,6 +35,11 @@ struct TTermCaps {
     // terminal has no bright backgrounds).
     std::string Fore[16];
     std::string Back[16];
+    TColourDepth Depth = TColourDepth::Sixteen;
+    // The entry's setaf and setab, which take a colour number (an index of
+    // 256, or 0xRRGGBB where the depth is Direct); empty at Sixteen.
+    std::string ForeFormat;
+    std::string BackFormat;
     std::string Bold;
     std::string Blink;
     std::string Reset;
@@ -45,6 +58,9 @@ struct TTermCaps {
     std::string ScrollUp;
     std::string ScrollDown;
 
+    // The string that sets the foreground (or the background) nearest to
+    // rgb at the entry's depth beyond 16; empty at Sixteen.
+    std::string Colour(bool back, std::uint32_t rgb) const;
     // Cursor to terminal column col, row row (1-based).
     std::string CursorTo(int col, int row) const;
     // Scrolling limited to terminal rows top..bottom (1-based); the cursor

@@ -236,3 +236,12 @@ void TermGuardDisarm(const std::string& plain) {
 }
 
 bool TermGuardArmed() { return ArmedLen > 0; }
+
+TStopSignalsHeld::TStopSignalsHeld() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int sig : StopSignals) sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &Before);
+}
+
+TStopSignalsHeld::~TStopSignalsHeld() { sigprocmask(SIG_SETMASK, &Before, nullptr); }

@@ -14,6 +14,8 @@
 // passed on as terminal events, on which the screen is repainted.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 // Arms the guard. It runs by itself from a static initializer before main in
@@ -49,3 +51,18 @@ void TermGuardArm(const std::string& giveBack, bool altScreen);
 void TermGuardDisarm(const std::string& plain);
 // Whether a give-back text is armed (none went out since it was armed).
 bool TermGuardArmed();
+
+// Holds the stop signals (SIGTSTP, SIGTTIN, SIGTTOU) back for its lifetime,
+// so that a stop never falls inside one write of the picture: the rest of
+// that write would go out after the terminal was given back, onto the
+// shell's screen.
+class TStopSignalsHeld {
+public:
+    TStopSignalsHeld();
+    ~TStopSignalsHeld();
+    TStopSignalsHeld(const TStopSignalsHeld&) = delete;
+    TStopSignalsHeld& operator=(const TStopSignalsHeld&) = delete;
+
+private:
+    sigset_t Before;
+};

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "render/art_canvas.h"
+#include "render/art_format.h"
 #include "render/sauce.h"
+#include "tests/support/art_corpus.h"
 #include "tests/harness/pty_session.h"
 #include "tests/support/sauce_maker.h"
 #include "tests/support/zip_maker.h"
@@ -298,6 +300,103 @@ TEST_P(ViewerBackgrounds, NeverBlink) {
 INSTANTIATE_TEST_SUITE_P(Terminals, ViewerBackgrounds, ::testing::Values("xterm-256color", "linux"),
                          [](const ::testing::TestParamInfo<const char*>& i) {
                              return std::string(i.param) == "linux" ? "linux" : "xterm";
+                         });
+
+// What a terminal of each depth must show for a grid cell, against what it
+// shows: on 16 colours the nearest PC colours (bit 7 as the terminal and
+// the piece allow), on 256 the nearest of the cube and greys. (A direct
+// entry's colours are checked byte for byte in the output tests: the
+// emulator reads its colon form otherwise.)
+std::string CellDifference(const TScreenCell& got, const TGridCell& cell, bool ice, TColourDepth depth,
+                           bool brightBacks) {
+    const TShownCell want = ShownGridCell(cell, ice, depth);
+    // Control bytes go out blank or in the Linux console's picture mode,
+    // which the emulator shows blank.
+    const bool blank = want.Ch == ' ' || want.Ch == 255 || want.Ch < 32 || want.Ch == 127;
+    std::string why;
+    if (!blank && got.Ch != want.Ch) why += "char " + std::to_string(got.Ch) + " not " + std::to_string(want.Ch) + " ";
+    if (want.Fg != NoRgb) {
+        const std::uint32_t fg = Colour256(Nearest256(want.Fg));
+        const std::uint32_t bg = Colour256(Nearest256(want.Bg));
+        const std::uint32_t gotFg = got.FgIndex >= 16 ? Colour256(static_cast<std::uint8_t>(got.FgIndex)) : got.FgRgb;
+        const std::uint32_t gotBg = got.BgIndex >= 16 ? Colour256(static_cast<std::uint8_t>(got.BgIndex)) : got.BgRgb;
+        if (!blank && gotFg != fg) why += "fg " + std::to_string(gotFg) + " not " + std::to_string(fg) + " ";
+        if (gotBg != bg) why += "bg " + std::to_string(gotBg) + " not " + std::to_string(bg) + " ";
+        return why;
+    }
+    const bool high = (want.Attr & 128) != 0;
+    const bool bright = high && ice && brightBacks;
+    const int wantBg = (want.Attr >> 4 & 7) | (bright ? 8 : 0);
+    if (got.Bg != wantBg) why += "bg " + std::to_string(got.Bg) + " not " + std::to_string(wantBg) + " ";
+    if (!blank && got.Fg != (want.Attr & 15)) why += "fg " + std::to_string(got.Fg) + " ";
+    if (got.Blink != (high && !bright)) why += "blink ";
+    return why;
+}
+
+std::string GridDifferences(const TPtySession& s, const TCorpusPiece& p, TColourDepth depth, bool brightBacks) {
+    std::ostringstream out;
+    int count = 0;
+    const int off = p.Width <= s.Options.Cols ? (s.Options.Cols - p.Width) / 2 : 0;
+    for (int r = 0; r < std::min(p.Rows(), s.Options.Rows); ++r)
+        for (int c = 0; c < std::min(p.Width, s.Options.Cols); ++c) {
+            const std::string why = CellDifference(s.Cell(off + c + 1, r + 1),
+                                                   p.Cells[static_cast<std::size_t>(r) * p.Width + c], p.Ice, depth,
+                                                   brightBacks);
+            if (!why.empty() && count++ < 5) out << "(" << c << "," << r << ") " << why << "\n";
+        }
+    if (count == 0) return "";
+    return p.Name + ": " + std::to_string(count) + " cells differ\n" + out.str() + s.ScreenText();
+}
+
+struct TDepthCase {
+    const char* Term;
+    TColourDepth Depth;
+    bool BrightBacks;
+};
+
+class FormatsDraw : public ::testing::TestWithParam<TDepthCase> {};
+
+// Every piece of the corpus opened from the list in turn and drawn cell for
+// cell, its palette or 24-bit colours at the terminal's depth.
+TEST_P(FormatsDraw, EveryPieceCellForCellAtTheTerminalsDepth) {
+    const TDepthCase& c = GetParam();
+    Browser b(80, 25, c.Term);
+    const std::vector<TCorpusPiece> corpus = ArtCorpus();
+    std::vector<std::string> args;
+    for (const TCorpusPiece& p : corpus) args.push_back(b.Write(p.Name, p.Bytes));
+    ASSERT_TRUE(b.Start(args));
+    ASSERT_TRUE(b.S->WaitForText(corpus.back().Name, Wait)) << b.S->ScreenText();
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        const TCorpusPiece& p = corpus[i];
+        b.S->Send(Keys::Enter);
+        // Keys typed while it draws belong to the drawing: the credits key
+        // is pressed until the box with the format's line shows.
+        const TArtFormat format = ArtFormatOf(p.Name, p.Bytes, ReadSauce(p.Bytes));
+        bool box = false;
+        for (int k = 0; k < 40 && !box; ++k) {
+            b.S->Send("i");
+            box = b.S->WaitForText(ArtFormatName(format), 300);
+        }
+        ASSERT_TRUE(box) << p.Name << "\n" << b.S->ScreenText();
+        b.S->Send(" ");
+        ASSERT_TRUE(b.S->WaitUntil([&](const TPtySession& s) { return GridDifferences(s, p, c.Depth, c.BrightBacks).empty(); }, 5000))
+            << GridDifferences(*b.S, p, c.Depth, c.BrightBacks);
+        b.S->Send(Keys::Escape);
+        ASSERT_TRUE(b.S->WaitForText("Enter: draw", Wait)) << b.S->ScreenText();
+        b.S->Send(Keys::Down);
+    }
+    EXPECT_TRUE(b.LeaveList()) << b.S->DescribeStatus() << b.S->ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FormatsDraw,
+                         ::testing::Values(TDepthCase{"linux", TColourDepth::Sixteen, false},
+                                           TDepthCase{"xterm", TColourDepth::Sixteen, true},
+                                           TDepthCase{"xterm-256color", TColourDepth::Indexed256, true}),
+                         [](const ::testing::TestParamInfo<TDepthCase>& i) {
+                             std::string n = i.param.Term;
+                             for (char& ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
                          });
 
 TEST(ArtBrowser, ListsThePackAndALineForEachThingThatCannotBeRead) {

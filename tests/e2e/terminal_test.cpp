@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -627,6 +628,42 @@ TEST(JobControl, InTheBackgroundNothingIsDrawnUntilBroughtForward) {
     EXPECT_TRUE(job.S->Raw());
     ASSERT_TRUE(job.S->Send(Keys::Down));
     EXPECT_TRUE(job.S->WaitUntil([&](const TPtySession& t) { return !Shows(t, ref.Menu); }, 5000));
+    EXPECT_TRUE(job.Leave()) << job.S->DescribeStatus();
+}
+
+// Stopped again and again while the lightbar's wave is drawing, the program
+// leaves nothing of its picture on the shell's screen: every row there is
+// the shell's own (prompts, the command, the job lines), while stopped and
+// after leaving.
+TEST(JobControl, StopsWhileTheWaveDrawsLeaveNothingOnTheShellsScreen) {
+    const TReference& ref = Reference();
+    ShellJob job;
+    ASSERT_TRUE(job.StartAtMenu(ref.Menu)) << job.S->ScreenText();
+    const std::string command = std::string(VESK_BINARY) + " --silent";
+    const auto shellsOwn = [&](const TPtySession& t, std::string& stray) {
+        static const std::regex jobLine(R"(\[1\]\+ +Stopped +.*)");
+        for (int row = 1; row <= 25; ++row) {
+            const std::string line = t.RowText(row);
+            if (line.empty() || line == "$" || line == "$ fg" || line == "$ " + command || line == command ||
+                line == "$ x" || std::regex_match(line, jobLine))
+                continue;
+            stray = "row " + std::to_string(row) + ": '" + line + "'";
+            return false;
+        }
+        return true;
+    };
+    std::string stray;
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE("stop " + std::to_string(round));
+        ASSERT_EQ(kill(job.Vesk, round % 3 == 0 ? SIGTTOU : SIGTSTP), 0);
+        ASSERT_TRUE(job.S->WaitUntil([](const TPtySession& t) { return !t.Raw(); }, ScreenWait));
+        job.Quiet(150);
+        EXPECT_TRUE(shellsOwn(*job.S, stray)) << stray << "\n" << job.S->ScreenText();
+        ASSERT_TRUE(job.S->Send("fg\r"));
+        ASSERT_TRUE(job.S->WaitUntil([&](const TPtySession& t) { return Shows(t, ref.Menu); }, ScreenWait))
+            << job.S->ScreenText();
+        job.S->Pump(40 * round % 200);
+    }
     EXPECT_TRUE(job.Leave()) << job.S->DescribeStatus();
 }
 

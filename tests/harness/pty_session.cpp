@@ -50,6 +50,16 @@ int PcColour(const VTermColor& c) {
     return AnsiToPc[idx & 7] + (idx & 8);
 }
 
+int ColourIndex(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c) || !VTERM_COLOR_IS_INDEXED(&c)) return -1;
+    return c.indexed.idx;
+}
+
+std::uint32_t ColourRgb(const VTermColor& c) {
+    if (!VTERM_COLOR_IS_RGB(&c)) return 0xFFFFFFFF;
+    return static_cast<std::uint32_t>(c.rgb.red) << 16 | static_cast<std::uint32_t>(c.rgb.green) << 8 | c.rgb.blue;
+}
+
 bool SetCloexec(int fd) {
     const int flags = fcntl(fd, F_GETFD);
     return flags >= 0 && fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0;
@@ -295,6 +305,10 @@ TScreenCell TPtySession::Cell(int col, int row) const {
     cell.Blink = vc.attrs.blink != 0;
     const int fg = PcColour(vc.fg);
     const int bg = PcColour(vc.bg);
+    cell.FgIndex = ColourIndex(vc.fg);
+    cell.BgIndex = ColourIndex(vc.bg);
+    cell.FgRgb = ColourRgb(vc.fg);
+    cell.BgRgb = ColourRgb(vc.bg);
     cell.Fg = static_cast<std::uint8_t>(fg >= 0 ? fg : Options.LightTheme ? 0 : 7);
     if (cell.Bold && Options.BoldIsBright) cell.Fg |= 8;
     cell.Bg = static_cast<std::uint8_t>(bg >= 0 ? bg : Options.LightTheme ? 7 : 0);

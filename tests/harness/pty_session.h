@@ -64,6 +64,13 @@ struct TScreenCell {
     std::uint8_t Bg = 0;
     bool Bold = false;
     bool Blink = false;
+    // The colours as the emulator holds them: an index of 256 (-1 for the
+    // default or a colour given as red, green and blue), and the colour in
+    // red, green and blue (0xRRGGBB) where it was given so.
+    int FgIndex = -1;
+    int BgIndex = -1;
+    std::uint32_t FgRgb = 0xFFFFFFFF;
+    std::uint32_t BgRgb = 0xFFFFFFFF;
 
     // The PC attribute byte: Fg in bits 0-3, Bg in bits 4-6, blink in bit 7.
     std::uint8_t Attr() const { return static_cast<std::uint8_t>((Fg & 15) | ((Bg & 7) << 4) | (Blink ? 128 : 0)); }

@@ -293,14 +293,41 @@ TEST_F(OutputTest, ChangingWhatBitSevenShowsSendsItsCellsAgain) {
 
 TEST_F(OutputTest, AWindowPainterFillsTheWholeTerminal) {
     static int calls = 0;
-    Out->WindowPainter = [](std::vector<TCharInfo>& cells, int cols, int rows) {
+    Out->WindowPainter = [](std::vector<TShownCell>& cells, int cols, int rows) {
         ++calls;
-        cells[static_cast<std::size_t>(rows - 1) * cols + cols - 2] = TCharInfo{0x1E, 'w'};
+        cells[static_cast<std::size_t>(rows - 1) * cols + cols - 2] = TShownCell{0x1E, 'w'};
     };
     EXPECT_EQ(Run([] {}), TWrites{Esc("[25;79H") + Esc("[1;33;44m") + "w"});
     EXPECT_EQ(calls, 1);
     Out->WindowPainter = nullptr;
     EXPECT_EQ(Run([] {}), TWrites{Esc("[25;79H") + Esc("[0;37;40m") + " "});
+}
+
+// Cells with colours of their own go out in them on a 256-colour terminal,
+// one pen change a colour, and back to the PC colours after; on 16 colours
+// their attribute alone counts.
+TEST_F(OutputTest, ColoursOfTheirOwnGoOutAtTheTerminalsDepth) {
+    TTermCaps caps = SixteenColourCaps();
+    caps.Depth = TColourDepth::Indexed256;
+    caps.ForeFormat = "\x1b[38;5;%p1%dm";
+    caps.BackFormat = "\x1b[48;5;%p1%dm";
+    Make(caps);
+    Out->WindowPainter = [](std::vector<TShownCell>& cells, int cols, int) {
+        cells[0] = TShownCell{0x1C, 'a', 0xFF0000, 0x000080};
+        cells[1] = TShownCell{0x1C, 'b', 0xFF0000, 0x000080};
+        cells[2] = TShownCell{0x1C, 'c'};
+        cells[static_cast<std::size_t>(cols)] = TShownCell{0x9C, 'd', 0xFF0000, 0x000080};
+    };
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[1;1H") + Esc("[38;5;196;48;5;18m") + "ab" + Esc("[91;44m") + "c" +
+                                  Esc("[2;1H") + Esc("[5;38;5;196;48;5;18m") + "d"});
+    Out->WindowPainter = nullptr;
+    caps.Depth = TColourDepth::Sixteen;
+    Make(caps);
+    Out->WindowPainter = [](std::vector<TShownCell>& cells, int, int) {
+        cells[0] = TShownCell{0x1C, 'a', 0xFF0000, 0x000080};
+    };
+    EXPECT_EQ(Run([] {}), TWrites{Esc("[1;1H") + Esc("[91;44m") + "a"});
+    Out->WindowPainter = nullptr;
 }
 
 TEST_F(OutputTest, MoveCursorClampsAndSendsNothingByItself) {

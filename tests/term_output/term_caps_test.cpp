@@ -108,3 +108,34 @@ TEST(TermCaps, PaddingIsLeftOut) {
 }
 
 }  // namespace
+
+// Colours beyond the 16: the depth the entry offers and the strings that
+// name the nearest colour there; a direct entry's bright eight stay the
+// 90-97 and 100-107, since its numbers from 8 on are 24-bit colours.
+TEST(TermColours, EachEntryNamesTheNearestColourItOffers) {
+    const struct {
+        const char* Term;
+        TColourDepth Depth;
+        std::uint32_t Rgb;
+        const char* Fore;
+        const char* Back;
+    } cases[] = {
+        {"linux", TColourDepth::Sixteen, 0xFF0000, "", ""},
+        {"xterm", TColourDepth::Sixteen, 0xFF0000, "", ""},
+        {"xterm-256color", TColourDepth::Indexed256, 0xFF0000, "\x1b[38;5;196m", "\x1b[48;5;196m"},
+        {"xterm-256color", TColourDepth::Indexed256, 0x7F7F7F, "\x1b[38;5;244m", "\x1b[48;5;244m"},
+        {"xterm-direct", TColourDepth::Direct, 0x123456, "\x1b[38:2::18:52:86m", "\x1b[48:2::18:52:86m"},
+        {"xterm-direct", TColourDepth::Direct, 0x000000, "\x1b[38:2::0:0:8m", "\x1b[48:2::0:0:8m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Term) + " " + std::to_string(c.Rgb));
+        const TTermCaps caps = LoadTermCaps(c.Term);
+        EXPECT_EQ(caps.Depth, c.Depth);
+        EXPECT_EQ(caps.Colour(false, c.Rgb), c.Fore);
+        EXPECT_EQ(caps.Colour(true, c.Rgb), c.Back);
+    }
+    const TTermCaps direct = LoadTermCaps("xterm-direct");
+    EXPECT_EQ(direct.Fore[15], "\x1b[97m");
+    EXPECT_EQ(direct.Back[9], "\x1b[104m");
+    EXPECT_EQ(direct.Fore[1], "\x1b[34m");
+}
