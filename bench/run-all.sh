@@ -23,4 +23,10 @@ for bench in "${benches[@]}"; do
   echo "== $bench"
   "$build/bench/$bench" || { echo "$bench failed" >&2; status=1; }
 done
+
+# The web page in a browser, a script of its own: the built program and the
+# page's npm packages, which hold the browser driver.
+echo "== bench_web_page"
+node "$(dirname "$0")/bench_web_page.mjs" "$build/vesk" "$build/web/node_modules" ||
+  { echo "bench_web_page failed" >&2; status=1; }
 exit "$status"

@@ -35,6 +35,16 @@ TText ScreenText(std::string_view s, std::size_t width) {
 
 TText Column(std::string_view s, std::uint8_t width) { return PadRight(ScreenText(s, width), width, ' '); }
 
+// A path too long for its column keeps its end, the file's own name.
+TText PathColumn(std::string_view path, std::uint8_t width) {
+    if (path.size() <= width) return Column(path, width);
+    return Column(std::string("\xae") + std::string(path.substr(path.size() - width + 1)), width);
+}
+
+constexpr std::uint8_t FileWidth = 26;
+constexpr std::uint8_t TitleWidth = 21;
+constexpr std::uint8_t NameWidth = 11;
+
 std::vector<std::string> DescriptionLines(const std::string& diz) {
     std::vector<std::string> lines;
     std::string line;
@@ -69,8 +79,8 @@ std::uint8_t DrawFrame(const TArtPack& pack) {
                    ScreenText("and " + std::to_string(pack.Problems.size() - ProblemRowsMax) + " more", ListWidth));
     if (!pack.Problems.empty()) ++row;
     ConWriteAt(ListX, row++, HeadingAttr,
-               Column("file", 18) + " " + Column("title", 24) + " " + Column("artist", 12) + " " + Column("group", 12) +
-                   TText("  rows"));
+               Column("file", FileWidth) + " " + Column("title", TitleWidth) + " " + Column("artist", NameWidth) + " " +
+                   Column("group", NameWidth) + TText(" rows"));
     ConWriteAt(1, 25, KeysAttr, "Enter: draw   Esc: leave   in a piece: arrows, PgUp, PgDn, Home, End, i, * + -");
     return row;
 }
@@ -92,12 +102,12 @@ std::string Open(const TArtEntry& e) {
 }  // namespace
 
 TText BrowserRow(const TArtEntry& e) {
-    const std::string base = e.Name.substr(e.Name.find_last_of('/') + 1);
     std::string title = e.Sauce.Title;
+    if (e.Module && title.empty()) title = "(music)";
     if (!e.Drawable && title.empty()) title = e.Problem.empty() ? "(not drawn)" : "(" + e.Problem + ")";
     const std::string rows = e.Drawable ? std::to_string(e.Rows) : "-";
-    return Column(base, 18) + " " + Column(title, 24) + " " + Column(e.Sauce.Author, 12) + " " +
-           Column(e.Sauce.Group, 12) + " " + PadLeft(TText(rows.substr(0, 5)), 5, ' ');
+    return PathColumn(e.Name, FileWidth) + " " + Column(title, TitleWidth) + " " + Column(e.Sauce.Author, NameWidth) +
+           " " + Column(e.Sauce.Group, NameWidth) + " " + PadLeft(TText(rows.substr(0, 4)), 4, ' ');
 }
 
 std::vector<std::string> PackArguments(int argc, char** argv) {

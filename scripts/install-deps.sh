@@ -13,8 +13,8 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           # the package, its man page and their checks; the SSH readers' test
           dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client
           # the web reading room: Boost.Beast and the browser of its tests (the page's font
-          # is fonts-dejavu-core's DejaVu Sans Mono)
-          libboost-dev chromium
+          # is fonts-dejavu-core's DejaVu Sans Mono, cut down to code page 437 by fonttools)
+          libboost-dev chromium python3-fonttools
           # the web serving recipes, read by their programs in the tests
           nginx-light openssl)
 # The page is bundled with npm at build time; a Node.js that came with its own

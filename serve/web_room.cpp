@@ -22,6 +22,7 @@
 #include "shell/music.h"
 #include "engine/resource_store.h"
 #include "serve/web_address.h"
+#include "serve/web_assets.h"
 #include "serve/web_session.h"
 #include "term/term_guard.h"
 
@@ -30,9 +31,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using TErrorCode = boost::system::error_code;
-
-// The page and its gzip form, made from web/ at build time.
-extern const TResourceStore WebPageResources;
 
 namespace {
 
@@ -58,12 +56,11 @@ constexpr char FullPage[] =
     "<body style=\"background:#000;color:#aaa;font:20px monospace;text-align:center;padding-top:20vh\">"
     "<p>full, try later</p></body></html>\n";
 
-// The page needs inline script and style, its font as data, the worklet as
-// a blob and WebAssembly; it talks to this server alone.
+// The page loads its script, font and worklet from here, runs WebAssembly,
+// keeps its style inline and talks to this server alone.
 constexpr char PagePolicy[] =
-    "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval' blob:; style-src 'unsafe-inline'; "
-    "font-src data:; img-src data:; connect-src 'self'; worker-src blob:; base-uri 'none'; form-action 'none'; "
-    "frame-ancestors 'none'";
+    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; font-src 'self'; "
+    "img-src data:; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 std::string_view View(beast::string_view s) { return {s.data(), s.size()}; }
 
@@ -111,6 +108,11 @@ int TrackOfTarget(std::string_view target) {
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), track);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.starts_with("0")) return 0;
     return track >= 1 && track <= IssueTrackCount() ? track : 0;
+}
+
+const std::vector<TWebAsset>& PageAssets() {
+    static const std::vector<TWebAsset> assets = ReadWebAssets(WebPageResources);
+    return assets;
 }
 
 bool AcceptsGzip(const http::request<http::empty_body>& request) {
@@ -182,16 +184,46 @@ public:
         Send(response);
     }
 
-    void SendResource(const http::request<http::empty_body>& request, const TResource& resource, const char* type,
-                      bool gzip) {
-        auto response =
-            std::make_shared<http::response<http::span_body<const char>>>(http::status::ok, request.version());
-        response->set(http::field::content_type, type);
-        if (gzip) response->set(http::field::content_encoding, "gzip");
+    // Built-in bytes. With a tag, a browser that already holds them gets
+    // 304 and no body.
+    void SendResource(const http::request<http::empty_body>& request, const TResource& resource,
+                      std::string_view type, bool gzip, const char* cache, const std::string& tag = {},
+                      bool page = false) {
+        const bool fresh = !tag.empty() && TagMatches(View(request[http::field::if_none_match]), tag);
+        auto response = std::make_shared<http::response<http::span_body<const char>>>(
+            fresh ? http::status::not_modified : http::status::ok, request.version());
+        if (!tag.empty()) response->set(http::field::etag, tag);
+        response->set(http::field::cache_control, cache);
         response->set(http::field::vary, "Accept-Encoding");
+        if (page) {
+            response->set("Content-Security-Policy", PagePolicy);
+            response->set("X-Frame-Options", "DENY");
+        }
         response->keep_alive(request.keep_alive());
+        if (fresh) return Send(response);
+        response->set(http::field::content_type, beast::string_view(type.data(), type.size()));
+        if (gzip) response->set(http::field::content_encoding, "gzip");
         response->body() = {resource.Bytes, resource.Size};
         Send(response);
+    }
+
+    bool SendAsset(const http::request<http::empty_body>& request, std::string_view target, const TReader& reader) {
+        if (target == "/index.html") target = "/";
+        for (const TWebAsset& asset : PageAssets()) {
+            if (asset.Address != target) continue;
+            const bool page = target == "/";
+            if (page && Room.SessionsFull(reader.Key)) {
+                SendText(request, http::status::service_unavailable, FullPage, "text/html; charset=utf-8");
+                return true;
+            }
+            const bool gzip = AcceptsGzip(request);
+            // The page is asked again on every visit; what it loads has its
+            // hash in its address and never changes under it.
+            SendResource(request, gzip ? *asset.Gzip : *asset.Plain, asset.Type, gzip,
+                         page ? "no-cache" : "public, max-age=31536000, immutable", asset.Tag, page);
+            return true;
+        }
+        return false;
     }
 
     void Handle(http::request<http::empty_body> request) {
@@ -210,31 +242,13 @@ public:
         }
         if (request.method() != http::verb::get && !Head)
             return SendText(request, http::status::method_not_allowed, "only GET and HEAD\n");
-        if (target == "/" || target == "/index.html") return SendPage(request, reader);
+        if (SendAsset(request, target, reader)) return;
         if (const int track = TrackOfTarget(target); track > 0) {
             const TResource* module = FindResource(IssueStore(), IssueTrackResource(track));
-            if (module != nullptr) return SendResource(request, *module, "application/octet-stream", false);
+            if (module != nullptr)
+                return SendResource(request, *module, "application/octet-stream", false, "public, max-age=3600");
         }
         SendText(request, http::status::not_found, "not found\n");
-    }
-
-    void SendPage(const http::request<http::empty_body>& request, const TReader& reader) {
-        if (Room.SessionsFull(reader.Key))
-            return SendText(request, http::status::service_unavailable, FullPage, "text/html; charset=utf-8");
-        const bool gzip = AcceptsGzip(request);
-        const TResource* page = FindResource(WebPageResources, gzip ? "pagegz" : "page");
-        if (page == nullptr) return SendText(request, http::status::internal_server_error, "no page\n");
-        auto response =
-            std::make_shared<http::response<http::span_body<const char>>>(http::status::ok, request.version());
-        response->set(http::field::content_type, "text/html; charset=utf-8");
-        response->set("Content-Security-Policy", PagePolicy);
-        response->set(http::field::cache_control, "no-cache");
-        response->set("X-Frame-Options", "DENY");
-        response->set(http::field::vary, "Accept-Encoding");
-        if (gzip) response->set(http::field::content_encoding, "gzip");
-        response->keep_alive(request.keep_alive());
-        response->body() = {page->Bytes, page->Size};
-        Send(response);
     }
 };
 

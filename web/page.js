@@ -1,6 +1,12 @@
 // The reading room's page: an 80 x 25 terminal scaled to the window, joined
 // to a session over the WebSocket at /ws, and the music played here.
+// It runs inside a function of its own (web/build-page.mjs), in strict mode.
 'use strict';
+
+// The music worklet's address, on the page's own script element.
+const WorkletUrl = document.currentScript.dataset.worklet;
+// The worklet is fetched once the first screen's output has rested this long.
+const MusicAfterMs = 300;
 
 const Cols = 80;
 const Rows = 25;
@@ -24,8 +30,8 @@ const encoder = new TextEncoder();
 
 const state = { socket: null, connected: false, retryMs: 1000, retryTimer: 0, waitingForKey: false, sessions: 0 };
 const music = {
-  gesture: false, context: null, node: null, gain: null, want: 0, playing: 0, paused: false, volume: 1, position: 0,
-  cache: new Map(),
+  gesture: false, ready: null, restTimer: 0, context: null, node: null, gain: null, want: 0, playing: 0,
+  paused: false, volume: 1, position: 0, cache: new Map(),
 };
 
 function notice(text) {
@@ -57,18 +63,16 @@ function sendKeys(text) {
   send(encoder.encode(text));
 }
 
-function workletUrl() {
-  const bytes = Uint8Array.from(atob(WorkletSource), (c) => c.charCodeAt(0));
-  return URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
-}
-
-// Browsers let a page make sound only after a gesture: the first key.
-async function startMusicOnGesture() {
-  if (music.gesture) return;
-  music.gesture = true;
-  try {
-    music.context = new AudioContext();
-    await music.context.audioWorklet.addModule(workletUrl());
+// The player, made ahead of the first key so that no key waits for it: the
+// worklet (libopenmpt in WebAssembly, large) is fetched and compiled in the
+// background once the first screen is up, into a context that stays
+// suspended until a gesture allows sound.
+function prepareMusic() {
+  clearTimeout(music.restTimer);
+  if (music.ready) return music.ready;
+  music.context = new AudioContext();
+  music.ready = (async () => {
+    await music.context.audioWorklet.addModule(WorkletUrl);
     music.node = new AudioWorkletNode(music.context, 'libopenmpt-processor', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
     });
@@ -78,11 +82,24 @@ async function startMusicOnGesture() {
     music.gain.gain.value = music.volume;
     music.node.connect(music.gain);
     music.gain.connect(music.context.destination);
-    await music.context.resume();
     playWanted();
-  } catch (err) {
-    console.error('music: ' + (err && err.message ? err.message : err));
-  }
+  })().catch((err) => console.error('music: ' + (err && err.message ? err.message : err)));
+  return music.ready;
+}
+
+// Output came: the player is prepared once it rests.
+function outputCame() {
+  if (music.ready) return;
+  clearTimeout(music.restTimer);
+  music.restTimer = setTimeout(prepareMusic, MusicAfterMs);
+}
+
+// Browsers let a page make sound only after a gesture: the first key.
+function startMusicOnGesture() {
+  if (music.gesture) return;
+  music.gesture = true;
+  prepareMusic();
+  music.context.resume().catch(() => {});
 }
 
 async function playWanted() {
@@ -165,7 +182,10 @@ function connect() {
   };
   socket.onmessage = (e) => {
     if (typeof e.data === 'string') control(e.data);
-    else term.write(new Uint8Array(e.data));
+    else {
+      term.write(new Uint8Array(e.data));
+      outputCame();
+    }
   };
   socket.onclose = (e) => {
     const wasConnected = state.connected;

@@ -426,6 +426,27 @@ TEST(ArtBrowser, ListsThePackAndALineForEachThingThatCannotBeRead) {
     EXPECT_TRUE(b.LeaveList());
 }
 
+// A folder holding a zip holding a 7z holding a piece: the list names it by
+// that path, and Enter draws it cell for cell.
+TEST(ArtBrowser, APieceInsideA7zInsideAZipInsideAFolderListsAndDraws) {
+    Browser b(80, 25);
+    const std::string piece = WithRecord(TallArt(), Credits("deep tower", 80, 60));
+    const std::string inner = MakeArchive("7zip", {{"pier.ans", piece}});
+    fs::create_directories(b.Dir / "shelf" / "box");
+    b.Write("shelf/box/p.zip", MakeZip({{"note.txt", "a note\r\n"}, {"in.7z", inner}}));
+    ASSERT_TRUE(b.Start({(b.Dir / "shelf").string()}));
+    // The first row is lit (its letters wave); the piece is on the second.
+    ASSERT_TRUE(b.S->WaitForText("box/p.zip/in.7z/pier.ans", Wait)) << b.S->ScreenText();
+    EXPECT_TRUE(b.S->WaitForText("deep tower", 1000));
+    b.S->Send(Keys::Down);
+    b.S->Send(Keys::Enter);
+    const TArtCanvas model = ModelOf(piece);
+    ASSERT_TRUE(b.Drawn({model, model.Rows - 25})) << Differences(*b.S, {model, model.Rows - 25});
+    b.S->Send(Keys::Escape);
+    ASSERT_TRUE(b.S->WaitForText("Enter: draw", Wait));
+    EXPECT_TRUE(b.LeaveList());
+}
+
 TEST(ArtBrowser, AnArgumentNamingNothingStillOpensTheMagazine) {
     Browser b(80, 25);
     ASSERT_TRUE(b.Start({(b.Dir / "no-such-pack.zip").string()}));

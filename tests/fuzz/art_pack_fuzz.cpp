@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.FileMax = 1 << 20;
     limits.TotalMax = 4 << 20;
     limits.EntriesMax = 200;
-    const TArtPack p = ReadZipBytes(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.zip", limits);
+    const TArtPack p = ReadArchiveBytes(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.zip", limits);
     FUZZ_CHECK(p.Entries.size() <= limits.EntriesMax);
     FUZZ_CHECK(p.Description.size() <= PackDescriptionMax);
     for (const TArtEntry& e : p.Entries) {

@@ -46,12 +46,12 @@ TEST_F(PackTest, AZipListsItsFilesWithCreditsRowsAndDescription) {
         {"pack/logo.png", "\x89PNG junk"},
         {"pack/readme.txt", "plain words\n"},
     });
-    const TArtPack p = ReadZipBytes(zip, "tide7.zip");
+    const TArtPack p = ReadArchiveBytes(zip, "tide7.zip");
     EXPECT_TRUE(p.Problems.empty()) << p.Problems[0];
     ASSERT_EQ(p.Entries.size(), 5u);  // the folder is no file
     const TArtEntry& harbour = p.Entries[0];
     EXPECT_EQ(harbour.Name, "pack/HARBOUR.ANS");
-    EXPECT_EQ(harbour.Index, 0);
+    EXPECT_EQ(harbour.Members, std::vector<long>{0});
     EXPECT_TRUE(harbour.Drawable);
     EXPECT_EQ(harbour.Sauce.Title, "night harbour");
     EXPECT_EQ(harbour.Sauce.Author, "quill");
@@ -73,7 +73,7 @@ TEST_F(PackTest, MembersPastTheBoundsAreListedUnread) {
     limits.TotalMax = 3 << 20;
     TZipMembers members = {{"bomb.ans", std::string(5 << 20, '\0')}, {"after.ans", "still here\r\n"}};
     for (int i = 0; i < 6; ++i) members.push_back({"fill" + std::to_string(i) + ".ans", std::string(900 << 10, 'x')});
-    const TArtPack p = ReadZipBytes(MakeZip(members), "bomb.zip", limits);
+    const TArtPack p = ReadArchiveBytes(MakeZip(members), "bomb.zip", limits);
     ASSERT_EQ(p.Entries.size(), 8u);
     EXPECT_EQ(p.Entries[0].Problem, "larger than 1 MB: not read");
     EXPECT_FALSE(p.Entries[0].Drawable);
@@ -89,7 +89,7 @@ TEST_F(PackTest, MembersPastTheBoundsAreListedUnread) {
 }
 
 TEST_F(PackTest, TheDefaultBoundStopsAMemberThatExpandsFar) {
-    const TArtPack p = ReadZipBytes(MakeZip({{"zeros.ans", std::string(20 << 20, '\0')}, {"ok.asc", "ok"}}), "z.zip");
+    const TArtPack p = ReadArchiveBytes(MakeZip({{"zeros.ans", std::string(20 << 20, '\0')}, {"ok.asc", "ok"}}), "z.zip");
     ASSERT_EQ(p.Entries.size(), 2u);
     EXPECT_EQ(p.Entries[0].Problem, "larger than 8 MB: not read");
     EXPECT_TRUE(p.Entries[1].Drawable);
@@ -100,7 +100,7 @@ TEST_F(PackTest, PathsThatClimbOutAreOnlyNamesAndNothingIsWritten) {
     fs::create_directories(work);
     const fs::path before = fs::current_path();
     fs::current_path(work);
-    const TArtPack p = ReadZipBytes(
+    const TArtPack p = ReadArchiveBytes(
         MakeZip({{"../../escaped.ans", "x"}, {"/tmp/absolute.ans", "y"}, {"ok\x1b[2Jname.ans", "z"}}), "climb.zip");
     fs::current_path(before);
     ASSERT_EQ(p.Entries.size(), 3u);
@@ -117,7 +117,7 @@ TEST_F(PackTest, TooManyFilesAreCutWithALine) {
     limits.EntriesMax = 50;
     TZipMembers members;
     for (int i = 0; i < 120; ++i) members.push_back({"f" + std::to_string(i) + ".asc", "a"});
-    const TArtPack p = ReadZipBytes(MakeZip(members), "many.zip", limits);
+    const TArtPack p = ReadArchiveBytes(MakeZip(members), "many.zip", limits);
     EXPECT_EQ(p.Entries.size(), 50u);
     ASSERT_EQ(p.Problems.size(), 1u);
     EXPECT_EQ(p.Problems[0], "many.zip: more than 50 files; the rest are not listed");
@@ -126,7 +126,7 @@ TEST_F(PackTest, TooManyFilesAreCutWithALine) {
 TEST_F(PackTest, AHundredThousandFiles) {
     TZipMembers members;
     for (int i = 0; i < 100000; ++i) members.push_back({std::to_string(i), ""});
-    const TArtPack p = ReadZipBytes(MakeZip(members), "huge.zip");
+    const TArtPack p = ReadArchiveBytes(MakeZip(members), "huge.zip");
     EXPECT_EQ(p.Entries.size(), 10000u);
     ASSERT_EQ(p.Problems.size(), 1u);
     EXPECT_EQ(p.Problems[0], "huge.zip: more than 10000 files; the rest are not listed");
@@ -135,13 +135,13 @@ TEST_F(PackTest, AHundredThousandFiles) {
 TEST_F(PackTest, JunkAndDamagedZips) {
     std::string junk;
     for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 251);
-    const TArtPack j = ReadZipBytes(junk, "junk.zip");
+    const TArtPack j = ReadArchiveBytes(junk, "junk.zip");
     EXPECT_TRUE(j.Entries.empty());
     ASSERT_EQ(j.Problems.size(), 1u);
     EXPECT_TRUE(j.Problems[0].starts_with("junk.zip: not a zip archive")) << j.Problems[0];
 
     const std::string whole = MakeZip({{"one.ans", Rows(3)}, {"two.ans", std::string(40000, 'q')}});
-    const TArtPack cut = ReadZipBytes(whole.substr(0, whole.size() / 2), "cut.zip");
+    const TArtPack cut = ReadArchiveBytes(whole.substr(0, whole.size() / 2), "cut.zip");
     ASSERT_GE(cut.Entries.size(), 1u);
     EXPECT_EQ(cut.Entries[0].Name, "one.ans");
     EXPECT_TRUE(cut.Entries[0].Drawable);
@@ -151,14 +151,15 @@ TEST_F(PackTest, JunkAndDamagedZips) {
 TEST_F(PackTest, AFolderListsItsFilesInOrderAndAZipFileOnDiskReadsAgain) {
     Write("b.ans", WithRecord(Rows(2), Credits("second")));
     Write("a.nfo", "info\r\n");
-    Write("sub/deeper.ans", "not listed");
+    Write("sub/deeper.ans", "listed too");
     Write("FILE_ID.DIZ", "folder pack\r\n");
     const TArtPack p = OpenArtPack({Dir.string()});
     EXPECT_TRUE(p.Problems.empty());
-    ASSERT_EQ(p.Entries.size(), 3u);
+    ASSERT_EQ(p.Entries.size(), 4u);
     EXPECT_EQ(p.Entries[0].Name, "FILE_ID.DIZ");
     EXPECT_EQ(p.Entries[1].Name, "a.nfo");
     EXPECT_EQ(p.Entries[2].Sauce.Title, "second");
+    EXPECT_EQ(p.Entries[3].Name, "sub/deeper.ans");
     EXPECT_EQ(p.Description, "folder pack\r\n");
 
     const fs::path zip = Write("pack.zip", MakeZip({{"x.ans", "first"}, {"d/", ""}, {"y.ans", "second one"}}));
@@ -185,6 +186,124 @@ TEST_F(PackTest, FileArgumentsAndOnesThatAreNotThere) {
     EXPECT_FALSE(IsPackArgument((Dir / "missing.ans").string()));
     EXPECT_FALSE(IsPackArgument("--ascii"));
     EXPECT_FALSE(IsPackArgument(""));
+}
+
+// Archives inside folders and archives open as folders of their own, to a
+// depth of three, each piece named by its whole path and read again from it.
+TEST_F(PackTest, ArchivesInsideFoldersAndArchivesOpenAsFolders) {
+    const std::string piece = WithRecord(Rows(3), Credits("deep harbour"));
+    const std::string sevenZip = MakeArchive("7zip", {{"art/piece.ans", piece}, {"tune.xm", "Extended Module: x"}});
+    const std::string tarGz = MakeArchive("ustar", {{"t.asc", "tar text\r\n"}}, "gzip");
+    Write("a/b/pack.zip", MakeZip({{"inner.7z", sevenZip}, {"more.tar.gz", tarGz}, {"top.ans", "top"}}));
+    Write("a/loose.nfo", "loose\r\n");
+    // A link back up is not walked into.
+    fs::create_directory_symlink(Dir / "a", Dir / "a" / "b" / "up");
+    const TArtPack p = OpenArtPack({Dir.string()});
+    EXPECT_TRUE(p.Problems.empty()) << p.Problems[0];
+    std::vector<std::string> names;
+    for (const TArtEntry& e : p.Entries) names.push_back(e.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a/b/pack.zip/inner.7z/art/piece.ans", "a/b/pack.zip/inner.7z/tune.xm",
+                                               "a/b/pack.zip/more.tar.gz/t.asc", "a/b/pack.zip/top.ans",
+                                               "a/loose.nfo"}));
+    ASSERT_EQ(p.Entries.size(), 5u);
+    const TArtEntry& deep = p.Entries[0];
+    EXPECT_TRUE(deep.Drawable);
+    EXPECT_EQ(deep.Sauce.Title, "deep harbour");
+    EXPECT_EQ(deep.Rows, 3);
+    EXPECT_EQ(deep.Members, (std::vector<long>{0, 0}));
+    EXPECT_TRUE(p.Entries[1].Module);
+    EXPECT_FALSE(p.Entries[1].Drawable);
+    std::string bytes, problem;
+    ASSERT_TRUE(ReadArtEntry(deep, bytes, problem)) << problem;
+    EXPECT_EQ(bytes, piece);
+    ASSERT_TRUE(ReadArtEntry(p.Entries[2], bytes, problem)) << problem;
+    EXPECT_EQ(bytes, "tar text\r\n");
+    ASSERT_TRUE(ReadArtEntry(p.Entries[3], bytes, problem)) << problem;
+    EXPECT_EQ(bytes, "top");
+
+    // The same zip named on the command line: its members by their own paths.
+    const TArtPack z = OpenArtPack({(Dir / "a" / "b" / "pack.zip").string()});
+    ASSERT_EQ(z.Entries.size(), 4u);
+    EXPECT_EQ(z.Entries[0].Name, "inner.7z/art/piece.ans");
+}
+
+TEST_F(PackTest, AnArchiveInsideThreeOthersStaysShut) {
+    std::string nested = MakeZip({{"deepest.ans", "four down"}});
+    for (const char* name : {"three.zip", "two.zip", "one.zip"}) nested = MakeZip({{name, nested}, {"here.asc", name}});
+    const TArtPack p = ReadArchiveBytes(nested, "top.zip");
+    std::vector<std::string> names;
+    for (const TArtEntry& e : p.Entries) names.push_back(e.Name + (e.Problem.empty() ? "" : " (" + e.Problem + ")"));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "one.zip/two.zip/three.zip (an archive inside 3 others: not opened)",
+                         "one.zip/two.zip/here.asc",
+                         "one.zip/here.asc",
+                         "here.asc",
+                     }));
+}
+
+// A bomb of archives in archives: every byte read at every depth counts
+// against the one bound of the pack, and no member past the bound of one
+// file is read.
+TEST_F(PackTest, ANestedBombStaysWithinTheBounds) {
+    const std::string zeros(4 << 20, '\0');
+    const std::string inner = MakeZip({{"z1.bin", zeros}, {"z2.bin", zeros}, {"z3.bin", zeros}, {"z4.bin", zeros}});
+    TZipMembers middle;
+    for (int i = 0; i < 10; ++i) middle.push_back({"m" + std::to_string(i) + ".zip", inner});
+    const std::string middleZip = MakeZip(middle);
+    TZipMembers outer;
+    for (int i = 0; i < 10; ++i) outer.push_back({"o" + std::to_string(i) + ".zip", middleZip});
+    outer.push_back({"huge.ans", std::string(64 << 20, '\0')});
+    const std::string bomb = MakeZip(outer);
+    ASSERT_LT(bomb.size(), 4u << 20);  // 1.6 GB packed small
+    TPackLimits limits;
+    limits.TotalMax = 64ull << 20;
+    const TArtPack p = ReadArchiveBytes(bomb, "bomb.zip", limits);
+    std::uint64_t read = 0;
+    std::size_t unread = 0;
+    for (const TArtEntry& e : p.Entries) {
+        if (e.Problem.empty()) read += e.Size;
+        unread += e.Problem == "not read: the pack expands too far";
+        EXPECT_LE(e.Size, limits.FileMax) << e.Name;
+    }
+    EXPECT_LE(read, limits.TotalMax);
+    EXPECT_GT(unread, 0u);
+    EXPECT_LE(p.Entries.size(), limits.EntriesMax);
+    ASSERT_FALSE(p.Problems.empty());
+    EXPECT_TRUE(p.Problems[0].ends_with("expands past 64 MB; later files are not read")) << p.Problems[0];
+}
+
+TEST(ArchiveKinds, ByMarkOrByName) {
+    const struct {
+        const char* Name;
+        std::string Head;
+        const char* Kind;
+    } cases[] = {
+        {"x", "PK\x03\x04rest", "zip"},
+        {"x", std::string("7z\xbc\xaf\x27\x1c", 6), "7z"},
+        {"x", "Rar!\x1a\x07\x01", "rar"},
+        {"x", std::string("\x1f\x00-lh5-abc", 10), "lha"},
+        {"x", "\x60\xea\x10", "arj"},
+        {"x", std::string(257, '\0') + "ustar", "tar"},
+        {"PACK.LZH", "junk", "lha"},
+        {"music.tar.xz", "junk", "tar"},
+        {"old.ARJ", "junk", "arj"},
+        {"piece.ans", "\x1b[0m", nullptr},
+        {"notes.txt", "PK is a word", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* kind = ArchiveKind(c.Name, c.Head);
+        EXPECT_EQ(kind ? std::string(kind) : "none", c.Kind ? std::string(c.Kind) : "none") << c.Name;
+    }
+    for (const char* n : {"a.mod", "B.S3M", "c.xm", "d.it", "e.mptm"}) EXPECT_TRUE(IsModuleName(n)) << n;
+    for (const char* n : {"a.ans", "it", "a.bin"}) EXPECT_FALSE(IsModuleName(n)) << n;
+}
+
+TEST_F(PackTest, AnArjArchiveIsFoundAndLeftShut) {
+    const fs::path arj = Write("old.arj", "\x60\xea junk");
+    const TArtPack p = OpenArtPack({arj.string()});
+    EXPECT_TRUE(p.Entries.empty());
+    ASSERT_EQ(p.Problems.size(), 1u);
+    EXPECT_EQ(p.Problems[0], "old.arj: an ARJ archive, which cannot be opened here");
 }
 
 TEST(ArtNames, TextArtExtensionsInAnyCase) {

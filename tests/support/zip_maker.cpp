@@ -12,10 +12,13 @@ la_ssize_t Collect(archive*, void* data, const void* buf, size_t len) {
 
 }  // namespace
 
-std::string MakeZip(const TZipMembers& members) {
+std::string MakeZip(const TZipMembers& members) { return MakeArchive("zip", members); }
+
+std::string MakeArchive(const char* format, const TZipMembers& members, const char* filter) {
     std::string out;
     archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
+    archive_write_set_format_by_name(a, format);
+    if (filter != nullptr) archive_write_add_filter_by_name(a, filter);
     archive_write_set_bytes_in_last_block(a, 1);
     archive_write_open(a, &out, nullptr, Collect, nullptr);
     for (const auto& [name, bytes] : members) {

@@ -37,10 +37,10 @@ export async function until(fn, ms, step = 50) {
 }
 
 // `vesk --web ADDRESS` with the extra switches; resolves once it says where
-// it listens.
-export function startRoom(vesk, tmp, address = '127.0.0.1:0', switches = []) {
+// it listens. A quiet room's messages (a line a session) go nowhere.
+export function startRoom(vesk, tmp, address = '127.0.0.1:0', switches = [], { quiet = false } = {}) {
   const child = spawn(vesk, ['--web', address, ...switches], {
-    env: { ...process.env, TMPDIR: tmp }, stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, TMPDIR: tmp }, stdio: ['ignore', 'pipe', quiet ? 'ignore' : 'inherit'],
   });
   return new Promise((resolve, reject) => {
     let out = '';

@@ -196,6 +196,8 @@ THttpResult HttpGet(int port, const std::string& target, const std::string& meth
     result.ContentType = std::string(response[http::field::content_type]);
     result.Policy = std::string(response["Content-Security-Policy"]);
     result.Length = std::string(response[http::field::content_length]);
+    result.Cache = std::string(response[http::field::cache_control]);
+    result.Tag = std::string(response[http::field::etag]);
     return result;
 }
 

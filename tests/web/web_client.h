@@ -57,6 +57,8 @@ struct THttpResult {
     std::string ContentType;
     std::string Policy;  // Content-Security-Policy
     std::string Length;  // Content-Length
+    std::string Cache;   // Cache-Control
+    std::string Tag;     // ETag
 };
 THttpResult HttpGet(int port, const std::string& target, const std::string& method = "GET",
                     const std::vector<std::pair<std::string, std::string>>& headers = {});

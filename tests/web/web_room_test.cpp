@@ -63,8 +63,39 @@ TEST_F(WebRoom, ServesThePageTheTracksAndNothingElse) {
     EXPECT_EQ(page.Status, 200);
     EXPECT_EQ(page.ContentType, "text/html; charset=utf-8");
     EXPECT_NE(page.Policy.find("default-src 'none'"), std::string::npos);
-    for (const char* part : {"VeskCp437", "WorkletSource", "CanvasAddon", "new WebSocket"})
-        EXPECT_NE(page.Body.find(part), std::string::npos) << part;
+    EXPECT_EQ(page.Policy.find("unsafe-inline' 'wasm"), std::string::npos) << "inline script allowed";
+    EXPECT_NE(page.Body.find("VeskCp437"), std::string::npos);
+    // What the page loads, at the addresses it names, each with its tag.
+    struct TLoaded {
+        const char* Prefix;
+        const char* Type;
+        const char* Holds;
+    };
+    const TLoaded loaded[] = {
+        {"/assets/script.", "text/javascript; charset=utf-8", "new WebSocket"},
+        {"/assets/font.", "font/ttf", ""},
+        {"/assets/worklet.", "text/javascript; charset=utf-8", "libopenmpt-processor"},
+    };
+    for (const TLoaded& l : loaded) {
+        const std::size_t at = page.Body.find(l.Prefix);
+        ASSERT_NE(at, std::string::npos) << l.Prefix;
+        const std::string address = page.Body.substr(at, page.Body.find('"', at) - at);
+        const THttpResult got = HttpGet(Room.Port, address);
+        EXPECT_EQ(got.Status, 200) << address;
+        EXPECT_EQ(got.ContentType, l.Type) << address;
+        EXPECT_NE(got.Body.find(l.Holds), std::string::npos) << address;
+        EXPECT_EQ(got.Cache, "public, max-age=31536000, immutable") << address;
+        ASSERT_FALSE(got.Tag.empty()) << address;
+        EXPECT_NE(address.find(got.Tag.substr(1, got.Tag.size() - 2)), std::string::npos) << "the tag is the hash";
+        // A browser holding it already gets nothing again.
+        const THttpResult again = HttpGet(Room.Port, address, "GET", {{"If-None-Match", got.Tag}});
+        EXPECT_EQ(again.Status, 304) << address;
+        EXPECT_TRUE(again.Body.empty()) << address;
+        EXPECT_EQ(HttpGet(Room.Port, address, "GET", {{"If-None-Match", "\"other\""}}).Status, 200) << address;
+    }
+    EXPECT_EQ(page.Cache, "no-cache");
+    EXPECT_EQ(HttpGet(Room.Port, "/", "GET", {{"If-None-Match", page.Tag}}).Status, 304);
+    EXPECT_EQ(HttpGet(Room.Port, "/assets/script.0000000000000000.js").Status, 404);
     EXPECT_EQ(HttpGet(Room.Port, "/index.html?from=link").Status, 200);
     for (const char* target : {"/", "/tracks/1"}) {
         const THttpResult head = HttpGet(Room.Port, target, "HEAD");
