@@ -20,6 +20,8 @@
 #include "shell/main_menu.h"
 #include "shell/music.h"
 #include "engine/resource_store.h"
+#include "serve/telnet_options.h"
+#include "serve/telnet_room.h"
 #include "serve/web_room.h"
 #include "shell/work_dir.h"
 #include "render/command_line.h"
@@ -300,6 +302,10 @@ int ProgramMain(int argc, char** argv) {
     if (WebRoomRequested(argc, argv)) {
         NeedIssue();
         return WebRoomMain(argc, argv);
+    }
+    if (TelnetRoomRequested(argc, argv)) {
+        NeedIssue();
+        return TelnetRoomMain(argc, argv);
     }
     try {
         StartUp(argc, argv);

@@ -22,6 +22,11 @@ const TSwitch Switches[] = {
     {"--web-origin", "ORIGIN", "let pages from ORIGIN open sessions (repeatable)"},
     {"--web-proxy", "ADDRESS", "trust X-Forwarded-For from the proxy at ADDRESS"},
     {"--web-host", "NAME", "answer to host name NAME too (repeatable)"},
+    {"--telnet", "[ADDR:]PORT", "serve telnet and BBS callers (127.0.0.1:2323)"},
+    {"--telnet-callers", "N", "telnet calls at once, in all (200)"},
+    {"--telnet-per-address", "N", "telnet calls at once from one address (4)"},
+    {"--telnet-idle", "SECONDS", "end a call without a key this long (900)"},
+    {"--telnet-time", "SECONDS", "end every call after this long (3600)"},
     {"--help", "", "this text (on a terminal, the issue's help)"},
     {"--version", "", "print the version and end"},
 };

@@ -16,7 +16,10 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           # is fonts-dejavu-core's DejaVu Sans Mono, cut down to code page 437 by fonttools)
           libboost-dev chromium python3-fonttools
           # the web serving recipes, read by their programs in the tests
-          nginx-light openssl)
+          nginx-light openssl
+          # the telnet room's protocol library, and the telnet clients of its tests
+          # (telnet-ssl is Debian's netkit telnet; putty runs under Xvfb)
+          libtelnet-dev zlib1g-dev telnet-ssl putty)
 # The page is bundled with npm at build time; a Node.js that came with its own
 # npm (as from a vendor's package) is kept, Debian's pair is added otherwise.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

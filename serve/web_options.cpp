@@ -4,38 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+
+#include "serve/room_listener.h"
 
 namespace {
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-bool ReadNumber(const std::string& text, long low, long high, long& value) {
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && p == end && value >= low && value <= high;
-}
-
-// "[ADDR:]PORT", "[V6]:PORT" or "ADDR:PORT".
-bool ReadListenAddress(const std::string& text, TWebOptions& options) {
-    std::string port = text;
-    std::string address;
-    const std::size_t colon = text.rfind(':');
-    if (colon != std::string::npos) {
-        address = text.substr(0, colon);
-        port = text.substr(colon + 1);
-        if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
-            address = address.substr(1, address.size() - 2);
-        if (address.empty() || address.find_first_of("[]/ ") != std::string::npos) return false;
-    }
-    long value = 0;
-    if (!ReadNumber(port, 0, 65535, value)) return false;
-    options.Port = static_cast<std::uint16_t>(value);
-    if (!address.empty()) options.Address = address;
-    return true;
 }
 
 struct TCountSwitch {
@@ -65,7 +41,7 @@ std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args,
         const std::string name = Lower(args[i]);
         const bool hasValue = i + 1 < args.size() && !args[i + 1].starts_with("-");
         if (name == "--web") {
-            if (hasValue && !ReadListenAddress(args[++i], options)) {
+            if (hasValue && !ReadListenAddress(args[++i], options.Address, options.Port)) {
                 error = "--web takes [ADDR:]PORT, not " + args[i];
                 return std::nullopt;
             }
@@ -95,7 +71,7 @@ std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args,
             for (const TCountSwitch& s : CountSwitches) {
                 if (name != s.Name) continue;
                 long value = 0;
-                if (!hasValue || !ReadNumber(args[i + 1], s.Low, s.High, value)) {
+                if (!hasValue || !ReadCount(args[i + 1], s.Low, s.High, value)) {
                     error = std::string(s.Name) + " takes a number from " + std::to_string(s.Low) + " to " +
                             std::to_string(s.High);
                     return std::nullopt;

@@ -1,7 +1,6 @@
 #include "serve/web_room.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -21,6 +20,8 @@
 #include "shell/issue.h"
 #include "shell/music.h"
 #include "engine/resource_store.h"
+#include "serve/room_listener.h"
+#include "serve/session_process.h"
 #include "serve/web_address.h"
 #include "serve/web_assets.h"
 #include "serve/web_session.h"
@@ -293,39 +294,6 @@ public:
     }
 };
 
-void RaiseFileLimit() {
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-}
-
-std::string SessionBase() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
-    if (base.back() != '/') base += '/';
-    return base;
-}
-
-std::optional<tcp::acceptor> Listen(asio::io_context& io, const TWebOptions& options, std::string& error) {
-    TErrorCode ec;
-    tcp::resolver resolver(io);
-    const auto found = resolver.resolve(options.Address, std::to_string(options.Port),
-                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
-    if (ec || found.empty()) {
-        error = ec ? ec.message() : "no such address";
-        return std::nullopt;
-    }
-    tcp::acceptor acceptor(io);
-    const tcp::endpoint endpoint = *found.begin();
-    if (acceptor.open(endpoint.protocol(), ec) || acceptor.set_option(tcp::acceptor::reuse_address(true), ec) ||
-        acceptor.bind(endpoint, ec) || acceptor.listen(asio::socket_base::max_listen_connections, ec)) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    return acceptor;
-}
-
 }  // namespace
 
 int WebRoomMain(int argc, char** argv) {
@@ -348,16 +316,13 @@ int WebRoomMain(int argc, char** argv) {
     if (const int stale = RemoveStaleSessionDirs(room.SessionBase); stale > 0)
         std::fprintf(stderr, "vesk: removed %d session director%s left by a room that is gone\n", stale,
                      stale == 1 ? "y" : "ies");
-    std::optional<tcp::acceptor> acceptor = Listen(room.Io, room.Options, error);
+    std::optional<tcp::acceptor> acceptor = Listen(room.Io, room.Options.Address, room.Options.Port, error);
     if (!acceptor) {
         std::fprintf(stderr, "vesk: cannot listen on %s port %u: %s\n", room.Options.Address.c_str(), room.Options.Port,
                      error.c_str());
         return 1;
     }
-    const tcp::endpoint local = acceptor->local_endpoint();
-    const std::string host =
-        local.address().is_v6() ? "[" + local.address().to_string() + "]" : local.address().to_string();
-    std::printf("vesk: reading room at http://%s:%u/\n", host.c_str(), local.port());
+    std::printf("vesk: reading room at http://%s/\n", ListenPlace(*acceptor).c_str());
     std::fflush(stdout);
     auto listener = std::make_shared<TListener>(room, std::move(*acceptor));
     listener->Accept();

@@ -1,12 +1,8 @@
 #include "serve/web_session.h"
 
-#include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +25,7 @@
 
 #include "serve/frame_watch.h"
 #include "serve/music_cue.h"
+#include "serve/session_process.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -51,8 +48,9 @@ constexpr auto WriteStall = std::chrono::seconds(20);
 constexpr int SocketSendBuffer = 128 * 1024;
 // Without a frame (or an answer to a ping) in this time the link is dead.
 constexpr auto LinkTimeout = std::chrono::seconds(40);
-// A hung-up process gets this long to leave by itself before it is killed.
-constexpr auto Linger = std::chrono::seconds(2);
+// The switches of a web reader's process: UTF-8 out (the page's terminal),
+// no saving, the music played by the page.
+const std::vector<std::string> ReaderSwitches = {"--utf8", "--no-save", "--music-cues"};
 constexpr auto ReapPoll = std::chrono::milliseconds(20);
 constexpr int MaxWarnSeconds = 60;
 constexpr int MinCols = 20, MaxCols = 400, MinRows = 5, MaxRows = 200;
@@ -61,51 +59,6 @@ constexpr char FullText[] = "full, try later";
 // room started later knows which directories are a room's and whose.
 constexpr char RoomMark[] = ".vesk-room";
 constexpr char SessionDirPrefix[] = "vesk-web.";
-
-struct TLimit {
-    int Resource;
-    rlim_t Soft;
-    rlim_t Hard;
-};
-
-// What one reader's process may take: no core files, no large files, few
-// descriptors, bounded processor time and, without sanitizers (whose shadow
-// memory needs terabytes of address space), bounded memory.
-constexpr TLimit ProcessLimits[] = {
-    {RLIMIT_CORE, 0, 0},
-    {RLIMIT_FSIZE, 16 << 20, 16 << 20},
-    {RLIMIT_NOFILE, 64, 64},
-    {RLIMIT_CPU, 600, 610},
-#if !defined(__SANITIZE_ADDRESS__)
-    {RLIMIT_AS, 512 << 20, 512 << 20},
-#endif
-};
-
-// The session's process: the reader's terminal on the pty, a clean
-// environment, its own directory for temporary files, the limits above. It
-// runs with the switches of a web reader: UTF-8 out (the page's terminal),
-// no saving, the music played by the page.
-// Signals are held from before the fork: a handler of the room's run in the
-// child (a hangup as the pty is set up, say) would report the signal to the
-// room itself.
-[[noreturn]] void RunReaderProcess(const std::string& name, const std::vector<std::string>& env) {
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    close_range(3, ~0U, 0);
-    for (const TLimit& limit : ProcessLimits) {
-        const rlimit value{limit.Soft, limit.Hard};
-        setrlimit(limit.Resource, &value);
-    }
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    char* const argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("--utf8"), const_cast<char*>("--no-save"),
-                          const_cast<char*>("--music-cues"), nullptr};
-    execve("/proc/self/exe", argv, envp.data());
-    _exit(127);
-}
 
 std::string CueMessage(const TMusicCue& cue) {
     switch (cue.Kind) {
@@ -239,17 +192,6 @@ bool TWebRoomState::SessionsFull(const std::string& key) const {
     return Sessions >= Options.MaxReaders || (from != SessionsFrom.end() && from->second >= Options.MaxPerAddress);
 }
 
-TCountSlot::TCountSlot(int& total, std::map<std::string, int>& byAddress, std::string address)
-    : Total(total), ByAddress(byAddress), Address(std::move(address)) {
-    ++Total;
-    ++ByAddress[Address];
-}
-
-TCountSlot::~TCountSlot() {
-    --Total;
-    if (--ByAddress[Address] <= 0) ByAddress.erase(Address);
-}
-
 class TWebSession : public std::enable_shared_from_this<TWebSession> {
 public:
     TWebRoomState& Room;
@@ -257,8 +199,7 @@ public:
     std::string Address;
     TCountSlot Slot;
     asio::posix::stream_descriptor Pty;
-    pid_t Child = -1;
-    std::string Dir;
+    TSessionProcess Process;
     TMusicCueFilter Cues;
     std::array<char, PtyChunk> PtyBuffer{};
     std::deque<TOutFrame> Outbox;
@@ -279,11 +220,7 @@ public:
         Room.Live.insert(this);
     }
 
-    ~TWebSession() {
-        Room.Live.erase(this);
-        KillNow();
-        RemoveDir();
-    }
+    ~TWebSession() { Room.Live.erase(this); }
 
     void Start(http::request<http::empty_body> request) {
         TErrorCode ignored;
@@ -302,35 +239,17 @@ public:
     }
 
     bool Spawn() {
-        std::string dir = Room.SessionBase + SessionDirPrefix + "XXXXXX";
-        if (mkdtemp(dir.data()) == nullptr) return false;
-        Dir = dir;
-        if (std::FILE* mark = std::fopen((Dir + "/" + RoomMark).c_str(), "we")) {
+        // VESK_SERVED marks a served reader, whose reading places are not kept
+        // across sessions.
+        const std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                              "PATH=/usr/bin:/bin", "VESK_SERVED=web"};
+        const int master = Process.Start(Room.SessionBase, SessionDirPrefix, Room.ProgramName, ReaderSwitches, env,
+                                         winsize{25, 80, 0, 0});
+        if (master < 0) return false;
+        if (std::FILE* mark = std::fopen((Process.Dir + "/" + RoomMark).c_str(), "we")) {
             std::fputs(Room.Identity.c_str(), mark);
             std::fclose(mark);
         }
-        // VESK_SERVED marks a served reader, whose reading places are not kept
-        // across sessions.
-        const std::vector<std::string> env = {
-            "TERM=xterm-256color", "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",  "TMPDIR=" + Dir,
-            "HOME=" + Dir,         "PATH=/usr/bin:/bin", "VESK_SERVED=web",
-        };
-        winsize size{25, 80, 0, 0};
-        int master = -1;
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        sigprocmask(SIG_BLOCK, &all, &before);
-        const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            RunReaderProcess(Room.ProgramName, env);
-        }
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        if (pid < 0) return false;
-        Child = pid;
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         Pty.assign(master);
         return true;
     }
@@ -444,12 +363,12 @@ public:
         IdleTimer.cancel();
         TErrorCode ignored;
         Pty.close(ignored);
-        if (Child > 0) {
-            kill(-Child, SIGHUP);
-            ReapDeadline = std::chrono::steady_clock::now() + Linger;
+        if (Process.Pid > 0) {
+            Process.Signal(SIGHUP);
+            ReapDeadline = std::chrono::steady_clock::now() + ProcessLinger;
             PollReap();
         } else {
-            RemoveDir();
+            Process.RemoveDir();
         }
         std::fprintf(stderr, "vesk: session for %s ended\n", Address.c_str());
         if (!Writing) CloseWs();
@@ -461,32 +380,10 @@ public:
     }
 
     void PollReap() {
-        int status = 0;
-        const pid_t r = waitpid(Child, &status, WNOHANG);
-        if (r == Child || (r < 0 && errno == ECHILD)) {
-            Child = -1;
-            RemoveDir();
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= ReapDeadline) return KillNow(), RemoveDir();
+        if (Process.Reaped()) return Process.RemoveDir();
+        if (std::chrono::steady_clock::now() >= ReapDeadline) return Process.KillNow(), Process.RemoveDir();
         ReapTimer.expires_after(ReapPoll);
         ReapTimer.async_wait([self = shared_from_this()](TErrorCode) { self->PollReap(); });
-    }
-
-    void KillNow() {
-        if (Child <= 0) return;
-        kill(-Child, SIGKILL);
-        kill(Child, SIGKILL);
-        int status = 0;
-        waitpid(Child, &status, 0);
-        Child = -1;
-    }
-
-    void RemoveDir() {
-        if (Dir.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(Dir, ignored);
-        Dir.clear();
     }
 };
 
@@ -546,23 +443,11 @@ int RemoveStaleSessionDirs(const std::string& base) {
 }
 
 void EndAllWebSessions(TWebRoomState& room) {
-    const std::vector<TWebSession*> live(room.Live.begin(), room.Live.end());
-    for (TWebSession* s : live) {
+    std::vector<TSessionProcess*> processes;
+    for (TWebSession* s : room.Live) {
         TErrorCode ignored;
         s->Pty.close(ignored);
-        if (s->Child > 0) kill(-s->Child, SIGHUP);
+        processes.push_back(&s->Process);
     }
-    const auto deadline = std::chrono::steady_clock::now() + Linger;
-    for (TWebSession* s : live) {
-        while (s->Child > 0 && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(s->Child, &status, WNOHANG) != 0) {
-                s->Child = -1;
-                break;
-            }
-            usleep(10000);
-        }
-        s->KillNow();
-        s->RemoveDir();
-    }
+    EndSessionProcesses(processes);
 }

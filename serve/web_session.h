@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "serve/count_slot.h"
 #include "serve/web_options.h"
 
 class TWebSession;
@@ -44,21 +45,6 @@ struct TWebRoomState {
 struct TReader {
     std::string Address;
     std::string Key;
-};
-
-// Holds one place in a count in all and one in a count per address, for as
-// long as it lives.
-class TCountSlot {
-public:
-    TCountSlot(int& total, std::map<std::string, int>& byAddress, std::string address);
-    ~TCountSlot();
-    TCountSlot(const TCountSlot&) = delete;
-    TCountSlot& operator=(const TCountSlot&) = delete;
-
-private:
-    int& Total;
-    std::map<std::string, int>& ByAddress;
-    std::string Address;
 };
 
 // A text frame from the page: {"cols":C,"rows":R} sets the window size.

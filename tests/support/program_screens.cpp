@@ -16,7 +16,7 @@ const std::vector<std::string> HelpLines = {
     "  --silent        : no music for you :p",
     "  --ascii         : no special chars for you, only ascii chars",
     "",
-    "  your own BBS - localhost:2323",
+    "  --telnet        : your own BBS, telnet localhost 2323",
     "",
 };
 

@@ -17,36 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/room_process.h"
+
 struct VTerm;
 struct VTermScreen;
 
-class TWebRoomProcess {
+// The room as `vesk --web 127.0.0.1:0` with the extra switches.
+class TWebRoomProcess : public TRoomProcess {
 public:
-    std::string TmpDir;  // the room's TMPDIR, where sessions keep their directories
-    int Port = 0;
-    pid_t Pid = -1;
-    std::string Error;
-
-    TWebRoomProcess() = default;
-    ~TWebRoomProcess();
-    TWebRoomProcess(const TWebRoomProcess&) = delete;
-    TWebRoomProcess& operator=(const TWebRoomProcess&) = delete;
-
-    // Starts `vesk --web 127.0.0.1:0` with the extra switches (in TmpDir
-    // when it is set, else in a new one); false (and Error) when it does not
-    // say where it listens within five seconds.
-    bool Start(const std::string& vesk, const std::vector<std::string>& switches = {});
-    // SIGTERM, then the exit status (-1 when it had to be killed).
-    int Stop();
-    bool Running() const;
-    // Entries left in TmpDir.
-    std::vector<std::string> Leftovers() const;
-    // Waits until TmpDir is empty; false after timeoutMs.
-    bool WaitNoLeftovers(int timeoutMs) const;
-    // The room's resident memory in KiB.
-    long RssKib() const;
-    // The vesk processes of the sessions (children of the room).
-    std::vector<pid_t> Sessions() const;
+    bool Start(const std::string& vesk, const std::vector<std::string>& switches = {}) {
+        return TRoomProcess::Start(vesk, {"--web", "127.0.0.1:0"}, switches);
+    }
 };
 
 // One HTTP exchange on a fresh connection: the status and body, or status
