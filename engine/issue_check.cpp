@@ -578,6 +578,33 @@ std::vector<TIssueFault> CheckScreen(const TFolderFile& file, int rows) {
     return faults.Faults;
 }
 
+// The MCI codes of a line of text, found as the viewer's writer finds its
+// colour codes: the 1-based column of each and its two letters.
+class TTextMci : public TEscSinkBase {
+public:
+    void Text(unsigned char) {}
+    void Control(unsigned char) {}
+    void Mci(unsigned char x, unsigned char y) { Found.push_back({At - 2, std::string{char(x), char(y)}}); }
+
+    struct TCode {
+        std::size_t Column;
+        std::string Letters;
+    };
+    std::vector<TCode> Found;
+    std::size_t At = 0;  // the 1-based column of the byte being read, the second after the "|"
+};
+
+std::vector<TTextMci::TCode> TextMciCodes(std::string_view line) {
+    TEscParser parser(TEscSyntax{false, TPipeRule::Writer, true});
+    TTextMci sink;
+    for (std::size_t i = 0; i < line.size();) {
+        sink.At = i + 1;
+        i = i + 1 - parser.Feed(static_cast<unsigned char>(line[i]), sink);
+    }
+    parser.Finish(sink);
+    return sink.Found;
+}
+
 std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
     TFileFaults faults(file.FileName);
     const std::string_view s = file.Bytes;
@@ -604,6 +631,11 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
             if (c == '|' && PipeNumber(text, i) == -1)
                 faults.Add(line, "pipe code |" + std::string(text.substr(i + 1, 2)) + " is outside 00-23", i + 1);
         }
+        for (const TTextMci::TCode& code : TextMciCodes(text))
+            faults.Add(line,
+                       "|" + code.Letters +
+                           " is a screen code (MCI); a text shows it as it stands, only menu screens act on it",
+                       code.Column);
         start = end + 1;
         ++line;
     }

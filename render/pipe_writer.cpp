@@ -76,6 +76,18 @@ void WritePiped(TOutput& out, const TText& s, TPipeRule rule, bool mci) {
     EscFeed(parser, s.View(), sink);
 }
 
+// At (col, row) in attr; the attribute and cursor from before come back.
+void WritePipedAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s, bool mci) {
+    const std::uint8_t oldAttr = ConGetAttr();
+    const std::uint8_t oldCol = ConCol();
+    const std::uint8_t oldRow = ConRow();
+    ConGoto(col, row);
+    ConSetAttr(attr);
+    WritePiped(*Screen, s, TPipeRule::Writer, mci);
+    ConSetAttr(oldAttr);
+    ConGoto(oldCol, oldRow);
+}
+
 }  // namespace
 
 bool ConMciCode(const TText& code) {
@@ -85,14 +97,11 @@ bool ConMciCode(const TText& code) {
 }
 
 void ConWritePiped(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
-    const std::uint8_t oldAttr = ConGetAttr();
-    const std::uint8_t oldCol = ConCol();
-    const std::uint8_t oldRow = ConRow();
-    ConGoto(col, row);
-    ConSetAttr(attr);
-    WritePiped(*Screen, s, TPipeRule::Writer, true);
-    ConSetAttr(oldAttr);
-    ConGoto(oldCol, oldRow);
+    WritePipedAt(col, row, attr, s, true);
+}
+
+void ConWritePipedText(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
+    WritePipedAt(col, row, attr, s, false);
 }
 
 void PutPiped(TOutput& out, const TText& s) { WritePiped(out, s, TPipeRule::Output, false); }

@@ -6,7 +6,7 @@
 void WriteAt(int col, int row, int attr, const TText& s) { ConWriteAt(Narrow8(col), Narrow8(row), Narrow8(attr), s); }
 
 void WritePipedAt(int col, int row, int attr, const TText& s) {
-    ConWritePiped(Narrow8(col), Narrow8(row), Narrow8(attr), s);
+    ConWritePipedText(Narrow8(col), Narrow8(row), Narrow8(attr), s);
 }
 
 void GotoAt(int col, int row) { ConGoto(Narrow8(col), Narrow8(row)); }
