@@ -209,7 +209,7 @@ void ShowHelpText() {
     // Written on the shell's screen once the terminal is given back, so it
     // stays readable after the program ends.
     Screen->Close(LinesText(Issue.HelpText));
-    std::exit(0);
+    throw TProgramEnd{0};
 }
 
 void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
@@ -289,7 +289,9 @@ int PrintPlainText(TPlainText what) {
 
 }  // namespace
 
-int ProgramMain(int argc, char** argv) {
+namespace {
+
+int RunProgram(int argc, char** argv) {
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     if (NewIssueRequested(argc, argv)) return NewIssueMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
@@ -331,4 +333,15 @@ int ProgramMain(int argc, char** argv) {
     }
     Shutdown(CreditsText());
     return 0;
+}
+
+}  // namespace
+
+// The one way out: every end of the program comes back here.
+int ProgramMain(int argc, char** argv) {
+    try {
+        return RunProgram(argc, argv);
+    } catch (const TProgramEnd& end) {
+        return end.Status;
+    }
 }

@@ -35,7 +35,7 @@ struct TLeaveProgram {};
 void StartUp(int argc, char** argv);
 
 // Gives the terminal back with the help text on the shell's screen and ends
-// the program with exit status 0.
+// the program with exit status 0 (TProgramEnd).
 [[noreturn]] void ShowHelpText();
 
 // The lines left on the shell's screen after the program.

@@ -61,7 +61,7 @@ void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& f
     std::string text;
     for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
-    std::exit(2);
+    throw TProgramEnd{2};
 }
 
 TText ScreenName(const std::string& screen) {

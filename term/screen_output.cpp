@@ -167,17 +167,9 @@ TOutput::~TOutput() {
     SetTerminalRaw(false);
 }
 
+// An output that writes nothing leaves the terminal's settings alone too.
 void TOutput::SetTerminalRaw(bool on) {
-    if (!on) {
-        tcsetattr(STDOUT_FILENO, TCSANOW, &SavedTerm);
-        return;
-    }
-    if (tcgetattr(STDOUT_FILENO, &SavedTerm) != 0) return;
-    termios raw = SavedTerm;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+    if (Enabled) TermGuardSetRaw(on);
 }
 
 // "\e(U" makes the Linux console in 8-bit mode show bytes as code page 437;

@@ -78,7 +78,6 @@ using TWindowPainter = void (*)(std::vector<TShownCell>& cells, int cols, int ro
 // with it.
 class TOutput : public TCanvas {
 public:
-    termios SavedTerm{};
     TTermCaps Caps;
     unsigned char PipeMark = '|';
     // While false, nothing is written.

@@ -778,13 +778,11 @@ TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
     expected.c_cc[VMIN] = 1;
     expected.c_cc[VTIME] = 0;
     const bool rawAsExpected = SameSettings(raw, expected);
-    const bool saved = SameSettings(out->SavedTerm, Before);
     out.reset();
     const termios after = Now();
     const std::string sent = ReadMaster();
 
     EXPECT_TRUE(rawAsExpected);
-    EXPECT_TRUE(saved);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
