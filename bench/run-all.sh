@@ -11,6 +11,7 @@ benches=(
   bench_bar
   bench_idle
   bench_view
+  bench_pager
   bench_art
   bench_search
   bench_ssh_readers

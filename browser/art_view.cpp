@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint16_t PauseMs = 6;
 constexpr int PanStep = 8;
+// Without pauses the keys are looked at once per this many bytes: a look
+// costs system calls, and the canvas takes this much in one to two milliseconds.
+constexpr std::size_t KeyLookMask = 64 * 1024 - 1;
 
 TArtView* Shown = nullptr;
 
@@ -149,7 +152,7 @@ void TArtView::DrawGrid(std::int32_t& speed) {
         ++GridShown;
         // A pause where the cell's two byte positions reach a multiple of speed.
         const bool pause = speed > 0 && (2 * GridShown) % static_cast<std::size_t>(speed) < 2;
-        if (!pause && (GridShown & 127) != 0) continue;
+        if (!pause && (GridShown & (KeyLookMask / 2)) != 0) continue;
         if (SpeedKeysStop(speed)) break;
         if (pause) {
             Follow();
@@ -167,7 +170,7 @@ void TArtView::Draw(std::int32_t& speed) {
         for (std::size_t i = 0; i < art.size() && !Canvas.Ended; ++i) {
             Canvas.Feed(static_cast<unsigned char>(art[i]));
             const bool pause = speed > 0 && (i + 1) % static_cast<std::size_t>(speed) == 0;
-            if (!pause && (i & 255) != 0) continue;
+            if (!pause && (i & KeyLookMask) != 0) continue;
             if (SpeedKeysStop(speed)) break;
             if (pause) {
                 Follow();

@@ -175,6 +175,23 @@ bool SetVolume(Player& p, std::int32_t volume) {
     return true;
 }
 
+std::int32_t IsActive(Player& p) {
+    if (!p.ready || p.song.module == nullptr) return BassActiveStopped;
+    if (p.paused) return BassActivePaused;
+    return p.playback.Running() && !p.playback.ended ? BassActivePlaying : BassActiveStopped;
+}
+
+// The thread is halted and goes on at once, as for the volume, so that it
+// never renders while the song changes.
+bool SetLoop(Player& p, std::int32_t loop) {
+    if (!p.ready || p.song.module == nullptr) return false;
+    bool going = p.playback.Running() && !p.paused && !p.playback.ended;
+    p.playback.Halt();
+    bool set = p.song.SetLoop(loop != 0);
+    if (going) p.playback.Continue(p.song);
+    return set;
+}
+
 // A song of its own, loaded without loop: the one playing is not touched,
 // and no Init is needed.
 std::int32_t LengthOf(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length) noexcept {
@@ -229,6 +246,12 @@ PLAYER_EXPORT int BASSMOD_SetVolume(std::int32_t volume) {
 
 PLAYER_EXPORT std::int32_t BASSMOD_GetVolume(void) {
     return player::LockedValue([](player::Player& p) { return p.ready ? p.playback.volume : -1; });
+}
+
+PLAYER_EXPORT std::int32_t BASSMOD_MusicIsActive(void) { return player::LockedValue(player::IsActive); }
+
+PLAYER_EXPORT int BASSMOD_MusicSetLoop(std::int32_t loop) {
+    return player::Locked([&](player::Player& p) { return player::SetLoop(p, loop); });
 }
 
 PLAYER_EXPORT std::int32_t BASSMOD_MusicGetLength(std::int32_t mem, const char* file, std::int32_t offset,

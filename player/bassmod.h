@@ -20,6 +20,11 @@ inline constexpr std::int32_t BassMusicRamp = 2;
 inline constexpr std::int32_t BassMusicLoop = 4;
 inline constexpr std::int32_t BassMusicInert = 256 | 512;
 
+// What BASSMOD_MusicIsActive says of the loaded module.
+inline constexpr std::int32_t BassActiveStopped = 0;
+inline constexpr std::int32_t BassActivePlaying = 1;
+inline constexpr std::int32_t BassActivePaused = 3;
+
 extern "C" {
 // device: BassDefaultDevice or BassNoSoundDevice. Returns nonzero when the
 // player is ready.
@@ -48,6 +53,14 @@ std::int32_t BASSMOD_MusicGetPosition(void);
 int BASSMOD_SetVolume(std::int32_t volume);
 // The volume in percent, or -1 before Init.
 std::int32_t BASSMOD_GetVolume(void);
+// BassActivePlaying while the loaded module plays, BassActivePaused while
+// it is paused, BassActiveStopped when none plays: none is loaded or
+// started, or one that does not loop has played to its end and been heard.
+std::int32_t BASSMOD_MusicIsActive(void);
+// Whether the loaded module starts again from its restart position when it
+// ends (nonzero) or ends there (0), from the pass it is in on; playing goes
+// on unbroken. Nonzero on success.
+int BASSMOD_MusicSetLoop(std::int32_t loop);
 // The length of one pass of the module in milliseconds (no loop), or -1 when it cannot be loaded.
 // mem 0: file is a path; otherwise file points at length bytes in memory.
 std::int32_t BASSMOD_MusicGetLength(std::int32_t mem, const char* file, std::int32_t offset, std::int32_t length);
@@ -66,3 +79,5 @@ using TBassMusicGetPosition = std::int32_t (*)();
 using TBassSetVolume = int (*)(std::int32_t);
 using TBassGetVolume = std::int32_t (*)();
 using TBassMusicGetLength = std::int32_t (*)(std::int32_t, const char*, std::int32_t, std::int32_t);
+using TBassMusicIsActive = std::int32_t (*)();
+using TBassMusicSetLoop = int (*)(std::int32_t);

@@ -98,7 +98,9 @@ void Play(Playback& p, Song& song, std::int32_t volume) {
         Publish(p, song, paced ? pacer.Ahead() : out->Queued());
         if (!ok) return;
     }
-    if (out != nullptr && !p.stop.Raised()) out->Finish(p.stop);
+    if (p.stop.Raised()) return;
+    if (out != nullptr) out->Finish(p.stop);
+    if (!p.stop.Raised()) p.ended = true;
 }
 
 }  // namespace
@@ -128,6 +130,7 @@ void Playback::Continue(Song& song) {
     if (Running()) return;
     if (output != nullptr) output->Prepare();
     stop.Clear();
+    ended = false;
     Publish(*this, song, 0);
     AllSignalsBlocked blocked;
     thread = std::thread(Play, std::ref(*this), std::ref(song), volume);

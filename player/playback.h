@@ -1,6 +1,7 @@
 // The background thread that renders the song and feeds the output.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -40,6 +41,9 @@ public:
     // 0 to 100; applied as frames go out, so queued sound never holds it.
     std::int32_t volume = 100;
     HeardClock heard;
+    // Set by the thread when a song that does not loop has ended and all of
+    // it has gone out; cleared when the thread starts.
+    std::atomic<bool> ended{false};
 
     Playback() = default;
     Playback(const Playback&) = delete;

@@ -114,6 +114,12 @@ double Song::PositionSeconds() const { return openmpt_module_get_position_second
 
 void Song::SeekSeconds(double seconds) { openmpt_module_set_position_seconds(module, seconds); }
 
+bool Song::SetLoop(bool loop) {
+    if (openmpt_module_set_repeat_count(module, loop ? -1 : 0) == 0) return false;
+    loops = loop;
+    return true;
+}
+
 std::size_t Song::Render(std::int32_t rate, std::int16_t* out, std::size_t frames) {
     return openmpt_module_read_interleaved_stereo(module, rate, frames, out);
 }

@@ -38,6 +38,8 @@ public:
     // The song time of the next frame to render.
     double PositionSeconds() const;
     void SeekSeconds(double seconds);
+    // Starts again at the end from now on, or ends there.
+    bool SetLoop(bool loop);
     // One pass from the start, in milliseconds; -1 when it has no end that
     // libopenmpt can find.
     std::int32_t LengthMs() const;

@@ -19,6 +19,7 @@
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "engine/resource_store.h"
 #include "serve/telnet_options.h"
 #include "serve/telnet_room.h"
@@ -50,6 +51,9 @@ bool TrackMenuOpen = false;
 bool NoSave = false;
 
 namespace {
+
+// How long the notice of a bad settings file stays before the logo.
+constexpr std::int32_t SettingsFaultMs = 4000;
 
 // The terminal is gone (its input ended or failed), or the reader chose to
 // leave from the notice that the window is too small: leave the way the exit
@@ -173,6 +177,27 @@ int CheckIssueFolder(const std::string& dir) {
     return faults.empty() ? 0 : 1;
 }
 
+// The kept settings, where no switch has set them: the switches only ever
+// turn something on (plain ASCII, no music), so the file may add to them.
+void LoadSettings() {
+    KeptSettings.File = SettingsFile(NoSave, [](const char* name) -> const char* { return std::getenv(name); });
+    const TSettings kept = KeptSettings.Load();
+    ArtSpeed = kept.ArtSpeed;
+    if (kept.Ascii) ArtSuffix = "_asc";
+    PlayMode = kept.PlayMode;
+}
+
+// A bad settings file is not used; the reader is told so for a moment
+// before the logo, as the player's messages are.
+void ShowSettingsFault() {
+    if (KeptSettings.Fault.empty()) return;
+    ConWriteLine("The settings in " + TText(KeptSettings.File));
+    ConWriteLine("are not used: " + TText(KeptSettings.Fault));
+    ConWriteLine("vesk starts with its defaults and writes the file anew when a setting changes.");
+    ConFlush();
+    ConDelay(SettingsFaultMs);
+}
+
 }  // namespace
 
 void StartUp(int argc, char** argv) {
@@ -184,12 +209,14 @@ void StartUp(int argc, char** argv) {
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
+    TermKeys->OnTick = MusicTick;
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
     ProgramDir = ExecutableDir();
     SetLineInputDefaults();
     ReadSwitches(argc, argv);
+    LoadSettings();
     CreateWorkDir();
     TermGuardAddCleanup(DropSaveTemporary);
 }
@@ -312,8 +339,9 @@ int RunProgram(int argc, char** argv) {
     try {
         StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {
-            LoadPlayer();
+            LoadPlayer(KeptSettings.Written.Music, KeptSettings.Written.Volume);
             ConFlush();  // the player's messages reach the terminal before the logo
+            ShowSettingsFault();
             // Files, folders and zips named on the command line open the art
             // browser instead of the magazine.
             if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {

@@ -5,7 +5,7 @@ namespace {
 const TSwitch Switches[] = {
     {"--ascii", "", "plain-ASCII variants of the screens that have one"},
     {"--silent", "", "no music: the module player is not loaded"},
-    {"--no-save", "", "the text viewer saves nothing"},
+    {"--no-save", "", "save no texts and keep no settings (served readers)"},
     {"--utf8", "", "send code page 437 characters as UTF-8"},
     {"--cp437", "", "send them as single code page 437 bytes"},
     {"--music-cues", "", "no player: tell the terminal which track plays"},

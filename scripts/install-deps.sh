@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 # Usage: scripts/install-deps.sh [bench]   ("bench" adds the reference players, the sound server
-# and games whose music is tracker modules: MOD, S3M and IT, and XM from solarwolf)
+# and games whose music is tracker modules: MOD, S3M and IT, and XM from solarwolf; the pager
+# the text viewer is timed against)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
@@ -24,7 +25,7 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
 # npm (as from a vendor's package) is kept, Debian's pair is added otherwise.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 if [ "${1:-}" = bench ]; then
-  packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins
+  packages+=(openmpt123 xmp pulseaudio pulseaudio-utils libasound2-plugins less
              tecnoballz-data pachi-data pingus-data solarwolf)
 fi
 

@@ -114,7 +114,7 @@ void ContentMenu(const TContentMenu& menu) {
     SetUpContentBar(bar, menu);
     CurrentScreen = ContentMenuFile(menu);
     WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
-    const TText header = ScreenName(menu.Header.Name);
+    const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     for (;;) {
         Transition();
         ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
@@ -124,7 +124,7 @@ void ContentMenu(const TContentMenu& menu) {
         for (;;) {
             const TContentEntry& e = menu.Entries[at];
             const std::int32_t step =
-                ArticlePage(IssueStore(), header, TText(e.File.Name), e.Title, e.Author, e.Category);
+                ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name), e.Title, e.Author, e.Category);
             if (step == 0) break;
             at = Neighbour(menu, at, step);
         }

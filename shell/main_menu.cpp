@@ -7,6 +7,7 @@
 #include "shell/credits_box.h"
 #include "shell/issue.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "program/program.h"
 #include "engine/resource_store.h"
 #include "shell/work_dir.h"
@@ -23,7 +24,14 @@ constexpr std::int32_t MenuScreenSpeed = 1000;
 // runs the shutdown sequence.
 void ExitProgram() { throw TLeaveProgram{}; }
 
-void FlipArtVariant() { ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText(); }
+const TMenuOnShow* MenuOnShow = nullptr;
+
+// The menu on show switches at once; over the track menu's box it switches
+// when the box has closed and the menu is drawn again.
+void FlipArtVariant() {
+    ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText();
+    if (MenuOnShow != nullptr && !TrackMenuOpen) MenuOnShow->Redraw();
+}
 
 void SlowerArt() {
     ArtSpeed -= 20;
@@ -55,6 +63,21 @@ void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
 }
 
 }  // namespace
+
+TMenuOnShow::TMenuOnShow(const std::string& screen, TBar& bar, const TMenuColours& ansi, const TMenuColours& ascii)
+    : Screen(screen), Bar(bar), Ansi(ansi), Ascii(ascii), Below(MenuOnShow) {
+    MenuOnShow = this;
+}
+
+TMenuOnShow::~TMenuOnShow() { MenuOnShow = Below; }
+
+void TMenuOnShow::Redraw() const {
+    SetUpMenuBar(Bar, ArtSuffix.Empty() ? Ansi : Ascii);
+    WriteResource(ScreenName(Screen), CurrentScreen);
+    ConSetFore(7);
+    ConClear();
+    ShowAnsiFile(CurrentScreen, 0);
+}
 
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
     bar.HiColor = colours.HiColor;
@@ -117,8 +140,9 @@ void MainMenu() {
     const TText screen = TempDir() + TText(MainMenuFile);
     TText variant = ArtSuffix;
     PrepareMainMenu(bar, screen);
+    const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     for (;;) {
-        // "A" switches the main menu too, from the next time it is drawn.
+        // "A" in a submenu or page switches the main menu too.
         if (variant != ArtSuffix) {
             variant = ArtSuffix;
             PrepareMainMenu(bar, screen);
@@ -146,6 +170,7 @@ void HotKey(TKey key, std::int32_t) {
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
+        KeepSettings();
         return;
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/issue_manifest.h"
 #include "term/keys.h"
@@ -15,6 +16,28 @@ inline constexpr const char* MainMenuFile = "menu1.ans";
 // What every menu list of the shell is given: its colours, a black
 // scroll-bar track and HotKey as the OnKey handler.
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours);
+
+// The menu whose list is running, for as long as it runs: "A" then shows
+// its screen and list in the other art variant at once. Menus nest (a
+// submenu inside the main menu); the one made last is the one on show.
+class TMenuOnShow {
+public:
+    TMenuOnShow(const std::string& screen, TBar& bar, const TMenuColours& ansi, const TMenuColours& ascii);
+    ~TMenuOnShow();
+    TMenuOnShow(const TMenuOnShow&) = delete;
+    TMenuOnShow& operator=(const TMenuOnShow&) = delete;
+
+    // Writes the screen in the art variant now chosen over the current
+    // screen's file, gives the list its colours and draws the screen.
+    void Redraw() const;
+
+private:
+    const std::string Screen;  // the screen's resource name, without the variant's suffix
+    TBar& Bar;
+    const TMenuColours& Ansi;
+    const TMenuColours& Ascii;
+    const TMenuOnShow* Below;
+};
 
 // Runs the issue's main menu until its exit entry or ESC.
 void MainMenu();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shell/issue.h"
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
+#include "shell/settings.h"
 #include "serve/music_cue.h"
 #include "program/program.h"
 #include "engine/resource_store.h"
@@ -37,7 +39,10 @@ TBassMusicGetPosition BASSMOD_MusicGetPositionProc = nullptr;
 TBassSetVolume BASSMOD_SetVolumeProc = nullptr;
 TBassGetVolume BASSMOD_GetVolumeProc = nullptr;
 TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
+TBassMusicIsActive BASSMOD_MusicIsActiveProc = nullptr;
+TBassMusicSetLoop BASSMOD_MusicSetLoopProc = nullptr;
 bool MusicCues = false;
+TPlayMode PlayMode = TPlayMode::Repeat;
 
 namespace {
 
@@ -86,6 +91,11 @@ std::int32_t TrackCount() { return static_cast<std::int32_t>(Issue.TrackMenu.Tra
 // Programs that run the shell without LoadPlayer never load a player.
 bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == nullptr && !MusicCues); }
 
+// The player tells when a track has ended and can stop or start looping.
+bool FollowsPlayMode() {
+    return !MusicOff() && !MusicCues && BASSMOD_MusicIsActiveProc != nullptr && BASSMOD_MusicSetLoopProc != nullptr;
+}
+
 // The cue goes through Screen's queue, so it reaches the reader between the
 // same screen updates as the key that caused it.
 void SendCue(const TMusicCue& cue) {
@@ -113,6 +123,7 @@ bool CueControlKey(std::uint8_t code) {
     case '.':
         if (MusicPlaying) SendCue({TCueKind::Seek, code == '.' ? SeekStepMs : -SeekStepMs});
         return true;
+    case '/': return true;  // the page's track loops: there is no play mode to change
     case '<':
     case '>':
         CueVolume = std::clamp(CueVolume + (code == '>' ? VolumeStep : -VolumeStep), 0, 100);
@@ -130,6 +141,8 @@ void ForgetEntryPoints() {
     BASSMOD_SetVolumeProc = nullptr;
     BASSMOD_GetVolumeProc = nullptr;
     BASSMOD_MusicGetLengthProc = nullptr;
+    BASSMOD_MusicIsActiveProc = nullptr;
+    BASSMOD_MusicSetLoopProc = nullptr;
     BASSMOD_FreeProc = nullptr;
     BASSMOD_MusicLoadProc = nullptr;
     BASSMOD_MusicPlayProc = nullptr;
@@ -178,6 +191,8 @@ void FindControls(void* lib) {
     Find(lib, "BASSMOD_SetVolume", BASSMOD_SetVolumeProc);
     Find(lib, "BASSMOD_GetVolume", BASSMOD_GetVolumeProc);
     Find(lib, "BASSMOD_MusicGetLength", BASSMOD_MusicGetLengthProc);
+    Find(lib, "BASSMOD_MusicIsActive", BASSMOD_MusicIsActiveProc);
+    Find(lib, "BASSMOD_MusicSetLoop", BASSMOD_MusicSetLoopProc);
 }
 
 bool FindEntryPoints(void* lib, TBassInit& init) {
@@ -195,10 +210,16 @@ void ReportLoadError() {
     MusicFailed = true;
 }
 
+// The module loops by itself in Repeat; otherwise it ends, and MusicTick
+// sees to what follows.
+std::int32_t LoadFlags() {
+    return PlayMode == TPlayMode::Repeat || !FollowsPlayMode() ? TrackFlags : TrackFlags & ~BassMusicLoop;
+}
+
 // Loads MusicFile and plays it from its beginning.
 void StartMusicFile() {
     MusicPaused = false;
-    if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, TrackFlags) == 0) return;
+    if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, LoadFlags()) == 0) return;
     BASSMOD_MusicPlayProc();
     MusicPlaying = true;
 }
@@ -326,10 +347,12 @@ void RunTrackList() {
 
 }  // namespace
 
-void LoadPlayer() {
+void LoadPlayer(bool play, std::int32_t volume) {
     if (Silent) return;
     if (MusicCues) {
-        if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+        CueVolume = std::clamp(volume, 0, 100);
+        if (CueVolume != 100) SendCue({TCueKind::Volume, CueVolume});
+        if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
         return;
     }
     PlayerFile = TempDir() + "bassmod.so";
@@ -359,7 +382,8 @@ void LoadPlayer() {
     }
     // The library stays open until the process ends.
     LoadedPlayer = lib;
-    if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+    if (BASSMOD_SetVolumeProc != nullptr) BASSMOD_SetVolumeProc(std::clamp(volume, 0, 100));
+    if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
 }
 
 void ReleasePlayer() {
@@ -394,10 +418,14 @@ void PlayTrack(const TText& name) {
 
 void ToggleMusic() {
     if (MusicOff()) return;
+    // Music kept off from the last run: nothing has played yet.
+    if (PlayingTrack < 0) {
+        if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+        return;
+    }
     if (MusicCues) {
         TrackChangedAt = std::chrono::steady_clock::now();
-        SendCue(MusicPlaying || PlayingTrack < 0 ? TMusicCue{TCueKind::Stop}
-                                                 : TMusicCue{TCueKind::Play, PlayingTrack + 1});
+        SendCue(MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, PlayingTrack + 1});
         return;
     }
     if (MusicPlaying) {
@@ -449,6 +477,8 @@ TNowPlaying NowPlaying() {
     if (MusicPlaying && BASSMOD_MusicGetPositionProc != nullptr) now.PositionMs = BASSMOD_MusicGetPositionProc();
     if (BASSMOD_GetVolumeProc != nullptr) now.Volume = BASSMOD_GetVolumeProc();
     if (MusicCues) now.Volume = CueVolume;
+    now.ModeShown = FollowsPlayMode();
+    now.Mode = PlayMode;
     return now;
 }
 
@@ -462,13 +492,37 @@ TText NowPlayingText(const TNowPlaying& now) {
     using TState = TNowPlaying::TState;
     if (now.State == TState::Off) return "music off";
     const char* mark = now.State == TState::Playing ? "> " : now.State == TState::Paused ? "= " : ". ";
-    TText line = TText(mark) + PadRight(now.Title, TrackTitleWidth, ' ') + TText("  ");
-    if (now.State == TState::Stopped)
-        line = line + TText("stopped    ");
-    else
-        line = line + TrackTime(now.PositionMs) + TText(" / ") + TrackTime(now.LengthMs);
-    if (now.Volume >= 0) line = line + TText("  ") + PadLeft(IntToText(now.Volume) + TText("%"), 4, ' ');
+    const TText times = now.State == TState::Stopped ? TText("stopped")
+                                                     : TrackTime(now.PositionMs) + TText("/") + TrackTime(now.LengthMs);
+    const TText volume = now.Volume >= 0 ? IntToText(now.Volume) + TText("%") : TText();
+    const char* const modes[] = {"one", "all", "mix"};
+    const TText mode = now.ModeShown ? TText(modes[static_cast<int>(now.Mode)]) : TText();
+    TText line = TText(mark) + PadRight(now.Title, TrackTitleWidth, ' ') + TText(" ") + PadRight(times, 9, ' ') +
+                 TText(" ") + PadLeft(volume, 4, ' ') + TText(" ") + mode;
+    while (line.Length() > 0 && line[line.Length() - 1] == ' ') line.Truncate(line.Length() - 1);
     return line;
+}
+
+std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t count, std::mt19937& random) {
+    if (count <= 0) return -1;
+    if (current < 0 || current >= count) return 0;
+    switch (mode) {
+    case TPlayMode::Repeat: return current;
+    case TPlayMode::Next: return (current + 1) % count;
+    case TPlayMode::Shuffle:
+        if (count == 1) return current;
+        // One of the others, each as likely.
+        return (current + 1 + std::uniform_int_distribution<std::int32_t>(0, count - 2)(random)) % count;
+    }
+    return current;
+}
+
+void MusicTick() {
+    if (!FollowsPlayMode() || !MusicPlaying || MusicPaused || BASSMOD_MusicIsActiveProc() != BassActiveStopped)
+        return;
+    static std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
+    const std::int32_t next = FollowingTrack(PlayMode, PlayingTrack, TrackCount(), random);
+    if (next >= 0) PlayTrack(TText(Track(next).File.Name));
 }
 
 namespace {
@@ -524,6 +578,7 @@ bool TrackControlKey(TKey key) {
     if (MusicCues && !MusicOff()) {
         if (!CueControlKey(key.Code)) return false;
         if (TrackMenuOpen) DrawNowPlaying();
+        KeepSettings();
         return true;
     }
     switch (key.Code) {
@@ -548,9 +603,16 @@ bool TrackControlKey(TKey key) {
         BASSMOD_SetVolumeProc(
             std::clamp(BASSMOD_GetVolumeProc() + (key.Code == '>' ? VolumeStep : -VolumeStep), 0, 100));
         break;
+    case '/':
+        if (!FollowsPlayMode()) break;
+        PlayMode = static_cast<TPlayMode>((static_cast<int>(PlayMode) + 1) % 3);
+        // The track playing loops or ends from now on, without a break.
+        BASSMOD_MusicSetLoopProc(PlayMode == TPlayMode::Repeat ? 1 : 0);
+        break;
     default: return false;
     }
     if (TrackMenuOpen) DrawNowPlaying();
+    KeepSettings();
     return true;
 }
 

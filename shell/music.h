@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 
 #include "player/bassmod.h"
 #include "term/keys.h"
@@ -23,16 +24,35 @@ extern TBassMusicGetPosition BASSMOD_MusicGetPositionProc;
 extern TBassSetVolume BASSMOD_SetVolumeProc;
 extern TBassGetVolume BASSMOD_GetVolumeProc;
 extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
+extern TBassMusicIsActive BASSMOD_MusicIsActiveProc;
+extern TBassMusicSetLoop BASSMOD_MusicSetLoopProc;
+
+// What plays when a track ends: the same one again (the module loops by
+// itself), the next in the menu's order (the first after the last), or
+// another one at random.
+enum class TPlayMode : std::uint8_t { Repeat, Next, Shuffle };
+extern TPlayMode PlayMode;
+
+// The track that follows current (0-based; -1 for none) of count when it
+// ends in mode; random makes the shuffle's choice, never the same track
+// when there is another.
+std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t count, std::mt19937& random);
+
+// Called from every wait for keys: a track that has played to its end is
+// followed as PlayMode says. Only the player knows when a track has ended;
+// with music cues the page's track loops.
+void MusicTick();
 
 // The reader's own machine plays the music: instead of loading the player,
 // every start and stop of a track goes out as a music cue (serve/music_cue.h)
 // in the terminal stream. The music state and its keys work as with a player.
 extern bool MusicCues;
 
-// Start-up: writes the player library out, opens it, starts the player and
-// track 1; on failure shows "Error loading DLL" (with the loader's message)
-// or "Init failed" and sets MusicFailed. Does nothing when Silent.
-void LoadPlayer();
+// Start-up: writes the player library out, opens it, starts the player at
+// volume percent and, when play, track 1; on failure shows "Error loading
+// DLL" (with the loader's message) or "Init failed" and sets MusicFailed.
+// Does nothing when Silent.
+void LoadPlayer(bool play, std::int32_t volume);
 
 // Shutdown: releases the track and the player unless music is off.
 void ReleasePlayer();
@@ -64,10 +84,13 @@ struct TNowPlaying {
     std::int32_t PositionMs = -1;  // -1: not known
     std::int32_t LengthMs = -1;
     std::int32_t Volume = -1;
+    bool ModeShown = false;  // the player can follow the play mode
+    TPlayMode Mode = TPlayMode::Repeat;
 };
 TNowPlaying NowPlaying();
-// 45 columns: "> a track title             0:42 / 3:04   80%", "=" while paused,
-// "." when stopped; "music off" when there is no music.
+// 45 columns: "> a track title            0:42/3:04  80% all", "=" while paused,
+// "." when stopped; the play mode as "one" (repeat), "all" (next) or "mix"
+// (shuffle); "music off" when there is no music.
 TText NowPlayingText(const TNowPlaying& now);
 // Minutes and seconds to the nearest second, "3:04"; "-:--" when not known.
 TText TrackTime(std::int32_t ms);
@@ -77,6 +100,6 @@ TText TrackTime(std::int32_t ms);
 void TrackNoticeIdle();
 
 // The track menu's player keys: Space pauses and resumes, "," and "." seek
-// back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %.
-// True when the key is one of them.
+// back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %,
+// "/" goes to the next play mode. True when the key is one of them.
 bool TrackControlKey(TKey key);

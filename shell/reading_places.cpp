@@ -1,11 +1,6 @@
 #include "shell/reading_places.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -32,26 +27,6 @@ bool GoodName(const std::string& name) {
     return true;
 }
 
-// Makes each missing directory of `dir` (an absolute path) with mode 0700.
-bool MakeDirs(const std::string& dir) {
-    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        const std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-std::string ReadSmallFile(const std::string& path) {
-    const TFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st {};
-    if (file.Fd < 0 || fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::size_t>(st.st_size) > MaxPlacesBytes)
-        return {};
-    std::string data;
-    if (ReadAll(file.Fd, MaxPlacesBytes, data) != TReadEnd::Whole) return {};
-    return data;
-}
-
 }  // namespace
 
 std::string PlacesFile(TEnvLookup env) {
@@ -68,7 +43,7 @@ std::string PlacesFile(TEnvLookup env) {
 
 void TReadingPlaces::Load() {
     if (File.empty()) return;
-    std::istringstream lines(ReadSmallFile(File));
+    std::istringstream lines(ReadSmallFile(File, MaxPlacesBytes));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -90,17 +65,10 @@ TReadingPlace TReadingPlaces::Find(const std::string& name) const {
 void TReadingPlaces::Remember(const std::string& name, TReadingPlace place) {
     Places[name] = place;
     if (File.empty() || !GoodName(name)) return;
-    const std::size_t slash = File.rfind('/');
-    if (slash == std::string::npos || slash == 0 || !MakeDirs(File.substr(0, slash))) return;
     std::string data;
     for (const auto& [n, p] : Places)
         data += n + " " + std::to_string(p.TopLine) + " " + std::to_string(p.LeftCol) + "\n";
-    std::string temp = File + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    TFd file(fd);
-    const bool written = fchmod(file.Fd, 0600) == 0 && WriteAll(file.Fd, data.data(), data.size()) && file.Close() == 0;
-    if (!written || rename(temp.c_str(), File.c_str()) != 0) unlink(temp.c_str());
+    ReplacePrivateFile(File, data);
 }
 
 TReadingPlaces& ReadingPlaces() {

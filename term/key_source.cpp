@@ -63,6 +63,7 @@ TKeySource TKeySource::ForTerminal() {
 }
 
 bool TKeySource::KeyWaiting() {
+    Tick();
     if (SecondCodeDue || !Queue.empty()) return true;
     Decode();
     if (Queue.empty() && WaitReady(true, 0) && ReadSome()) Decode();
@@ -73,6 +74,7 @@ bool TKeySource::WaitKey(int timeoutMs) {
     if (SecondCodeDue || !Queue.empty()) return true;
     const std::int64_t start = ProgramClock.NowMs();
     for (;;) {
+        Tick();
         Decode();
         if (!Queue.empty()) return true;
         const std::int64_t spent = ProgramClock.NowMs() - start;
@@ -165,8 +167,15 @@ void TKeySource::Queued(const TKey& key) {
 }
 
 int TKeySource::WaitFor(int timeoutMs) const {
+    if (OnTick != nullptr) timeoutMs = timeoutMs < 0 ? TickMs : std::min(timeoutMs, TickMs);
     if (Pending.empty()) return timeoutMs;
     const std::int64_t quiet = ProgramClock.NowMs() - LastByteMs;
     const int rest = static_cast<int>(std::clamp<std::int64_t>(EscapeWaitMs - quiet, 0, EscapeWaitMs));
     return timeoutMs < 0 ? rest : std::min(timeoutMs, rest);
+}
+
+void TKeySource::Tick() {
+    if (OnTick == nullptr || ProgramClock.NowMs() - LastTickMs < TickMs) return;
+    LastTickMs = ProgramClock.NowMs();
+    OnTick();
 }

@@ -39,6 +39,11 @@ public:
     // Ctrl+L: the reader asks for the picture again. Taken here for every
     // loop; the key is not queued.
     void (*OnRedraw)() = nullptr;
+    // Called about every TickMs of the program clock while a loop waits for
+    // a key or looks whether one is there: what goes on by itself between
+    // keys (the next track when one ends) is seen to from here.
+    void (*OnTick)() = nullptr;
+    static constexpr int TickMs = 250;
 
     // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
     static TKeySource ForTerminal();
@@ -61,6 +66,10 @@ public:
 
 private:
     bool Lost = false;
+    std::int64_t LastTickMs = 0;
+
+    // OnTick, when TickMs have passed since the last call.
+    void Tick();
 
     // One read of what standard input holds; false when it has ended or failed.
     bool ReadAvailable();
@@ -71,6 +80,6 @@ private:
     void Decode();
     void Queued(const TKey& key);
     // How long the next wait may last so that an unfinished sequence is
-    // decoded when the escape wait runs out.
+    // decoded when the escape wait runs out, and the tick comes on time.
     int WaitFor(int timeoutMs) const;
 };

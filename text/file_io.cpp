@@ -1,9 +1,11 @@
 #include "text/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 TFd::~TFd() {
     if (Fd >= 0) close(Fd);
@@ -49,4 +51,37 @@ TReadEnd ReadAll(int fd, std::size_t limit, std::string& out) {
 bool ReadWholeFile(const std::string& path, std::string& out) {
     const TFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     return file.Fd >= 0 && ReadAll(file.Fd, out.max_size(), out) == TReadEnd::Whole;
+}
+
+bool MakePrivateDirs(const std::string& dir) {
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+std::string ReadSmallFile(const std::string& path, std::size_t maxBytes) {
+    const TFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (file.Fd < 0 || fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) > maxBytes)
+        return {};
+    std::string data;
+    if (ReadAll(file.Fd, maxBytes, data) != TReadEnd::Whole) return {};
+    return data;
+}
+
+bool ReplacePrivateFile(const std::string& path, const std::string& data) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || !MakePrivateDirs(path.substr(0, slash))) return false;
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    TFd file(fd);
+    const bool written = fchmod(file.Fd, 0600) == 0 && WriteAll(file.Fd, data.data(), data.size()) &&
+                         fsync(file.Fd) == 0 && file.Close() == 0;
+    if (written && rename(temp.c_str(), path.c_str()) == 0) return true;
+    unlink(temp.c_str());
+    return false;
 }

@@ -1,5 +1,7 @@
 // Descriptor helpers: one owner that closes a descriptor, the loop that
-// reads a descriptor to its end and the loop that writes a whole buffer.
+// reads a descriptor to its end and the loop that writes a whole buffer,
+// and the small private files the program keeps for the reader (read whole,
+// replaced whole).
 #pragma once
 
 #include <cstddef>
@@ -33,3 +35,17 @@ enum class TReadEnd : std::uint8_t { Whole, Failed, TooLarge };
 TReadEnd ReadAll(int fd, std::size_t limit, std::string& out);
 // The whole file at path; false when it cannot be opened or read to its end.
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Makes each missing directory of dir (an absolute path) with mode 0700.
+bool MakePrivateDirs(const std::string& dir);
+
+// The whole of the regular file at path, when it holds at most maxBytes;
+// empty when it is missing, no regular file, a symbolic link, larger, or
+// unreadable.
+std::string ReadSmallFile(const std::string& path, std::size_t maxBytes);
+
+// Puts data in the file at path as one step: a new file of mode 0600 beside
+// it, written and synced, renamed over it, so that a reader of path sees
+// either the old contents or the new. Makes the missing directories first.
+// False, with nothing left behind, when any step fails.
+bool ReplacePrivateFile(const std::string& path, const std::string& data);

@@ -101,26 +101,40 @@ bool TTextLines::MapSealed() {
     return true;
 }
 
+ssize_t TTextLines::ReadOnce(char* into, std::size_t bytes) {
+    ssize_t n;
+    do n = read(Fd, into, bytes);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        ReadFailed = n < 0;
+        AllRead = true;
+        close(Fd);
+        Fd = -1;
+    }
+    return n;
+}
+
+// Room is made for the size the file had when opened; only a file that
+// has grown since needs more, which a small read finds out first.
 bool TTextLines::ReadMore(std::size_t bytes) {
     if (AllRead) return false;
-    if (Capacity - Have < bytes) {
+    std::size_t got = 0;
+    if (Capacity == Have) {
+        char probe[4096];
+        const ssize_t n = ReadOnce(probe, std::min(sizeof probe, bytes));
+        if (n <= 0) return false;
         const std::size_t wanted = std::max({Have + bytes, SizeAtOpen, Capacity * 2});
         std::unique_ptr<char[]> grown(new char[wanted]);
         if (Have > 0) std::memcpy(grown.get(), Buffer.get(), Have);
+        std::memcpy(grown.get() + Have, probe, static_cast<std::size_t>(n));
         Buffer = std::move(grown);
         Capacity = wanted;
+        got = static_cast<std::size_t>(n);
     }
-    std::size_t got = 0;
+    bytes = std::min(bytes, Capacity - Have);
     while (got < bytes) {
-        const ssize_t n = read(Fd, Buffer.get() + Have + got, bytes - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ReadFailed = n < 0;
-            AllRead = true;
-            close(Fd);
-            Fd = -1;
-            break;
-        }
+        const ssize_t n = ReadOnce(Buffer.get() + Have + got, bytes - got);
+        if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
     Have += got;
@@ -166,8 +180,11 @@ std::string_view TTextLines::Span(std::size_t first, std::size_t last) const {
     return {from, static_cast<std::size_t>(end.data() + end.size() - from)};
 }
 
-std::size_t TTextLines::LineAt(const char* at) const {
-    const auto it = std::upper_bound(Starts.begin(), Starts.end(), static_cast<std::size_t>(at - Data()));
+std::size_t TTextLines::LineAt(const char* at, std::size_t near) const {
+    const auto offset = static_cast<std::size_t>(at - Data());
+    for (std::size_t i = near; i < near + 2 && i + 1 < Starts.size(); ++i)
+        if (Starts[i] <= offset && offset < Starts[i + 1]) return i;
+    const auto it = std::upper_bound(Starts.begin(), Starts.end(), offset);
     return static_cast<std::size_t>(it - Starts.begin()) - 1;
 }
 

@@ -5,6 +5,8 @@
 // text starts no further line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -54,8 +56,9 @@ public:
     // The bytes from line `first`'s start to the end of line last - 1
     // (first < last <= Known()), line ends between them included.
     std::string_view Span(std::size_t first, std::size_t last) const;
-    // The line a byte of a Span belongs to.
-    std::size_t LineAt(const char* at) const;
+    // The line a byte of a Span belongs to; `near` (a known line) is tried
+    // first, then the line after it.
+    std::size_t LineAt(const char* at, std::size_t near = 0) const;
 
     // Every line, each followed by "\n" (indexes the whole text).
     std::string Joined();
@@ -80,6 +83,8 @@ private:
     // Reads up to `bytes` more; false when nothing more came (the end, or
     // a failure: ReadFailed).
     bool ReadMore(std::size_t bytes);
+    // One read; at the end or a failure the file is closed.
+    ssize_t ReadOnce(char* into, std::size_t bytes);
     // Finds line ends in what has been read, up to `limit`.
     void Scan(std::size_t limit);
     void EndLine(std::size_t next);

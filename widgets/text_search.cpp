@@ -96,6 +96,15 @@ namespace {
 // Lines taken at a time by a scan, between its checks of the limits.
 constexpr std::size_t StretchLines = 4096;
 
+// UpperChar as a table, for the scan's inner loop.
+struct TUpperTable {
+    char To[256] = {};
+    constexpr TUpperTable() {
+        for (int c = 0; c < 256; ++c) To[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+};
+constexpr TUpperTable Upper;
+
 // Where the folded word stands in raw text with letter case ignored and no
 // colour code inside it (Horspool's skips, for both cases of a letter).
 class TRawFinder {
@@ -115,8 +124,7 @@ public:
         for (std::size_t at = from; at + n <= text.size();
              at += Skip[static_cast<unsigned char>(text[at + n - 1])]) {
             std::size_t i = n;
-            while (i > 0 && static_cast<char>(UpperChar(static_cast<unsigned char>(text[at + i - 1]))) == Word[i - 1])
-                --i;
+            while (i > 0 && Upper.To[static_cast<unsigned char>(text[at + i - 1])] == Word[i - 1]) --i;
             if (i == 0) return at;
         }
         return std::string_view::npos;
@@ -157,12 +165,14 @@ void TPagerSearch::Scan(TTextLines& lines, std::size_t count, std::size_t matche
         const std::string_view span = lines.Span(Scanned, last);
         std::size_t raw = finder.Find(span, 0);
         std::size_t bar = span.find('|');
+        std::size_t near = Scanned;
         for (std::size_t at = 0; at < span.size();) {
             if (raw < at) raw = finder.Find(span, at);
             if (bar < at) bar = span.find('|', at);
             const std::size_t hit = std::min(raw, bar);
             if (hit == std::string_view::npos) break;
-            const std::size_t line = lines.LineAt(span.data() + hit);
+            const std::size_t line = lines.LineAt(span.data() + hit, near);
+            near = line + 1;
             const std::string_view text = lines.Line(line);
             FindInLine(text, static_cast<std::int32_t>(line), Folded, scratch, Matches);
             at = static_cast<std::size_t>(text.data() + text.size() - span.data()) + 1;

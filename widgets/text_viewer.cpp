@@ -50,7 +50,7 @@ constexpr int PagerHelpColumn = 45;
 
 // What a search looks at beyond its match to give the total at once (all
 // of an ordinary text), and what the work between keys takes at a time.
-constexpr std::size_t CountAtOnceBytes = 1 << 20;
+constexpr std::size_t CountAtOnceBytes = 256 * 1024;
 constexpr std::size_t IdleBytes = 256 * 1024;
 
 }  // namespace
@@ -418,6 +418,8 @@ void TViewerRun::CountMatches() {
 bool TViewerRun::Idle(bool (*keyWaiting)()) {
     const bool counting = StatusCounts;
     const bool indexing = !V.Lines.Complete();
+    // What the last key drew goes out before the work starts.
+    if (counting || indexing) ConFlush();
     while (((StatusCounts && !Pager.Done) || !V.Lines.Complete()) && !keyWaiting()) {
         if (StatusCounts && !Pager.Done)
             Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, IdleBytes);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 extern char** environ;
@@ -86,7 +87,9 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 // and a locale that matches it, unless the test names TERM or LC_ALL
 // itself: the program chooses its output encoding from the locale first, so
 // an inherited UTF-8 locale must not meet a terminal fed as code page 437.
-std::vector<std::string> ChildLocale(const TPtyOptions& options) {
+// The program's settings go to configDir unless the test names
+// XDG_CONFIG_HOME, so that no run reads or changes those of the account.
+std::vector<std::string> ChildLocale(const TPtyOptions& options, const std::string& configDir) {
     std::vector<std::string> extra = options.Env;
     const auto named = [&](const char* prefix) {
         for (const std::string& e : extra)
@@ -95,6 +98,7 @@ std::vector<std::string> ChildLocale(const TPtyOptions& options) {
     };
     if (!named("TERM=")) extra.push_back("TERM=" + options.Term);
     if (!named("LC_ALL=")) extra.emplace_back(options.Feed == TFeedMode::Utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C");
+    if (!named("XDG_CONFIG_HOME=")) extra.push_back("XDG_CONFIG_HOME=" + configDir);
     return extra;
 }
 
@@ -163,6 +167,10 @@ TPtySession::~TPtySession() {
     if (InputFd >= 0) close(InputFd);
     if (Master >= 0) close(Master);
     vterm_free(Term);
+    if (!ConfigDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(ConfigDir, ignored);
+    }
 }
 
 bool TPtySession::Start(const std::string& path, const std::vector<std::string>& args) {
@@ -190,7 +198,13 @@ bool TPtySession::Start(const std::string& path, const std::vector<std::string>&
     // only makes async-signal-safe calls.
     std::vector<std::string> argStrings{path};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = ChildEnvironment(ChildLocale(Options));
+    char configDir[] = "/tmp/vesk-config-XXXXXX";
+    if (mkdtemp(configDir) == nullptr) {
+        close(slave);
+        return false;
+    }
+    ConfigDir = configDir;
+    std::vector<std::string> envStrings = ChildEnvironment(ChildLocale(Options, ConfigDir));
     std::vector<char*> argv = PointerList(argStrings);
     std::vector<char*> envp = PointerList(envStrings);
 

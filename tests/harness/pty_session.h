@@ -90,6 +90,9 @@ public:
     bool MasterGone = false;   // the master reported end of file or EIO
     termios InitialTermios{};  // the pty's settings before the child started
     std::string Log;           // every byte received from the child
+    // The child's XDG_CONFIG_HOME unless the test names one: made at Start,
+    // removed with the session.
+    std::string ConfigDir;
 
     explicit TPtySession(TPtyOptions options = {});
     ~TPtySession();

@@ -356,7 +356,11 @@ const std::vector<TEmulatorKind> Kinds = {
          cmd.erase(cmd.end() - 2, cmd.end());
          const std::string socket =
              "vesk-test-" + std::to_string(getpid()) + "-" + fs::path(s).parent_path().filename().string();
-         cmd.insert(cmd.end(), {"tmux", "-L", socket, "-f", "/dev/null", "new-session", "/bin/sh " + s});
+         // The session ends with its client, when the emulator is closed, and
+         // the server with it: a server left behind would hold the test's
+         // descriptors open.
+         cmd.insert(cmd.end(), {"tmux", "-L", socket, "-f", "/dev/null", "new-session", "/bin/sh " + s, ";", "set-option",
+                                "destroy-unattached", "on"});
          return cmd;
      },
      {}},

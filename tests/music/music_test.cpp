@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,7 @@ protected:
     std::string CaptureConfig;  // default PCM: the capture file over a null PCM
     std::string NoCardConfig;   // default PCM: a sound card that is not there
     std::unique_ptr<TPtySession> Session;
+    std::vector<std::string> ExtraEnv;  // more for the program's environment
 
     void SetUp() override {
         char name[] = "/tmp/vesk-music-test-XXXXXX";
@@ -138,6 +140,7 @@ protected:
         TPtyOptions options;
         // No UTF-8 locale: the program writes code page 437, as the emulator reads it.
         options.Env = {"TMPDIR=" + TmpDir, "ALSA_CONFIG_PATH=" + config, "LC_ALL=C", "LANG=C"};
+        options.Env.insert(options.Env.end(), ExtraEnv.begin(), ExtraEnv.end());
         Session = std::make_unique<TPtySession>(options);
         EXPECT_TRUE(Session->Start(path, args));
         return *Session;
@@ -307,13 +310,18 @@ TEST_F(MusicTest, ANewTrackIsNamedOnTheBottomRowForAMoment) {
     ExitThroughHotkey();
 }
 
+std::string TrimRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
 // The now-playing line under the list: row 8, columns 6 to 50.
 std::string NowPlayingLine(const TPtySession& s) { return s.RowBytes(8).substr(5, 45); }
 
-// The seconds of the position the line shows ("0:42 / 1:08"), or -1.
+// The seconds of the position the line shows ("0:42/1:08"), or -1.
 int ShownSeconds(const TPtySession& s) {
     const std::string line = NowPlayingLine(s);
-    const std::size_t slash = line.find(" / ");
+    const std::size_t slash = line.find("/", 27);
     if (slash == std::string::npos || slash < 4) return -1;
     const std::string time = line.substr(slash - 4, 4);
     if (time[1] != ':') return -1;
@@ -327,7 +335,7 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
     Press("T", [](const TPtySession& t) { return TrackMenuShown(t) && Highlighted(t) == 0; });
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) {
         return NowPlayingLine(t).rfind("> 22k_quon_remix", 0) == 0 &&
-               NowPlayingLine(t).find(" / 1:08  100%") != std::string::npos;
+               NowPlayingLine(t).find("/1:08 100% one") != std::string::npos;
     })) << NowPlayingLine(s);
     EXPECT_NE(s.RowBytes(9).find(" space pause  , . seek  < > volume "), std::string::npos)
         << "the keys are not shown in the box";
@@ -350,9 +358,9 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
         << NowPlayingLine(s);
 
     // "<" and ">" step the volume by 10 %.
-    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("   90%") != std::string::npos; });
-    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("   80%") != std::string::npos; });
-    Press(">", [](const TPtySession& t) { return NowPlayingLine(t).find("   90%") != std::string::npos; });
+    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("  90%") != std::string::npos; });
+    Press("<", [](const TPtySession& t) { return NowPlayingLine(t).find("  80%") != std::string::npos; });
+    Press(">", [](const TPtySession& t) { return NowPlayingLine(t).find("  90%") != std::string::npos; });
 
     // None of these keys reached the list: the highlight has not moved.
     EXPECT_EQ(Highlighted(s), 0);
@@ -361,6 +369,94 @@ TEST_F(MusicTest, TrackMenuKeysPauseSeekAndChangeTheVolumeAndTheLineFollows) {
     ASSERT_TRUE(s.Send(Keys::Enter));
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return NowPlayingLine(t).rfind("> bicycle race", 0) == 0; }))
         << NowPlayingLine(s);
+    ExitThroughHotkey();
+}
+
+// "/" goes from one (repeat) to all (next) to mix (shuffle): a track seeked
+// past its end is followed by the next, then by another at random, and in
+// repeat it goes round again; the mode is kept for the next run.
+TEST_F(MusicTest, PlayModesFollowATrackThatEnds) {
+    ExtraEnv = {"XDG_CONFIG_HOME=" + Dir + "/config"};
+    TPtySession& s = Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    const auto shows = [&](const std::string& start, const std::string& end) {
+        return [=](const TPtySession& t) {
+            const std::string line = TrimRight(NowPlayingLine(t));
+            return line.rfind(start, 0) == 0 && line.size() >= end.size() &&
+                   line.compare(line.size() - end.size(), end.size(), end) == 0;
+        };
+    };
+    ASSERT_TRUE(s.Send("T"));
+    ASSERT_TRUE(s.WaitUntil(shows("> 22k_quon_remix", " one"))) << NowPlayingLine(s);
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows("> 22k_quon_remix", " all"))) << NowPlayingLine(s);
+
+    // 70 s on is past the end of 1:08.
+    std::size_t from = FileSize(Capture);
+    ASSERT_TRUE(s.Send(std::string(7, '.')));
+    ASSERT_TRUE(s.WaitUntil(shows("> lady lucifer", " all"), 10000)) << NowPlayingLine(s);
+    HeardAfter(1, from);
+
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows("> lady lucifer", " mix"))) << NowPlayingLine(s);
+    ASSERT_TRUE(s.Send(std::string(19, '.')));
+    ASSERT_TRUE(s.WaitUntil(
+        [&](const TPtySession& t) {
+            return shows("> ", " mix")(t) && NowPlayingLine(t).rfind("> lady lucifer", 0) != 0 && ShownSeconds(t) < 30;
+        },
+        10000))
+        << NowPlayingLine(s);
+    const std::string shuffled = NowPlayingLine(s).substr(0, 26);
+
+    // Repeat: the module loops by itself, so past its end it goes round.
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows(shuffled, " one"))) << NowPlayingLine(s);
+    const int at = ShownSeconds(s);
+    ASSERT_TRUE(s.Send(std::string(40, '.')));
+    ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return ShownSeconds(t) >= 0 && ShownSeconds(t) != at; }))
+        << NowPlayingLine(s);
+    s.Pump(500);
+    EXPECT_EQ(NowPlayingLine(s).substr(0, 26), shuffled) << "repeat went on to another track";
+
+    ASSERT_TRUE(s.Send("/"));
+    ASSERT_TRUE(s.WaitUntil(shows(shuffled, " all"))) << NowPlayingLine(s);
+    ExitThroughHotkey();
+    std::ifstream kept(Dir + "/config/vesk/settings.toml");
+    const std::string text{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("play_mode = \"next\"\n"), std::string::npos) << text;
+}
+
+// The volume and music on or off are kept for the next run: music kept off
+// plays nothing at start, and P then starts track 1.
+TEST_F(MusicTest, VolumeAndMusicOffAreKeptForTheNextRun) {
+    ExtraEnv = {"XDG_CONFIG_HOME=" + Dir + "/config"};
+    // The key goes, and the now-playing line then starts so and shows the volume.
+    const auto press = [&](std::string_view key, std::string_view start, std::string_view volume) {
+        ASSERT_TRUE(Session->Send(key));
+        ASSERT_TRUE(Session->WaitUntil([=](const TPtySession& t) {
+            return NowPlayingLine(t).rfind(start, 0) == 0 && NowPlayingLine(t).find(volume) != std::string::npos;
+        })) << "after key " << key << ": " << NowPlayingLine(*Session);
+    };
+    TPtySession* s = &Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", " 100%"));
+    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "  90%"));
+    ASSERT_NO_FATAL_FAILURE(press("<", "> ", "  80%"));
+    ExitThroughHotkey();
+
+    s = &Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(press("T", "> 22k_quon_remix", "  80%"));
+    ASSERT_NO_FATAL_FAILURE(press("p", ". ", "  80%"));
+    ExitThroughHotkey();
+
+    s = &Start(CaptureConfig, Vesk);
+    ASSERT_TRUE(s->WaitUntil(AtMainMenu, 20000)) << s->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(press("T", ". ", "  80%"));
+    // The capture starts anew with each run's player.
+    EXPECT_FALSE(FirstSound(Capture, 0).has_value()) << "music kept off played at start";
+    ASSERT_NO_FATAL_FAILURE(press("p", "> 22k_quon_remix", "  80%"));
+    EXPECT_TRUE(PollUntil(*s, [&] { return FirstSound(Capture, 0).has_value(); })) << "P plays nothing";
     ExitThroughHotkey();
 }
 

@@ -57,6 +57,8 @@ std::string Api::Open() {
     Find(handle, "BASSMOD_MusicPause", MusicPause, error);
     Find(handle, "BASSMOD_MusicResume", MusicResume, error);
     Find(handle, "BASSMOD_MusicSetPosition", MusicSetPosition, error);
+    Find(handle, "BASSMOD_MusicIsActive", MusicIsActive, error);
+    Find(handle, "BASSMOD_MusicSetLoop", MusicSetLoop, error);
     Find(handle, "BASSMOD_MusicGetPosition", MusicGetPosition, error);
     Find(handle, "BASSMOD_SetVolume", SetVolume, error);
     Find(handle, "BASSMOD_GetVolume", GetVolume, error);

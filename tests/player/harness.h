@@ -33,6 +33,8 @@ struct Api {
     TBassMusicGetPosition MusicGetPosition = nullptr;
     TBassSetVolume SetVolume = nullptr;
     TBassGetVolume GetVolume = nullptr;
+    TBassMusicIsActive MusicIsActive = nullptr;
+    TBassMusicSetLoop MusicSetLoop = nullptr;
 
     // Empty on success, else the loader's message.
     std::string Open();

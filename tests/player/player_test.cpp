@@ -255,6 +255,79 @@ INSTANTIATE_TEST_SUITE_P(Flags, PlayerFlagTest,
                                            FlagCase{770, false}, FlagCase{2, false}, FlagCase{0, false}),
                          [](const auto& info) { return "Flags" + std::to_string(info.param.flags); });
 
+// ---- The end of a song, and looping switched while it plays ----
+
+// Polls IsActive until it gives want; false after 15 s.
+bool WaitForState(Api& api, std::int32_t want) {
+    for (int waited = 0; waited < 15000; waited += 10) {
+        if (api.MusicIsActive() == want) return true;
+        SleepMs(10);
+    }
+    return false;
+}
+
+TEST_F(PlayerTest, IsActiveFollowsASongToItsEnd) {
+    const std::size_t once = Reference(ShortModule(), 770, 60 * kRate).size() * 2;
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = Check(api.MusicIsActive() == BassActiveStopped, "active before Init");
+        failure += Check(api.Init(-1, kRate, 0), "Init failed");
+        failure += Check(api.MusicLoad(0, short_song.c_str(), 0, 0, 770), "MusicLoad failed");
+        failure += Check(api.MusicIsActive() == BassActiveStopped, "active before MusicPlay");
+        failure += Check(api.MusicPlay(), "MusicPlay failed");
+        failure += Check(api.MusicIsActive() == BassActivePlaying, "not playing after MusicPlay");
+        failure += Check(api.MusicPause() && api.MusicIsActive() == BassActivePaused, "not paused");
+        failure += Check(api.MusicResume() && api.MusicIsActive() == BassActivePlaying, "not playing on");
+        failure += Check(WaitForState(api, BassActiveStopped), "the song never ends");
+        failure += Check(FileSize(capture) == once, "the end came before the whole song was out");
+        failure += Check(api.MusicPlay() && api.MusicIsActive() == BassActivePlaying, "no second start");
+        api.MusicFree();
+        failure += Check(api.MusicIsActive() == BassActiveStopped, "active after MusicFree");
+        return failure + StopAll(api);
+    }));
+}
+
+struct LoopSwitch {
+    const char* name;
+    std::int32_t load_flags;
+    std::int32_t loop;
+};
+
+void PrintTo(const LoopSwitch& c, std::ostream* os) { *os << c.name; }
+
+class PlayerLoopSwitchTest : public PlayerTest, public ::testing::WithParamInterface<LoopSwitch> {};
+
+// Switched a second into the first pass (of 7.7 s): a song loaded looping
+// then ends after it, one loaded without loop plays on; either way not a
+// frame is lost.
+TEST_P(PlayerLoopSwitchTest, TakesEffectFromThePassPlaying) {
+    const LoopSwitch& c = GetParam();
+    const std::size_t pass = Reference(MelodyModule(), 770, 60 * kRate).size() / 2;
+    const std::size_t frames = c.loop != 0 ? pass + kRate : pass;
+    const std::vector<std::int16_t> want = Reference(MelodyModule(), c.loop != 0 ? 774 : 770, frames);
+    ExpectClean(RunChild(capture_config, [&](Api& api) {
+        std::string failure = StartPlaying(api, melody, c.load_flags);
+        if (!failure.empty()) return failure;
+        SleepMs(1000);
+        failure += Check(api.MusicSetLoop(c.loop), "MusicSetLoop failed");
+        if (c.loop != 0) {
+            failure += Check(WaitForSize(capture, frames * kFrameBytes), "not enough audio");
+            failure += Check(api.MusicIsActive() == BassActivePlaying, "a looping song stopped");
+        } else {
+            failure += Check(WaitForState(api, BassActiveStopped), "the song never ends");
+        }
+        return failure + StopAll(api);
+    }));
+    const std::vector<std::int16_t> got = ReadSamples(capture);
+    if (c.loop != 0)
+        EXPECT_EQ(FirstDifference(want, got), -1);
+    else
+        EXPECT_TRUE(got == want) << got.size() / 2 << " frames heard, one pass is " << want.size() / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlayerLoopSwitchTest,
+                         ::testing::Values(LoopSwitch{"LoopingToOnce", 774, 0}, LoopSwitch{"OnceToLooping", 770, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Bad input ----
 
 TEST_F(PlayerTest, BadModulesAreRefusedAndLeaveThePlayerUsable) {

@@ -25,6 +25,7 @@
 #include "tests/support/pipe_codes.h"
 #include "tests/support/issue_fixture.h"
 #include "tests/support/program_screens.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -412,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Art, ShellHelp, ::testing::Bool(),
 // included: the page opened next and the main menu when it comes back.
 class ShellArtVariant : public Shell, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ShellArtVariant, NextPageAndTheMainMenuSwitch) {
+TEST_P(ShellArtVariant, TheMainMenuSwitchesAtOnceAndTheNextPageToo) {
     const bool startAscii = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartToMenu(startAscii ? std::vector<std::string>{"--ascii"} : std::vector<std::string>{}));
     const screens::Replay menu = Art("menu", startAscii);
@@ -421,7 +422,13 @@ TEST_P(ShellArtVariant, NextPageAndTheMainMenuSwitch) {
     ASSERT_TRUE(S->WaitUntil([&](const TPtySession& s) { return ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
         << S->ScreenText();
     // The letter also goes into the list's quick search, which stays on "e d i t o r i a l".
+    // The main menu switches at once, and what opens next comes in the other variant too.
     Keys("a");
+    const screens::Replay switchedAtOnce = Art("menu", !startAscii);
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, switchedAtOnce, 1, 25, MainList); },
+        ScreenWait))
+        << S->ScreenText();
     Keys(Keys::Down, 3);
     Keys(Keys::Enter);
     const screens::Replay about = Art("about", !startAscii);
@@ -475,6 +482,75 @@ TEST_F(Shell, LowerCaseXExitsFromTheTrackMenu) {
         << S->ScreenText();
     Keys("x");
     ExpectCleanEnd();
+}
+
+// ---- settings kept from one run to the next ---------------------------
+
+class ShellSettings : public Shell {
+protected:
+    const test_support::TTempDir Config{"vesk-config"};
+    const std::string File = Config.Path.string() + "/vesk/settings.toml";
+
+    TPtyOptions WithConfig() const { return TPtyOptions{.Env = {"XDG_CONFIG_HOME=" + Config.Path.string()}}; }
+
+    void WriteSettings(const std::string& text) const {
+        fs::create_directories(Config.Path / "vesk");
+        std::ofstream(File) << text;
+    }
+
+    // The main menu over the art of one variant, whatever the switches say.
+    void WaitMenu(bool ascii) {
+        const screens::Replay menu = Art("menu", ascii);
+        ASSERT_TRUE(S->WaitUntil(
+            [&](const TPtySession& s) { return MainMenuShown(s) && ShowsArt(s, menu, 1, 25, MainList); }, ScreenWait))
+            << S->ScreenText();
+    }
+};
+
+TEST_F(ShellSettings, ArtSpeedAndVariantSurviveARestart) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu({}, WithConfig()));
+    Keys("++A");
+    Keys("x");
+    ExpectCleanEnd();
+    const std::string kept = ReadFile(File);
+    EXPECT_NE(kept.find("art_speed = 70\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("ascii = true\n"), std::string::npos) << kept;
+
+    ASSERT_NO_FATAL_FAILURE(Start(Vesk, {"--silent"}, WithConfig()));
+    ASSERT_NO_FATAL_FAILURE(WaitMenu(true));
+    Keys("-A");
+    Keys("x");
+    ExpectCleanEnd();
+    const std::string again = ReadFile(File);
+    EXPECT_NE(again.find("art_speed = 50\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("ascii = false\n"), std::string::npos) << again;
+}
+
+TEST_F(ShellSettings, ABadFileGetsANoticeAndTheDefaults) {
+    WriteSettings("ascii = true\nvolume = 1000\n");
+    ASSERT_NO_FATAL_FAILURE(Start(Vesk, {"--silent"}, WithConfig()));
+    ASSERT_TRUE(S->WaitForText("are not used: line 2: volume is a whole number from 0 to 100", ScreenWait))
+        << S->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(WaitMenu(false));
+    Keys("x");
+    ExpectCleanEnd();
+    EXPECT_EQ(ReadFile(File), "ascii = true\nvolume = 1000\n") << "no setting changed, so the file stays";
+}
+
+// The switch wins over the file; a served reader's file is neither read nor
+// written.
+TEST_F(ShellSettings, SwitchesWinAndServedReadersKeepNothing) {
+    WriteSettings("ascii = false\n");
+    ASSERT_NO_FATAL_FAILURE(StartToMenu({"--ascii"}, WithConfig()));
+    Keys("x");
+    ExpectCleanEnd();
+
+    WriteSettings("ascii = true\n");
+    ASSERT_NO_FATAL_FAILURE(StartToMenu({"--no-save"}, WithConfig()));
+    Keys("A+");
+    Keys("x");
+    ExpectCleanEnd();
+    EXPECT_EQ(ReadFile(File), "ascii = true\n");
 }
 
 // ---- article pages ----------------------------------------------------
