@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browser/art_view.h"
-#include "program/program.h"
+#include "shell/shell_state.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"

@@ -19,8 +19,10 @@
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
 #include "shell/music.h"
+#include "shell/player_library.h"
 #include "shell/settings.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "serve/telnet_options.h"
 #include "serve/telnet_room.h"
 #include "serve/web_room.h"
@@ -37,18 +39,6 @@
 #include "text/file_save.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
-
-TText ProgramDir;
-TText ArtSuffix;
-std::int32_t ArtSpeed = 30;
-bool Silent = false;
-bool MusicFailed = false;
-bool MusicPlaying = false;
-TText PlayerFile;
-TText MusicFile;
-TText CurrentScreen;
-bool TrackMenuOpen = false;
-bool NoSave = false;
 
 namespace {
 

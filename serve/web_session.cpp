@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "serve/frame_watch.h"
-#include "serve/music_cue.h"
+#include "shell/music_cue.h"
 #include "serve/session_process.h"
 
 namespace asio = boost::asio;

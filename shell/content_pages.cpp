@@ -4,9 +4,10 @@
 
 #include "shell/issue.h"
 #include "shell/main_menu.h"
-#include "program/program.h"
+#include "shell/shell_state.h"
 #include "shell/reading_places.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "shell/work_dir.h"
 #include "render/art_display.h"
 #include "term/console.h"

@@ -7,8 +7,8 @@
 
 #include "engine/issue_check.h"
 #include "engine/issue_folder.h"
-#include "shell/music.h"
-#include "program/program.h"
+#include "shell/player_library.h"
+#include "shell/shell_state.h"
 #include "term/term_guard.h"
 
 TIssue Issue;

@@ -16,9 +16,11 @@
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
 #include "shell/settings.h"
-#include "serve/music_cue.h"
-#include "program/program.h"
+#include "shell/music_cue.h"
+#include "shell/player_library.h"
+#include "shell/shell_state.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "shell/work_dir.h"
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
@@ -81,10 +83,6 @@ std::chrono::steady_clock::time_point TrackChangedAt{};
 // when it changes.
 TText NowPlayingDrawn;
 bool NowPlayingFresh = false;
-
-// The player library once LoadPlayer has it running; it stays open until
-// the process ends.
-void* LoadedPlayer = nullptr;
 
 std::int32_t TrackCount() { return static_cast<std::int32_t>(Issue.TrackMenu.Tracks.size()); }
 
@@ -160,27 +158,10 @@ bool OnNoExecMount(const TText& dir) {
 // /proc/self/fd name; the loader keeps its own mapping, so the descriptor
 // is closed at once. A failure leaves its text for dlerror, or the earlier
 // one when no second dlopen was made.
-void* OpenFromMemory() {
-    const TResource* image = FindResource(BuiltinResources, "bassmodl");
-    if (image == nullptr) return nullptr;
-    const int fd = memfd_create("bassmod.so", MFD_CLOEXEC);
-    if (fd < 0) return nullptr;
-    void* lib = nullptr;
-    if (WriteResourceTo(fd, *image)) lib = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_LAZY);
-    close(fd);
-    return lib;
-}
-
 void* OpenPlayerFile() {
     void* lib = dlopen(PlayerFile.Str().c_str(), RTLD_LAZY);
-    if (lib == nullptr && OnNoExecMount(TempDir())) lib = OpenFromMemory();
+    if (lib == nullptr && OnNoExecMount(TempDir())) lib = OpenPlayerFromMemory();
     return lib;
-}
-
-template <class Fn>
-bool Find(void* lib, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    return fn != nullptr;
 }
 
 void FindControls(void* lib) {
@@ -246,7 +227,7 @@ std::vector<std::int32_t> MeasureTracks() {
     }
     void* lib = LoadedPlayer;
     const bool own = lib == nullptr;
-    if (own) lib = OpenFromMemory();
+    if (own) lib = OpenPlayerFromMemory();
     TBassMusicGetLength length = nullptr;
     if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
     for (const TTrack& t : Issue.TrackMenu.Tracks) {
@@ -436,14 +417,6 @@ void ToggleMusic() {
     }
     TrackChangedAt = std::chrono::steady_clock::now();
     StartMusicFile();
-}
-
-std::int32_t MeasureModule(const char* bytes, std::size_t size) {
-    // Opened once for every module a check measures; it stays open.
-    static void* lib = LoadedPlayer != nullptr ? LoadedPlayer : OpenFromMemory();
-    TBassMusicGetLength length = nullptr;
-    if (lib == nullptr || size > 0x7FFFFFFF || !Find(lib, "BASSMOD_MusicGetLength", length)) return -1;
-    return length(1, bytes, 0, static_cast<std::int32_t>(size));
 }
 
 TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds) {

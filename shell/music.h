@@ -44,7 +44,7 @@ std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t c
 void MusicTick();
 
 // The reader's own machine plays the music: instead of loading the player,
-// every start and stop of a track goes out as a music cue (serve/music_cue.h)
+// every start and stop of a track goes out as a music cue (shell/music_cue.h)
 // in the terminal stream. The music state and its keys work as with a player.
 extern bool MusicCues;
 
@@ -59,10 +59,6 @@ void ReleasePlayer();
 
 void PlayTrack(const TText& name);
 
-// One pass of the module in milliseconds, measured by the built-in player
-// opened from memory (no file is written, no sound made); -1 when the
-// player or the module cannot be loaded.
-std::int32_t MeasureModule(const char* bytes, std::size_t size);
 
 // A track's row in the track menu: the title padded to 24 characters, " - ",
 // the size in kilobytes (rounded, "kb" added) padded to 5 (never cut),

@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "program/program.h"
+#include "shell/shell_state.h"
 #include "shell/music.h"
 #include "text/file_io.h"
 

@@ -9,7 +9,6 @@
 
 #include "text/text_helpers.h"
 
-TOutput* Screen = nullptr;
 TKeySource* TermKeys = nullptr;
 
 std::uint8_t TermCols = 80;

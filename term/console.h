@@ -9,9 +9,8 @@
 #include "term/screen_output.h"
 #include "text/text_value.h"
 
-// The one output object and the terminal's key source, created by the
-// program's main routine (Screen first) and destroyed at shutdown.
-extern TOutput* Screen;
+// The terminal's key source, created by the program's main routine after
+// Screen (term/screen_output.h) and destroyed at shutdown.
 extern TKeySource* TermKeys;
 
 // The canvas the program draws on: 80 x 25 whatever the terminal's size,

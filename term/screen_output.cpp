@@ -135,6 +135,8 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, 
     return sgr.Out;
 }
 
+TOutput* Screen = nullptr;
+
 TOutput::TOutput(bool enabled) : TOutput(enabled, LoadTermCaps(std::getenv("TERM"))) {}
 
 TOutput::TOutput(bool enabled, const TTermCaps& caps) : Caps(caps), Enabled(enabled) {

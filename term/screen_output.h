@@ -76,6 +76,11 @@ using TWindowPainter = void (*)(std::vector<TShownCell>& cells, int cols, int ro
 
 // The terminal: the canvas it shows, and what keeps the terminal in step
 // with it.
+class TOutput;
+// The one output object, created by the program's main routine and
+// destroyed at shutdown.
+extern TOutput* Screen;
+
 class TOutput : public TCanvas {
 public:
     TTermCaps Caps;

@@ -11,16 +11,13 @@
 #include <string>
 
 #include "term/clock.h"
-#include "term/console.h"
+#include "term/event_pipe.h"
+#include "term/screen_output.h"
 #include "term/term_guard.h"
 
 TLeaveHandler LeaveHandler = nullptr;
 
 namespace {
-
-// Read end and write end; written from signal handlers, so plain ints set
-// once before any handler is installed.
-int EventPipe[2] = {-1, -1};
 
 // An event taken off the pipe and not yet acted on: one that comes while the
 // program is in the background waits until it is brought forward.
@@ -29,11 +26,6 @@ bool EventDue = false;
 constexpr int EscapeAloneMs = 10;
 // How often a program in the background looks whether it has been brought forward.
 constexpr int BackgroundLookMs = 100;
-
-void DrainEvents() {
-    char buf[64];
-    while (read(EventPipe[0], buf, sizeof buf) > 0) {}
-}
 
 // One select on standard input (when watchInput) and the event pipe. The
 // result: -1 failed (not by a signal), 0 timed out, 1 input, 2 event.
@@ -45,13 +37,14 @@ int SelectOnce(bool watchInput, timeval* limit) {
         FD_SET(STDIN_FILENO, &fds);
         top = STDIN_FILENO;
     }
-    if (EventPipe[0] >= 0) {
-        FD_SET(EventPipe[0], &fds);
-        top = std::max(top, EventPipe[0]);
+    const int events = EventPipeReadFd();
+    if (events >= 0) {
+        FD_SET(events, &fds);
+        top = std::max(top, events);
     }
     const int n = select(top + 1, &fds, nullptr, nullptr, limit);
     if (n < 0) return errno == EINTR ? 0 : -1;
-    if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
+    if (events >= 0 && FD_ISSET(events, &fds)) {
         DrainEvents();
         EventDue = true;
         return 2;
@@ -159,20 +152,6 @@ void HandleTermEvent() {
 }
 
 }  // namespace
-
-void TermEventsOpen() {
-    if (EventPipe[0] >= 0) return;
-    if (pipe2(EventPipe, O_NONBLOCK | O_CLOEXEC) != 0) EventPipe[0] = EventPipe[1] = -1;
-}
-
-void NoteTermEvent() {
-    if (EventPipe[1] < 0) return;
-    const int saved = errno;
-    const char mark = 'e';
-    const ssize_t n = write(EventPipe[1], &mark, 1);  // a full pipe already holds an event
-    static_cast<void>(n);
-    errno = saved;
-}
 
 void FlushBeforeWait() {
     if (Screen != nullptr) Screen->FlushOutput();

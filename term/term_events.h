@@ -6,13 +6,6 @@
 // waiting for the time that is left: no key is taken or made up.
 #pragma once
 
-// Makes the self-pipe; the terminal guard calls it before it installs the
-// signal handlers. Later calls do nothing.
-void TermEventsOpen();
-
-// From a signal handler: note that the terminal changed.
-void NoteTermEvent();
-
 // Writes what the screen has queued (the visible cursor placed first): the
 // one thing done before every wait and key read.
 void FlushBeforeWait();

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "term/term_events.h"
+#include "term/event_pipe.h"
 
 namespace {
 
