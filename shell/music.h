@@ -7,6 +7,7 @@
 #include <random>
 
 #include "player/bassmod.h"
+#include "shell/play_mode.h"
 #include "term/keys.h"
 #include "text/text_value.h"
 
@@ -27,10 +28,6 @@ extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
 extern TBassMusicIsActive BASSMOD_MusicIsActiveProc;
 extern TBassMusicSetLoop BASSMOD_MusicSetLoopProc;
 
-// What plays when a track ends: the same one again (the module loops by
-// itself), the next in the menu's order (the first after the last), or
-// another one at random.
-enum class TPlayMode : std::uint8_t { Repeat, Next, Shuffle };
 extern TPlayMode PlayMode;
 
 // The track that follows current (0-based; -1 for none) of count when it
