@@ -27,7 +27,7 @@
 #include "serve/telnet_room.h"
 #include "serve/web_room.h"
 #include "shell/work_dir.h"
-#include "render/command_line.h"
+#include "render/art_display.h"
 #include "term/clock.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
@@ -192,7 +192,7 @@ void ShowSettingsFault() {
 
 void StartUp(int argc, char** argv) {
     NeedIssue();
-    SetCommandLine(argc, argv);
+    ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
     ChooseTermEncoding(argc, argv);
     Screen = new TOutput(true);
     ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));

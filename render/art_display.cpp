@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "render/command_line.h"
 #include "text/file_io.h"
 #include "text/sealed_copies.h"
 #include "text/text_helpers.h"
@@ -82,7 +81,7 @@ void TakeArtKeys(TArtDisplay& d) {
         case '*': d.Speed = 20; break;
         case '+': d.Speed = StepSpeed(d.Speed, 3); break;
         case '-': d.Speed = StepSpeed(d.Speed, -3); break;
-        default: d.Speed = TextToInt(CommandLineArg(2)); break;  // '/'
+        default: d.Speed = ArtSlashSpeed; break;  // '/'
         }
     }
 }
@@ -111,6 +110,8 @@ bool Step(TArtDisplay& d) {
 }
 
 }  // namespace
+
+std::int32_t ArtSlashSpeed = 0;
 
 void ShowAnsiFile(const TText& name, std::int32_t speed) {
     TArtDisplay d(*Screen);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "render/art_display.h"
-#include "render/command_line.h"
 #include "tests/render/screen_fixture.h"
 
 namespace {
@@ -38,7 +37,7 @@ protected:
         Dir = tmpl;
         Pauses = 0;
         LastPauseMs = -1;
-        SetCommandLine(0, nullptr);
+        ArtSlashSpeed = 0;
     }
 
     void TearDown() override {
@@ -192,13 +191,12 @@ TEST_F(ArtDisplayTest, SpeedKeys) {
     }
 }
 
-TEST_F(ArtDisplayTest, SlashTakesTheSecondCommandLineArgument) {
-    char prog[] = "vesk", first[] = "--silent", second[] = "100";
-    char* argv[] = {prog, first, second, nullptr};
-    SetCommandLine(3, argv);
+// Start-up reads the second command-line argument into ArtSlashSpeed.
+TEST_F(ArtDisplayTest, SlashTakesTheSlashSpeed) {
+    ArtSlashSpeed = 100;
     SendKeys("/");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 0), 40);
-    second[0] = 'x';
+    ArtSlashSpeed = 0;  // a second argument that is no number
     SendKeys("/");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), 0);
 }
