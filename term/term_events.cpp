@@ -27,15 +27,15 @@ constexpr int EscapeAloneMs = 10;
 // How often a program in the background looks whether it has been brought forward.
 constexpr int BackgroundLookMs = 100;
 
-// One select on standard input (when watchInput) and the event pipe. The
+// One select on the input (when watchInput) and the event pipe. The
 // result: -1 failed (not by a signal), 0 timed out, 1 input, 2 event.
-int SelectOnce(bool watchInput, timeval* limit) {
+int SelectOnce(bool watchInput, timeval* limit, int inputFd) {
     fd_set fds;
     FD_ZERO(&fds);
     int top = -1;
     if (watchInput) {
-        FD_SET(STDIN_FILENO, &fds);
-        top = STDIN_FILENO;
+        FD_SET(inputFd, &fds);
+        top = inputFd;
     }
     const int events = EventPipeReadFd();
     if (events >= 0) {
@@ -68,7 +68,7 @@ void HoldWhileInBackground() {
     if (InForeground()) return;
     while (!InForeground()) {
         timeval look{0, BackgroundLookMs * 1000};
-        if (SelectOnce(false, &look) < 0) return;
+        if (SelectOnce(false, &look, STDIN_FILENO) < 0) return;
     }
     TermGuardRawAgain();
     EventDue = true;
@@ -105,7 +105,7 @@ bool ReadNoticeKey(bool& answer) {
         }
     if (n == 1 && buf[0] == 27) {
         timeval gap{0, EscapeAloneMs * 1000};
-        if (SelectOnce(true, &gap) == 1) {
+        if (SelectOnce(true, &gap, STDIN_FILENO) == 1) {
             if (read(STDIN_FILENO, buf, sizeof buf) < 0) {}  // the rest of a key's sequence, dropped
             return false;
         }
@@ -123,7 +123,7 @@ bool ShowNotice() {
         if (!Screen->ViewTooSmall()) return true;
         DrawNotice(Screen->ViewCols, Screen->ViewRows);
         bool answer = true;
-        const int r = SelectOnce(true, nullptr);
+        const int r = SelectOnce(true, nullptr, STDIN_FILENO);
         if (r == 1 && ReadNoticeKey(answer)) return answer;
         if (r < 0) return true;
     }
@@ -161,13 +161,13 @@ namespace {
 
 // A manual clock never sleeps: a wait that finds nothing moves it on by
 // the time asked for.
-bool WaitOnManualClock(bool watchInput, int timeoutMs) {
+bool WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
         if (timeoutMs != 0) FlushBeforeWait();
         timeval zero{};
-        switch (SelectOnce(watchInput, &zero)) {
+        switch (SelectOnce(watchInput, &zero, inputFd)) {
         case -1:
         case 1: return true;
         case 2: continue;
@@ -178,8 +178,8 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs) {
 
 }  // namespace
 
-bool WaitReady(bool watchInput, int timeoutMs) {
-    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
+bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
+    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs, inputFd);
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::microseconds(ProgramClock.RealMicroseconds(std::max(timeoutMs, 0)));
@@ -197,7 +197,7 @@ bool WaitReady(bool watchInput, int timeoutMs) {
             tv.tv_usec = us % 1000000;
             limit = &tv;
         }
-        switch (SelectOnce(watchInput, limit)) {
+        switch (SelectOnce(watchInput, limit, inputFd)) {
         case -1: return true;
         case 1: return true;
         case 2: continue;
@@ -215,7 +215,7 @@ bool CheckTerminalKind() {
                        (term != nullptr ? term : "") + ") cannot\n\nEnter: go on anyway    Esc: leave\n");
     bool answer = true;
     for (;;) {
-        const int r = SelectOnce(true, nullptr);
+        const int r = SelectOnce(true, nullptr, STDIN_FILENO);
         if (r < 0 || (r == 1 && ReadNoticeKey(answer))) break;
     }
     if (answer) Screen->TakeAsAnsi();

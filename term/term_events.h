@@ -11,10 +11,10 @@
 void FlushBeforeWait();
 
 // Flushes the screen's output (unless timeoutMs is 0: a mere poll), then
-// waits until standard input is readable (when watchInput) or timeoutMs have
+// waits until inputFd (standard input unless told) is readable (when watchInput) or timeoutMs have
 // passed (negative: no limit), handling terminal events meanwhile. True when standard input is readable, or when
 // the wait itself failed, so that the following read finds out why.
-bool WaitReady(bool watchInput, int timeoutMs);
+bool WaitReady(bool watchInput, int timeoutMs, int inputFd = 0);
 
 // Called when the reader chooses to leave from the notice that the window is
 // too small. The shell installs its shutdown here; without it, or when it
