@@ -16,6 +16,7 @@ benches=(
   bench_search
   bench_ssh_readers
   bench_web_readers
+  bench_telnet_callers
   bench_pack
 )
 

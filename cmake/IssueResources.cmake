@@ -62,4 +62,6 @@ function(vesk_issue_resources target)
     EXCLUDE ${left_out}
     EXTRA BASSMODL ${ARG_PLAYER} TRACK-TIMES ${times}
     DEPENDS bassmod vesk_issue_checked_${key})
+  # Where the tests find the measured times the target embeds.
+  set_target_properties(${target} PROPERTIES VESK_TRACK_TIMES ${times})
 endfunction()

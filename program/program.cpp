@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
+#include "serve/door.h"
 #include "serve/telnet_options.h"
 #include "serve/telnet_room.h"
 #include "serve/web_room.h"
@@ -111,6 +112,23 @@ void ChooseTermEncoding(int argc, char** argv) {
     TermEncoding = forced ? *forced : DetectTermEncoding();
 }
 
+// Mouse reports where the terminal sends them, but for a served reader only
+// when the room asks with "--mouse" (a reader who never asked keeps the
+// terminal's own selection of text), and never with "--no-mouse". Read
+// before Screen exists, since Screen turns them on at once.
+bool MouseWanted(int argc, char** argv) {
+    bool asked = false;
+    bool noSave = false;
+    for (int i = 1; i < argc; ++i) {
+        const TText s = LowerStr(TText(argv[i]));
+        if (IsHelpSwitch(s.Str())) break;
+        if (s == "--no-mouse") return false;
+        if (s == "--mouse") asked = true;
+        if (s == "--no-save") noSave = true;
+    }
+    return asked || !ServedReader(noSave, [](const char* name) -> const char* { return std::getenv(name); });
+}
+
 // "--issue DIR" reads the issue from a folder; "--check DIR" checks one.
 struct TIssueSwitches {
     std::string Dir;
@@ -194,7 +212,12 @@ void StartUp(int argc, char** argv) {
     NeedIssue();
     ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
     ChooseTermEncoding(argc, argv);
-    Screen = new TOutput(true);
+    TTermCaps caps = LoadTermCaps(std::getenv("TERM"));
+    if (!MouseWanted(argc, argv)) {
+        caps.MouseOn.clear();
+        caps.MouseOff.clear();
+    }
+    Screen = new TOutput(true, caps);
     ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
@@ -325,6 +348,10 @@ int RunProgram(int argc, char** argv) {
     if (TelnetRoomRequested(argc, argv)) {
         NeedIssue();
         return TelnetRoomMain(argc, argv);
+    }
+    if (DoorRequested(argc, argv)) {
+        NeedIssue();
+        return DoorMain(argc, argv);
     }
     try {
         StartUp(argc, argv);

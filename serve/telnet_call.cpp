@@ -9,7 +9,6 @@
 
 #include <boost/asio/write.hpp>
 #include <cstdio>
-#include <functional>
 
 #include "term/term_caps.h"
 
@@ -72,7 +71,7 @@ std::string CallLogLine(const std::string& caller, const TCallerTerminal& termin
 
 TTelnetCall::TTelnetCall(asio::io_context& io, TCallSetup setup, int in, int out)
     : Io(io), Setup(std::move(setup)), In(io, in), Out(io, out), Pty(io), SettleTimer(io), IdleTimer(io),
-      TimeTimer(io), StallTimer(io), LeaveTimer(io) {
+      TimeTimer(io), StallTimer(io), LeaveTimer(io), ReapTimer(io) {
     const int buffer = SocketSendBuffer;
     setsockopt(out, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     // Every key's answer goes out at once.
@@ -281,7 +280,7 @@ void TTelnetCall::ArmTime() {
     TimeTimer.expires_after(std::chrono::seconds(Setup.TimeSeconds - warn));
     TimeTimer.async_wait([self = shared_from_this(), warn](TErrorCode ec) {
         if (ec) return;
-        if (self->Phase == TPhase::Running) self->Warn("This call ends in " + Seconds(warn) + ".");
+        if (self->Phase == TPhase::Running && warn > 0) self->Warn("This call ends in " + Seconds(warn) + ".");
         self->TimeTimer.expires_after(std::chrono::seconds(warn));
         self->TimeTimer.async_wait([self](TErrorCode ec) {
             if (ec) return;
@@ -352,28 +351,18 @@ void TTelnetCall::SessionGone() {
 }
 
 void TTelnetCall::ReapLater() {
+    ReapDeadline = Clock::now() + ProcessLinger;
+    PollReap();
+}
+
+// Left to the process for a moment, then killed; the directory goes either way.
+void TTelnetCall::PollReap() {
     if (Process.Reaped()) return Process.RemoveDir();
-    const auto deadline = Clock::now() + ProcessLinger;
-    auto poll = std::make_shared<asio::steady_timer>(Io);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [self = shared_from_this(), poll, step, deadline]() {
-        if (self->Process.Reaped()) {
-            self->Process.RemoveDir();
-            *step = nullptr;
-            return;
-        }
-        if (Clock::now() >= deadline) {
-            self->Process.KillNow();
-            self->Process.RemoveDir();
-            *step = nullptr;
-            return;
-        }
-        poll->expires_after(ReapPoll);
-        poll->async_wait([step](TErrorCode) {
-            if (*step) (*step)();
-        });
-    };
-    (*step)();
+    if (Clock::now() >= ReapDeadline) return Process.KillNow(), Process.RemoveDir();
+    ReapTimer.expires_after(ReapPoll);
+    ReapTimer.async_wait([self = shared_from_this()](TErrorCode ec) {
+        if (!ec) self->PollReap();
+    });
 }
 
 // Everything is out: the caller's link closes. A room's call shuts its

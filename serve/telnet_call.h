@@ -84,6 +84,8 @@ private:
     boost::asio::steady_timer TimeTimer;
     boost::asio::steady_timer StallTimer;
     boost::asio::steady_timer LeaveTimer;
+    boost::asio::steady_timer ReapTimer;
+    std::chrono::steady_clock::time_point ReapDeadline;
 
     void ReadIn();
     void TakeIn(std::size_t n);
@@ -103,6 +105,7 @@ private:
     void Finish();
     void Over();
     void ReapLater();
+    void PollReap();
 };
 
 // The text of the log line for a call that ends: the caller, the terminal

@@ -25,6 +25,7 @@ constexpr TCountSwitch CountSwitches[] = {
     {"--web-readers", 1, 100000, &TWebOptions::MaxReaders},
     {"--web-per-address", 1, 100000, &TWebOptions::MaxPerAddress},
     {"--web-idle", 10, 86400, &TWebOptions::IdleSeconds},
+    {"--web-resume", 0, 3600, &TWebOptions::ResumeSeconds},
 };
 
 }  // namespace

@@ -52,10 +52,17 @@ constexpr auto HeaderDeadline = std::chrono::seconds(5);
 constexpr auto ResponseTimeout = std::chrono::seconds(60);
 constexpr auto AcceptRetry = std::chrono::milliseconds(50);
 
+// The page a reader beyond the caps gets: it counts down and asks again
+// (by itself without script, too, a second later).
+constexpr int FullRetrySeconds = 30;
 constexpr char FullPage[] =
-    "<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>vesk</title>"
+    "<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"31\">"
+    "<title>vesk: full, try later</title>"
     "<body style=\"background:#000;color:#aaa;font:20px monospace;text-align:center;padding-top:20vh\">"
-    "<p>full, try later</p></body></html>\n";
+    "<p>full, try later</p><p id=\"retry\" role=\"status\">Trying again in 30 s.</p>"
+    "<script>let left=30;setInterval(()=>{left-=1;if(left<=0)location.reload();"
+    "else document.getElementById('retry').textContent='Trying again in '+left+' s.';},1000);</script>"
+    "</body></html>\n";
 
 // The page loads its script, font and worklet from here, runs WebAssembly,
 // keeps its style inline and talks to this server alone.
@@ -180,7 +187,8 @@ public:
         response->set(http::field::cache_control, "no-store");
         response->keep_alive(request.keep_alive());
         response->body() = std::move(body);
-        if (status == http::status::service_unavailable) response->set(http::field::retry_after, "60");
+        if (status == http::status::service_unavailable)
+            response->set(http::field::retry_after, std::to_string(FullRetrySeconds));
         if (status == http::status::method_not_allowed) response->set(http::field::allow, "GET, HEAD");
         Send(response);
     }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -187,6 +188,75 @@ bool ParseControlMessage(std::string_view json, TControlMessage& message) {
     return true;
 }
 
+namespace {
+
+// The protocol the page offers on its WebSocket; with it, as a second
+// offer, "vesk.resume.TOKEN" when it comes back to a session.
+constexpr char PageProtocol[] = "vesk";
+constexpr std::string_view ResumePrefix = "vesk.resume.";
+
+std::vector<std::string_view> OfferedProtocols(const http::request<http::empty_body>& request) {
+    std::vector<std::string_view> offered;
+    const beast::string_view header = request[http::field::sec_websocket_protocol];
+    std::string_view rest(header.data(), header.size());
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (!item.empty()) offered.push_back(item);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return offered;
+}
+
+bool OffersProtocol(const http::request<http::empty_body>& request, std::string_view name) {
+    const auto offered = OfferedProtocols(request);
+    return std::find(offered.begin(), offered.end(), name) != offered.end();
+}
+
+std::string ResumeToken(const http::request<http::empty_body>& request) {
+    for (const std::string_view item : OfferedProtocols(request))
+        if (item.starts_with(ResumePrefix)) return std::string(item.substr(ResumePrefix.size()));
+    return {};
+}
+
+// A link lost to the network: cut, reset or silent past the timeout.
+bool NetworkLoss(const TErrorCode& ec) {
+    return ec == asio::error::eof || ec == beast::error::timeout || ec.category() == boost::system::system_category();
+}
+
+// 128 random bits as hexadecimal.
+std::string NewToken() {
+    std::random_device random;
+    std::string token;
+    constexpr char Hex[] = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+        const unsigned word = random();
+        for (int shift = 0; shift < 16; shift += 4) token += Hex[(word >> shift) & 0xF];
+    }
+    return token;
+}
+
+// A page that offers the room's protocol is told it is spoken here (a
+// browser fails a link whose answer names none).
+void AnswerProtocol(TWebSocket& ws, const http::request<http::empty_body>& request) {
+    if (OffersProtocol(request, PageProtocol))
+        ws.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& response) { response.set(http::field::sec_websocket_protocol, PageProtocol); }));
+}
+
+void ConfigureLink(TWebSocket& ws, const http::request<http::empty_body>& request) {
+    TErrorCode ignored;
+    beast::get_lowest_layer(ws).socket().set_option(asio::socket_base::send_buffer_size(SocketSendBuffer), ignored);
+    ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(10), LinkTimeout, true});
+    ws.read_message_max(MaxFrame);
+    ws.binary(true);
+    AnswerProtocol(ws, request);
+}
+
+}  // namespace
+
 bool TWebRoomState::SessionsFull(const std::string& key) const {
     const auto from = SessionsFrom.find(key);
     return Sessions >= Options.MaxReaders || (from != SessionsFrom.end() && from->second >= Options.MaxPerAddress);
@@ -195,7 +265,14 @@ bool TWebRoomState::SessionsFull(const std::string& key) const {
 class TWebSession : public std::enable_shared_from_this<TWebSession> {
 public:
     TWebRoomState& Room;
-    TWebSocket Ws;
+    // The reader's link of the moment: none while the session waits for
+    // its reader to come back, a new one when they do. Every handler holds
+    // the link it was started on and does nothing once that is not the
+    // session's any more.
+    std::shared_ptr<TWebSocket> Ws;
+    std::string Token = NewToken();  // the page's to come back with, never in an address
+    bool Detached = false;
+    bool Resuming = false;
     std::string Address;
     TCountSlot Slot;
     asio::posix::stream_descriptor Pty;
@@ -211,30 +288,78 @@ public:
     asio::steady_timer IdleTimer;
     asio::steady_timer WriteTimer;
     asio::steady_timer ReapTimer;
+    asio::steady_timer ResumeTimer;
     std::chrono::steady_clock::time_point ReapDeadline;
     websocket::close_reason EndReason;
 
     TWebSession(TWebRoomState& room, beast::tcp_stream stream, TReader reader)
-        : Room(room), Ws(std::move(stream)), Address(reader.Address), Slot(room.Sessions, room.SessionsFrom, reader.Key),
-          Pty(room.Io), IdleTimer(room.Io), WriteTimer(room.Io), ReapTimer(room.Io) {
+        : Room(room), Ws(std::make_shared<TWebSocket>(std::move(stream))), Address(reader.Address),
+          Slot(room.Sessions, room.SessionsFrom, reader.Key), Pty(room.Io), IdleTimer(room.Io), WriteTimer(room.Io),
+          ReapTimer(room.Io), ResumeTimer(room.Io) {
         Room.Live.insert(this);
     }
 
     ~TWebSession() { Room.Live.erase(this); }
 
     void Start(http::request<http::empty_body> request) {
-        TErrorCode ignored;
-        beast::get_lowest_layer(Ws).socket().set_option(asio::socket_base::send_buffer_size(SocketSendBuffer), ignored);
-        Ws.set_option(websocket::stream_base::timeout{std::chrono::seconds(10), LinkTimeout, true});
-        Ws.read_message_max(MaxFrame);
-        Ws.binary(true);
-        Ws.async_accept(request, [self = shared_from_this()](TErrorCode ec) {
+        ConfigureLink(*Ws, request);
+        Ws->async_accept(request, [self = shared_from_this(), ws = Ws](TErrorCode ec) {
             if (ec) return self->End(websocket::close_code::protocol_error, "");
             if (!self->Spawn()) return self->End(websocket::close_code::internal_error, "no session could be started");
             std::fprintf(stderr, "vesk: session for %s started\n", self->Address.c_str());
+            self->Queue(true, self->SessionMessage(false));
             self->ReadPty();
             self->ReadWs();
             self->ArmIdle();
+        });
+    }
+
+    std::string SessionMessage(bool resumed) const {
+        return R"({"session":")" + Token + R"(","resumed":)" + (resumed ? "true" : "false") + "}";
+    }
+
+    // The link is gone without a word from the page (the network, most
+    // likely): the session waits for the same page to come back, its
+    // process stopped at its next write, and ends if it does not.
+    void LinkLost() {
+        if (Ended) return;
+        if (Room.Options.ResumeSeconds == 0) return End(websocket::close_code::going_away, "");
+        Detached = true;
+        if (!Writing) Outbox.clear();
+        TErrorCode ignored;
+        beast::get_lowest_layer(*Ws).socket().close(ignored);
+        Ws.reset();
+        WriteTimer.cancel();
+        std::fprintf(stderr, "vesk: session for %s lost its link; kept %d s\n", Address.c_str(),
+                     Room.Options.ResumeSeconds);
+        ResumeTimer.expires_after(std::chrono::seconds(Room.Options.ResumeSeconds));
+        ResumeTimer.async_wait([self = shared_from_this()](TErrorCode ec) {
+            if (!ec && self->Detached) self->End(websocket::close_code::going_away, "");
+        });
+    }
+
+    // The page came back with the session's token on a new link.
+    void Reattach(beast::tcp_stream stream, const http::request<http::empty_body>& request, const TReader& reader) {
+        Resuming = true;
+        auto ws = std::make_shared<TWebSocket>(std::move(stream));
+        ConfigureLink(*ws, request);
+        ws->async_accept(request, [self = shared_from_this(), ws, from = reader.Address](TErrorCode ec) {
+            self->Resuming = false;
+            if (ec || self->Ended || !self->Detached) return;
+            self->ResumeTimer.cancel();
+            self->Ws = ws;
+            self->Detached = false;
+            std::fprintf(stderr, "vesk: session for %s resumed from %s\n", self->Address.c_str(), from.c_str());
+            self->Queue(true, self->SessionMessage(true));
+            // What went out as the link dropped may never have arrived: the
+            // magazine draws its whole screen again (Ctrl+L).
+            static constexpr char Redraw = '\x0c';
+            asio::async_write(self->Pty, asio::buffer(&Redraw, 1), [](TErrorCode, std::size_t) {});
+            if (self->PtyPaused) {
+                self->PtyPaused = false;
+                self->ReadPty();
+            }
+            self->ReadWs();
         });
     }
 
@@ -260,6 +385,12 @@ public:
             std::string bytes;
             std::vector<TMusicCue> cues;
             self->Cues.Feed(std::string_view(self->PtyBuffer.data(), n), bytes, cues);
+            // Without a link the process waits; its screen is drawn again
+            // when the reader is back.
+            if (self->Detached) {
+                self->PtyPaused = true;
+                return;
+            }
             if (!bytes.empty()) self->Queue(false, std::move(bytes));
             for (const TMusicCue& cue : cues) self->Queue(true, CueMessage(cue));
             if (self->Outbox.empty())
@@ -270,28 +401,31 @@ public:
     }
 
     void Queue(bool text, std::string data) {
+        if (Detached) return;
         Outbox.push_back({text, std::move(data)});
         if (!Writing) WriteNext();
     }
 
     void WriteNext() {
         Writing = true;
-        Ws.text(Outbox.front().Text);
+        Ws->text(Outbox.front().Text);
         WriteTimer.expires_after(WriteStall);
-        WriteTimer.async_wait([self = shared_from_this()](TErrorCode ec) {
-            if (ec) return;
+        WriteTimer.async_wait([self = shared_from_this(), ws = Ws](TErrorCode ec) {
+            if (ec || ws != self->Ws) return;
             std::fprintf(stderr, "vesk: session for %s stopped: the reader does not read\n", self->Address.c_str());
             TErrorCode ignored;
-            beast::get_lowest_layer(self->Ws).socket().close(ignored);
+            beast::get_lowest_layer(*ws).socket().close(ignored);
             self->End(websocket::close_code::policy_error, "");
         });
-        Ws.async_write(asio::buffer(Outbox.front().Data), [self = shared_from_this()](TErrorCode ec, std::size_t) {
+        Ws->async_write(asio::buffer(Outbox.front().Data), [self = shared_from_this(), ws = Ws](TErrorCode ec,
+                                                                                                 std::size_t) {
             self->WriteTimer.cancel();
             self->Writing = false;
             self->Outbox.pop_front();
+            if (ws != self->Ws) return self->Outbox.clear();
             if (ec) {
                 self->Outbox.clear();
-                return self->End(websocket::close_code::going_away, "");
+                return NetworkLoss(ec) ? self->LinkLost() : self->End(websocket::close_code::going_away, "");
             }
             if (!self->Outbox.empty()) return self->WriteNext();
             if (self->Ended) return self->CloseWs();
@@ -303,18 +437,23 @@ public:
     }
 
     void ReadWs() {
-        Ws.async_read(Input, [self = shared_from_this()](TErrorCode ec, std::size_t) {
-            if (ec && self->Ws.next_layer().Watch.Over) {
+        Ws->async_read(Input, [self = shared_from_this(), ws = Ws](TErrorCode ec, std::size_t) {
+            if (ws != self->Ws) return;
+            if (ec && ws->next_layer().Watch.Over) {
                 std::fprintf(stderr, "vesk: session for %s stopped: too many empty frames\n", self->Address.c_str());
                 return self->End(websocket::close_code::policy_error, "");
             }
+            // The link went as a network goes (cut, silent): the page may come
+            // back. A close from the page (its tab went) or a breach of the
+            // protocol ends the session.
+            if (ec && NetworkLoss(ec)) return self->LinkLost();
             if (ec) return self->End(websocket::close_code::going_away, "");
-            if (self->Ws.got_binary()) {
+            if (ws->got_binary()) {
                 self->ArmIdle();
-                asio::async_write(self->Pty, self->Input.data(), [self](TErrorCode ec, std::size_t) {
+                asio::async_write(self->Pty, self->Input.data(), [self, ws](TErrorCode ec, std::size_t) {
                     self->Input.consume(self->Input.size());
                     if (ec) return self->End(websocket::close_code::normal, "");
-                    self->ReadWs();
+                    if (ws == self->Ws) self->ReadWs();
                 });
                 return;
             }
@@ -361,6 +500,8 @@ public:
         Ended = true;
         EndReason = websocket::close_reason(code, reason);
         IdleTimer.cancel();
+        ResumeTimer.cancel();
+        Detached = false;
         TErrorCode ignored;
         Pty.close(ignored);
         if (Process.Pid > 0) {
@@ -375,8 +516,8 @@ public:
     }
 
     void CloseWs() {
-        if (!Ws.is_open()) return;
-        Ws.async_close(EndReason, [self = shared_from_this()](TErrorCode) {});
+        if (!Ws || !Ws->is_open()) return;
+        Ws->async_close(EndReason, [self = shared_from_this(), ws = Ws](TErrorCode) {});
     }
 
     void PollReap() {
@@ -392,6 +533,7 @@ namespace {
 void RefuseFull(beast::tcp_stream stream, const http::request<http::empty_body>& request) {
     auto ws = std::make_shared<TWebSocket>(std::move(stream));
     ws->set_option(websocket::stream_base::timeout{std::chrono::seconds(5), std::chrono::seconds(5), false});
+    AnswerProtocol(*ws, request);
     ws->async_accept(request, [ws](TErrorCode ec) {
         if (ec) return;
         ws->async_close(websocket::close_reason(websocket::close_code::try_again_later, FullText), [ws](TErrorCode) {});
@@ -403,6 +545,11 @@ void RefuseFull(beast::tcp_stream stream, const http::request<http::empty_body>&
 void StartWebSession(TWebRoomState& room, beast::tcp_stream stream, http::request<http::empty_body> request,
                      TReader reader) {
     beast::get_lowest_layer(stream).expires_never();
+    // A page coming back to its session takes no new place.
+    if (const std::string token = ResumeToken(request); !token.empty())
+        for (TWebSession* s : room.Live)
+            if (s->Token == token && s->Detached && !s->Resuming && !s->Ended)
+                return s->Reattach(std::move(stream), request, reader);
     if (room.SessionsFull(reader.Key)) return RefuseFull(std::move(stream), request);
     auto session = std::make_shared<TWebSession>(room, std::move(stream), std::move(reader));
     session->Start(std::move(request));

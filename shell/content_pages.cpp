@@ -4,6 +4,7 @@
 
 #include "shell/issue.h"
 #include "shell/main_menu.h"
+#include "shell/page_title.h"
 #include "shell/shell_state.h"
 #include "shell/reading_places.h"
 #include "engine/resource_store.h"
@@ -96,6 +97,7 @@ void TextPage(const TTextPage& page) {
     const TText body = TempDir() + TText(page.Id) + TText(".txt");
     WriteResource(ScreenName(page.Screen.Name), art);
     WriteResource(TText(page.Text.Name), body);
+    ShowPageTitle(page.Id);
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(art, ArtSpeed);
@@ -117,6 +119,7 @@ void ContentMenu(const TContentMenu& menu) {
     WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
     const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     for (;;) {
+        ShowPageTitle(menu.Id);
         Transition();
         ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
         bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
@@ -139,6 +142,7 @@ std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const
     const TText headerFile = TempDir() + name + TText("_hdr.ans");
     WriteResource(store, name, text);
     WriteResource(store, header, headerFile);
+    ShowPageTitle(title.Str());
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(headerFile, HeaderScreenSpeed);

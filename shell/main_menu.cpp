@@ -7,6 +7,7 @@
 #include "shell/credits_box.h"
 #include "shell/issue.h"
 #include "shell/music.h"
+#include "shell/page_title.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
 #include "engine/resource_store.h"
@@ -150,6 +151,7 @@ void MainMenu() {
         }
         // A page or submenu opened from here has put its own screen there.
         CurrentScreen = screen;
+        ShowPageTitle("");
         Transition();
         ShowAnsiFile(CurrentScreen, MenuScreenSpeed);
         if (bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current) == BarEscape) break;

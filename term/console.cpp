@@ -113,3 +113,13 @@ TText StampText(const TClockStamp& stamp, const TText& mask) {
     const bool named = stamp.Month >= 1 && stamp.Month <= 12;
     return ReplaceNoCase(r, "NNN", named ? TText(MonthNames[stamp.Month - 1]) : TText());
 }
+
+bool ConMouseCell(const TKey& key, std::uint8_t& col, std::uint8_t& row) {
+    if (!key.IsMouse() || Screen == nullptr) return false;
+    const int x = key.X - Screen->OffCol;
+    const int y = key.Y - Screen->OffRow;
+    if (x < 1 || x > 80 || y < 1 || y > 25) return false;
+    col = static_cast<std::uint8_t>(x);
+    row = static_cast<std::uint8_t>(y);
+    return true;
+}

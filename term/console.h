@@ -42,6 +42,9 @@ void ConSaveScreen(TConsoleImageRec& image);
 void ConRestoreScreen(const TConsoleImageRec& image);
 void ConFlush();
 std::uint8_t ConReadKey();
+// The canvas cell a mouse key points at; false for any other key and for
+// a cell in the margins around the canvas.
+bool ConMouseCell(const TKey& key, std::uint8_t& col, std::uint8_t& row);
 void ConDelay(std::uint16_t ms);
 
 // The steps of a timed sequence (a wipe, the start-up pause) paced against

@@ -1,5 +1,6 @@
 #include "term/key_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/utf8.h"
@@ -185,10 +186,59 @@ TDecoded CsiKey(const TParams& p, unsigned char final, std::size_t used) {
     return Found(FindFinal(CsiFinalKeys, final), mods, used);
 }
 
+// A mouse report's button byte (without X10's offset of 32): the first
+// button pressed and the wheel are keys, with the terminal's cell; a
+// release, a drag and the other buttons are none.
+constexpr int MouseModBits = 4 | 8 | 16;  // Shift, Meta, Ctrl
+constexpr int MouseWheelBit = 64;
+
+TDecoded MouseKey(int button, bool release, int x, int y, std::size_t used) {
+    const int plain = button & ~MouseModBits;
+    const auto cell = [](int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); };
+    std::uint8_t scan = 0;
+    if (plain == MouseWheelBit) scan = KeyWheelUp;
+    if (plain == MouseWheelBit + 1) scan = KeyWheelDown;
+    if (plain == 0 && !release) scan = KeyMousePress;
+    if (scan == 0 || x < 1 || y < 1) return Nothing(used);
+    return Whole(TKey::Mouse(scan, cell(x), cell(y)), used);
+}
+
+// 'ESC [ <' button ';' column ';' row, then 'M' (pressed) or 'm' (released).
+TSequence MatchSgrMouse(std::string_view bytes) {
+    constexpr std::size_t MaxReport = 32;
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+    for (std::size_t i = 3; i < bytes.size(); ++i) {
+        const unsigned char b = At(bytes, i);
+        if (b >= '0' && b <= '9') {
+            if (count < 3) numbers[count] = std::min(numbers[count] * 10 + (b - '0'), 100000);
+        } else if (b == ';') {
+            ++count;
+        } else if ((b == 'M' || b == 'm') && count == 2) {
+            return Decided(MouseKey(numbers[0], b == 'm', numbers[1], numbers[2], i + 1));
+        } else {
+            return Decided(Nothing(i + 1));
+        }
+        if (i + 1 >= MaxReport) return Decided(Nothing(i + 1));
+    }
+    return Partial();
+}
+
+// 'ESC [ M' and three bytes: the button, the column and the row, each plus
+// 32; a button of 3 is a release.
+TSequence MatchX10Mouse(std::string_view bytes) {
+    if (bytes.size() < 6) return Partial();
+    const int button = At(bytes, 3) - 32;
+    return Decided(MouseKey(button, (button & 3) == 3 && (button & MouseWheelBit) == 0, At(bytes, 4) - 32,
+                            At(bytes, 5) - 32, 6));
+}
+
 // 'ESC [' ...: bytes holds at least those two.
 TSequence MatchCsi(std::string_view bytes) {
     std::size_t i = 2;
     if (i == bytes.size()) return Partial();
+    if (At(bytes, i) == '<') return MatchSgrMouse(bytes);
+    if (At(bytes, i) == 'M') return MatchX10Mouse(bytes);
     if (At(bytes, i) == '[') {
         if (bytes.size() < 4) return Partial();
         return Decided(Found(FindFinal(CsiBracketKeys, At(bytes, 3)), 0, 4));

@@ -31,6 +31,9 @@ enum : std::uint8_t {
     KeyShiftF3 = 86, KeyShiftF4, KeyShiftF5, KeyShiftF6,
     KeyShiftF7, KeyShiftF8, KeyShiftF9, KeyShiftF10,
     KeyF11 = 133, KeyF12 = 134,
+    // The mouse: the wheel turned up or down, the first button pressed
+    // (at the cell in the key's X and Y).
+    KeyWheelUp = 240, KeyWheelDown = 241, KeyMousePress = 242,
     // clang-format on
 };
 
@@ -45,9 +48,17 @@ struct TKey {
     bool Extended = false;  // Code is then the scan code
     std::uint8_t Code = 0;
     std::uint8_t Mods = 0;
+    // The terminal's cell (1-based column and row) of a mouse key; 0 for
+    // every other key.
+    std::uint16_t X = 0;
+    std::uint16_t Y = 0;
 
     static constexpr TKey Plain(std::uint8_t code, std::uint8_t mods = 0) { return {false, code, mods}; }
     static constexpr TKey Ext(std::uint8_t scan, std::uint8_t mods = 0) { return {true, scan, mods}; }
+    static constexpr TKey Mouse(std::uint8_t scan, std::uint16_t x, std::uint16_t y, std::uint8_t mods = 0) {
+        return {true, scan, mods, x, y};
+    }
+    constexpr bool IsMouse() const { return Extended && Code >= KeyWheelUp && Code <= KeyMousePress; }
 
     // The same key, modifiers aside.
     constexpr bool Is(const TKey& other) const { return Extended == other.Extended && Code == other.Code; }

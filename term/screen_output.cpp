@@ -177,7 +177,7 @@ void TOutput::SetTerminalRaw(bool on) {
 // "\e(U" makes the Linux console in 8-bit mode show bytes as code page 437;
 // UTF-8 terminals, which get the glyphs themselves, ignore it.
 void TOutput::Take() {
-    Extra += Caps.AltScreenOn + Caps.KeypadOn + "\x1b(U" + Caps.HideCursor;
+    Extra += Caps.AltScreenOn + Caps.KeypadOn + Caps.MouseOn + "\x1b(U" + Caps.HideCursor;
     TermCursorShown = false;
     Taken = true;
     Refresh();
@@ -188,7 +188,8 @@ void TOutput::Take() {
 // terminal back.
 void TOutput::ArmGuard() const {
     if (!Enabled) return;
-    TermGuardArm(Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff, !Caps.AltScreenOff.empty());
+    TermGuardArm(Caps.Reset + Caps.ShowCursor + Caps.MouseOff + Caps.KeypadOff + Caps.AltScreenOff,
+                 !Caps.AltScreenOff.empty());
 }
 
 void TOutput::Retake() {
@@ -202,7 +203,7 @@ void TOutput::Close(const std::string& goodbye) {
     std::string out;
     if (Taken) {
         FlushOutput();
-        out = Caps.Reset + Caps.ShowCursor + Caps.KeypadOff + Caps.AltScreenOff;
+        out = Caps.Reset + Caps.ShowCursor + Caps.MouseOff + Caps.KeypadOff + Caps.AltScreenOff;
         if (Caps.AltScreenOff.empty()) out += Caps.ClearScreen + Caps.CursorTo(1, 1);
     }
     for (const char c : goodbye) {

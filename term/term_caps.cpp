@@ -110,6 +110,24 @@ TTermCaps FromCurrentEntry() {
     return c;
 }
 
+// The entry's XM (xterm's mouse mode, taking 1 for on and 0 for off) where
+// it has one; else, where its kmous says the terminal sends reports, the
+// button reports with SGR reports asked for as well (a terminal that does
+// not know SGR reports sends X10 ones, which decode as well). None on the
+// Linux console, whose kmous stands for reports that need gpm.
+void FindMouse(TTermCaps& c, const char* term) {
+    if (std::strncmp(term, "linux", 5) == 0 || Capability("kmous").empty()) return;
+    const char* xm = tigetstr("XM");
+    if (xm != nullptr && xm != reinterpret_cast<const char*>(-1)) {
+        c.MouseOn = WithoutPadding(tiparm(xm, 1));
+        c.MouseOff = WithoutPadding(tiparm(xm, 0));
+    }
+    if (c.MouseOn.empty() || c.MouseOff.empty()) {
+        c.MouseOn = Csi("?1000h") + Csi("?1006h");
+        c.MouseOff = Csi("?1006l") + Csi("?1000l");
+    }
+}
+
 }  // namespace
 
 std::string TTermCaps::CursorTo(int col, int row) const {
@@ -156,6 +174,7 @@ TTermCaps LoadTermCaps(const char* term) {
         caps.CannotPlaceCursor = true;
     } else if (Formatted("cup", 9, 19) == Csi("10;20H")) {
         caps = FromCurrentEntry();
+        FindMouse(caps, term);
     } else {
         caps = AnsiTermCaps();  // cursor addressing of another family
     }

@@ -49,6 +49,10 @@ struct TTermCaps {
     std::string KeypadOff;
     std::string AltScreenOn;
     std::string AltScreenOff;
+    // Mouse reports (the wheel and the buttons) on and off again; empty
+    // where the terminal sends none, and where they are not wanted.
+    std::string MouseOn;
+    std::string MouseOff;
     std::string ClearScreen;
     std::string EraseToLineEnd;
     // Scrolling a region, present only where the terminal does it the ANSI

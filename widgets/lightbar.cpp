@@ -200,7 +200,30 @@ void TBarRun::IdleStep() {
     }
 }
 
+// The wheel moves the highlight an entry a notch, as Up and Down do; a press
+// on an entry highlights it and chooses it, as Enter does.
+void TBarRun::Mouse(TKey key) {
+    if (key.Code != KeyMousePress) {
+        Bar.SearchFrom = 0;
+        const std::uint8_t scan = key.Code == KeyWheelUp ? KeyUp : KeyDown;
+        if (const std::optional<TBarPlace> to = PlaceAfter(scan)) MoveTo(*to, TRedraw::Step);
+        return;
+    }
+    std::uint8_t col = 0;
+    std::uint8_t row = 0;
+    if (!ConMouseCell(key, col, row) || col < X || col >= X + Width || row < Y || row >= Y + Rows) return;
+    const std::int32_t index = Top + (row - Y);
+    if (index >= Bar.Count) return;
+    Bar.SearchFrom = 0;
+    MoveTo({Top, index}, TRedraw::Step);
+    Choose();
+}
+
 void TBarRun::Extended(TKey key) {
+    if (key.IsMouse()) {
+        Mouse(key);
+        return;
+    }
     const std::uint8_t scan = key.Code;
     if (Bar.CommandKeys && (scan == KeyPgUp || scan == KeyPgDn)) {
         PassCommand(key);

@@ -117,6 +117,7 @@ private:
     void DrawSearchEcho() const;
     void DrawScrollBar() const;
     void ResetWave();
+    void Mouse(TKey key);
     void Extended(TKey key);
     std::optional<TBarPlace> PlaceAfter(std::uint8_t scan) const;
     void PassCommand(TKey key);

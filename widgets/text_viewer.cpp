@@ -53,6 +53,9 @@ constexpr int PagerHelpColumn = 45;
 constexpr std::size_t CountAtOnceBytes = 256 * 1024;
 constexpr std::size_t IdleBytes = 256 * 1024;
 
+// Lines a notch of the mouse wheel scrolls.
+constexpr int WheelLines = 3;
+
 }  // namespace
 
 void TTextViewer::Load(const TText& path) {
@@ -288,6 +291,11 @@ void TViewerRun::Extended(std::uint8_t scan) {
     case KeyPgUp: V.TopLine = std::max(V.TopLine - V.WinHeight, 0); break;
     case KeyPgDn:
         V.TopLine += V.WinHeight;
+        BottomRule();
+        break;
+    case KeyWheelUp: V.TopLine = std::max(V.TopLine - WheelLines, 0); break;
+    case KeyWheelDown:
+        V.TopLine += WheelLines;
         BottomRule();
         break;
     default: return;

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RealEmulator, ::testing::ValuesIn(EmulatorKi
 // its own way, and the typeahead rows: the screen each leads to must be the
 // one the plain keys lead to in the pty harness, or the file the save
 // prompt writes must be there under the name typed.
-enum class TPlace { None, Menu, Editorial, Articles, FirstArticle };
+enum class TPlace { None, Menu, Editorial, Articles, FirstArticle, ArticleSixLinesOn };
 
 // A settled picture and the rows still moving in it (a lightbar's wave).
 struct TSettled {
@@ -228,7 +228,7 @@ const std::vector<std::string> KeyRowEnv = {"LC_ALL=C.UTF-8", "VESK_CLOCK_SPEED=
 
 const TSettled& PlaceReference(TPlace place) {
     static const std::vector<TSettled> places = [] {
-        std::vector<TSettled> p(5);
+        std::vector<TSettled> p(6);
         char tmpl[] = "/tmp/vesk-emulator-ref.XXXXXX";
         const std::string tmp = mkdtemp(tmpl);
         TPtyOptions o;
@@ -250,6 +250,8 @@ const TSettled& PlaceReference(TPlace place) {
             p[static_cast<int>(TPlace::Articles)] = Settle(s);
             s.Send(Keys::Enter);
             p[static_cast<int>(TPlace::FirstArticle)] = Settle(s);
+            for (int i = 0; i < 6; ++i) s.Send(Keys::Down);
+            p[static_cast<int>(TPlace::ArticleSixLinesOn)] = Settle(s);
         }
         fs::remove_all(tmp);
         return p;
@@ -261,6 +263,7 @@ struct TKeyStep {
     std::vector<std::string> Keys;  // X keysyms, sent in one go
     std::string Typed;              // then typed; "$DIR" stands for the test's folder
     TPlace Shows = TPlace::None;    // the screen this step ends on
+    int WheelDown = 0;              // notches the wheel turns first
 };
 
 struct TKeyRow {
@@ -301,6 +304,13 @@ const std::vector<TKeyRow> KeyRows = {
     {"SakuraDownEnterEnterAtOnceOpenTheFirstArticle",
      "sakura",
      {{{"Down", "Return", "Return"}, "", TPlace::FirstArticle}}},
+    // Two notches of the wheel scroll the text as six presses of Down do.
+    {"XtermWheelScrollsTheViewer",
+     "xterm",
+     {{{"Down", "Return", "Return"}, "", TPlace::FirstArticle}, {{}, "", TPlace::ArticleSixLinesOn, 2}}},
+    {"KittyWheelScrollsTheViewer",
+     "kitty",
+     {{{"Down", "Return", "Return"}, "", TPlace::FirstArticle}, {{}, "", TPlace::ArticleSixLinesOn, 2}}},
     {"XtermHelpAndItsLeavingKeyAtOnce", "xterm", {{{"h", "q"}, "", TPlace::Menu}}},
     {"SakuraHelpAndItsLeavingKeyAtOnce", "sakura", {{{"h", "q"}, "", TPlace::Menu}}},
 };
@@ -345,6 +355,9 @@ TEST_P(EmulatorKeys, LeadWhereThePlainKeysLead) {
     ASSERT_TRUE(run.X.Key("Return"));
     ASSERT_TRUE(run.ShootUntil(PictureWaitMs, shows(menu))) << "the main menu never showed\n" << why;
     for (const TKeyStep& step : row.Steps) {
+        if (step.WheelDown > 0) {
+            ASSERT_TRUE(run.X.Wheel(true, step.WheelDown));
+        }
         if (!step.Keys.empty()) {
             ASSERT_TRUE(run.X.Keys(step.Keys));
         }

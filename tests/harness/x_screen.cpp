@@ -160,6 +160,11 @@ bool TXScreen::Type(const std::string& text) {
     return Run({"xdotool", "mousemove", "100", "100"}) && Run({"xdotool", "type", "--delay", "0", text});
 }
 
+bool TXScreen::Wheel(bool down, int notches) {
+    return Run({"xdotool", "mousemove", "100", "100"}) &&
+           Run({"xdotool", "click", "--repeat", std::to_string(notches), "--delay", "50", down ? "5" : "4"});
+}
+
 bool TXScreen::Shoot(TShot& shot) const {
     int fds[2];
     if (pipe(fds) != 0) return false;

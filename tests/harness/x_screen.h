@@ -56,6 +56,9 @@ public:
     bool Keys(const std::vector<std::string>& keysyms);
     // Text typed as it stands, in one go.
     bool Type(const std::string& text);
+    // The mouse wheel turned notches toward the reader (down) or away (up)
+    // over the window under the pointer.
+    bool Wheel(bool down, int notches);
     bool Shoot(TShot& shot) const;
     std::string Why;
 

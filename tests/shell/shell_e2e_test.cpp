@@ -758,6 +758,78 @@ TEST_F(ShellArticleOpen, NoSaveSaysSoAndWritesNothing) {
     EXPECT_EQ(listing(), before);
 }
 
+// ---- the mouse --------------------------------------------------------
+
+// SGR reports as xterm sends them: a press and its release, a wheel notch.
+std::string Click(int col, int row) {
+    const std::string at = std::to_string(col) + ";" + std::to_string(row);
+    return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+std::string WheelDown(int col, int row) {
+    return "\x1b[<65;" + std::to_string(col) + ";" + std::to_string(row) + "M";
+}
+
+// Clicks open the articles menu and its first article; the wheel scrolls it
+// three lines a notch; the mouse mode is the entry's, on and off again.
+TEST_F(ShellArticleOpen, ClicksOpenEntriesAndTheWheelScrolls) {
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    EXPECT_NE(S->Log.find("\x1b[?1006;1000h"), std::string::npos) << "xterm's mouse mode is not asked for";
+    Keys(Click(56, 11));
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys(Click(20, 14));
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
+    const std::string text = ResourceDir + "/" + ArticlesTable.Entries[0].File.Name + ".txt";
+    const std::string seventh = TrimRight(Plain(FirstLines(text, 7)[6].substr(0, 78)));
+    Keys(WheelDown(40, 12) + WheelDown(40, 12));
+    ASSERT_TRUE(S->WaitUntil(
+        [&](const TPtySession& s) { return Cells(s, 1, 7, static_cast<int>(seventh.size())) == seventh; }, ScreenWait))
+        << S->ScreenText();
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("X");
+    ExpectCleanEnd();
+    EXPECT_NE(S->Log.rfind("\x1b[?1006;1000l"), std::string::npos) << "the mouse mode is left on";
+}
+
+struct TMouseCase {
+    const char* Name;
+    std::string Term;
+    std::vector<std::string> Args;
+    std::string On;  // what turns the mouse on; empty: nothing does
+};
+
+void PrintTo(const TMouseCase& c, std::ostream* os) { *os << c.Name; }
+
+class ShellMouseMode : public Shell, public ::testing::WithParamInterface<TMouseCase> {};
+
+// A served reader has no mouse unless the room asks; the Linux console has
+// none; an entry without XM gets the button reports its kmous names.
+TEST_P(ShellMouseMode, FollowsTheEntryAndTheSwitches) {
+    const TMouseCase& c = GetParam();
+    TPtyOptions o;
+    o.Term = c.Term;
+    ASSERT_NO_FATAL_FAILURE(StartToMenu(c.Args, o));
+    // Reports reach the menu whatever the mode: they never become keys.
+    Keys(WheelDown(56, 11) + Click(1, 1));
+    Keys("x");
+    ExpectCleanEnd();
+    for (const char* on : {"\x1b[?1000h", "\x1b[?1006;1000h"})
+        if (c.On.empty()) EXPECT_EQ(S->Log.find(on), std::string::npos) << "mouse mode asked for";
+    if (!c.On.empty()) EXPECT_NE(S->Log.find(c.On), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShellMouseMode,
+    ::testing::Values(TMouseCase{"Xterm", "xterm-256color", {}, "\x1b[?1006;1000h"},
+                      TMouseCase{"ServedReader", "xterm-256color", {"--no-save"}, ""},
+                      TMouseCase{"ServedReaderWhoAsked", "xterm-256color", {"--no-save", "--mouse"}, "\x1b[?1006;1000h"},
+                      TMouseCase{"SwitchedOff", "xterm-256color", {"--no-mouse"}, ""},
+                      TMouseCase{"LinuxConsole", "linux", {}, ""},
+                      TMouseCase{"KmousOnly", "screen", {}, "\x1b[?1000h\x1b[?1006h"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // ---- a header with fewer than five marker runs ------------------------
 
 TEST_F(Shell, HeaderWithTwoRunsFillsThemAndFallsBackToTheIssuesWindow) {

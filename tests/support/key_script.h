@@ -32,6 +32,11 @@ inline TKeys Typed(std::string_view chars) {
 inline TKeys Plain(std::uint8_t code) { return {TKey::Plain(code)}; }
 inline TKeys Ext(std::uint8_t scan) { return {TKey::Ext(scan)}; }
 
+// The mouse at the canvas cell (col, row) of a terminal the canvas fills.
+inline TKeys Mouse(std::uint8_t scan, std::uint16_t col = 1, std::uint16_t row = 1) {
+    return {TKey::Mouse(scan, col, row)};
+}
+
 inline TKeys Times(const TKeys& keys, int n) {
     TKeys all;
     for (int i = 0; i < n; ++i) all = all + keys;
@@ -60,6 +65,8 @@ inline const TKeys PgDn = Ext(KeyPgDn);
 inline const TKeys Del = Ext(KeyDel);
 inline const TKeys F1 = Ext(KeyF1);
 inline const TKeys F10 = Ext(KeyF10);
+inline const TKeys WheelUp = Mouse(KeyWheelUp);
+inline const TKeys WheelDown = Mouse(KeyWheelDown);
 }  // namespace key
 
 }  // namespace test_support

@@ -36,6 +36,8 @@ public:
     TTelnetCaller& operator=(const TTelnetCaller&) = delete;
 
     bool Connect(int port);
+    // Takes a connected socket of its own (a board's end of a door's link).
+    void Adopt(int fd) { Fd = fd; }
     // Reads what arrives within timeoutMs and feeds it on; false once closed.
     bool Pump(int timeoutMs);
     template <class Pred>

@@ -194,7 +194,7 @@ TEST_F(TelnetRoom, NetkitTelnetReachesTheMenuResizesAndLeavesItsTerminalAsItWas)
     TPtySession s(options);
     ASSERT_TRUE(s.Start(Netkit, {"127.0.0.1", std::to_string(Room.Port)}));
     ASSERT_TRUE(s.WaitUntil([](const TPtySession& p) { return test_support::MainMenuOnScreen(p); }, MenuWaitMs))
-        << s.ScreenText();
+        << s.ScreenText() << s.Log;
     EXPECT_NE(s.ScreenText().find("▀"), std::string::npos);
     ASSERT_TRUE(s.Resize(100, 30));
     // Centred in the larger window: ten more columns on the left.

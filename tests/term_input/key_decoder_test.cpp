@@ -121,9 +121,9 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreNoKey) {
         {"\x1b[?1;2c"
          "d"sv,
          {TKey::Plain('d')}},  // device attributes
-        {"\x1b[<0;3;4M"
+        {"\x1b[<0;3;4m"
          "e"sv,
-         {TKey::Plain('e')}},  // a mouse report
+         {TKey::Plain('e')}},  // a mouse button let go
         {"\x1b[16~"
          "f"sv,
          {TKey::Plain('f')}},
@@ -137,6 +137,40 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreNoKey) {
          "i"sv,
          {TKey::Plain('i')}},
     });
+}
+
+// The mouse in SGR and in X10 reports: the wheel and a press of the first
+// button are keys with the terminal's cell, whatever modifiers are held;
+// releases, drags and other buttons are none, and take just their bytes.
+TEST(KeyDecoder, MouseReportsGiveTheWheelAndPressesWithTheirCell) {
+    ExpectKeys({
+        {"\x1b[<64;40;12M"sv, {TKey::Mouse(KeyWheelUp, 40, 12)}},
+        {"\x1b[<65;1;1M"sv, {TKey::Mouse(KeyWheelDown, 1, 1)}},
+        {"\x1b[<0;300;120M"sv, {TKey::Mouse(KeyMousePress, 300, 120)}},
+        {"\x1b[<16;5;6M"sv, {TKey::Mouse(KeyMousePress, 5, 6)}},   // with Ctrl
+        {"\x1b[<69;5;6M"sv, {TKey::Mouse(KeyWheelDown, 5, 6)}},    // with Shift
+        {"\x1b[<0;5;6mx"sv, {TKey::Plain('x')}},                   // released
+        {"\x1b[<2;5;6My"sv, {TKey::Plain('y')}},                   // the right button
+        {"\x1b[<32;5;6Mz"sv, {TKey::Plain('z')}},                  // a drag
+        {"\x1b[<66;5;6Mw"sv, {TKey::Plain('w')}},                  // the wheel sideways
+        {"\x1b[<0;5Mv"sv, {TKey::Plain('v')}},                     // a broken report
+        {"\x1b[<0;0;6Mu"sv, {TKey::Plain('u')}},                   // no such cell
+        {"\x1b[M`H,"sv, {TKey::Mouse(KeyWheelUp, 40, 12)}},        // X10: 96 = 64 + 32
+        {"\x1b[Ma!!"sv, {TKey::Mouse(KeyWheelDown, 1, 1)}},
+        {"\x1b[M B,\x1b[M#B,"sv, {TKey::Mouse(KeyMousePress, 34, 12)}},  // a press, its release
+        {"\x1b[MAB,q"sv, {TKey::Plain('q')}},                       // X10's middle button
+    });
+}
+
+// A report cut short waits for the rest, and is no key once the wait is over.
+TEST(KeyDecoder, MouseReportsCutShort) {
+    for (std::string_view part : {"\x1b[<"sv, "\x1b[<64;40"sv, "\x1b[<64;40;12"sv, "\x1b[M"sv, "\x1b[M`H"sv}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(part)));
+        EXPECT_EQ(DecodeKey({}, part, Early, TTermEncoding::Cp437).Status, TDecodeStatus::NeedMore);
+        const TDecoded late = DecodeKey({}, part, Quiet, TTermEncoding::Cp437);
+        EXPECT_EQ(late.Status, TDecodeStatus::NoKey);
+        EXPECT_EQ(late.Used, part.size());
+    }
 }
 
 // NUL is Ctrl+Space, one key with code 0: the key after it stays a key.

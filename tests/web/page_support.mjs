@@ -3,6 +3,7 @@
 // checks that are counted, and waits that poll instead of sleeping blind.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { connect as tcpConnect, createServer } from 'node:net';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -83,3 +84,33 @@ export async function screenHas(page, text) {
 }
 export const atMenu = (page, ms = 20000) =>
   until(async () => (await screenHas(page, 'e d i t o r i a l')) && (await screenHas(page, 'e x i t')), ms);
+
+// A TCP relay in front of the room, to cut the links as a network would:
+// cut(ms) drops every link without a word and turns new ones away for ms.
+export function startRelay(target) {
+  const [host, port] = [target.slice(0, target.lastIndexOf(':')), Number(target.slice(target.lastIndexOf(':') + 1))];
+  const links = new Set();
+  let closedUntil = 0;
+  const server = createServer((client) => {
+    if (Date.now() < closedUntil) return client.destroy();
+    const room = tcpConnect(port, host);
+    const pair = [client, room];
+    links.add(pair);
+    // An end goes on to the other side after what came before it; an error
+    // cuts both.
+    const cut = () => { client.destroy(); room.destroy(); };
+    client.on('error', cut).on('close', () => links.delete(pair));
+    room.on('error', cut);
+    client.pipe(room);
+    room.pipe(client);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    host: `127.0.0.1:${server.address().port}`,
+    cut(ms) {
+      closedUntil = Date.now() + ms;
+      for (const [client, room] of links) { client.destroy(); room.destroy(); }
+      links.clear();
+    },
+    close() { server.close(); for (const [client, room] of links) { client.destroy(); room.destroy(); } },
+  })));
+}

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import {
   Chromium, atMenu as menuShown, check, finish, launchBrowser, newPage, screenHas, skipWithout, sleep, startRoom,
-  stopRoom, until,
+  startRelay, stopRoom, until,
 } from './page_support.mjs';
 
 const [vesk, modules] = process.argv.slice(2);
@@ -107,11 +107,13 @@ async function pictureMatches(page) {
 const tmp = mkdtempSync(join(tmpdir(), 'vesk-pagetest.'));
 const profile = mkdtempSync(join(tmpdir(), 'vesk-pagetest-profile.'));
 let room = await startRoom(vesk, tmp);
+// The page goes through a relay that can cut its links as a network would.
+const relay = await startRelay(room.host);
 const browser = await launchBrowser(modules, profile);
 try {
   const page = await newPage(browser);
   await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
-  await page.goto(`http://${room.host}/`);
+  await page.goto(`http://${relay.host}/`);
   const atMenu = () => menuShown(page);
   check(await atMenu(), 'the page shows the main menu');
   await sleep(300);
@@ -119,6 +121,46 @@ try {
   check(first.share >= 0.99, `the picture matches the cells (${(first.share * 100).toFixed(1)}% of 2000)`);
   check(Math.abs(first.rect.width / first.rect.height - (80 * 9.6) / (25 * 19)) < 0.5 && first.rect.width <= 1280 && first.rect.height <= 800,
     `the canvas fits the window (${first.rect.width.toFixed(0)} x ${first.rect.height.toFixed(0)})`);
+
+  // For every reader: the screen's text for screen readers, a name and an
+  // icon, and a full-screen button.
+  check(!!(await until(() => page.evaluate(() => document.getElementById('mirror').textContent.includes('e x i t')), 3000)),
+    'the text mirror holds the menu');
+  check(await page.evaluate(() => document.getElementById('mirror').getAttribute('aria-live') === 'polite'), 'the mirror is a live region');
+  check(await page.evaluate(() => [...document.querySelectorAll('#screen canvas')].every((c) => c.getAttribute('aria-hidden') === 'true')),
+    'the canvases are hidden from screen readers');
+  const title = await page.evaluate(() => document.title);
+  check(title === 'VESK emag' && await page.evaluate(() => !!document.querySelector('link[rel="icon"]')),
+    `the tab shows the issue's title at the main menu ("${title}") and an icon`);
+  await page.click('#fullscreen');
+  check(!!(await until(() => page.evaluate(() => !!document.fullscreenElement), 2000)), 'the full-screen button fills the screen');
+  await page.click('#fullscreen');
+  await until(() => page.evaluate(() => !document.fullscreenElement), 2000);
+
+  // A click on the black margin leaves the keys with the magazine.
+  await page.evaluate(() => window.vesk.term.blur());
+  await page.mouse.click(3, 400);
+  check(await page.evaluate(() => document.activeElement === window.vesk.term.textarea), 'a click on the margin gives the keys back to the magazine');
+
+  // Ctrl+Shift+C copies the selection.
+  await browser.defaultBrowserContext().overridePermissions(`http://${relay.host}`, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const menuRow = await page.evaluate(() => {
+    const b = window.vesk.term.buffer.active;
+    for (let y = 0; y < 25; y++) if (b.getLine(y).translateToString().includes('e x i t')) return y;
+    return -1;
+  });
+  await page.evaluate((y) => {
+    const line = window.vesk.term.buffer.active.getLine(y).translateToString();
+    window.vesk.term.select(line.indexOf('e x i t'), y, 7);
+  }, menuRow);
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+  const copied = await until(() => page.evaluate(() => navigator.clipboard.readText().catch(() => '')), 2000);
+  check(copied === 'e x i t', `Ctrl+Shift+C copies the selection ("${copied}")`);
+  await page.evaluate(() => window.vesk.term.clearSelection());
 
   // The highlight: the row of "a r t i c l e s" changes colour on Down.
   const rowOf = async (text) => {
@@ -168,6 +210,21 @@ try {
   check(!!(await until(() => screenHas(page, 'da news'), 10000)), 'Enter opens the articles menu');
   await page.keyboard.press('Enter');
   check(!!(await until(() => screenHas(page, 'news from the scene'), 10000)), 'Enter opens the first article');
+  check(await page.evaluate(() => document.title) === 'news from the scene - VESK emag', 'the tab shows the article\'s title');
+
+  // The network goes for a while: the page comes back to the same session,
+  // on the same page, with the music playing on.
+  const sessionsBefore = await page.evaluate(() => window.vesk.state.sessions);
+  relay.cut(3000);
+  check(!!(await until(() => page.evaluate(() => !window.vesk.state.connected), 5000)), 'the page sees the link go');
+  const heard = await page.evaluate(() => ({ track: window.vesk.music.playing, at: window.vesk.music.position }));
+  check(!!(await until(() => page.evaluate((n) => window.vesk.state.connected && window.vesk.state.sessions > n, sessionsBefore), 15000)),
+    'the page links up again');
+  check(await page.evaluate(() => window.vesk.state.resumed === true), 'to the session it had');
+  check(!!(await until(() => screenHas(page, 'news from the scene'), 5000)), 'on the page it showed');
+  const playing = await page.evaluate(() => ({ track: window.vesk.music.playing, at: window.vesk.music.position }));
+  check(playing.track === heard.track && playing.track > 0 && playing.at > heard.at + 2,
+    `with the same track playing on (track ${playing.track} at ${playing.at.toFixed(1)} s, was ${heard.at.toFixed(1)} s)`);
 
   // A smaller window: the canvas is scaled down whole, the terminal stays 80 x 25.
   await page.setViewport({ width: 640, height: 420, deviceScaleFactor: 1 });
@@ -196,6 +253,7 @@ try {
   check(!!clean, `closing the tab leaves nothing in the temporary directory (${readdirSync(tmp).join(', ')})`);
 } finally {
   await browser.close();
+  relay.close();
   await stopRoom(room);
   rmSync(tmp, { recursive: true, force: true });
   rmSync(profile, { recursive: true, force: true });

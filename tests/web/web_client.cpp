@@ -121,10 +121,14 @@ bool TWebReader::Connect(int port, const std::string& origin, const std::string&
     beast::get_lowest_layer(Ws).connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)), ec);
     if (ec) return Error = ec.message(), false;
-    Ws.set_option(websocket::stream_base::decorator([origin, forwardedFor](websocket::request_type& request) {
-        if (!origin.empty()) request.set(http::field::origin, origin);
-        if (!forwardedFor.empty()) request.set("X-Forwarded-For", forwardedFor);
-    }));
+    std::string protocols;
+    for (const std::string& p : Protocols) protocols += (protocols.empty() ? "" : ", ") + p;
+    Ws.set_option(
+        websocket::stream_base::decorator([origin, forwardedFor, protocols](websocket::request_type& request) {
+            if (!origin.empty()) request.set(http::field::origin, origin);
+            if (!forwardedFor.empty()) request.set("X-Forwarded-For", forwardedFor);
+            if (!protocols.empty()) request.set(http::field::sec_websocket_protocol, protocols);
+        }));
     websocket::response_type response;
     Ws.handshake(response, "127.0.0.1:" + std::to_string(port), "/ws", ec);
     HandshakeStatus = static_cast<int>(response.result_int());

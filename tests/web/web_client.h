@@ -63,6 +63,7 @@ public:
     std::size_t BinaryBytes = 0;
     std::string Log;  // every binary byte, when KeepLog
     bool KeepLog = false;
+    std::vector<std::string> Protocols;  // offered in the upgrade, when any
     // Key-to-screen: the time from a key to the first frame of output after it.
     TClock::time_point KeySent{};
     bool AwaitingAnswer = false;

@@ -191,18 +191,88 @@ TEST_F(WebRoom, WebReadersCannotSave) {
     EXPECT_FALSE(reader->ScreenHas("Enter Filename:"));
 }
 
-TEST_F(WebRoom, ClosingOrDroppingTheLinkEndsTheSession) {
-    StartRoom();
-    for (const bool drop : {false, true}) {
+TEST_F(WebRoom, ClosingTheLinkEndsTheSessionADroppedOneWaitsFirst) {
+    StartRoom({"--web-resume", "2"});
+    struct TLinkEnd {
+        bool Drop;
+        bool KeptAWhile;
+    };
+    for (const TLinkEnd end : {TLinkEnd{false, false}, TLinkEnd{true, true}}) {
         auto reader = MenuReader();
         ASSERT_EQ(Room.Sessions().size(), 1u);
-        if (drop)
+        if (end.Drop)
             reader->Drop();
         else
             reader->Close();
-        EXPECT_TRUE(WaitSessionsGone()) << (drop ? "drop" : "close") << ": " << Room.Leftovers().size() << " left";
+        EXPECT_EQ(RunUntil(
+                      Io, [&] { return Room.Sessions().empty(); }, 1000),
+                  !end.KeptAWhile)
+            << (end.Drop ? "drop" : "close");
+        EXPECT_TRUE(WaitSessionsGone(EndTimeoutMs)) << (end.Drop ? "drop" : "close") << ": " << Room.Leftovers().size()
+                                                    << " left";
     }
     EXPECT_TRUE(Room.Running());
+}
+
+// The session's first word: {"session":"TOKEN","resumed":...}; the token.
+std::string SessionToken(const TWebReader& reader, bool resumed) {
+    const std::string tail = std::string(R"(","resumed":)") + (resumed ? "true" : "false") + "}";
+    for (const std::string& t : reader.Texts)
+        if (t.starts_with(R"({"session":")") && t.ends_with(tail))
+            return t.substr(12, t.size() - 12 - tail.size());
+    return {};
+}
+
+TEST_F(WebRoom, APageWhoseLinkDroppedComesBackToItsSession) {
+    StartRoom();
+    auto first = MenuReader();
+    const std::string token = SessionToken(*first, false);
+    ASSERT_EQ(token.size(), 32u);
+    first->SendKeys("t");
+    ASSERT_TRUE(WaitScreen(*first, "Tracks..."));
+    const std::vector<pid_t> before = Room.Sessions();
+    first->Drop();
+
+    // Another page, and a token that is no session's: new sessions.
+    struct TComer {
+        std::vector<std::string> Protocols;
+        bool Resumes;
+    };
+    const TComer comers[] = {
+        {{"vesk"}, false},
+        {{"vesk", "vesk.resume.0123456789abcdef0123456789abcdef"}, false},
+        {{"vesk", "vesk.resume." + token}, true},
+        {{"vesk", "vesk.resume." + token}, false},  // the session has its page back
+    };
+    std::vector<std::unique_ptr<TWebReader>> readers;
+    for (const TComer& c : comers) {
+        readers.push_back(std::make_unique<TWebReader>(Io));
+        TWebReader& r = *readers.back();
+        r.Protocols = c.Protocols;
+        ASSERT_TRUE(r.Connect(Room.Port)) << r.Error;
+        EXPECT_TRUE(RunUntil(
+            Io, [&] { return !SessionToken(r, c.Resumes).empty(); }, 5000))
+            << c.Protocols.back();
+        if (c.Resumes) {
+            EXPECT_EQ(SessionToken(r, true), token);
+            // The magazine draws its screen again: the track menu, where it was.
+            EXPECT_TRUE(WaitScreen(r, "Tracks...")) << "the resumed page is not where it was";
+            const auto picture = [&r] {
+                std::vector<int> cells;
+                for (int row = 1; row <= 25; ++row)
+                    for (int col = 1; col <= 80; ++col) cells.push_back(r.CellColours(col, row));
+                return cells;
+            };
+            const std::vector<int> shown = picture();
+            r.SendKeys("\x1b[B");
+            EXPECT_TRUE(RunUntil(
+                Io, [&] { return picture() != shown; }, 5000))
+                << "the resumed session does not take keys";
+        }
+    }
+    const std::vector<pid_t> after = Room.Sessions();
+    EXPECT_EQ(after.size(), 4u) << "three new sessions and the resumed one";
+    EXPECT_NE(std::find(after.begin(), after.end(), before.front()), after.end()) << "the first process is gone";
 }
 
 TEST_F(WebRoom, OnlyPagesFromThisHostOrAllowedOriginsOpenSessions) {
@@ -243,6 +313,8 @@ TEST_F(WebRoom, ReadersBeyondTheCapsAreToldToTryLater) {
     const THttpResult page = HttpGet(Room.Port, "/");
     EXPECT_EQ(page.Status, 503);
     EXPECT_NE(page.Body.find("full, try later"), std::string::npos);
+    EXPECT_NE(page.Body.find("Trying again in 30 s."), std::string::npos) << "the full page does not count down";
+    EXPECT_NE(page.Body.find("location.reload()"), std::string::npos) << "the full page does not try again";
     EXPECT_FALSE(first.Closed || second.Closed);
 
     // A place that comes free is taken again.

@@ -164,13 +164,14 @@ TEST(WebOptions, ListenAddress) {
 TEST(WebOptions, CapsTimeoutOriginsProxiesAndHosts) {
     std::string error;
     const auto options = ParseWebOptions({"--web", "--web-readers", "3", "--web-per-address", "2", "--web-idle", "30",
-                                          "--web-origin", "HTTPS://Mag.Example.net", "--web-proxy", "127.0.0.1",
+                                          "--web-resume", "0", "--web-origin", "HTTPS://Mag.Example.net", "--web-proxy", "127.0.0.1",
                                           "--web-proxy", "::ffff:10.0.0.2", "--web-host", "Mag.Example.NET"},
                                          error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->MaxReaders, 3);
     EXPECT_EQ(options->MaxPerAddress, 2);
     EXPECT_EQ(options->IdleSeconds, 30);
+    EXPECT_EQ(options->ResumeSeconds, 0);
     EXPECT_EQ(options->Origins, std::vector<std::string>{"https://mag.example.net"});
     EXPECT_EQ(options->Proxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.2"}));
     EXPECT_EQ(options->Hosts, std::vector<std::string>{"mag.example.net"});
@@ -179,6 +180,7 @@ TEST(WebOptions, CapsTimeoutOriginsProxiesAndHosts) {
                                                {"--web-readers"},
                                                {"--web-per-address", "x"},
                                                {"--web-idle", "5"},
+                                               {"--web-resume", "3601"},
                                                {"--web-origin"},
                                                {"--web-proxy"},
                                                {"--web-proxy", "proxy.example.net"},

@@ -18,6 +18,7 @@
 
 namespace {
 
+using test_support::Mouse;
 using test_support::Times;
 using test_support::TKeys;
 using test_support::Typed;
@@ -175,7 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TKeyCase{"EscKeepsCurrent", 9, 7, 5, Down + Esc, BarEscape, 2, 6},
                       TKeyCase{"LeftCode", 9, 7, 3, Left, BarLeft, 2, 3},
                       TKeyCase{"RightCode", 9, 7, 3, Right, BarRight, 2, 3},
-                      TKeyCase{"EnterGivesIndex", 9, 7, 0, Down + Down + Enter, 2, 0, 2}),
+                      TKeyCase{"EnterGivesIndex", 9, 7, 0, Down + Down + Enter, 2, 0, 2},
+                      // The wheel moves as Up and Down do; a click on an
+                      // entry chooses it, anywhere else it does nothing
+                      // (the list is at column 10, row 5, 12 wide).
+                      TKeyCase{"WheelDownTwice", 9, 7, 0, WheelDown + WheelDown + Esc, BarEscape, 0, 2},
+                      TKeyCase{"WheelDownPastTheWindowScrolls", 9, 7, 0, Times(WheelDown, 8) + Esc, BarEscape, 2, 8},
+                      TKeyCase{"WheelUpOnFirstNoWrap", 9, 7, 0, WheelUp + Esc, BarEscape, 0, 0},
+                      TKeyCase{"ClickChoosesTheEntry", 9, 7, 2, Mouse(KeyMousePress, 10 + 3, 5 + 4), 6, 2, 6},
+                      TKeyCase{"ClickOnTheLastColumn", 9, 7, 0, Mouse(KeyMousePress, 10 + 12 - 1, 5), 0, 0, 0},
+                      TKeyCase{"ClickBesideTheList", 9, 7, 0,
+                               Mouse(KeyMousePress, 10 + 12, 5 + 1) + Mouse(KeyMousePress, 10 - 1, 5 + 1) + Esc,
+                               BarEscape, 0, 0},
+                      TKeyCase{"ClickBelowTheLastEntry", 5, 7, 1, Mouse(KeyMousePress, 10, 5 + 5) + Esc, BarEscape,
+                               0, 1},
+                      TKeyCase{"ClickAboveTheList", 9, 7, 1, Mouse(KeyMousePress, 10, 5 - 1) + Esc, BarEscape, 1, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The rows a key writes: the screen is filled with '#' before it, so every

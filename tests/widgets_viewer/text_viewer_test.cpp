@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::Mouse;
 using test_support::Times;
 using test_support::TKeys;
 using test_support::Typed;
@@ -186,7 +187,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Scrolling,
                                            TScrollCase{"DownToTheEnd", 100, Times(Down, 90), 84},
                                            TScrollCase{"UpFromTheEnd", 100, Times(PgDn, 7) + Up, 83},
                                            TScrollCase{"PageUpFromTheEnd", 100, Times(PgDn, 7) + PgUp, 69},
-                                           TScrollCase{"UpAndPageUpStopAtTheTop", 100, Down + PgUp + Up, 0}),
+                                           TScrollCase{"UpAndPageUpStopAtTheTop", 100, Down + PgUp + Up, 0},
+                                           TScrollCase{"WheelThreeLinesANotch", 100, Times(WheelDown, 2), 6},
+                                           TScrollCase{"WheelDownToTheEnd", 100, Times(WheelDown, 40), 84},
+                                           TScrollCase{"WheelUpStopsAtTheTop", 100, WheelDown + Times(WheelUp, 2), 0},
+                                           TScrollCase{"WheelInAShortText", 5, WheelDown, 0},
+                                           TScrollCase{"ClickDoesNotScroll", 100, Mouse(KeyMousePress, 5, 5), 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(Scrolling, MovesTopLineWithinTheText) {

@@ -1,0 +1,11 @@
+// The page on show, named for a reader whose terminal shows it: the web
+// room's page, which takes it for the browser tab's title.
+#pragma once
+
+#include <string>
+
+// Sends "TITLE - ISSUE" (the issue's title alone for an empty title) as the
+// window title (OSC 2), in printable ASCII, when the session tells its
+// terminal the music too (--music-cues); a terminal of its own keeps its
+// title.
+void ShowPageTitle(const std::string& title);
