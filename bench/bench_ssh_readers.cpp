@@ -265,7 +265,7 @@ int main() {
     signal(SIGPIPE, SIG_IGN);
 
     TSshServer server;
-    if (!server.Start(VESK_BINARY, VESK_SSH_RECIPE, 1000)) {
+    if (!server.Start(VESK_BINARY, VESK_SSH_RECIPE, 1000, 1000)) {
         std::printf("SSH readers: not measured: %s\n", server.Error.c_str());
         return server.Skip ? 0 : 1;
     }

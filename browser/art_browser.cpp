@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "browser/art_view.h"
+#include "shell/module_title.h"
+#include "shell/music.h"
 #include "shell/shell_state.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
@@ -21,6 +23,10 @@ constexpr std::uint8_t ListLastRow = 23;
 constexpr std::uint8_t MessageRow = 24;
 constexpr std::size_t DescriptionRowsMax = 6;
 constexpr std::size_t ProblemRowsMax = 3;
+constexpr std::uint8_t TrackRow = 2;
+constexpr std::uint8_t TrackAttr = 11;
+// How long a slide stays once drawn.
+constexpr int SlideHoldMs = 2500;
 
 // Text for the screen: a "|" would start a colour code in the list, so it
 // shows as the line-drawing bar; control bytes show as "?".
@@ -81,7 +87,7 @@ std::uint8_t DrawFrame(const TArtPack& pack) {
     ConWriteAt(ListX, row++, HeadingAttr,
                Column("file", FileWidth) + " " + Column("title", TitleWidth) + " " + Column("artist", NameWidth) + " " +
                    Column("group", NameWidth) + TText(" rows"));
-    ConWriteAt(1, 25, KeysAttr, "Enter: draw   Esc: leave   in a piece: arrows, PgUp, PgDn, Home, End, i, * + -");
+    ConWriteAt(1, 25, KeysAttr, "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
     return row;
 }
 
@@ -90,14 +96,124 @@ void Message(const std::string& text) {
     ConWriteAt(ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
 }
 
-// Draws the entry; the line for the browser's screen when it cannot be drawn.
+// What the browser keeps while it runs: the pack, the list, the music disk
+// and the track line as last drawn. The list's key and idle hooks reach it
+// through Active.
+struct TBrowser {
+    const TArtPack& Pack;
+    TBar& Bar;
+    std::vector<std::size_t> Disk;  // the pack's modules in order, while `m` plays them
+    std::size_t DiskAt = 0;
+    TText TrackLine;
+    bool SlideshowAsked = false;
+};
+
+TBrowser* Active = nullptr;
+
+// Plays the module; the line for the screen.
+std::string PlayEntry(const TArtEntry& e, bool loop) {
+    std::string bytes, problem;
+    if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
+    std::string title = ModuleTitle(bytes);
+    if (title.empty()) title = e.Name.substr(e.Name.find_last_of('/') + 1);
+    if (!PlayModule(TText(title), bytes, loop))
+        return e.Name + ": " + (NowPlaying().State == TNowPlaying::TState::Off ? "music is off" : "cannot be played");
+    return {};
+}
+
+void DrawTrackLine(bool force) {
+    const TNowPlaying now = NowPlaying();
+    const TText line = now.State == TNowPlaying::TState::Off ? TText() : NowPlayingText(now);
+    if (!force && line == Active->TrackLine) return;
+    Active->TrackLine = line;
+    ConWriteAt(1, TrackRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(ListX, TrackRow, TrackAttr, line);
+}
+
+// The music disk goes on to its next module once one has ended.
+void AdvanceDisk() {
+    if (Active == nullptr || Active->Disk.empty() || !ModuleEnded()) return;
+    for (std::size_t tries = 0; tries < Active->Disk.size(); ++tries) {
+        Active->DiskAt = (Active->DiskAt + 1) % Active->Disk.size();
+        if (PlayEntry(Active->Pack.Entries[Active->Disk[Active->DiskAt]], false).empty()) return;
+    }
+    Active->Disk.clear();
+}
+
+void ListIdle() {
+    AdvanceDisk();
+    DrawTrackLine(false);
+}
+
+std::string StartDisk(TBrowser& b) {
+    b.Disk.clear();
+    for (std::size_t i = 0; i < b.Pack.Entries.size(); ++i)
+        if (b.Pack.Entries[i].Module) b.Disk.push_back(i);
+    if (b.Disk.empty()) return "no music in this pack";
+    for (b.DiskAt = 0; b.DiskAt < b.Disk.size(); ++b.DiskAt) {
+        const std::string line = PlayEntry(b.Pack.Entries[b.Disk[b.DiskAt]], false);
+        if (line.empty()) return "music disk: " + std::to_string(b.Disk.size()) + " modules in turn";
+        if (line.ends_with("music is off")) break;
+    }
+    b.Disk.clear();
+    return "music is off, or none of the modules can be played";
+}
+
+bool ListKey(TKey key) {
+    if (key.Extended || Active == nullptr) return false;
+    if (key.Code == 'm' || key.Code == 'M') {
+        Message(StartDisk(*Active));
+        DrawTrackLine(true);
+        return true;
+    }
+    if (key.Code == 's' || key.Code == 'S') {
+        Active->SlideshowAsked = true;
+        Active->Bar.TakeEnds = true;
+        return true;
+    }
+    return false;
+}
+
+// Every piece in turn at the art speed, round again, until a key.
+std::string Slideshow(const TArtPack& pack) {
+    std::vector<std::size_t> pieces;
+    for (std::size_t i = 0; i < pack.Entries.size(); ++i)
+        if (pack.Entries[i].Drawable) pieces.push_back(i);
+    std::size_t unread = 0;  // pieces in a row that could not be read again
+    for (std::size_t k = 0; unread < pieces.size(); k = (k + 1) % pieces.size()) {
+        const TArtEntry& e = pack.Entries[pieces[k]];
+        std::string bytes, problem;
+        if (!ReadArtEntry(e, bytes, problem)) {
+            ++unread;
+            continue;
+        }
+        unread = 0;
+        if (!ShowSlide(e.Name, bytes, ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs, AdvanceDisk)) return {};
+    }
+    return "the pieces cannot be read again";
+}
+
+// Draws or plays the entry; the line for the browser's screen when it
+// cannot.
 std::string Open(const TArtEntry& e) {
+    if (e.Module) {
+        if (Active != nullptr) Active->Disk.clear();
+        return PlayEntry(e, true);
+    }
     if (!e.Drawable) return e.Name + ": " + (e.Problem.empty() ? "not text art: not drawn" : e.Problem);
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
-    ShowArtPiece(e.Name, bytes, ArtSpeed);
+    ShowArtPiece(e.Name, bytes, ArtSpeed, AdvanceDisk);
     return {};
 }
+
+class TBrowserScope {
+public:
+    explicit TBrowserScope(TBrowser& b) { Active = &b; }
+    ~TBrowserScope() { Active = nullptr; }
+    TBrowserScope(const TBrowserScope&) = delete;
+    TBrowserScope& operator=(const TBrowserScope&) = delete;
+};
 
 }  // namespace
 
@@ -114,9 +230,11 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        // The folder after "--issue" or "--check" is an issue, not art to browse.
+        // The folder after "--issue" or "--check" is an issue, not art to
+        // browse, and the numbers of the served limits are no files.
         const TText lower = LowerStr(TText(a));
-        if (lower == TText("--issue") || lower == TText("--check")) {
+        if (lower == TText("--issue") || lower == TText("--check") || lower == TText("--idle") ||
+            lower == TText("--ssh-per-address")) {
             ++i;
             continue;
         }
@@ -132,10 +250,15 @@ void RunArtBrowser(const std::vector<std::string>& args) {
     bar.HiColor = "|15|17";
     bar.LoColor = "|07|16";
     bar.WaveAttrLow = bar.WaveAttrHigh = 0x1f;
+    bar.OnTake = ListKey;
+    bar.OnIdle = ListIdle;
     for (const TArtEntry& e : pack.Entries) bar.Add(BrowserRow(e).Str());
+    TBrowser browser{pack, bar, {}, 0, TText(), false};
+    const TBrowserScope scope(browser);
     std::string message = pack.Entries.empty() ? "nothing to show: Esc leaves" : "";
     for (;;) {
         const std::uint8_t top = DrawFrame(pack);
+        DrawTrackLine(true);
         if (!message.empty()) Message(message);
         if (pack.Entries.empty()) {
             while (ConReadKey() != KeyEscape) {}
@@ -144,6 +267,11 @@ void RunArtBrowser(const std::vector<std::string>& args) {
         const std::uint8_t rows = static_cast<std::uint8_t>(std::max(1, ListLastRow - top + 1));
         const std::int32_t r = bar.Run(ListX, top, ListWidth, rows, bar.Current);
         if (r == BarEscape) return;
+        if (r == BarTaken && browser.SlideshowAsked) {
+            browser.SlideshowAsked = false;
+            message = Slideshow(pack);
+            continue;
+        }
         message = r >= 0 ? Open(pack.Entries[static_cast<std::size_t>(r)]) : std::string();
     }
 }

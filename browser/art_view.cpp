@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::uint16_t PauseMs = 6;
+constexpr int IdleEveryMs = 250;
+constexpr std::uint8_t CaptionAttr = 0x1F;
 constexpr int PanStep = 8;
 // Without pauses the keys are looked at once per this many bytes: a look
 // costs system calls, and the canvas takes this much in one to two milliseconds.
@@ -110,6 +112,14 @@ void TArtView::Fill(std::vector<TShownCell>& cells, int cols, int rows) const {
             const int cc = fits ? c - off : left + c;
             if (cc >= 0 && cc < width) cells[static_cast<std::size_t>(r) * cols + c] = CellAt(cc, top + r);
         }
+    if (!Caption.empty() && rows > 0) {
+        const std::size_t last = static_cast<std::size_t>(rows - 1) * cols;
+        for (int c = 0; c < cols; ++c) {
+            const std::size_t k = static_cast<std::size_t>(c);
+            const auto ch = static_cast<unsigned char>(k < Caption.size() + 1 && k > 0 ? Caption[k - 1] : ' ');
+            cells[last + k] = TShownCell{CaptionAttr, ch < 32 || ch == 127 ? static_cast<unsigned char>('?') : ch};
+        }
+    }
     if (!CreditsUp) return;
     const TCellBox box = CreditsBox(CreditsLines(Sauce, Name, FormatLine()), std::min(cols, 76));
     const int boxLeft = std::max(0, (cols - box.Cols) / 2);
@@ -137,6 +147,7 @@ void TArtView::Follow() {
 }
 
 bool TArtView::SpeedKeysStop(std::int32_t& speed) {
+    if (AnyKeyStops) return TermKeys->HasKey() || TermKeys->KeyWaiting();
     TKey key;
     while (TermKeys->TakeKeyIf(IsArtKey, key)) {
         if (key.Code == KeyEscape) return true;
@@ -156,6 +167,7 @@ void TArtView::DrawGrid(std::int32_t& speed) {
         if (SpeedKeysStop(speed)) break;
         if (pause) {
             Follow();
+            if (Idle != nullptr) Idle();
             ConDelay(PauseMs);
         }
     }
@@ -174,6 +186,7 @@ void TArtView::Draw(std::int32_t& speed) {
             if (SpeedKeysStop(speed)) break;
             if (pause) {
                 Follow();
+                if (Idle != nullptr) Idle();
                 ConDelay(PauseMs);
             }
         }
@@ -210,13 +223,49 @@ void TArtView::Key(TKey key) {
     }
 }
 
-void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed) {
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed, void (*idle)()) {
     TArtView view(name, bytes);
+    view.Idle = idle;
     TViewScope scope(view);
     // The record decides what bit 7 is: iCE art means bright backgrounds.
     TBit7Scope bit7(view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
     view.Draw(speed);
-    while (!view.Done) view.Key(TermKeys->ReadKey());
+    while (!view.Done) {
+        if (idle != nullptr && !TermKeys->WaitKey(IdleEveryMs)) {
+            idle();
+            continue;
+        }
+        view.Key(TermKeys->ReadKey());
+    }
     ConSetAttr(7);
     ConClear();
+}
+
+bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t speed, const std::string& caption,
+               int holdMs, void (*idle)()) {
+    TArtView view(name, bytes);
+    view.Caption = caption;
+    view.AnyKeyStops = true;
+    view.Idle = idle;
+    TViewScope scope(view);
+    TBit7Scope bit7(view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
+    view.Draw(speed);
+    bool key = TermKeys->HasKey() || TermKeys->KeyWaiting();
+    for (int waited = 0; !key && waited < holdMs; waited += IdleEveryMs) {
+        key = TermKeys->WaitKey(std::min(IdleEveryMs, holdMs - waited));
+        if (!key && idle != nullptr) idle();
+    }
+    if (key) TermKeys->ReadKey();
+    ConSetAttr(7);
+    ConClear();
+    return !key;
+}
+
+std::string SlideCaption(const TSauce& sauce, const std::string& name) {
+    if (!sauce.Present()) return name;
+    std::string line = sauce.Title.empty() ? name : sauce.Title;
+    if (!sauce.Author.empty()) line += "  by " + sauce.Author;
+    if (!sauce.Group.empty()) line += (sauce.Author.empty() ? "  by " : " of ") + sauce.Group;
+    if (!sauce.Date.empty()) line += "  " + sauce.DateText();
+    return line;
 }

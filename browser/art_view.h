@@ -33,6 +33,13 @@ public:
     int ViewLeft = 0;  // canvas column shown in the window's first column, when it is narrower
     bool CreditsUp = false;
     bool Done = false;
+    // A line over the window's last row (the slideshow's credits line).
+    std::string Caption;
+    // Any key stops the drawing, and stays to be read (the slideshow).
+    bool AnyKeyStops = false;
+    // Called at every pause of the drawing and every so often while the
+    // view waits for a key (music that goes on to its next track).
+    void (*Idle)() = nullptr;
 
     TArtView(std::string name, std::string_view bytes);
 
@@ -67,5 +74,15 @@ private:
 };
 
 // Draws the piece and runs its keys until the reader goes back. The speed
-// is the reader's and keeps what the speed keys made of it.
-void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed);
+// is the reader's and keeps what the speed keys made of it; idle as above.
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed, void (*idle)() = nullptr);
+
+// One slide of a slideshow: the piece drawn at speed with caption on the
+// last row, then kept for holdMs. False when a key ended it (the key is
+// read and dropped).
+bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t speed, const std::string& caption,
+               int holdMs, void (*idle)() = nullptr);
+
+// The slideshow's line for a piece: its title, artist, group and date from
+// its record, or its name where it has none.
+std::string SlideCaption(const TSauce& sauce, const std::string& name);

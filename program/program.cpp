@@ -3,9 +3,12 @@
 #include "program/new_issue.h"
 #include "program/switches.h"
 
+#include <limits.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -23,6 +26,7 @@
 #include "shell/settings.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
+#include "serve/client_slots.h"
 #include "serve/door.h"
 #include "serve/telnet_options.h"
 #include "serve/telnet_room.h"
@@ -50,6 +54,105 @@ constexpr std::int32_t SettingsFaultMs = 4000;
 // leave from the notice that the window is too small: leave the way the exit
 // entry of the main menu does, wherever the program was waiting.
 void LeaveNow() { throw TLeaveProgram{}; }
+
+// The limits for readers served over SSH, from "--idle SECONDS" and
+// "--ssh-per-address N" (0: none).
+struct TServedLimits {
+    int IdleSeconds = 0;
+    int PerAddress = 0;
+    std::string Bad;  // what is wrong with a switch, when something is
+};
+
+TServedLimits Served;
+
+// Each number must be whole and in its range.
+TServedLimits ReadServedLimits(int argc, char** argv) {
+    struct TLimit {
+        const char* Name;
+        int Least, Most;
+        int TServedLimits::*Field;
+    };
+    static constexpr TLimit Limits[] = {{"--idle", 120, 86400, &TServedLimits::IdleSeconds},
+                                        {"--ssh-per-address", 1, 1000, &TServedLimits::PerAddress}};
+    TServedLimits found;
+    for (int i = 1; i < argc; ++i)
+        for (const TLimit& limit : Limits) {
+            if (LowerStr(TText(argv[i])) != TText(limit.Name)) continue;
+            char* end = nullptr;
+            const long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (end == nullptr || end == argv[i + 1] || *end != '\0' || n < limit.Least || n > limit.Most) {
+                found.Bad = std::string(limit.Name) + " takes a number from " + std::to_string(limit.Least) +
+                            " to " + std::to_string(limit.Most);
+                return found;
+            }
+            found.*limit.Field = static_cast<int>(n);
+            ++i;
+        }
+    return found;
+}
+
+int BadSwitch(const char* program, const std::string& why) {
+    TermGuardRestore();
+    const std::string text = std::string(program) + ": " + why + "\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return 2;
+}
+
+// The place this session holds, removed on every way out (the signal
+// handlers included) before the lock goes with the process; the folder
+// goes too once no session holds a place in it.
+char HeldSlotPath[PATH_MAX] = {};
+char HeldSlotDir[PATH_MAX] = {};
+
+void DropHeldSlot() {
+    unlink(HeldSlotPath);
+    rmdir(HeldSlotDir);
+}
+
+void KeepHeldSlot(const TClientSlot& slot) {
+    const std::size_t slash = slot.Path.rfind('/');
+    if (slot.Path.size() >= PATH_MAX || slash == std::string::npos) return;
+    std::memcpy(HeldSlotPath, slot.Path.c_str(), slot.Path.size() + 1);
+    std::memcpy(HeldSlotDir, slot.Path.c_str(), slash);
+    HeldSlotDir[slash] = '\0';
+    TermGuardAddCleanup(DropHeldSlot);
+}
+
+// A session over SSH holds one of its client address's places for its
+// whole life; without a free one it says so and ends. A start that is no
+// SSH session has no address and no limit.
+bool HoldClientSlot(const char* program, int perAddress) {
+    const std::string address = SshClientAddress(std::getenv("SSH_CONNECTION"));
+    if (address.empty()) return true;
+    const char* tmp = std::getenv("TMPDIR");
+    const TClientSlot slot =
+        TakeClientSlot(ClientSlotDir(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp"), address, perAddress);
+    if (slot.Taken) {
+        KeepHeldSlot(slot);
+        return true;
+    }
+    TermGuardRestore();
+    const std::string text = std::string(program) + ": " + slot.Why + "\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return false;
+}
+
+// The reader has sent nothing for a minute less than the idle limit: a
+// notice over the picture, until a byte comes or the limit ends the program.
+std::vector<std::string> NoticeBeforeIdle;
+
+void IdleNotice(bool end) {
+    if (end) LeaveNow();
+    NoticeBeforeIdle = Screen->Notice;
+    Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
+    Screen->FlushOutput();
+}
+
+void IdleOver() {
+    Screen->Notice = NoticeBeforeIdle;
+    Screen->Refresh();
+    Screen->FlushOutput();
+}
 
 // Ctrl+L: the whole picture again.
 void RedrawAll() {
@@ -155,6 +258,14 @@ TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
     return found;
 }
 
+// The magazine draws on a terminal only: with its output going elsewhere
+// (a file, a pipe) it would run blind on a terminal left cooked.
+int NotATerminal(const char* program) {
+    const std::string text = std::string(program) + ": standard output is not a terminal\n";
+    [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
+    return 1;
+}
+
 int IssueUsage(const char* program, const char* lacking) {
     TermGuardRestore();
     const std::string text = std::string(program) + ": " + lacking + " needs a folder\nusage: " + program +
@@ -223,6 +334,11 @@ void StartUp(int argc, char** argv) {
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
     TermKeys->OnTick = MusicTick;
+    if (Served.IdleSeconds > 0) {
+        TermKeys->OnIdle = IdleNotice;
+        TermKeys->OnIdleOver = IdleOver;
+        TermKeys->SetIdleLimit(static_cast<std::int64_t>(Served.IdleSeconds) * 1000);
+    }
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
@@ -332,6 +448,10 @@ int PrintPlainText(TPlainText what) {
 namespace {
 
 int RunProgram(int argc, char** argv) {
+    // A write past the file-size limit fails with EFBIG instead of ending
+    // the process without a word: the program's own files then end it with
+    // the message that names the file, and a save says why it failed.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     if (NewIssueRequested(argc, argv)) return NewIssueMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
@@ -353,6 +473,10 @@ int RunProgram(int argc, char** argv) {
         NeedIssue();
         return DoorMain(argc, argv);
     }
+    if (isatty(STDOUT_FILENO) == 0) return NotATerminal(argv[0]);
+    Served = ReadServedLimits(argc, argv);
+    if (!Served.Bad.empty()) return BadSwitch(argv[0], Served.Bad);
+    if (Served.PerAddress > 0 && !HoldClientSlot(argv[0], Served.PerAddress)) return 1;
     try {
         StartUp(argc, argv);
         if (CheckTerminalKind() && CheckWindowSize()) {

@@ -31,6 +31,8 @@ const TSwitch Switches[] = {
     {"--telnet-idle", "SECONDS", "end a call without a key this long (900)"},
     {"--telnet-time", "SECONDS", "end every call after this long (3600)"},
     {"--door", "FILE", "run as a BBS door from drop file FILE"},
+    {"--idle", "SECONDS", "end a session idle this long, warned a minute before"},
+    {"--ssh-per-address", "N", "SSH sessions at once from one client address"},
     {"--help", "", "this text (on a terminal, the issue's help)"},
     {"--version", "", "print the version and end"},
 };

@@ -13,6 +13,8 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           xvfb xdotool imagemagick fonts-dejavu-core xterm rxvt-unicode stterm sakura kitty alacritty screen
           # the package, its man page and their checks; the SSH readers' test
           dpkg-dev groff-base man-db lintian debootstrap openssh-server openssh-client
+          # a signal sent at an exact system call of a save, and the idle bench's count of waits
+          strace
           # the web reading room: Boost.Beast and the browser of its tests (the page's font
           # is fonts-dejavu-core's DejaVu Sans Mono, cut down to code page 437 by fonttools)
           libboost-dev chromium python3-fonttools

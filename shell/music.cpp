@@ -77,6 +77,14 @@ TTrackNotice Notice;
 
 // The track started last (-1 before any) and whether it is paused.
 std::int32_t PlayingTrack = -1;
+// A module from outside the issue that plays instead of its tracks.
+struct TOutsideTrack {
+    bool On = false;
+    TText Title;
+    std::int32_t LengthMs = -1;
+    bool Loops = true;
+};
+TOutsideTrack Outside;
 bool MusicPaused = false;
 std::chrono::steady_clock::time_point TrackChangedAt{};
 // The now-playing line as last drawn, so that idle steps redraw it only
@@ -200,6 +208,7 @@ std::int32_t LoadFlags() {
 // Loads MusicFile and plays it from its beginning.
 void StartMusicFile() {
     MusicPaused = false;
+    Outside = TOutsideTrack{};
     if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, LoadFlags()) == 0) return;
     BASSMOD_MusicPlayProc();
     MusicPlaying = true;
@@ -419,6 +428,30 @@ void ToggleMusic() {
     StartMusicFile();
 }
 
+bool PlayModule(const TText& title, const std::string& bytes, bool loop) {
+    if (MusicOff() || MusicCues || bytes.empty() || bytes.size() > 0x7FFFFFFF) return false;
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    const std::int32_t flags = loop ? TrackFlags : TrackFlags & ~BassMusicLoop;
+    if (BASSMOD_MusicLoadProc(1, bytes.data(), 0, size, flags) == 0) return false;
+    BASSMOD_MusicPlayProc();
+    MusicPlaying = true;
+    MusicPaused = false;
+    PlayingTrack = -1;
+    Outside = TOutsideTrack{true, title,
+                            BASSMOD_MusicGetLengthProc != nullptr ? BASSMOD_MusicGetLengthProc(1, bytes.data(), 0, size)
+                                                                  : -1,
+                            loop};
+    TrackChangedAt = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool ModuleEnded() {
+    if (!Outside.On || Outside.Loops || !MusicPlaying || MusicPaused) return false;
+    if (BASSMOD_MusicIsActiveProc != nullptr) return BASSMOD_MusicIsActiveProc() == BassActiveStopped;
+    return Outside.LengthMs > 0 && BASSMOD_MusicGetPositionProc != nullptr &&
+           BASSMOD_MusicGetPositionProc() >= Outside.LengthMs;
+}
+
 TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds) {
     const std::size_t kb = bytes == 0 ? 0 : std::max<std::size_t>(1, (bytes + 512) / 1024);
     // Wider sizes push the time along rather than lose their last digits.
@@ -443,7 +476,10 @@ TNowPlaying NowPlaying() {
     now.State = !MusicPlaying ? TNowPlaying::TState::Stopped
                 : MusicPaused ? TNowPlaying::TState::Paused
                               : TNowPlaying::TState::Playing;
-    if (PlayingTrack >= 0) {
+    if (Outside.On) {
+        now.Title = PadRight(Outside.Title, TrackTitleWidth, ' ');
+        now.LengthMs = Outside.LengthMs;
+    } else if (PlayingTrack >= 0) {
         now.Title = PadRight(Track(PlayingTrack).Title, TrackTitleWidth, ' ');
         now.LengthMs = TrackLength(PlayingTrack);
     }
@@ -491,7 +527,8 @@ std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t c
 }
 
 void MusicTick() {
-    if (!FollowsPlayMode() || !MusicPlaying || MusicPaused || BASSMOD_MusicIsActiveProc() != BassActiveStopped)
+    // What follows a module from outside the issue is its browser's to say.
+    if (Outside.On || !FollowsPlayMode() || !MusicPlaying || MusicPaused || BASSMOD_MusicIsActiveProc() != BassActiveStopped)
         return;
     static std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
     const std::int32_t next = FollowingTrack(PlayMode, PlayingTrack, TrackCount(), random);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "player/bassmod.h"
 #include "shell/play_mode.h"
@@ -69,6 +70,13 @@ const char* IssueTrackResource(int track);
 
 void ToggleMusic();
 void TrackMenu();
+
+// A module that is none of the issue's (one from an art pack), played from
+// memory under its title: for ever when loop, else once. False when music
+// is off or the player cannot load it (the music before goes on).
+bool PlayModule(const TText& title, const std::string& bytes, bool loop);
+// A module PlayModule played once has been heard to its end.
+bool ModuleEnded();
 
 // What the now-playing line shows.
 struct TNowPlaying {

@@ -62,9 +62,34 @@ TKeySource TKeySource::ForTerminal() {
     return keys;
 }
 
+void TKeySource::SetIdleLimit(std::int64_t ms) {
+    IdleLimitMs = ms;
+    IdleSinceMs = ProgramClock.NowMs();
+    IdleWarned = false;
+}
+
+void TKeySource::CheckIdle() {
+    if (IdleLimitMs <= 0 || OnIdle == nullptr) return;
+    const std::int64_t idle = ProgramClock.NowMs() - IdleSinceMs;
+    if (idle >= IdleLimitMs) {
+        IdleLimitMs = 0;  // once: the end is not called again should it return
+        OnIdle(true);
+    } else if (idle >= IdleLimitMs - IdleGraceMs && !IdleWarned) {
+        IdleWarned = true;
+        OnIdle(false);
+    }
+}
+
+int TKeySource::UntilIdleStep() const {
+    if (IdleLimitMs <= 0 || OnIdle == nullptr) return -1;
+    const std::int64_t at = IdleSinceMs + IdleLimitMs - (IdleWarned ? 0 : IdleGraceMs);
+    return static_cast<int>(std::clamp<std::int64_t>(at - ProgramClock.NowMs(), 0, IdleLimitMs));
+}
+
 bool TKeySource::KeyWaiting() {
     Tick();
     if (SecondCodeDue || !Queue.empty()) return true;
+    CheckIdle();
     Decode();
     if (Queue.empty() && WaitReady(true, 0, Fd) && ReadSome()) Decode();
     return !Queue.empty() || Lost;
@@ -77,6 +102,7 @@ bool TKeySource::WaitKey(int timeoutMs) {
         Tick();
         Decode();
         if (!Queue.empty()) return true;
+        CheckIdle();
         const std::int64_t spent = ProgramClock.NowMs() - start;
         const int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(timeoutMs - spent, 0));
         if (WaitReady(true, WaitFor(left), Fd)) {
@@ -129,7 +155,12 @@ bool TKeySource::ReadAvailable() {
     if (n > 0) {
         Pending.append(buf, static_cast<std::size_t>(n));
         LastByteMs = ProgramClock.NowMs();
+        IdleSinceMs = LastByteMs;
         Lost = false;
+        if (IdleWarned) {
+            IdleWarned = false;
+            if (OnIdleOver != nullptr) OnIdleOver();
+        }
         return true;
     }
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
@@ -168,6 +199,7 @@ void TKeySource::Queued(const TKey& key) {
 
 int TKeySource::WaitFor(int timeoutMs) const {
     if (OnTick != nullptr) timeoutMs = timeoutMs < 0 ? TickMs : std::min(timeoutMs, TickMs);
+    if (const int idle = UntilIdleStep(); idle >= 0 && (timeoutMs < 0 || idle < timeoutMs)) timeoutMs = idle;
     if (Pending.empty()) return timeoutMs;
     const std::int64_t quiet = ProgramClock.NowMs() - LastByteMs;
     const int rest = static_cast<int>(std::clamp<std::int64_t>(EscapeWaitMs - quiet, 0, EscapeWaitMs));

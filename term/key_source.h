@@ -47,10 +47,20 @@ public:
     // keys (the next track when one ends) is seen to from here.
     void (*OnTick)() = nullptr;
     static constexpr int TickMs = 250;
+    // A reader who sends nothing for IdleLimitMs (0: no limit) ends: OnIdle
+    // (true) is called, from which the shell leaves. IdleGraceMs before it
+    // OnIdle (false) warns; the first byte after the warning calls
+    // OnIdleOver before its key is queued.
+    std::int64_t IdleLimitMs = 0;
+    std::int64_t IdleGraceMs = 60000;
+    void (*OnIdle)(bool end) = nullptr;
+    void (*OnIdleOver)() = nullptr;
 
     // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
     static TKeySource ForTerminal();
 
+    // Starts the idle count (from now) with the limit given.
+    void SetIdleLimit(std::int64_t ms);
     // A whole key is queued: reads what is there without waiting.
     bool KeyWaiting();
     // Waits up to timeoutMs on the program clock (negative: no limit) for a
@@ -73,6 +83,14 @@ private:
 
     // OnTick, when TickMs have passed since the last call.
     void Tick();
+
+    std::int64_t IdleSinceMs = 0;  // on the program clock: the last byte, or the start of the count
+    bool IdleWarned = false;
+
+    // The warning or the end, when the time for it has come.
+    void CheckIdle();
+    // Milliseconds until CheckIdle has something to do (negative: never).
+    int UntilIdleStep() const;
 
     // One read of what standard input holds; false when it has ended or failed.
     bool ReadAvailable();

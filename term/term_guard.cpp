@@ -163,11 +163,17 @@ void Install(int sig, void (*handler)(int), const sigset_t& mask, int flags) {
     sigaction(sig, &sa, nullptr);
 }
 
+// The fatal handlers run on a stack of their own: one for a stack that
+// overflowed cannot run on it.
+alignas(16) char HandlerStack[64 * 1024];
+
 void InstallSignalHandlers() {
+    const stack_t own{HandlerStack, 0, sizeof HandlerStack};
+    const int onStack = sigaltstack(&own, nullptr) == 0 ? SA_ONSTACK : 0;
     sigset_t fatalMask;
     sigemptyset(&fatalMask);
     for (const int sig : GuardedSignals) sigaddset(&fatalMask, sig);
-    for (const int sig : GuardedSignals) Install(sig, OnFatalSignal, fatalMask, 0);
+    for (const int sig : GuardedSignals) Install(sig, OnFatalSignal, fatalMask, onStack);
     // Interrupted reads and writes carry on; the waits watch the event pipe.
     sigset_t none;
     sigemptyset(&none);

@@ -11,7 +11,9 @@
 // output. A stop
 // (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal back the same way before
 // the process stops; SIGCONT takes it again, and SIGCONT and SIGWINCH are
-// passed on as terminal events, on which the screen is repainted.
+// passed on as terminal events, on which the screen is repainted. The fatal
+// handlers run on a stack of their own, so even a stack overflow gives the
+// terminal back.
 #pragma once
 
 #include <signal.h>

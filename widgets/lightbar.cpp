@@ -73,6 +73,11 @@ TBarRun::TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t star
 
 void TBarRun::Step(TKey key) {
     if (Bar.OnTake != nullptr && Bar.OnTake(key)) {
+        if (Bar.TakeEnds) {
+            Bar.TakeEnds = false;
+            End(BarTaken);
+            return;
+        }
         ResetWave();
         DrawPass();
         return;

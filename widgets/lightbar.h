@@ -31,6 +31,8 @@ constexpr std::int32_t BarPlus = -994;
 constexpr std::int32_t BarMinus = -993;
 constexpr std::int32_t BarStar = -992;
 constexpr std::int32_t BarSlash = -991;
+// Run's result when OnTake took a key and asked for the end (TakeEnds).
+constexpr std::int32_t BarTaken = -990;
 
 class TBar {
 public:
@@ -56,6 +58,9 @@ public:
     TBarIndexProc OnSelect = nullptr;
     TBarKeyProc OnKey = nullptr;
     TBarTakeProc OnTake = nullptr;
+    // Set by OnTake while it takes a key: Run then ends with BarTaken (and
+    // clears it), so the menu can do something that needs the screen.
+    bool TakeEnds = false;
     // Called at every step of the idle wave (about every 60 ms), so that a
     // menu can keep a line of its own up to date.
     TBarIdleProc OnIdle = nullptr;

@@ -447,6 +447,46 @@ TEST(ArtBrowser, APieceInsideA7zInsideAZipInsideAFolderListsAndDraws) {
     EXPECT_TRUE(b.LeaveList());
 }
 
+// `s` shows every piece in turn, round again, each with its credits line on
+// the last row, until a key; the list then comes back.
+TEST(ArtBrowser, TheSlideshowShowsEveryPieceWithItsLineUntilAKey) {
+    Browser b(80, 25);
+    TRecord second = Credits("quay lights");
+    second.Author = "gull";
+    second.Group = "";
+    second.Date = "19970101";
+    const std::string pack = b.Write("show.zip", MakeZip({
+        {"one.ans", WithRecord("\x1b[1;33mfirst slide\r\n", Credits("harbour dawn"))},
+        {"tune.mod", "not a piece"},
+        {"two.ans", WithRecord("\x1b[1;36msecond slide\r\n", second)},
+        {"three.txt", "third slide, no record\r\n"},
+    }));
+    ASSERT_TRUE(b.Start({pack}));
+    ASSERT_TRUE(b.S->WaitForText("three.txt", Wait)) << b.S->ScreenText();
+    b.S->Send("s");
+    const struct {
+        const char* Text;
+        const char* Line;
+    } slides[] = {
+        {"first slide", " harbour dawn  by quill of tidewater  1996-04-12"},
+        {"second slide", " quay lights  by gull  1997-01-01"},
+        {"third slide", " three.txt"},
+        {"first slide", " harbour dawn  by quill of tidewater  1996-04-12"},
+    };
+    for (const auto& slide : slides) {
+        ASSERT_TRUE(b.S->WaitUntil(
+            [&](const TPtySession& s) {
+                return s.RowText(1).rfind(slide.Text, 0) == 0 && s.RowText(25).rfind(slide.Line, 0) == 0;
+            },
+            Wait))
+            << slide.Text << "\n" << b.S->ScreenText();
+        EXPECT_EQ(b.S->Cell(1, 25).Bg, 1);
+    }
+    b.S->Send("q");
+    ASSERT_TRUE(b.S->WaitForText("Enter: draw", Wait)) << b.S->ScreenText();
+    EXPECT_TRUE(b.LeaveList());
+}
+
 TEST(ArtBrowser, AnArgumentNamingNothingStillOpensTheMagazine) {
     Browser b(80, 25);
     ASSERT_TRUE(b.Start({(b.Dir / "no-such-pack.zip").string()}));

@@ -323,6 +323,68 @@ TEST(HugeWindow, IsAnsweredAtOnceWithinBoundedMemory) {
     EXPECT_TRUE(r.LeaveWithX());
 }
 
+// A mouse report (a terminal left in mouse mode, or a caller's bytes) is no
+// key: the X10 report of a click in column 88 carries an "x", the exit
+// hotkey, and must not end the program.
+TEST(MouseReport, IsNoKey) {
+    const TReference& ref = Reference();
+    Reader r(Window(80, 25));
+    ASSERT_TRUE(r.Start());
+    r.ToMainMenu();
+    ASSERT_TRUE(r.Key("\x1b[M x!\x1b[<0;88;1M"));
+    EXPECT_FALSE(r.S->WaitExit(500)) << "ended by a mouse report: " << r.S->DescribeStatus();
+    EXPECT_GE(r.WaitShows(ref.Menu), 0) << Describe(*r.S, ref.Menu);
+    EXPECT_TRUE(r.LeaveWithX());
+}
+
+// A served reader who types nothing (--idle 120, on a clock forty times
+// fast) is warned over the picture a minute before the end; a byte takes
+// the warning away and the picture is back. Left alone once more, the
+// warning comes again and then the program ends as through its exit,
+// status 0.
+TEST(IdleReader, IsWarnedThenTheProgramEnds) {
+    const TReference& ref = Reference();
+    Reader r(Window(80, 25), {"LC_ALL=C", "LC_CTYPE=C", "LANG=C"}, 40);
+    ASSERT_TRUE(r.Start({"--idle", "120"}));
+    r.ToMainMenu();
+    ASSERT_TRUE(r.S->WaitForText("Still reading?", ScreenWait)) << r.S->ScreenText();
+    EXPECT_TRUE(r.S->WaitForText("Without a key the magazine closes in a minute.")) << r.S->ScreenText();
+    ASSERT_TRUE(r.Key("\x0c"));  // Ctrl+L: a byte, and no key that does anything else
+    ASSERT_GE(r.WaitShows(ref.Menu), 0) << Describe(*r.S, ref.Menu);
+    ASSERT_TRUE(r.S->WaitForText("Still reading?", ScreenWait)) << r.S->ScreenText();
+    ASSERT_TRUE(r.S->WaitExit(ScreenWait)) << "still running after the warning's minute";
+    EXPECT_TRUE(r.S->ExitedWith(0)) << r.S->DescribeStatus();
+    EXPECT_TRUE(fs::is_empty(r.TmpDir));
+}
+
+// Over SSH (SSH_CONNECTION set, as sshd sets it) a session beyond the
+// limit for its client address is told so and ends, status 1, while the
+// one before it reads on; sessions from another address are not counted.
+TEST(SshPerAddress, ASessionBeyondTheLimitIsTurnedAway) {
+    const TReference& ref = Reference();
+    Reader first(Window(80, 25), {"LC_ALL=C", "SSH_CONNECTION=192.0.2.7 50122 192.0.2.1 22"});
+    ASSERT_TRUE(first.Start({"--ssh-per-address", "1"}));
+    first.ToMainMenu();
+    for (const char* address : {"192.0.2.7", "192.0.2.8"}) {
+        TPtyOptions o = Window(80, 25);
+        o.Env = {"TMPDIR=" + first.TmpDir, "LC_ALL=C", std::string("SSH_CONNECTION=") + address + " 50123 192.0.2.1 22"};
+        TPtySession second(o);
+        ASSERT_TRUE(second.Start(Vesk, {"--silent", "--ssh-per-address", "1"}));
+        if (std::string(address) == "192.0.2.7") {
+            ASSERT_TRUE(second.WaitExit(ScreenWait));
+            EXPECT_TRUE(second.ExitedWith(1)) << second.DescribeStatus();
+            EXPECT_NE(second.Log.find("Your address has 1 session open already"), std::string::npos) << second.Log;
+        } else {
+            EXPECT_TRUE(second.WaitForText("e x i t", ScreenWait)) << second.ScreenText();
+            ASSERT_TRUE(second.Send("x"));
+            ASSERT_TRUE(second.WaitExit(ScreenWait));
+        }
+    }
+    EXPECT_GE(first.WaitShows(ref.Menu), 0) << Describe(*first.S, ref.Menu);
+    EXPECT_TRUE(first.LeaveWithX());
+    EXPECT_TRUE(fs::is_empty(first.TmpDir)) << "the places go with their sessions";
+}
+
 // A screen reached from the main menu, the keys that reach it, and the keys
 // that go back to the main menu from it.
 struct TScreenCase {

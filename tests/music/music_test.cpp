@@ -19,7 +19,9 @@
 
 #include "tests/harness/pty_session.h"
 #include "tests/music/track_audio.h"
+#include "tests/support/module_maker.h"
 #include "tests/support/player_render.h"
+#include "tests/support/zip_maker.h"
 
 namespace music_test {
 namespace {
@@ -223,6 +225,71 @@ protected:
         EXPECT_NE(s.ScreenText().find(">  VESK emag."), std::string::npos) << s.ScreenText();
     }
 };
+
+// The art browser's track line (row 2) from its first column.
+std::string BrowserTrackLine(const TPtySession& s) { return s.RowBytes(2).substr(1); }
+
+// Art of 60 rows that takes a while to draw at the art speed.
+std::string SlowArt() {
+    std::string s;
+    for (int i = 0; i < 60; ++i) s += "\x1b[0;3" + std::to_string(1 + i % 7) + "mharbour row " + std::to_string(i) + std::string(60, '\xb1') + "\r\n";
+    return s;
+}
+
+// A module in a zip plays from the list with Enter and goes on while a
+// piece draws, is looked at and left again; the track line names it.
+TEST_F(MusicTest, APacksModulePlaysWithEnterAndGoesOnWhilePiecesDraw) {
+    const std::string zip = Dir + "/pack.zip";
+    const std::string tune = MakeMod("harbour tune", 64, 6);
+    std::ofstream(zip, std::ios::binary) << MakeZip({{"art/harbour.ans", SlowArt()}, {"tunes/harbour.mod", tune}});
+    const std::string tuneFile = Dir + "/harbour.mod";
+    std::ofstream(tuneFile, std::ios::binary) << tune;
+    const std::string opening = TrackOpening(tuneFile, OpeningBytes);
+    ASSERT_FALSE(opening.empty());
+    TPtySession& s = Start(CaptureConfig, Vesk, {zip});
+    ASSERT_TRUE(s.WaitForText("tunes/harbour.mod", 20000)) << s.ScreenText();
+    ASSERT_TRUE(s.WaitForText("(music)", 1000)) << s.ScreenText();
+    const std::size_t pressed = FileSize(Capture);
+    s.Send(Keys::Down);
+    s.Send(Keys::Enter);
+    // The module itself is heard from its beginning.
+    ASSERT_TRUE(PollUntil(s, [&] { return FindInFile(Capture, opening, pressed).has_value(); }, 15000));
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return BrowserTrackLine(t).rfind("> harbour tune", 0) == 0; }))
+        << BrowserTrackLine(s);
+    EXPECT_NE(BrowserTrackLine(s).find("/0:08"), std::string::npos) << BrowserTrackLine(s);
+    s.Send(Keys::Up);
+    s.Send(Keys::Enter);
+    // While the piece draws and is shown, the sound goes on.
+    ASSERT_TRUE(s.WaitForText("harbour row", 5000)) << s.ScreenText();
+    const std::size_t before = FileSize(Capture);
+    ASSERT_TRUE(PollUntil(s, [&] { return FileSize(Capture) > before + 100000; }, 10000));
+    ASSERT_TRUE(s.WaitForText("harbour row 59", 20000)) << s.ScreenText();
+    const std::size_t drawn = FileSize(Capture);
+    ASSERT_TRUE(PollUntil(s, [&] { return FileSize(Capture) > drawn + 100000; }, 10000));
+    s.Send(Keys::Escape);
+    ASSERT_TRUE(s.WaitForText("Enter: draw", 5000)) << s.ScreenText();
+    EXPECT_TRUE(s.WaitUntil([](const TPtySession& t) { return BrowserTrackLine(t).rfind("> harbour tune", 0) == 0; }))
+        << BrowserTrackLine(s);
+    s.Send(Keys::Escape);
+    EXPECT_TRUE(s.WaitExit(10000) && s.ExitedWith(0));
+}
+
+// `m` plays the pack's modules in turn, and round again, as a music disk.
+TEST_F(MusicTest, TheMusicDiskKeyPlaysThePacksModulesInTurn) {
+    const std::string zip = Dir + "/disk.zip";
+    std::ofstream(zip, std::ios::binary) << MakeZip({{"01.mod", MakeMod("first light", 16, 3)},
+                                                     {"notes.txt", "liner notes\r\n"},
+                                                     {"02.mod", MakeMod("second wind", 16, 3)}});
+    TPtySession& s = Start(CaptureConfig, Vesk, {zip});
+    ASSERT_TRUE(s.WaitForText("02.mod", 20000)) << s.ScreenText();
+    s.Send("m");
+    ASSERT_TRUE(s.WaitForText("music disk: 2 modules in turn", 5000)) << s.ScreenText();
+    for (const char* title : {"> first light", "> second wind", "> first light"})
+        ASSERT_TRUE(s.WaitUntil([&](const TPtySession& t) { return BrowserTrackLine(t).rfind(title, 0) == 0; }, 10000))
+            << title << ": " << BrowserTrackLine(s);
+    s.Send(Keys::Escape);
+    EXPECT_TRUE(s.WaitExit(10000) && s.ExitedWith(0));
+}
 
 TEST_F(MusicTest, StartUpPlaysTrackOneAndPStopsItAndStartsItAgainFromItsBeginning) {
     TPtySession& s = Start(CaptureConfig, Vesk);

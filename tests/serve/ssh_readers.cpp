@@ -128,7 +128,7 @@ bool TSshServer::Fail(std::string why, bool skip) {
     return false;
 }
 
-bool TSshServer::Start(const std::string& vesk, const std::string& recipe, int maxStartups) {
+bool TSshServer::Start(const std::string& vesk, const std::string& recipe, int maxStartups, int perAddress) {
     if (geteuid() != 0) return Fail("needs root: it makes a test account and runs sshd", true);
     for (const char* tool : {Sshd, Ssh, SshKeygen})
         if (access(tool, X_OK) != 0)
@@ -156,7 +156,7 @@ bool TSshServer::Start(const std::string& vesk, const std::string& recipe, int m
     KnownHosts = Dir + "/known_hosts";
     std::ofstream(KnownHosts) << "[127.0.0.1]:" << Port << ' ' << ReadFile(hostKey + ".pub");
 
-    if (!WriteConfig(vesk, recipe, maxStartups)) return false;
+    if (!WriteConfig(vesk, recipe, maxStartups, perAddress)) return false;
     // Privilege separation needs this, which the service's start-up
     // normally makes.
     mkdir("/run/sshd", 0755);
@@ -202,7 +202,7 @@ bool TSshServer::MakeAccount() {
     return true;
 }
 
-bool TSshServer::WriteConfig(const std::string& vesk, const std::string& recipe, int maxStartups) {
+bool TSshServer::WriteConfig(const std::string& vesk, const std::string& recipe, int maxStartups, int perAddress) {
     const std::string program = Dir + "/bin/vesk";
     fs::create_directories(Dir + "/bin");
     std::error_code ec;
@@ -215,6 +215,9 @@ bool TSshServer::WriteConfig(const std::string& vesk, const std::string& recipe,
         return Fail("the recipe has no single line 'Match User vesk'");
     if (!ReplaceOnce(block, " vesk --silent", " " + program + " --silent"))
         return Fail("the recipe has no single 'vesk --silent' in its ForceCommand");
+    if (perAddress > 0 &&
+        !ReplaceOnce(block, " --ssh-per-address 4", " --ssh-per-address " + std::to_string(perAddress)))
+        return Fail("the recipe has no single '--ssh-per-address 4' in its ForceCommand");
 #ifdef VESK_SANITIZED
     // The sanitizers reserve terabytes of address space for their shadow,
     // and the leak check at exit runs in a task of its own.

@@ -34,8 +34,10 @@ public:
 
     // vesk: the built program; recipe: the shipped sshd_config.d file, used
     // as it is except for the account's name and the program's path.
-    // maxStartups: connections that may be authenticating at once.
-    bool Start(const std::string& vesk, const std::string& recipe, int maxStartups = 100);
+    // maxStartups: connections that may be authenticating at once;
+    // perAddress, when not 0, the sessions one client address may hold in
+    // place of the recipe's number.
+    bool Start(const std::string& vesk, const std::string& recipe, int maxStartups = 100, int perAddress = 0);
     void Stop();
 
     // ssh's arguments for one reader: a forced terminal, this server's host
@@ -55,7 +57,7 @@ private:
 
     bool Fail(std::string why, bool skip = false);
     bool MakeAccount();
-    bool WriteConfig(const std::string& vesk, const std::string& recipe, int maxStartups);
+    bool WriteConfig(const std::string& vesk, const std::string& recipe, int maxStartups, int perAddress);
     bool WaitListening(int timeoutMs);
 };
 

@@ -123,8 +123,10 @@ class SshReaders : public ::testing::Test {
 protected:
     TSshServer Server;
 
+    // The readers of one test all come from this machine's address: the
+    // limit for one client is raised to their number.
     void SetUp() override {
-        if (!Server.Start(Vesk, Recipe)) {
+        if (!Server.Start(Vesk, Recipe, 100, Readers)) {
             if (Server.Skip) GTEST_SKIP() << "SSH readers' test skipped: " << Server.Error;
             FAIL() << Server.Error;
         }
@@ -172,6 +174,35 @@ TEST_F(SshReaders, TenAtOnceEachOpenAnArticleAndLeaveWithX) {
         test_support::ExpectSettingsBack(s);
     }
     ExpectServerClean();
+}
+
+// One client address holds at most the recipe's four sessions, however
+// long after their handshakes: a fifth is told so and ends with status 1,
+// while the four read on and leave as usual.
+TEST(SshRecipeLimit, OneClientHoldsAtMostFourSessions) {
+    TSshServer server;
+    if (!server.Start(Vesk, Recipe)) {
+        if (server.Skip) GTEST_SKIP() << "SSH readers' test skipped: " << server.Error;
+        FAIL() << server.Error;
+    }
+    std::vector<std::unique_ptr<TPtySession>> four;
+    for (int i = 0; i < 4; ++i) {
+        four.push_back(StartReader(server));
+        ASSERT_TRUE(four.back());
+        ASSERT_TRUE(four.back()->WaitUntil(test_support::MainMenuOnScreen, RunWaitMs)) << four.back()->ScreenText();
+    }
+    const std::unique_ptr<TPtySession> fifth = StartReader(server);
+    ASSERT_TRUE(fifth);
+    ASSERT_TRUE(fifth->WaitExit(RunWaitMs)) << fifth->ScreenText();
+    EXPECT_TRUE(fifth->ExitedWith(1)) << fifth->DescribeStatus();
+    EXPECT_NE(fifth->Log.find("Your address has 4 sessions open already"), std::string::npos) << fifth->Log;
+    for (const std::unique_ptr<TPtySession>& s : four) {
+        ASSERT_TRUE(s->Send("x"));
+        ASSERT_TRUE(s->WaitExit(RunWaitMs));
+        EXPECT_TRUE(s->ExitedWith(0)) << s->DescribeStatus();
+    }
+    EXPECT_TRUE(server.WaitAccountIdle(10000)) << server.AccountProcesses().size() << " processes still run";
+    EXPECT_EQ(server.TmpLeftovers(), std::vector<std::string>{});
 }
 
 // The reader's side goes away without a word (ssh killed): sshd hangs up
@@ -260,7 +291,8 @@ TEST_F(SshReaders, ReadersSaveNothingAndRunUnderTheLimits) {
 // What the recipe gives the account vesk, as `sshd -T` reports it.
 const std::pair<const char*, const char*> ReaderSettings[] = {
     {"forcecommand",
-     "exec prlimit --cpu=1800:1860 --as=268435456 --fsize=1048576 --nproc=1 --core=0 vesk --silent --no-save"},
+     "exec prlimit --cpu=1800:1860 --as=268435456 --fsize=1048576 --nproc=1 --core=0 vesk --silent --no-save "
+     "--ssh-per-address 4 --idle 900"},
     {"permittty", "yes"},
     {"disableforwarding", "yes"},
     {"allowtcpforwarding", "no"},
@@ -272,6 +304,8 @@ const std::pair<const char*, const char*> ReaderSettings[] = {
     {"maxsessions", "1"},
     {"clientaliveinterval", "60"},
     {"clientalivecountmax", "3"},
+    {"channeltimeout", "session=20m"},
+    {"unusedconnectiontimeout", "60"},
 };
 
 // What the recipe sets for the whole server: how many connections may be

@@ -197,6 +197,19 @@ TEST_F(ProgramWorkDir, LogoFileIsPrivateAndGoneAtTheEnd) {
     ExpectNoFileOutside();
 }
 
+// A stack too small for the program ends it by SIGSEGV; the handler runs on
+// a stack of its own, so the terminal is given back and nothing is left.
+TEST_F(ProgramWorkDir, AStackTooSmallGivesTheTerminalBack) {
+    TPtySession s(Options());
+    ASSERT_TRUE(s.Start("/bin/sh", {"-c", "ulimit -s 100 && exec \"$0\" --silent", VESK_BINARY}));
+    ASSERT_TRUE(s.WaitExit(10000));
+    EXPECT_TRUE(s.KilledBy(SIGSEGV)) << s.DescribeStatus();
+    termios after{};
+    ASSERT_TRUE(s.ReadTermios(after));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+    ExpectNoFileOutside();
+}
+
 TEST_F(ProgramWorkDir, SigtermDuringTheLogoLeavesNothing) {
     TPtySession s(Options());
     ASSERT_TRUE(s.Start(VESK_BINARY, {"--silent"}));
@@ -236,6 +249,7 @@ TEST_F(ProgramWorkDir, KillDuringTheLogoIsRemovedByTheNextStart) {
 struct TClosedCase {
     const char* Name;
     const char* Redirect;
+    int Status;  // 1 without a terminal to draw on
 };
 
 void PrintTo(const TClosedCase& c, std::ostream* os) { *os << c.Name; }
@@ -249,16 +263,53 @@ TEST_P(ClosedDescriptors, StartEndsAndLeavesNothing) {
     ASSERT_TRUE(s.Start("/bin/sh", {"-c", std::string("exec \"$0\" --silent ") + GetParam().Redirect, VESK_BINARY}));
     s.CloseInput();
     ASSERT_TRUE(s.WaitExit(10000)) << "still running 10 s after its input ended";
-    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+    EXPECT_TRUE(s.ExitedWith(GetParam().Status)) << s.DescribeStatus();
     ExpectNoFileOutside();
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, ClosedDescriptors,
-                         ::testing::Values(TClosedCase{"Input", "<&-"}, TClosedCase{"Output", ">&-"},
-                                           TClosedCase{"Error", "2>&-"}, TClosedCase{"All", "<&- >&- 2>&-"}),
+                         ::testing::Values(TClosedCase{"Input", "<&-", 0}, TClosedCase{"Output", ">&-", 1},
+                                           TClosedCase{"Error", "2>&-", 0}, TClosedCase{"All", "<&- >&- 2>&-", 1}),
                          [](const ::testing::TestParamInfo<TClosedCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+// Starts that cannot go on end at once with status 1 and a message on
+// standard error, the terminal as it was and nothing left behind: output
+// that is no terminal, and a file-size limit that no file fits under.
+struct TRefusedStart {
+    const char* Name;
+    const char* Script;  // run by sh with the program as $0
+    const char* Message;
+};
+
+void PrintTo(const TRefusedStart& c, std::ostream* os) { *os << c.Name; }
+
+class RefusedStart : public ProgramWorkDir, public ::testing::WithParamInterface<TRefusedStart> {};
+
+TEST_P(RefusedStart, EndsWithAMessageAndStatusOne) {
+    const TRefusedStart& c = GetParam();
+    const fs::path out = Tmp.parent_path() / (Tmp.filename().string() + ".out");
+    TPtySession s(Options());
+    ASSERT_TRUE(s.Start("/bin/sh", {"-c", c.Script, VESK_BINARY, out.string()}));
+    ASSERT_TRUE(s.WaitExit(10000));
+    EXPECT_TRUE(s.ExitedWith(1)) << s.DescribeStatus();
+    EXPECT_NE(s.Log.find(c.Message), std::string::npos) << s.Log;
+    termios after{};
+    ASSERT_TRUE(s.ReadTermios(after));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, after)) << DescribeTermios(after);
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    ExpectNoFileOutside();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RefusedStart,
+    ::testing::Values(
+        TRefusedStart{"OutputToAFile", "exec \"$0\" --silent >\"$1\"", "vesk: standard output is not a terminal"},
+        TRefusedStart{"OutputToNull", "exec \"$0\" --silent >/dev/null", "standard output is not a terminal"},
+        TRefusedStart{"NoFileFits", "ulimit -f 0 && exec \"$0\" --silent", "File too large"}),
+    [](const ::testing::TestParamInfo<TRefusedStart>& info) { return std::string(info.param.Name); });
 
 // What a start does with entries it finds under TMPDIR that look like (or
 // are) private directories: it removes only this user's directories whose

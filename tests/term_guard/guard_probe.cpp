@@ -6,6 +6,7 @@
 //   restore          put the settings back now, print "restored", then wait
 //   fault            write through a null pointer
 //   abort            call abort
+//   overflow         recurse until the stack runs out
 //   flood            print "ready", then write to standard output for ever
 // With a second argument "cleanup", a clean-up that writes "cleaned" is
 // registered first.
@@ -27,6 +28,13 @@ void Say(const char* text) {
 }
 
 void CleanedUp() { Say("cleaned\r\n"); }
+
+// Each call takes a page of the stack and cannot be turned into a loop.
+[[gnu::noinline]] int Recurse(int depth) {
+    volatile char page[4096];
+    page[0] = static_cast<char>(depth);
+    return depth < 0 ? 0 : Recurse(depth + 1) + page[0];
+}
 
 [[noreturn]] void WaitForever() {
     Say("ready\r\n");
@@ -60,6 +68,7 @@ int main(int argc, char** argv) {
         *nowhere = 1;
     }
     if (std::strcmp(mode, "abort") == 0) std::abort();
+    if (std::strcmp(mode, "overflow") == 0) return Recurse(0);
     if (std::strcmp(mode, "flood") == 0) {
         Say("ready\r\n");
         for (;;) Say("flood flood flood flood flood flood flood flood flood flood\r\n");

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TWayOut{"Usr1", "wait", SIGUSR1, 0, SIGUSR1}, TWayOut{"Usr2", "wait", SIGUSR2, 0, SIGUSR2},
                       TWayOut{"Sys", "wait", SIGSYS, 0, SIGSYS}, TWayOut{"Trap", "wait", SIGTRAP, 0, SIGTRAP},
                       TWayOut{"Pwr", "wait", SIGPWR, 0, SIGPWR}, TWayOut{"Stkflt", "wait", SIGSTKFLT, 0, SIGSTKFLT},
-                      TWayOut{"Fault", "fault", 0, 0, SIGSEGV}, TWayOut{"Abort", "abort", 0, 0, SIGABRT}),
+                      TWayOut{"Fault", "fault", 0, 0, SIGSEGV}, TWayOut{"Abort", "abort", 0, 0, SIGABRT},
+                      TWayOut{"StackOverflow", "overflow", 0, 0, SIGSEGV}),
     [](const ::testing::TestParamInfo<TWayOut>& info) { return std::string(info.param.Name); });
 
 // True once pid has ended, within timeoutMs, without reaping it (the

@@ -255,6 +255,24 @@ TEST_F(SaveFileTest, KilledPartWayLeavesNothingBeside) {
     EXPECT_TRUE(Entries().empty());
 }
 
+// A signal that comes between the hidden temporary's link and its rename
+// (sent by strace in place of the rename itself) ends the process through the
+// guard, whose clean-up takes the temporary away: the target keeps its old
+// text and nothing is left beside it.
+TEST_F(SaveFileTest, ASignalAtTheRenameLeavesNoTemporary) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace here";
+    const fs::path target = Dir / "out.txt";
+    WriteFile(target, OldText);
+    const std::string command = "/usr/bin/strace -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+                                "-e inject=rename,renameat,renameat2:error=EINTR:signal=SIGTERM " +
+                                std::string(SAVE_PROBE) + " " + target.string() + " 4096 guarded >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "the probe was not ended by the signal";
+    EXPECT_EQ(ReadFile(target), OldText);
+    EXPECT_EQ(Entries(), std::set<std::string>{"out.txt"});
+}
+
 // What is not a file to save into is refused and left as it was.
 enum class TNode { Fifo, Socket, Directory, Device, LinkToFifo };
 

@@ -255,6 +255,25 @@ TEST_F(BarSteps, KeysTheMenuTakesReachNothingElse) {
     EXPECT_EQ(bar.Current, 3);
 }
 
+TBar* Ending = nullptr;
+bool TakeEndingOnX(TKey key) {
+    if (key != TKey::Plain('x')) return false;
+    Ending->TakeEnds = true;
+    return true;
+}
+
+// A taken key that asks for the end ends Run with BarTaken, once: the next
+// Run goes on as before.
+TEST_F(BarSteps, ATakenKeyCanEndTheRun) {
+    TBar bar = NumberedBar(9);
+    Ending = &bar;
+    bar.OnTake = TakeEndingOnX;
+    EXPECT_EQ(Press(bar, Down + Typed("x"), 7, 0), BarTaken);
+    EXPECT_EQ(bar.Current, 1);
+    EXPECT_FALSE(bar.TakeEnds);
+    EXPECT_EQ(Press(bar, Down + Enter, 7, bar.Current), 2);
+}
+
 TEST_F(BarSteps, OnIdleRunsAtEveryStepOfTheWave) {
     TBar bar = NumberedBar(3);
     bar.OnIdle = CountIdle;
