@@ -148,6 +148,11 @@ struct TSide {
     std::string_view Quit;
 };
 
+// Down as the terminal sends it once a program has asked for the keypad's
+// application mode, as both do: a Down in the other mode ("\x1b[B") is no
+// key to less, which only rings the bell.
+constexpr std::string_view DownKey = "\x1bOB";
+
 void Session(const TSide& side, TFigures& f) {
     int master = -1;
     winsize size{};
@@ -167,7 +172,7 @@ void Session(const TSide& side, TFigures& f) {
     std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
     Collect(master, Clock::now(), QuietMs);
     for (int i = 0; i < Downs; ++i) {
-        const TOut down = Press(master, "\x1b[B");
+        const TOut down = Press(master, DownKey);
         f.Down.push_back(down.Ms);
         f.DownBytes.push_back(static_cast<double>(down.Bytes));
     }

@@ -231,10 +231,11 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         // The folder after "--issue" or "--check" is an issue, not art to
-        // browse, and the numbers of the served limits are no files.
+        // browse, the numbers of the served limits are no files, and the
+        // place after "--open" is one of the issue's.
         const TText lower = LowerStr(TText(a));
         if (lower == TText("--issue") || lower == TText("--check") || lower == TText("--idle") ||
-            lower == TText("--ssh-per-address")) {
+            lower == TText("--ssh-per-address") || lower == TText("--open")) {
             ++i;
             continue;
         }

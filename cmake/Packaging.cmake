@@ -16,8 +16,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(vesk_package_files ALL DEPENDS ${VESK_PACKAGE_FILES})
 
-file(GLOB readme_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
-list(JOIN readme_pictures "\" \"" readme_pictures)
+# The README's pictures are issue 01's screens: another issue's package has
+# none of them.
+set(install_pictures "")
+if(VESK_ISSUE_DIR STREQUAL "${PROJECT_SOURCE_DIR}/issues/01")
+  file(GLOB readme_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+  list(JOIN readme_pictures "\" \"" readme_pictures)
+  set(install_pictures "file(INSTALL DESTINATION \"\${doc}/docs\" TYPE FILE FILES \"${readme_pictures}\")")
+endif()
 # Debian keeps man pages and changelogs compressed (gzip -9n, so that the
 # same input gives the same bytes), and the program stripped. CPack's own
 # installation sets VESK_DEBIAN_LAYOUT (CPACK_CUSTOM_INSTALL_VARIABLES
@@ -34,9 +40,11 @@ install(CODE "
   file(INSTALL DESTINATION \"\${doc}\" TYPE FILE
        FILES \"${PROJECT_SOURCE_DIR}/README.md\" \"${PROJECT_SOURCE_DIR}/docs/copyright\"
              \"${VESK_PACKAGE_DIR}/changelog\")
-  file(INSTALL DESTINATION \"\${doc}/docs\" TYPE FILE FILES \"${readme_pictures}\")
-  file(INSTALL DESTINATION \"\${doc}/examples/sshd_config.d\" TYPE FILE
-       FILES \"${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf\")
+  ${install_pictures}
+  # The recipe forces the issue's own program.
+  file(READ \"${PROJECT_SOURCE_DIR}/contrib/sshd_config.d/vesk.conf\" recipe)
+  string(REPLACE \" vesk --silent\" \" \${VESK_PACKAGE_NAME} --silent\" recipe \"\${recipe}\")
+  file(WRITE \"\$ENV{DESTDIR}\${doc}/examples/sshd_config.d/vesk.conf\" \"\${recipe}\")
   file(INSTALL DESTINATION \"\${doc}/examples/nginx\" TYPE FILE
        FILES \"${PROJECT_SOURCE_DIR}/contrib/nginx/vesk-web.conf\")
   # The unit starts the program where this installation puts it.

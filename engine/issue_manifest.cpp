@@ -244,9 +244,9 @@ TTextWindow ReadWindow(TTableReader& parent, std::string_view key) {
         w.X = static_cast<std::uint8_t>(r.Int("x", 1, 80, true, 1));
         w.Y = static_cast<std::uint8_t>(r.Int("y", 1, 25, true, 1));
         w.Width = static_cast<std::uint8_t>(r.Int("width", 2, 80, true, 80));
-        w.Height = static_cast<std::uint8_t>(r.Int("height", 0, 24, true, 1));
+        w.Height = static_cast<std::uint8_t>(r.Int("height", 1, 25, true, 1));
         if (w.X + w.Width - 1 > 80) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past column 80");
-        if (w.Y + w.Height > 25) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past row 25");
+        if (w.Y + w.Height - 1 > 25) r.Ctx.Fault(PlaceOf(r.Table), r.Path + " runs past row 25");
     });
     return w;
 }

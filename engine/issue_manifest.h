@@ -50,7 +50,7 @@ struct TListPlace {
 };
 
 // A text viewer window: top-left cell, width (scroll bar included) and
-// height (the window covers rows Y to Y + Height).
+// height, the rows it covers (Y to Y + Height - 1).
 struct TTextWindow {
     std::uint8_t X = 1;
     std::uint8_t Y = 1;

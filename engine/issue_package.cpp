@@ -64,6 +64,13 @@ std::string Set(const char* name, const std::string& value) {
     return "set(" + std::string(name) + " \"" + value + "\")\n";
 }
 
+// Every from in line made to.
+void ReplaceAll(std::string& line, const std::string& from, const std::string& to) {
+    if (from == to) return;
+    for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+        line.replace(at, from.size(), to);
+}
+
 }  // namespace
 
 std::string MonthYear(const std::string& date) {
@@ -93,6 +100,10 @@ std::string IssueManPage(std::string_view manPage, const TIssue& issue) {
         } else if (line == ".B vesk") {
             line = ".B " + RoffText(p.Name);
         }
+        // The paths the package installs: its program and its doc folder.
+        ReplaceAll(line, "/usr/bin/vesk vesk ", "/usr/bin/" + RoffText(p.Name) + " " + RoffText(p.Name) + " ");
+        ReplaceAll(line, "/usr/bin/vesk", "/usr/bin/" + RoffText(p.Name));
+        ReplaceAll(line, "/usr/share/doc/vesk/", "/usr/share/doc/" + RoffText(p.Name) + "/");
         out += line;
         if (hadEnd) out += "\n";
     }

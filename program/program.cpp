@@ -19,6 +19,8 @@
 #include "shell/content_pages.h"
 #include "shell/fatal_error.h"
 #include "shell/issue.h"
+#include "shell/issue_watch.h"
+#include "shell/reader_place.h"
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
 #include "shell/music.h"
@@ -232,11 +234,15 @@ bool MouseWanted(int argc, char** argv) {
     return asked || !ServedReader(noSave, [](const char* name) -> const char* { return std::getenv(name); });
 }
 
-// "--issue DIR" reads the issue from a folder; "--check DIR" checks one.
+// "--issue DIR" reads the issue from a folder; "--check DIR" checks one;
+// "--watch" takes the folder in again when it changes; "--open PLACE"
+// starts at a page, a menu or an article.
 struct TIssueSwitches {
     std::string Dir;
     bool Check = false;
-    const char* Lacking = nullptr;  // the switch given without its folder
+    bool Watch = false;
+    std::string Open;
+    const char* Lacking = nullptr;  // the switch given without its value
 };
 
 // The last of the two switches counts; a help switch ends the reading, as
@@ -246,12 +252,17 @@ TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
         if (IsHelpSwitch(s.Str())) break;
-        if (s != "--issue" && s != "--check") continue;
-        found.Check = s == "--check";
+        if (s == "--watch") found.Watch = true;
+        if (s != "--issue" && s != "--check" && s != "--open") continue;
         if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
-            found.Lacking = found.Check ? "--check" : "--issue";
+            found.Lacking = argv[i];
             continue;
         }
+        if (s == "--open") {
+            found.Open = argv[++i];
+            continue;
+        }
+        found.Check = s == "--check";
         found.Lacking = nullptr;
         found.Dir = argv[++i];
     }
@@ -266,10 +277,10 @@ int NotATerminal(const char* program) {
     return 1;
 }
 
-int IssueUsage(const char* program, const char* lacking) {
+int IssueUsage(const char* program, const std::string& fault) {
     TermGuardRestore();
-    const std::string text = std::string(program) + ": " + lacking + " needs a folder\nusage: " + program +
-                             " --check DIR | --issue DIR [SWITCHES]\n";
+    const std::string text = std::string(program) + ": " + fault + "\nusage: " + program +
+                             " --check DIR | --issue DIR [--watch] [--open PAGE|MENU[:ENTRY]] [SWITCHES]\n";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
     return 2;
 }
@@ -443,6 +454,21 @@ int PrintPlainText(TPlainText what) {
     return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? 0 : 1;
 }
 
+// The menu phase; a preview that takes in its changed folder comes back to
+// the reader's place at once.
+void ReadIssue(TReaderPlace at) {
+    for (;;) {
+        try {
+            MainMenu(at);
+            return;
+        } catch (const TReopen&) {
+            TakeStagedIssue();
+            at.Fit(Issue);
+            at.Instant = true;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -455,12 +481,21 @@ int RunProgram(int argc, char** argv) {
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     if (NewIssueRequested(argc, argv)) return NewIssueMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
-    if (issue.Lacking != nullptr) return IssueUsage(argv[0], issue.Lacking);
+    if (issue.Lacking != nullptr) return IssueUsage(argv[0], std::string(issue.Lacking) + " needs a value");
+    if (issue.Watch && (issue.Dir.empty() || issue.Check)) return IssueUsage(argv[0], "--watch goes with --issue DIR");
     if (issue.Check) return CheckIssueFolder(issue.Dir);
     if (!issue.Dir.empty()) {
         const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
         if (!faults.empty()) StopOnIssueFaults(issue.Dir, faults);
     }
+    TReaderPlace start;
+    if (!issue.Open.empty()) {
+        NeedIssue();
+        std::string fault;
+        start = OpenPlace(Issue, issue.Open, fault);
+        if (!fault.empty()) return IssueUsage(argv[0], "--open " + issue.Open + ": " + fault);
+    }
+    if (issue.Watch && !WatchIssueFolder(issue.Dir)) return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
     if (WebRoomRequested(argc, argv)) {
         NeedIssue();
         return WebRoomMain(argc, argv);
@@ -488,10 +523,13 @@ int RunProgram(int argc, char** argv) {
             if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
                 RunArtBrowser(pack);
             } else {
-                ShowLogo();
-                // A second's pause before the menu phase.
-                ConDelay(1000);
-                MainMenu();
+                // "--open" starts at its place at once.
+                if (issue.Open.empty()) {
+                    ShowLogo();
+                    // A second's pause before the menu phase.
+                    ConDelay(1000);
+                }
+                ReadIssue(start);
             }
         }
     } catch (const TLeaveProgram&) {

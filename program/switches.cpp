@@ -12,6 +12,8 @@ const TSwitch Switches[] = {
     {"--mouse", "", "the wheel and clicks also for a served reader"},
     {"--no-mouse", "", "no wheel or clicks: the terminal selects text"},
     {"--issue", "DIR", "show the issue in folder DIR, not the built-in one"},
+    {"--watch", "", "with --issue: take changed files in as they are saved"},
+    {"--open", "PLACE", "start at a page, a menu or menu:entry of the issue"},
     {"--check", "DIR", "print the faults of the issue in DIR and end"},
     {"--new", "DIR", "write a new issue into folder DIR from the sample"},
     {"--name", "NAME", "with --new: the issue's name (asked otherwise)"},

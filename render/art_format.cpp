@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr const char* CanvasCut = "taller than a canvas holds: the rest is not drawn";
+
 struct TExtension {
     const char* Ext;
     TArtFormat Format;
@@ -58,7 +60,7 @@ TArtGrid FromCanvas(const TArtCanvas& canvas) {
             const TCharInfo ci = canvas.At(c, r);
             grid.Put(c, r, TGridCell{ci.Ch, ci.Attr});
         }
-    if (canvas.Cut) grid.Note("taller than a canvas holds: the rest is not drawn");
+    if (canvas.Cut) grid.Note(CanvasCut);
     return grid;
 }
 
@@ -113,6 +115,18 @@ TArtGrid ReadGridArt(TArtFormat format, std::string_view file, const TSauce& sau
     TArtGrid none(80);
     none.Note("not a format read into cells");
     return none;
+}
+
+TArtSize MeasureArt(TArtFormat format, std::string_view file, const TSauce& sauce) {
+    if (IsGridFormat(format)) {
+        const TArtGrid grid = ReadGridArt(format, file, sauce);
+        return TArtSize{grid.Width, grid.Rows, grid.Problem};
+    }
+    const std::string bytes = CanvasBytes(format, file.substr(0, sauce.DataSize));
+    TArtCanvas canvas(ArtWidth(bytes, sauce.Width()));
+    canvas.Feed(bytes);
+    return TArtSize{canvas.Width, canvas.Rows,
+                    canvas.Cut ? CanvasCut : std::string()};
 }
 
 TArtGrid ReadArtCells(TArtFormat format, std::string_view file, const TSauce& sauce) {

@@ -37,6 +37,15 @@ std::string CanvasBytes(TArtFormat format, std::string_view art);
 // The cells of a grid format (file is the whole file, record included).
 TArtGrid ReadGridArt(TArtFormat format, std::string_view file, const TSauce& sauce);
 
+// The size a piece draws at and what is wrong with its data, for a list:
+// ANSI-like formats measured on the canvas alone, without a grid.
+struct TArtSize {
+    int Width = 80;
+    int Rows = 0;
+    std::string Problem;
+};
+TArtSize MeasureArt(TArtFormat format, std::string_view file, const TSauce& sauce);
+
 // The whole piece in cells, whatever its format: ANSI-like ones drawn on a
 // canvas of the width ArtWidth gives.
 TArtGrid ReadArtCells(TArtFormat format, std::string_view file, const TSauce& sauce);

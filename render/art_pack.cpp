@@ -55,9 +55,10 @@ std::string ErrorOf(archive* a) {
 }
 
 // The formats a pack is opened with: no format that could take plain text
-// for an archive, and every compression filter for the tar forms. (The
-// library reads no ARJ: such archives are found and said to stay shut.)
-TArchive NewReader() {
+// for an archive, and the compression filters only where a tar may need
+// them (their probing costs megabytes and time on every other archive).
+// The library reads no ARJ: such archives are found and said to stay shut.
+TArchive NewReader(bool filters) {
     TArchive a(archive_read_new());
     archive_read_support_format_zip(a.get());
     archive_read_support_format_7zip(a.get());
@@ -65,9 +66,11 @@ TArchive NewReader() {
     archive_read_support_format_rar5(a.get());
     archive_read_support_format_lha(a.get());
     archive_read_support_format_tar(a.get());
-    archive_read_support_filter_all(a.get());
+    if (filters) archive_read_support_filter_all(a.get());
     return a;
 }
+
+bool IsTar(const char* kind) { return std::string_view(kind) == "tar"; }
 
 // Reads up to max bytes of the current member; false when it holds
 // more or cannot be read, with the reason in problem.
@@ -154,7 +157,7 @@ public:
         std::string head;
         if (const char* kind = ReadHead(path, head) ? ArchiveKind(name, head) : nullptr) {
             if (!Openable(name, kind)) return;
-            TArchive a = NewReader();
+            TArchive a = NewReader(IsTar(kind));
             if (archive_read_open_filename(a.get(), path.c_str(), 65536) != ARCHIVE_OK) {
                 Pack.Problems.push_back(name + ": not a " + kind + " archive (" + ErrorOf(a.get()) + ")");
                 return;
@@ -271,7 +274,7 @@ public:
 
     void Nested(const std::string& bytes, const TArtEntry& e, const char* kind, int depth) {
         if (!Openable(e.Name, kind)) return;
-        TArchive a = NewReader();
+        TArchive a = NewReader(IsTar(kind));
         if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
             Pack.Problems.push_back(e.Name + ": not a " + kind + " archive (" + ErrorOf(a.get()) + ")");
             return;
@@ -291,10 +294,10 @@ public:
         e.Format = ArtFormatOf(e.Name, bytes, e.Sauce);
         if (e.Format == TArtFormat::None) return;
         e.Drawable = true;
-        const TArtGrid grid = ReadArtCells(e.Format, bytes, e.Sauce);
-        e.Width = grid.Width;
-        e.Rows = grid.Rows;
-        if (e.Problem.empty() && !grid.Problem.empty()) e.Problem = grid.Problem;
+        const TArtSize size = MeasureArt(e.Format, bytes, e.Sauce);
+        e.Width = size.Width;
+        e.Rows = size.Rows;
+        if (e.Problem.empty() && !size.Problem.empty()) e.Problem = size.Problem;
         if (Pack.Description.empty() && Lower(BaseName(e.Name)) == "file_id.diz")
             Pack.Description = bytes.substr(0, std::min(e.Sauce.DataSize, PackDescriptionMax));
     }
@@ -371,7 +374,7 @@ TArtPack ReadArchiveBytes(std::string_view bytes, const std::string& name, const
     pack.Name = name;
     TPackReader reader{pack, limits};
     const char* kind = ArchiveKind(name, bytes);
-    TArchive a = NewReader();
+    TArchive a = NewReader(kind == nullptr || IsTar(kind));
     if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         pack.Problems.push_back(name + ": not a " + (kind ? kind : "known") + " archive");
         return pack;
@@ -382,7 +385,8 @@ TArtPack ReadArchiveBytes(std::string_view bytes, const std::string& name, const
 
 bool ReadArtEntry(const TArtEntry& entry, std::string& bytes, std::string& problem, const TPackLimits& limits) {
     if (entry.Members.empty()) return ReadArtFile(entry.Path, limits.FileMax, bytes, problem);
-    TArchive a = NewReader();
+    // One member is read again: every filter, whatever each archive is.
+    TArchive a = NewReader(true);
     if (archive_read_open_filename(a.get(), entry.Path.c_str(), 65536) != ARCHIVE_OK) {
         problem = "the pack cannot be opened again";
         return false;
@@ -397,7 +401,7 @@ bool ReadArtEntry(const TArtEntry& entry, std::string& bytes, std::string& probl
         if (!ReadMember(a.get(), limits.FileMax, bytes, problem)) return false;
         if (level + 1 == entry.Members.size()) return true;
         outer.swap(bytes);
-        a = NewReader();
+        a = NewReader(true);
         if (archive_read_open_memory(a.get(), outer.data(), outer.size()) != ARCHIVE_OK) {
             problem = "the pack cannot be opened again";
             return false;

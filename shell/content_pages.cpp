@@ -22,6 +22,7 @@ namespace {
 
 // The last search word, kept from one page to the next for the session.
 TText KeptSearch;
+bool KeptSearchIsPattern = false;
 
 constexpr std::int32_t SubmenuScreenSpeed = 500;
 constexpr std::int32_t HeaderScreenSpeed = 1000;
@@ -51,6 +52,7 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
     viewer.WinWidth = width;
     viewer.WinHeight = height;
     viewer.KeptSearch = &KeptSearch;
+    viewer.KeptSearchIsPattern = &KeptSearchIsPattern;
     viewer.NeighbourKeys = neighbours;
     viewer.SaveAllowed = !NoSave;
     viewer.Load(path);
@@ -59,8 +61,17 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
         viewer.TopLine = at.TopLine;
         viewer.LeftCol = at.LeftCol;
     }
-    viewer.Run();
-    if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
+    const auto remember = [&] {
+        if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
+    };
+    try {
+        viewer.Run();
+    } catch (const TReopen&) {
+        // The preview opens the text again where the reader is.
+        remember();
+        throw;
+    }
+    remember();
     return viewer.Leave;
 }
 
@@ -92,7 +103,7 @@ void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_
     ViewText(path, x, y, width, height, {}, false);
 }
 
-void TextPage(const TTextPage& page) {
+void TextPage(const TTextPage& page, bool instant) {
     const TText art = TempDir() + TText(page.Screen.Name) + TText(".ans");
     const TText body = TempDir() + TText(page.Id) + TText(".txt");
     WriteResource(ScreenName(page.Screen.Name), art);
@@ -100,9 +111,10 @@ void TextPage(const TTextPage& page) {
     ShowPageTitle(page.Id);
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(art, ArtSpeed);
+    ShowAnsiFile(art, instant ? 0 : ArtSpeed);
     const TTextWindow& w = page.Window;
-    ViewText(body, w.X, w.Y, w.Width, w.Height, page.Text.Name, false);
+    // The viewer's height counts the rows below the window's first.
+    ViewText(body, w.X, w.Y, w.Width, static_cast<std::uint8_t>(w.Height - 1), page.Text.Name, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
 }
@@ -112,27 +124,40 @@ TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.
 // Every key that ends the list acts on the highlighted entry. From a text
 // "]" and "[" open its neighbours straight away, and the list comes back on
 // the last one read.
-void ContentMenu(const TContentMenu& menu) {
+void ContentMenu(TReaderPlace& at) {
+    const TContentMenu& menu = Issue.Menus[static_cast<std::size_t>(at.Menu)];
     TBar bar;
     SetUpContentBar(bar, menu);
+    bar.Current = at.MenuEntry;
     CurrentScreen = ContentMenuFile(menu);
     WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
     const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
-    for (;;) {
-        ShowPageTitle(menu.Id);
-        Transition();
-        ShowAnsiFile(CurrentScreen, SubmenuScreenSpeed);
-        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
-        auto at = static_cast<std::size_t>(bar.Current);
-        if (at >= menu.Entries.size()) break;
+    try {
         for (;;) {
-            const TContentEntry& e = menu.Entries[at];
-            const std::int32_t step =
-                ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name), e.Title, e.Author, e.Category);
-            if (step == 0) break;
-            at = Neighbour(menu, at, step);
+            if (!at.InArticle) {
+                ShowPageTitle(menu.Id);
+                if (!at.Instant) Transition();
+                ShowAnsiFile(CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
+                at.Instant = false;
+                bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+                at.MenuEntry = bar.Current;
+                if (static_cast<std::size_t>(at.MenuEntry) >= menu.Entries.size()) break;
+                at.InArticle = true;
+            }
+            at.Instant = false;
+            for (;;) {
+                const TContentEntry& e = menu.Entries[static_cast<std::size_t>(at.MenuEntry)];
+                const std::int32_t step = ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name),
+                                                      e.Title, e.Author, e.Category);
+                if (step == 0) break;
+                at.MenuEntry = static_cast<std::int32_t>(Neighbour(menu, static_cast<std::size_t>(at.MenuEntry), step));
+            }
+            at.InArticle = false;
+            bar.Current = at.MenuEntry;
         }
-        bar.Current = static_cast<std::int32_t>(at);
+    } catch (const TReopen&) {
+        if (!at.InArticle) at.MenuEntry = bar.Current;
+        throw;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/issue_manifest.h"
 #include "engine/resource_store.h"
+#include "shell/reader_place.h"
 #include "text/text_value.h"
 
 // A placeholder field found on the article header screen.
@@ -26,13 +27,15 @@ extern std::vector<THeaderField> HeaderFields;
 // wide (scroll bar included), over rows y to y + height.
 void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height);
 
-// An art screen, then its text in the page's window, opened where the
-// reader left it; both files are deleted when the page closes.
-void TextPage(const TTextPage& page);
+// An art screen (at once when instant, else at ArtSpeed), then its text in
+// the page's window, opened where the reader left it; both files are
+// deleted when the page closes.
+void TextPage(const TTextPage& page, bool instant = false);
 
-// Runs the menu until its last entry, the way back, is chosen. Its screen
-// file stays until shutdown.
-void ContentMenu(const TContentMenu& menu);
+// Runs the content menu at.Menu, from the article at.MenuEntry when
+// at.InArticle, until its last entry, the way back, is chosen; at follows
+// the reader. Its screen file stays until shutdown.
+void ContentMenu(TReaderPlace& at);
 // The file in the working directory that holds the menu's screen.
 TText ContentMenuFile(const TContentMenu& menu);
 

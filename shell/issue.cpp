@@ -20,6 +20,10 @@ std::unique_ptr<TIssueFolder> Folder;
 const TResourceStore* Store = &BuiltinResources;
 bool Loaded = false;
 
+// A folder read again while the preview watches it, until it is taken.
+TIssue StagedIssue;
+std::unique_ptr<TIssueFolder> StagedFolder;
+
 }  // namespace
 
 const TResourceStore& IssueStore() { return *Store; }
@@ -35,19 +39,31 @@ std::vector<TIssueFault> LoadBuiltinIssue() {
     return {};
 }
 
-std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
+std::vector<TIssueFault> StageIssueFolder(const std::string& dir) {
     TFolderRead read = ReadIssueFolder(dir);
     if (!read.Faults.empty()) return read.Faults;
     TManifestResult r = ParseFolderManifest(*read.Folder);
     if (!r.Faults.empty()) return r.Faults;
     std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, MeasureModule);
     if (!faults.empty()) return faults;
-    Issue = std::move(r.Issue);
-    DropDrafts(Issue);
-    Folder = std::move(read.Folder);
+    StagedIssue = std::move(r.Issue);
+    DropDrafts(StagedIssue);
+    StagedFolder = std::move(read.Folder);
+    return {};
+}
+
+void TakeStagedIssue() {
+    if (StagedFolder == nullptr) return;
+    Issue = std::move(StagedIssue);
+    Folder = std::move(StagedFolder);
     Store = &Folder->Store();
     Loaded = true;
-    return {};
+}
+
+std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
+    std::vector<TIssueFault> faults = StageIssueFolder(dir);
+    if (faults.empty()) TakeStagedIssue();
+    return faults;
 }
 
 void NeedIssue() {

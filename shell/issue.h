@@ -32,6 +32,14 @@ struct TProgramEnd {
     int Status;
 };
 
+// Reads and checks the folder dir again, keeping it aside for
+// TakeStagedIssue; the faults when it has some (nothing is kept then). The
+// issue on show stays as it is until it is taken.
+std::vector<TIssueFault> StageIssueFolder(const std::string& dir);
+
+// The issue kept by StageIssueFolder becomes the one on show.
+void TakeStagedIssue();
+
 // Prints the faults on standard error, one a line with its path under dir
 // ("" for the built-in issue), and ends the program with exit status 2
 // (TProgramEnd), with the terminal as it was found.

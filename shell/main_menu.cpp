@@ -135,32 +135,52 @@ void PrepareMainMenu(TBar& bar, const TText& screen) {
 
 }  // namespace
 
-void MainMenu() {
+void MainMenu(TReaderPlace& at) {
     const TMainMenu& menu = Issue.MainMenu;
     TBar bar;
     for (const TMainEntry& e : menu.Entries) bar.Add(e.Text.Str());
+    bar.Current = at.MainEntry;
     const TText screen = TempDir() + TText(MainMenuFile);
     TText variant = ArtSuffix;
     PrepareMainMenu(bar, screen);
     const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
-    for (;;) {
-        // "A" in a submenu or page switches the main menu too.
-        if (variant != ArtSuffix) {
-            variant = ArtSuffix;
-            PrepareMainMenu(bar, screen);
+    try {
+        for (;;) {
+            // "A" in a submenu or page switches the main menu too.
+            if (variant != ArtSuffix) {
+                variant = ArtSuffix;
+                PrepareMainMenu(bar, screen);
+            }
+            // A page or submenu opened from here has put its own screen there.
+            CurrentScreen = screen;
+            // A place to come back to (a page or menu open) opens without the menu.
+            if (at.Page < 0 && at.Menu < 0) {
+                ShowPageTitle("");
+                if (!at.Instant) Transition();
+                ShowAnsiFile(CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
+                at.Instant = false;
+                const std::int32_t end = bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+                at.MainEntry = bar.Current;
+                if (end == BarEscape) break;
+                const TMainEntry& entry = menu.Entries[static_cast<std::size_t>(bar.Current)];
+                if (entry.Kind == TOpenKind::Exit) break;
+                if (entry.Kind == TOpenKind::Page) {
+                    at.Page = static_cast<std::int32_t>(entry.Index);
+                } else {
+                    at.Menu = static_cast<std::int32_t>(entry.Index);
+                    at.MenuEntry = 0;
+                }
+            }
+            if (at.Page >= 0)
+                TextPage(Issue.Pages[static_cast<std::size_t>(at.Page)], at.Instant);
+            else
+                ContentMenu(at);
+            at.Page = at.Menu = -1;
+            at.Instant = false;
         }
-        // A page or submenu opened from here has put its own screen there.
-        CurrentScreen = screen;
-        ShowPageTitle("");
-        Transition();
-        ShowAnsiFile(CurrentScreen, MenuScreenSpeed);
-        if (bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current) == BarEscape) break;
-        const TMainEntry& entry = menu.Entries[static_cast<std::size_t>(bar.Current)];
-        if (entry.Kind == TOpenKind::Exit) break;
-        if (entry.Kind == TOpenKind::Page)
-            TextPage(Issue.Pages[entry.Index]);
-        else
-            ContentMenu(Issue.Menus[entry.Index]);
+    } catch (const TReopen&) {
+        if (at.Page < 0 && at.Menu < 0) at.MainEntry = bar.Current;
+        throw;
     }
     DeleteWorkFile(screen);
 }

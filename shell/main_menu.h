@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/issue_manifest.h"
+#include "shell/reader_place.h"
 #include "term/keys.h"
 
 class TBar;
@@ -40,7 +41,7 @@ private:
 };
 
 // Runs the issue's main menu until its exit entry or ESC.
-void MainMenu();
+void MainMenu(TReaderPlace& at);
 
 // The OnKey handler of every menu list; index is not used.
 void HotKey(TKey key, std::int32_t index);

@@ -1,5 +1,7 @@
 #include "shell/music.h"
 
+#include "shell/reader_place.h"
+
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
@@ -629,7 +631,13 @@ bool TrackControlKey(TKey key) {
 void TrackMenu() {
     TrackMenuOpen = true;
     DrawTrackBox();
-    RunTrackList();
+    try {
+        RunTrackList();
+    } catch (const TReopen&) {
+        // The preview draws the place again: the menu is closed by then.
+        TrackMenuOpen = false;
+        throw;
+    }
     TrackMenuOpen = false;
     ConSetFore(7);
     ConClear();

@@ -54,6 +54,8 @@ void ConWriteAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TTe
     Screen->PutTextAt(col, row, attr, s);
 }
 
+void ConScrollRows(std::uint8_t first, std::uint8_t last, int shift) { Screen->ScrollRows(first, last, shift); }
+
 void ConSaveScreen(TConsoleImageRec& image) { Screen->CaptureScreen(image); }
 
 void ConRestoreScreen(const TConsoleImageRec& image) { Screen->RepaintScreen(image); }

@@ -38,6 +38,9 @@ void ConSetAttr(std::uint8_t attr);
 std::uint8_t ConGetAttr();
 void ConSetFore(std::uint8_t colour);
 void ConWriteAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
+// Rows first..last move up by shift (down when negative), for the caller to
+// draw the rows moved into; the terminal is scrolled to match.
+void ConScrollRows(std::uint8_t first, std::uint8_t last, int shift);
 void ConSaveScreen(TConsoleImageRec& image);
 void ConRestoreScreen(const TConsoleImageRec& image);
 void ConFlush();

@@ -16,6 +16,7 @@ enum : std::uint8_t {
     KeyTab = 9,
     KeyCtrlL = 12,
     KeyEnter = 13,  // also what LF (a keypad Enter) is delivered as
+    KeyCtrlP = 16,
     KeyCtrlR = 18,
     KeyCtrlS = 19,
     KeyCtrlY = 25,

@@ -249,6 +249,7 @@ void TOutput::ClearTerminal(std::string& out) {
     const TShownCell blank{static_cast<std::uint16_t>(Caps.BackColourErase ? 7 : ShownDefault), ' '};
     Shown.assign(static_cast<std::size_t>(ViewCols) * ViewRows, blank);
     PictureIsCanvas = false;
+    FlushedRows = 0;
 }
 
 void TOutput::SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell) {
@@ -371,10 +372,17 @@ void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& p
     const int count = std::abs(bestShift);
     const int top = bestShift > 0 ? bestFrom : bestFrom - count;
     const int bottom = bestShift > 0 ? bestTo + count : bestTo;
+    ScrollBand(out, top, bottom, bestShift);
+}
+
+// Terminal rows top..bottom move up by shift (down when negative) in a
+// scroll region, and the shadow with them.
+void TOutput::ScrollBand(std::string& out, int top, int bottom, int shift) {
+    const int count = std::abs(shift);
     out += Caps.ScrollRegion(top, bottom);
     TermKnown = false;
-    MoveTermCursor(out, 1, bestShift > 0 ? bottom : top);
-    for (int i = 0; i < count; ++i) out += bestShift > 0 ? Caps.ScrollUp : Caps.ScrollDown;
+    MoveTermCursor(out, 1, shift > 0 ? bottom : top);
+    for (int i = 0; i < count; ++i) out += shift > 0 ? Caps.ScrollUp : Caps.ScrollDown;
     out += Caps.ScrollRegion(1, ViewRows);
     TermKnown = false;
     // The rows brought in are blank: in the pen's background where the
@@ -383,13 +391,100 @@ void TOutput::ScrollIfShifted(std::string& out, const std::vector<TShownCell>& p
                                     : Caps.BackColourErase ? static_cast<std::uint16_t>(Pen.Bg << 4 | 7)
                                                            : ShownDefault;
     const auto row = [&](int r) { return Shown.begin() + static_cast<std::ptrdiff_t>(r - 1) * ViewCols; };
-    if (bestShift > 0) {
+    if (shift > 0) {
         std::copy(row(top + count), row(bottom + 1), row(top));
         std::fill(row(bottom + 1 - count), row(bottom + 1), TShownCell{blankAttr, ' '});
     } else {
         std::copy_backward(row(top), row(bottom + 1 - count), row(bottom + 1));
         std::fill(row(top), row(top + count), TShownCell{blankAttr, ' '});
     }
+}
+
+void TOutput::ScrollRows(int first, int last, int shift) {
+    first = std::max(first, 1);
+    last = std::min(last, ScreenRows);
+    const int count = std::abs(shift);
+    if (count == 0 || last - first + 1 <= count) return;
+    TConsoleLineRec* rows = Cells.Rows;
+    if (shift > 0)
+        std::copy(rows + first - 1 + count, rows + last, rows + first - 1);
+    else
+        std::copy_backward(rows + first - 1, rows + last - count, rows + last);
+    // One move is told to the next flush; a second leaves it to find them.
+    if (Announced.Shift == 0 && FlushedRows != 0) {
+        Announced = {first, last, shift};
+        return;
+    }
+    Announced = {};
+    FlushedRows = 0;
+}
+
+// The announced move, where the flushed canvas covers its rows and the
+// terminal can scroll a region: the terminal's rows, the picture's and the
+// flushed canvas's move as the canvas did, and the rows moved into count as
+// changed.
+bool TOutput::ScrollAnnounced(std::string& out) {
+    const auto [first, last, shift] = Announced;
+    const std::uint64_t band = ((std::uint64_t{1} << (last - first + 1)) - 1) << (first - 1);
+    if ((FlushedRows & band) != band || !Caps.CanScrollRegion || last + OffRow > ViewRows) return false;
+    const int count = std::abs(shift);
+    ScrollBand(out, first + OffRow, last + OffRow, shift);
+    const auto row = [&](int r) { return Picture.begin() + static_cast<std::ptrdiff_t>(r + OffRow - 1) * ViewCols; };
+    TConsoleLineRec* rows = Flushed.Rows;
+    const int firstIn = shift > 0 ? last - count + 1 : first;
+    if (shift > 0) {
+        std::copy(row(first + count), row(last + 1), row(first));
+        std::copy(rows + first - 1 + count, rows + last, rows + first - 1);
+    } else {
+        std::copy_backward(row(first), row(last + 1 - count), row(last + 1));
+        std::copy_backward(rows + first - 1, rows + last - count, rows + last);
+    }
+    FlushedRows &= ~(((std::uint64_t{1} << count) - 1) << (firstIn - 1));
+    return true;
+}
+
+// While the picture is the canvas as the last flush sent it, only the
+// canvas rows changed since (after an announced move) are made and
+// compared. False, with nothing sent, where more than one row changed and
+// no move was announced: the whole comparison may find one.
+bool TOutput::FlushChangedRows(std::string& out) {
+    if (Announced.Shift != 0 && !ScrollAnnounced(out)) return false;
+    const int rows = std::min(ScreenRows, ViewRows - OffRow);
+    std::uint64_t changed = 0;
+    int count = 0;
+    for (int row = 1; row <= rows; ++row) {
+        const std::size_t i = static_cast<std::size_t>(row - 1);
+        if ((FlushedRows >> i & 1) != 0 &&
+            std::memcmp(Cells.Rows[i].Cells, Flushed.Rows[i].Cells, sizeof(TConsoleLineRec)) == 0)
+            continue;
+        changed |= std::uint64_t{1} << i;
+        ++count;
+    }
+    if (Announced.Shift == 0 && count > 1) return false;
+    const int cols = std::min(ScreenCols, ViewCols - OffCol);
+    for (int row = 1; row <= rows; ++row) {
+        if ((changed >> (row - 1) & 1) == 0) continue;
+        const TCharInfo* cells = Cells.Rows[row - 1].Cells;
+        const std::size_t base = static_cast<std::size_t>(row + OffRow - 1) * ViewCols + OffCol;
+        for (int col = 0; col < cols; ++col) Picture[base + col] = TShownCell{cells[col].Attr, cells[col].Ch};
+        DiffRow(out, Picture, row + OffRow);
+    }
+    return true;
+}
+
+// Every canvas row now holds for the shadow, but for the terminal's last
+// row where its last cell cannot be written (it stays different) and after
+// a picture that was not the canvas.
+void TOutput::RememberCanvas() {
+    Announced = {};
+    if (!PictureIsCanvas) {
+        FlushedRows = 0;
+        return;
+    }
+    Flushed = Cells;
+    FlushedRows = (std::uint64_t{1} << ScreenRows) - 1;
+    const int lastRow = ViewRows - OffRow;
+    if (!Caps.PendingWrap && lastRow >= 1 && lastRow <= ScreenRows) FlushedRows &= ~(std::uint64_t{1} << (lastRow - 1));
 }
 
 void TOutput::BuildNoticePicture(std::vector<TShownCell>& picture) const {
@@ -446,10 +541,13 @@ void TOutput::FlushOutput() {
     // blank margins are as they were on the terminal and in the picture.
     const bool marginsKnown =
         PictureIsCanvas && Picture.size() == cells && Notice.empty() && WindowPainter == nullptr;
-    BuildPicture(marginsKnown);
-    const TBand band = ChangedBand(marginsKnown);
-    ScrollIfShifted(out, Picture, band);
-    for (int row = band.FirstRow; row <= band.LastRow; ++row) DiffRow(out, Picture, row);
+    if (!marginsKnown || FlushedRows == 0 || !FlushChangedRows(out)) {
+        BuildPicture(marginsKnown);
+        const TBand band = ChangedBand(marginsKnown);
+        ScrollIfShifted(out, Picture, band);
+        for (int row = band.FirstRow; row <= band.LastRow; ++row) DiffRow(out, Picture, row);
+    }
+    RememberCanvas();
     const bool cursorSeen = CursorShown && Notice.empty() && CurCol + OffCol <= ViewCols && CurRow + OffRow <= ViewRows;
     if (cursorSeen) MoveTermCursor(out, CurCol + OffCol, CurRow + OffRow);
     if (cursorSeen != TermCursorShown) {
@@ -472,7 +570,7 @@ void TOutput::MeasureView() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         ViewCols = std::min<int>(ws.ws_col, MaxViewCols);
-        ViewRows = std::min<int>(ws.ws_row, MaxViewRows);
+        ViewRows = std::min({static_cast<int>(ws.ws_row), MaxViewRows, MaxViewCells / ViewCols});
     } else {
         ViewCols = ScreenCols;
         ViewRows = ScreenRows;
@@ -485,6 +583,7 @@ bool TOutput::ViewTooSmall() const { return ViewCols < ScreenCols || ViewRows < 
 
 void TOutput::Refresh() {
     Shown.clear();
+    FlushedRows = 0;
     Pen.Known = false;
     TermKnown = false;
 }
@@ -494,6 +593,7 @@ void TOutput::ShowCursor(bool on) { CursorShown = on; }
 void TOutput::SetBit7(TBit7 mode) {
     if (mode == Bit7) return;
     Bit7 = mode;
+    FlushedRows = 0;
     for (TShownCell& c : Shown)
         if (c.Attr < ShownDefault && (c.Attr & 0x80) != 0) c.Attr = ShownUnknown;
 }

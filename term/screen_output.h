@@ -62,12 +62,13 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, 
 // The largest window the picture is made for: a larger one (a size any
 // caller can set over SSH or telnet) is treated as this one, its canvas in
 // the same place, so memory and work stay bounded whatever size is claimed.
+// Beside the 1000 x 1000 bound, the cells of the shadow and the picture
+// (each with room for colours of its own) stay within 16 MB: a window of
+// more cells keeps its width and loses rows.
 inline constexpr int MaxViewCols = 1000;
 inline constexpr int MaxViewRows = 1000;
-// What one terminal cell costs: the shadow and the picture (which a
-// painter fills), each cell with room for colours of its own.
-static_assert(static_cast<std::size_t>(MaxViewCols) * MaxViewRows * 2 * sizeof(TShownCell) <= 24u << 20,
-              "the largest window fits in 24 MB");
+inline constexpr std::size_t MaxViewBytes = 16u << 20;
+inline constexpr int MaxViewCells = static_cast<int>(MaxViewBytes / (2 * sizeof(TShownCell)));
 
 // Fills the whole terminal, cols x rows cells row by row, instead of the
 // canvas: a view of art wider or taller than the canvas. The cells come
@@ -129,6 +130,15 @@ public:
     // and whether it was given back for good.
     bool Taken = false;
     bool Closed = false;
+    // The canvas as the last flush left the terminal, and which of its rows
+    // (bit row - 1) hold for the shadow: a row still the same in the canvas
+    // needs no comparing. A scroll the caller announced moves them along.
+    TConsoleScreenRec Flushed{};
+    std::uint64_t FlushedRows = 0;
+    struct TRowScroll {
+        int First = 0, Last = 0, Shift = 0;  // Shift 0: none announced
+    };
+    TRowScroll Announced;
     // Write counters, for the benches.
     std::uint64_t WriteCount = 0;
     std::uint64_t ByteCount = 0;
@@ -150,6 +160,11 @@ public:
     // Pipe colour code n: below 16 the foreground, from 16 on the background
     // n - 16 (modulo 256); the other half is kept, blink cleared.
     void SetPipeColour(std::uint8_t n);
+    // Moves canvas rows first..last, whole rows, up by shift (down when
+    // negative); the rows moved into keep what they held, for the caller to
+    // draw. The next flush scrolls the terminal by as much, where it can,
+    // instead of looking for the move.
+    void ScrollRows(int first, int last, int shift);
 
     // MeasureView asks the terminal for its size (80 x 25 when it cannot
     // tell) and places the canvas. Refresh forgets the shadow, so the next
@@ -190,6 +205,10 @@ private:
     int RowDifferences(const std::vector<TShownCell>& picture, int pictureRow, int shownRow, int limit,
                        const TBand& band) const;
     void ScrollIfShifted(std::string& out, const std::vector<TShownCell>& picture, const TBand& band);
+    void ScrollBand(std::string& out, int top, int bottom, int shift);
+    bool ScrollAnnounced(std::string& out);
+    bool FlushChangedRows(std::string& out);
+    void RememberCanvas();
     void ClearTerminal(std::string& out);
     void MoveTermCursor(std::string& out, int termCol, int termRow);
     void SendCell(std::string& out, int termCol, int termRow, const TShownCell& cell);

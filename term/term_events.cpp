@@ -22,6 +22,11 @@ namespace {
 // An event taken off the pipe and not yet acted on: one that comes while the
 // program is in the background waits until it is brought forward.
 bool EventDue = false;
+// The preview's folder watch (WatchDescriptor): its descriptor, its handler
+// and whether it has become readable.
+int WatchedFd = -1;
+void (*WatchHandler)() = nullptr;
+bool WatchDue = false;
 
 constexpr int EscapeAloneMs = 10;
 // How often a program in the background looks whether it has been brought forward.
@@ -42,6 +47,10 @@ int SelectOnce(bool watchInput, timeval* limit, int inputFd) {
         FD_SET(events, &fds);
         top = std::max(top, events);
     }
+    if (WatchedFd >= 0) {
+        FD_SET(WatchedFd, &fds);
+        top = std::max(top, WatchedFd);
+    }
     const int n = select(top + 1, &fds, nullptr, nullptr, limit);
     if (n < 0) return errno == EINTR ? 0 : -1;
     if (events >= 0 && FD_ISSET(events, &fds)) {
@@ -49,7 +58,18 @@ int SelectOnce(bool watchInput, timeval* limit, int inputFd) {
         EventDue = true;
         return 2;
     }
+    if (WatchedFd >= 0 && FD_ISSET(WatchedFd, &fds)) {
+        WatchDue = true;
+        if (n == 1) return 2;
+    }
     return n > 0 ? 1 : 0;
+}
+
+// The watched descriptor's turn, between two selects.
+void RunWatchHandler() {
+    if (!WatchDue) return;
+    WatchDue = false;
+    if (WatchHandler != nullptr) WatchHandler();
 }
 
 // Only the terminal's foreground process group may draw on it or read it.
@@ -165,6 +185,7 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
+        RunWatchHandler();
         if (timeoutMs != 0) FlushBeforeWait();
         timeval zero{};
         switch (SelectOnce(watchInput, &zero, inputFd)) {
@@ -178,6 +199,12 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
 
 }  // namespace
 
+void WatchDescriptor(int fd, void (*onReady)()) {
+    WatchedFd = fd;
+    WatchHandler = onReady;
+    WatchDue = false;
+}
+
 bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
     if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs, inputFd);
     using Clock = std::chrono::steady_clock;
@@ -186,6 +213,7 @@ bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
+        RunWatchHandler();
         // A poll that does not wait leaves the output to build up.
         if (timeoutMs != 0) FlushBeforeWait();
         timeval tv{};

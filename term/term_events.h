@@ -16,6 +16,12 @@ void FlushBeforeWait();
 // the wait itself failed, so that the following read finds out why.
 bool WaitReady(bool watchInput, int timeoutMs, int inputFd = 0);
 
+// One more descriptor every wait watches beside standard input (a preview's
+// watch on its issue folder): when it is readable, onReady runs from inside
+// the wait, which then goes on; onReady may leave by an exception. A
+// negative fd ends the watching.
+void WatchDescriptor(int fd, void (*onReady)());
+
 // Called when the reader chooses to leave from the notice that the window is
 // too small. The shell installs its shutdown here; without it, or when it
 // returns, the notice stays until the window is larger or Enter is pressed.

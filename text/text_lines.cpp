@@ -164,6 +164,11 @@ std::size_t TTextLines::CountOrGuess() const {
     return std::max(guess, Known() + 1);
 }
 
+std::size_t TTextLines::BytesFrom(std::size_t i) const {
+    const std::size_t size = AllRead ? Have : std::max(SizeAtOpen, Have);
+    return size - std::min(size, Starts[i]);
+}
+
 std::string_view TTextLines::Line(std::size_t i) const {
     const char* data = Data();
     const std::size_t start = Starts[i];

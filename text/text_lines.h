@@ -48,6 +48,9 @@ public:
     // The number of lines, or while the index grows a guess from the share
     // of the text indexed so far (never below Known() + 1).
     std::size_t CountOrGuess() const;
+    // Bytes of the text from line i's start (i <= Known()) to its end; while
+    // the file is still being read, as far as its size at the open tells.
+    std::size_t BytesFrom(std::size_t i) const;
     // The longest line of those indexed, in characters.
     std::size_t Longest() const { return LongestSeen; }
 

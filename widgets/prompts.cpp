@@ -113,6 +113,11 @@ bool TLineInput::Scrolls() const { return Limit > Width; }
 
 void TLineInput::PlaceCursor() const { GotoAt(Column(Cur), Y); }
 
+void TLineInput::Redraw() {
+    RedrawFrom(1);
+    PlaceCursor();
+}
+
 // The text from pos to its end, then fill characters to the field's end. A
 // scrolling field first brings the cursor into view, one cell in from a
 // mark, and is drawn whole.
@@ -224,7 +229,8 @@ void PromptFrame(std::uint8_t x, std::uint8_t y) {
 // The field is as wide as the box leaves inside its frame, taken in 8 bits
 // as the editor's width is.
 TPromptBox::TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen)
-    : Mid(x1 + (x2 - x1) / 2), ButtonRow(y2 - 2), SavedCol(ConCol()), SavedRow(ConRow()), SavedAttr(ConGetAttr()) {
+    : X1(x1), Y1(y1), Title(prompt), Mid(x1 + (x2 - x1) / 2), ButtonRow(y2 - 2), SavedCol(ConCol()),
+      SavedRow(ConRow()), SavedAttr(ConGetAttr()) {
     PromptFrame(Narrow8(x1), Narrow8(y1));
     WriteAt(x1 + 3, y1 + 1, 127, prompt);
     DrawPlainButtons();
@@ -294,6 +300,16 @@ void TPromptBox::Finish(std::int32_t answer) {
     GotoAt(SavedCol, SavedRow);
     ConSetAttr(Narrow8(SavedAttr));
     Phase = TPhase::Answered;
+}
+
+void TPromptBox::Redraw() {
+    PromptFrame(Narrow8(X1), Narrow8(Y1));
+    WriteAt(X1 + 3, Y1 + 1, 127, Title);
+    if (Phase == TPhase::Choosing)
+        DrawButtons();
+    else
+        DrawPlainButtons();
+    if (Field) Field->Redraw();
 }
 
 void TPromptBox::DrawPlainButtons() const {

@@ -42,6 +42,8 @@ public:
     TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
                const TText& defaultText);
     void Step(TKey key);
+    // The field and the cursor drawn again as they stand.
+    void Redraw();
 
 private:
     bool Scrolls() const;
@@ -69,6 +71,8 @@ public:
 
     TPhase Phase = TPhase::Editing;
     bool Escaped = false;
+    int X1, Y1;
+    TText Title;
     int Mid, ButtonRow;
     int SavedCol, SavedRow, SavedAttr;
     std::optional<TLineInput> Field;  // made after the frame it lies on
@@ -80,6 +84,8 @@ public:
     void Step(TKey key);
     // Skips the editing: the box only asks YES or NO about the text shown.
     void AskOnly();
+    // The box drawn again as it stands, over what was drawn on it since.
+    void Redraw();
 
 private:
     void Choose(TKey key);

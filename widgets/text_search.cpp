@@ -69,6 +69,28 @@ void FindInLine(std::string_view line, std::int32_t lineIndex, std::string_view 
     }
 }
 
+void FindPatternInLine(std::string_view line, std::int32_t lineIndex, const std::regex& pattern,
+                       TFoldedLine& scratch, std::vector<TTextMatch>& out) {
+    FoldLine(line.substr(0, PatternLineLimit), scratch);
+    const std::string& text = scratch.Text;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        const auto at = static_cast<std::size_t>(it->position());
+        const auto length = static_cast<std::size_t>(it->length());
+        if (length == 0) continue;
+        out.push_back({lineIndex, scratch.Index[at], scratch.Index[at + length - 1] + 1});
+    }
+}
+
+TText PatternFault(const std::regex_error& error) {
+    std::string what = error.what();
+    for (const std::string_view tail : {std::string_view(" in regular expression"), std::string_view(".")})
+        if (what.size() >= tail.size() && what.compare(what.size() - tail.size(), tail.size(), tail) == 0)
+            what.resize(what.size() - tail.size());
+    if (what.empty()) return "not a pattern";
+    what[0] = static_cast<char>(LowerChar(static_cast<unsigned char>(what[0])));
+    return TText(what);
+}
+
 std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& match, std::size_t from,
                                    std::size_t shown) {
     std::vector<TMatchCell> cells;
@@ -137,21 +159,53 @@ private:
 
 }  // namespace
 
-void TPagerSearch::Prepare(const TText& word) {
-    if (Prepared && word == Word) return;
+void TPagerSearch::Prepare(const TText& word, bool pattern) {
+    if (Prepared && word == Word && pattern == Pattern) return;
     Prepared = true;
     Word = word;
+    Pattern = pattern;
     Folded = FoldWord(word);
     Matches.clear();
     Scanned = 0;
     Done = Folded.empty();
     Current.reset();
+    Regex.reset();
+    Fault.Clear();
+    if (!pattern || word.Empty()) return;
+    // As typed, not folded: folding would change what escapes such as \d
+    // mean. The lines are folded, so the pattern ignores letter case.
+    try {
+        Regex.emplace(word.Str(), std::regex::ECMAScript | std::regex::icase | std::regex::optimize);
+    } catch (const std::regex_error& e) {
+        Fault = PatternFault(e);
+        Done = true;
+    }
+}
+
+void TPagerSearch::ScanPattern(TTextLines& lines, std::size_t count, std::size_t matches, std::size_t bytes) {
+    TFoldedLine scratch;
+    std::size_t looked = 0;
+    while (!Done && Scanned < count && Matches.size() < matches && looked < bytes) {
+        if (!lines.Reach(Scanned + 1)) {
+            Done = true;
+            break;
+        }
+        const std::string_view text = lines.Line(Scanned);
+        FindPatternInLine(text, static_cast<std::int32_t>(Scanned), *Regex, scratch, Matches);
+        ++Scanned;
+        looked += text.size() + 1;
+        Done = Scanned == lines.Known() && lines.Complete();
+    }
 }
 
 // A line can match only where the word stands in it as it is, or where it
 // holds a "|" that may start a code: only those lines are folded and
 // searched, the rest are passed over at the speed of the raw search.
 void TPagerSearch::Scan(TTextLines& lines, std::size_t count, std::size_t matches, std::size_t bytes) {
+    if (Pattern) {
+        if (Regex) ScanPattern(lines, count, matches, bytes);
+        return;
+    }
     TRawFinder finder(Folded);
     TFoldedLine scratch;
     std::size_t looked = 0;
@@ -265,6 +319,7 @@ std::pair<std::size_t, std::size_t> TPagerSearch::OnLine(std::int32_t line) cons
 }
 
 TText TPagerSearch::Status() const {
+    if (!Fault.Empty()) return TText("bad pattern: ") + Fault;
     if (!Current) return "not found";
     TText status = TText("match ") + IntToText(static_cast<std::int32_t>(*Current + 1));
     if (Done) status = status + TText(" of ") + IntToText(static_cast<std::int32_t>(Matches.size()));

@@ -1,12 +1,14 @@
-// Searching a text's lines as a pager does: the matches of a word, letter
-// case and pipe colour codes ignored, found from the top down only as far
-// as a step needs, and steps forward and back through them with
-// wrap-around. No drawing: the viewer draws what this finds.
+// Searching a text's lines as a pager does: the matches of a word, or of a
+// pattern (an ECMAScript regular expression), letter case and pipe colour
+// codes ignored, found from the top down only as far as a step needs, and
+// steps forward and back through them with wrap-around. No drawing: the
+// viewer draws what this finds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,18 @@ struct TMatchCell {
 };
 std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& match, std::size_t from, std::size_t shown);
 
+// Every match of the pattern in the line, folded as a word's line is, in
+// order; empty matches are none. Only the first PatternLineLimit
+// characters of a longer line are looked at, which keeps the matcher's
+// depth bounded.
+inline constexpr std::size_t PatternLineLimit = 4096;
+void FindPatternInLine(std::string_view line, std::int32_t lineIndex, const std::regex& pattern,
+                       TFoldedLine& scratch, std::vector<TTextMatch>& out);
+
+// What is wrong with a pattern the matcher refused, in its own words and
+// without their tail: "mismatched '(' and ')'".
+TText PatternFault(const std::regex_error& error);
+
 enum class TSearchWrap : std::uint8_t { None, ToTop, ToBottom };
 
 // The matches of one word over one text, and which of them the reader is
@@ -60,7 +74,10 @@ enum class TSearchWrap : std::uint8_t { None, ToTop, ToBottom };
 class TPagerSearch {
 public:
     TText Word;  // as typed; Matches belong to it
+    bool Pattern = false;  // Word is a pattern
     std::string Folded;
+    std::optional<std::regex> Regex;  // the pattern, once it compiled
+    TText Fault;                      // why the pattern did not compile
     std::vector<TTextMatch> Matches;  // every match on the lines looked at
     std::size_t Scanned = 0;          // lines looked at, from the top
     bool Done = true;                 // every line looked at
@@ -68,8 +85,10 @@ public:
     TSearchWrap Wrapped = TSearchWrap::None;  // how the last step went round an end
     bool Prepared = false;                    // Matches belong to Word
 
-    // Starts over for word; nothing is redone when the word is the same.
-    void Prepare(const TText& word);
+    // Starts over for word (a pattern when pattern); nothing is redone when
+    // both are the same. A pattern that does not compile finds nothing and
+    // says why in Fault.
+    void Prepare(const TText& word, bool pattern = false);
     // Looks at lines until lines [0, count) are covered, Matches holds at
     // least `matches` entries, `bytes` of text have been looked at, or the
     // text ends, whichever comes first.
@@ -85,9 +104,11 @@ public:
     // The matches on one line (a line looked at), as a range of Matches.
     std::pair<std::size_t, std::size_t> OnLine(std::int32_t line) const;
     // "match 3 of 17", or "match 3" while the total is not known yet, with a
-    // wrap noted ("match 1 of 17, from the top"); or "not found".
+    // wrap noted ("match 1 of 17, from the top"); "not found"; or for a
+    // pattern that does not compile "bad pattern: " and why.
     TText Status() const;
 
 private:
     std::size_t LowerBound(std::int32_t line) const;
+    void ScanPattern(TTextLines& lines, std::size_t count, std::size_t matches, std::size_t bytes);
 };

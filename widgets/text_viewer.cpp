@@ -37,6 +37,7 @@ constexpr THelpLine HelpLines[] = {
     {8, "CTRL + F : Search"},
     {9, "CTRL + G : Repeat Search"},
     {10, "CTRL + S : Save file to disk"},
+    {11, "CTRL + P : Search by pattern"},
     {12, "Press any key..."},
 };
 
@@ -48,8 +49,9 @@ constexpr THelpLine PagerHelpLines[] = {
 constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
 constexpr int PagerHelpColumn = 45;
 
-// What a search looks at beyond its match to give the total at once (all
-// of an ordinary text), and what the work between keys takes at a time.
+// What may be left of a text after a search's match for its total to come
+// at once (all of an ordinary text), and what the work between keys takes
+// at a time.
 constexpr std::size_t CountAtOnceBytes = 256 * 1024;
 constexpr std::size_t IdleBytes = 256 * 1024;
 
@@ -80,6 +82,7 @@ void TTextViewer::Run() {
 TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
     V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
+    if (V.KeptSearchIsPattern != nullptr) SearchPattern = *V.KeptSearchIsPattern;
     ClearWindow();
     Done = !V.Lines.Reach(1);
     if (!Done) Draw();
@@ -103,6 +106,7 @@ void TViewerRun::Step(TKey key, bool moreQueued) {
     case TMode::Replace: PromptKey(key); break;
     case TMode::Contents: ContentsKey(key); break;
     }
+    if (Mode != TMode::Reading) Drawn.Top = -1;  // the window's rows are covered
     if (Done || Mode != TMode::Reading) return;
     if (moreQueued)
         Stale = true;
@@ -142,19 +146,45 @@ void TViewerRun::Draw() {
     Stale = false;
     Clamp();
     if (Highlight) Pager.ScanTo(V.Lines, static_cast<std::size_t>(V.TopLine) + V.WinHeight + 1);
-    DrawRows();
+    if (!ScrollWindow()) DrawRows();
     if (V.ShowBar) DrawBar();
     if (Highlight) DrawHighlight();
     DrawStatus();
+    Drawn = {V.TopLine, V.LeftCol, TextAttr(), V.WinX, V.WinY, V.WinWidth, V.WinHeight, !Highlight && StatusDrawn == 0};
+}
+
+// A move by fewer than half the window's rows, with all else as the last
+// draw left it and the rows plain text (full width, every row a line): the
+// rows still shown move, and only those moved into are drawn, and the last
+// row, which a full draw leaves without the bar's cell. A longer move (a
+// page) is drawn whole, as the rows it shares with the last draw are few.
+bool TViewerRun::ScrollWindow() {
+    const std::int32_t shift = V.TopLine - Drawn.Top;
+    const std::int32_t rows = V.WinHeight + 1;
+    const auto known = static_cast<std::int64_t>(V.Lines.Known());
+    const bool same = Drawn.Top >= 0 && Drawn.Plain && !Highlight && Drawn.Left == V.LeftCol &&
+                      Drawn.Attr == TextAttr() && Drawn.WinX == V.WinX && Drawn.WinY == V.WinY &&
+                      Drawn.WinWidth == V.WinWidth && Drawn.WinHeight == V.WinHeight;
+    if (!same || shift == 0 || 2 * std::abs(shift) >= rows || V.WinX != 1 || V.WinWidth < 80 ||
+        V.WinY + V.WinHeight > 25 || std::int64_t{V.TopLine} + rows > known || std::int64_t{Drawn.Top} + rows > known)
+        return false;
+    ConScrollRows(V.WinY, Narrow8(V.WinY + V.WinHeight), shift);
+    const std::int32_t from = shift > 0 ? rows - shift : 0;
+    const std::int32_t to = shift > 0 ? rows : -shift;
+    for (std::int32_t k = from; k < to; ++k) DrawRow(k);
+    if (to < rows) DrawRow(rows - 1);
+    return true;
+}
+
+void TViewerRun::DrawRow(std::int32_t k) const {
+    const TText part = ShownPart(V.Lines.Line(static_cast<std::size_t>(V.TopLine + k)));
+    WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
 }
 
 // After the clamp the lines of every row drawn are indexed.
 void TViewerRun::DrawRows() const {
     const auto known = static_cast<std::int64_t>(V.Lines.Known());
-    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) {
-        const TText part = ShownPart(V.Lines.Line(static_cast<std::size_t>(V.TopLine + k)));
-        WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
-    }
+    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) DrawRow(k);
 }
 
 void TViewerRun::DrawBar() const {
@@ -173,13 +203,14 @@ void TViewerRun::DrawBar() const {
 
 // Every match on the rows shown gets a brown background, the current one
 // the red of the first search; each cell is drawn once, over the colour the
-// row gave it. The current one shows the word as typed. Matches are found
+// row gave it. The current one shows the word as typed (a pattern's, the
+// text's own letters). Matches are found
 // where their lines are now drawn (the clamp may have moved the current one
 // off the first row), and their columns are counted as drawn: colour codes
 // take no column. Cells outside the window's text columns are left alone.
 void TViewerRun::DrawHighlight() const {
     TFoldedLine typed;
-    FoldLine(SearchWord.View(), typed);
+    FoldLine(Pager.Word.View(), typed);
     const int last = std::min(V.WinX + V.WinWidth - 2, 80);
     const auto known = static_cast<std::int64_t>(V.Lines.Known());
     for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) {
@@ -194,8 +225,8 @@ void TViewerRun::DrawHighlight() const {
                 const auto c = static_cast<std::size_t>(cell.Column);
                 if (c >= background.size()) continue;
                 background[c] = bg;
-                const bool own = bg == 64 && cell.WordIndex < typed.Index.size();
-                letter[c] = own ? SearchWord[static_cast<std::size_t>(typed.Index[cell.WordIndex])] : 0;
+                const bool own = bg == 64 && !Pager.Pattern && cell.WordIndex < typed.Index.size();
+                letter[c] = own ? Pager.Word[static_cast<std::size_t>(typed.Index[cell.WordIndex])] : 0;
             }
         };
         const auto [first, end] = Pager.OnLine(lineIndex);
@@ -229,7 +260,8 @@ void TViewerRun::DrawStatus() {
 
 void TViewerRun::Ordinary(std::uint8_t code) {
     switch (code) {
-    case KeyCtrlF: OpenPrompt(TMode::Search, "Enter word to find:", SearchWord); break;
+    case KeyCtrlF: OpenSearch(false); break;
+    case KeyCtrlP: OpenSearch(true); break;
     case KeyCtrlG:
         if (!SearchWord.Empty()) FindFrom(V.TopLine + 1);
         break;
@@ -249,7 +281,7 @@ void TViewerRun::Ordinary(std::uint8_t code) {
             SavingOff();
         break;
     case KeyCtrlY:
-        KeepSearchWord(TText());
+        KeepSearchWord(TText(), false);
         Highlight = false;
         break;
     case ']':
@@ -303,7 +335,8 @@ void TViewerRun::Extended(std::uint8_t scan) {
     Highlight = false;  // every move drops the highlight
 }
 
-void TViewerRun::ClearWindow() const {
+void TViewerRun::ClearWindow() {
+    Drawn.Top = -1;
     for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
 }
 
@@ -364,11 +397,13 @@ void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, 
     Mode = mode;
 }
 
-// Escape leaves a prompt with nothing changed. Otherwise the search word
-// becomes the edited text whatever the answer; a file name counts only with
-// YES.
+// Escape leaves a prompt with nothing changed (a search goes back to where
+// the reader was). Otherwise the search word becomes the edited text
+// whatever the answer; a file name counts only with YES.
 void TViewerRun::PromptKey(TKey key) {
     Prompt->Step(key);
+    if (Mode == TMode::Search && Prompt->Phase == TPromptBox::TPhase::Editing && Prompt->Field->Text != PromptTyped)
+        SearchAsTyped(Prompt->Field->Text);
     if (Prompt->Phase != TPromptBox::TPhase::Answered) return;
     const std::string text = Prompt->Field->Text;
     const bool yes = Prompt->Answer == 1;
@@ -376,29 +411,67 @@ void TViewerRun::PromptKey(TKey key) {
     const TMode mode = Mode;
     Prompt.reset();
     Mode = TMode::Reading;
+    if (mode == TMode::Search) {
+        V.TopLine = PromptTop;
+        V.LeftCol = PromptLeft;
+        Highlight = false;
+        Status.Clear();
+        if (escaped) return;
+        KeepSearchWord(text, PromptPattern);
+        if (yes) FindFrom(PromptTop);
+        return;
+    }
     if (escaped) return;
     if (mode == TMode::Replace) {
         if (yes) Write(text, SaveName, true);
-    } else if (mode == TMode::Search) {
-        KeepSearchWord(text);
-        if (yes)
-            FindFrom(V.TopLine);
-        else
-            Highlight = false;
     } else if (yes && !text.empty()) {
         Save(text);
     }
 }
 
-void TViewerRun::KeepSearchWord(const TText& word) {
+void TViewerRun::KeepSearchWord(const TText& word, bool pattern) {
     SearchWord = word;
+    SearchPattern = pattern;
     if (V.KeptSearch != nullptr) *V.KeptSearch = word;
+    if (V.KeptSearchIsPattern != nullptr) *V.KeptSearchIsPattern = pattern;
+}
+
+// Ctrl+F for a word, Ctrl+P for a pattern; the last one searched for is
+// offered again.
+void TViewerRun::OpenSearch(bool pattern) {
+    PromptPattern = pattern;
+    PromptTop = V.TopLine;
+    PromptLeft = V.LeftCol;
+    PromptTyped = SearchWord.Str();
+    OpenPrompt(TMode::Search, pattern ? "Enter pattern to find:" : "Enter word to find:", SearchWord);
+}
+
+// Each change to the prompt's text: its first match from where the reader
+// was comes to the first row with every match in view highlighted, and the
+// last row says which it is, "not found", or what is wrong with a pattern.
+void TViewerRun::SearchAsTyped(const std::string& text) {
+    PromptTyped = text;
+    V.TopLine = PromptTop;
+    V.LeftCol = PromptLeft;
+    Pager.Prepare(TText(text), PromptPattern);
+    Highlight = !text.empty() && Pager.FirstFrom(V.Lines, std::max(PromptTop, 0));
+    if (Highlight) GoToMatch(false);
+    Status.Clear();
+    StatusCounts = false;
+    if (!text.empty()) CountMatches();
+    DrawUnderPrompt();
+}
+
+// The text is drawn again under the prompt box, and the box over it.
+void TViewerRun::DrawUnderPrompt() {
+    Draw();
+    Prompt->Redraw();
 }
 
 // Ctrl+F and Ctrl+G: the first line from `start` on holding a match, with
 // no wrap; the reader is told when there is none.
 void TViewerRun::FindFrom(std::int32_t start) {
-    Pager.Prepare(SearchWord);
+    Pager.Prepare(SearchWord, SearchPattern);
     Highlight = Pager.FirstFrom(V.Lines, std::max(start, 0));
     if (Highlight) GoToMatch(false);
     CountMatches();
@@ -408,17 +481,17 @@ void TViewerRun::FindFrom(std::int32_t start) {
 // first row shown; round at either end.
 void TViewerRun::StepMatch(bool forward) {
     if (SearchWord.Empty()) return;
-    Pager.Prepare(SearchWord);
+    Pager.Prepare(SearchWord, SearchPattern);
     if (!Highlight) Pager.Current.reset();
     Highlight = Pager.Step(V.Lines, forward, V.TopLine);
     if (Highlight) GoToMatch(true);
     CountMatches();
 }
 
-// The matches of an ordinary text are all counted at once; a long one's
-// total follows between keys.
+// The matches of an ordinary text are all counted at once; a long text
+// shows its match first, and the total follows between keys.
 void TViewerRun::CountMatches() {
-    Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, CountAtOnceBytes);
+    if (!Pager.Done && V.Lines.BytesFrom(Pager.Scanned) <= CountAtOnceBytes) Pager.ScanAll(V.Lines);
     Status = Pager.Status();
     StatusCounts = Pager.Current && !Pager.Done;
 }

@@ -37,9 +37,10 @@ public:
     bool SaveAllowed = true;  // false: Ctrl+S only says on the status line that saving is off
     std::uint8_t SavedWin[4] = {};
     std::unique_ptr<TConsoleImageRec> SavedScreen;  // the page while full-screen mode is on
-    // Where the search word is kept from one run to the next; none: every
-    // run starts without one.
+    // Where the search word is kept from one run to the next, and whether
+    // it is a pattern; none: every run starts without one.
     TText* KeptSearch = nullptr;
+    bool* KeptSearchIsPattern = nullptr;
     // "]" and "[" also leave the viewer, asking for the next or the previous
     // text; Leave then says which (+1, -1), and is 0 after any other way out.
     bool NeighbourKeys = false;
@@ -76,7 +77,14 @@ public:
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
+    bool SearchPattern = false;  // SearchWord is a pattern
     bool Highlight = false;
+    // While the search prompt is up, its text is searched for as it is
+    // typed, from where the reader was when it opened.
+    bool PromptPattern = false;
+    std::int32_t PromptTop = 0;
+    std::int32_t PromptLeft = 0;
+    std::string PromptTyped;
     std::int32_t MatchLine = 0;
     std::int32_t MatchPos = 0;
     TPagerSearch Pager;
@@ -95,6 +103,16 @@ public:
     };
     std::unique_ptr<TContentsList> Contents;
     bool Stale = false;  // keys have changed what the rows should show
+    // What the rows showed after the last draw, for a move of a few lines
+    // to scroll them: Top -1 once anything has been drawn over them.
+    struct TDrawn {
+        std::int32_t Top = -1;
+        std::int32_t Left = 0;
+        int Attr = 0;
+        std::uint8_t WinX = 0, WinY = 0, WinWidth = 0, WinHeight = 0;
+        bool Plain = false;  // no highlight and no message on the rows
+    };
+    TDrawn Drawn;
 
     explicit TViewerRun(TTextViewer& viewer);
     void Step(TKey key, bool moreQueued = false);
@@ -116,11 +134,16 @@ private:
     std::size_t MostShown() const;
     TText ShownPart(std::string_view line) const;
     void Draw();
+    bool ScrollWindow();
+    void DrawRow(std::int32_t k) const;
     void DrawRows() const;
     void DrawBar() const;
     void DrawHighlight() const;
     void DrawStatus();
-    void KeepSearchWord(const TText& word);
+    void KeepSearchWord(const TText& word, bool pattern);
+    void OpenSearch(bool pattern);
+    void SearchAsTyped(const std::string& text);
+    void DrawUnderPrompt();
     void StepMatch(bool forward);
     void CountMatches();
     void GoToMatch(bool reveal);
@@ -130,7 +153,7 @@ private:
     void OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen = 0);
     void OpenContents();
     void ContentsKey(TKey key);
-    void ClearWindow() const;
+    void ClearWindow();
     void PromptKey(TKey key);
     void FindFrom(std::int32_t start);
     void Save(const std::string& typed);

@@ -488,7 +488,11 @@ TEST(StopAndResume, UnderAnInteractiveShell) {
     termios now{};
     ASSERT_TRUE(s.ReadTermios(now));
     EXPECT_FALSE(IsRawTermios(now)) << DescribeTermios(now);
-    EXPECT_TRUE(SameTermios(now, cooked)) << DescribeTermios(now) << " / " << DescribeTermios(cooked);
+    // The shell passes from the job's settings to its line editor's once its
+    // prompt is back; by then they are those it had before the program ran.
+    EXPECT_TRUE(s.WaitUntil([&](const TPtySession& t) { return t.ReadTermios(now) && SameTermios(now, cooked); },
+                            ScreenWait))
+        << DescribeTermios(now) << " / " << DescribeTermios(cooked);
     EXPECT_NE(s.Log.rfind("\x1b[?25h"), std::string::npos) << "cursor shown while stopped";
 
     ASSERT_TRUE(s.Send("fg\r"));

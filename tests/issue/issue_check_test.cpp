@@ -207,8 +207,12 @@ TEST(IssueCheck, FaultsNameTheirColumn) {
     files.Append("menu.ans", "\x1b[38;5;200mx");
     const std::vector<TIssueFault> more = CheckIssueDir(files.Dir.string(), Measure);
     for (const TIssueFault& f : more) {
-        if (f.File == "firststeps.txt") EXPECT_EQ(f.Column, files.ColumnOf("firststeps.txt", "|42")) << FaultText(f);
-        if (f.File == "menu.ans") EXPECT_EQ(f.Column, files.ColumnOf("menu.ans", "\x1b[38;5")) << FaultText(f);
+        if (f.File == "firststeps.txt") {
+            EXPECT_EQ(f.Column, files.ColumnOf("firststeps.txt", "|42")) << FaultText(f);
+        }
+        if (f.File == "menu.ans") {
+            EXPECT_EQ(f.Column, files.ColumnOf("menu.ans", "\x1b[38;5")) << FaultText(f);
+        }
     }
     ASSERT_FALSE(more.empty());
 }
@@ -282,7 +286,7 @@ TEST(IssueFolder, BackupsAndDraftsLeaveTheCheckClean) {
     copy.Write("draftpage.txt", "");
     copy.Replace("issue.toml", "[menus.articles]",
                  "[pages.letters]\nscreen = \"menu\"\ntext = \"draftpage\"\n"
-                 "window = { x = 1, y = 5, width = 80, height = 17 }\ndraft = true\n\n[menus.articles]");
+                 "window = { x = 1, y = 5, width = 80, height = 18 }\ndraft = true\n\n[menus.articles]");
     copy.Replace("issue.toml", "file = \"screens\"", "file = \"letters\"\ndraft = true");
     copy.Replace("issue.toml", "{ text = \"e x i t\", opens = \"exit\" },",
                  "{ text = \"l e t t e r s\", opens = \"letters\" },\n    { text = \"e x i t\", opens = \"exit\" },");

@@ -173,7 +173,7 @@ TEST(IssueCheckSwitch, WithoutAFolderIsAUsageFault) {
     for (const char* args : {"--check", "--issue", "--check --silent", "--ISSUE"}) {
         std::string out;
         EXPECT_EQ(RunVesk(args, out), 2) << args << "\n" << out;
-        EXPECT_NE(out.find("needs a folder\nusage: "), std::string::npos) << args << "\n" << out;
+        EXPECT_NE(out.find("needs a value\nusage: "), std::string::npos) << args << "\n" << out;
         EXPECT_EQ(out.find('\x1b'), std::string::npos) << args;
     }
 }
@@ -260,6 +260,67 @@ TEST(NewIssue, AsksForWhatIsNotGiven) {
     const std::string manifest{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(manifest.find("title = \"Spring\"\nnumber = 7\ndate = 2027-03-01\n"), std::string::npos) << manifest;
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A preview opened on the tutorial: saved changes show within a second where
+// the reader was, a faulty save leaves the last sound text with a notice on
+// the bottom row, and an editor's swap file changes nothing.
+TEST(IssueWatch, ASavedTextShowsWhereTheReaderIs) {
+    const TIssueCopy copy("sample");
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + " of the tutorial\n";
+    copy.Write("firststeps.txt", text);
+    TPtySession s;
+    ASSERT_TRUE(s.Start(Vesk, {"--issue", copy.Dir.string(), "--watch", "--open", "tutorials:firststeps", "--silent"}));
+    ASSERT_TRUE(s.WaitForText("line 1 of the tutorial", ScreenWait)) << s.ScreenText();
+    s.Send("\x1b[6~");  // PgDn
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) {
+        return t.ScreenText().find("line 1 of") == std::string::npos &&
+               t.ScreenText().find("line 30 of") != std::string::npos;
+    }, ScreenWait)) << s.ScreenText();
+    const std::string before = s.ScreenText();
+    const std::size_t top = before.find("line ");
+    const std::string topLine = before.substr(top, before.find(" of", top) - top);
+
+    copy.Write(".firststeps.txt.swp", "vim's own");
+    std::string changed = text;
+    changed.replace(changed.find("line 30 of the tutorial"), 23, "line 30 written again");
+    copy.Write("firststeps.txt", changed);
+    EXPECT_TRUE(s.WaitForText("line 30 written again", 1000)) << s.ScreenText();
+    EXPECT_NE(s.ScreenText().find(topLine + " of"), std::string::npos) << "the same top line\n" << s.ScreenText();
+
+    copy.Write("firststeps.txt", changed + "a |99 fault\n");
+    EXPECT_TRUE(s.WaitForRow(25, " firststeps.txt:61:3: pipe code |99 is outside 00-23", 1000)) << "[" << s.RowText(25) << "]" << s.RowText(24);
+    EXPECT_NE(s.ScreenText().find("line 30 written again"), std::string::npos) << s.ScreenText();
+    s.Send("\x1b");
+    ASSERT_TRUE(WaitRow(s, 14, "your first issue")) << s.ScreenText();
+}
+
+// "--open" names a page, a menu or one of its entries; anything else is a
+// usage fault before the terminal is used.
+TEST(IssueOpen, StartsAtTheNamedPlaceOrSaysWhatIsThere) {
+    {
+        TPtySession s;
+        ASSERT_TRUE(s.Start(Vesk, {"--issue", SampleDir, "--open", "articles", "--silent"}));
+        EXPECT_TRUE(WaitRow(s, 14, "welcome to the sample issue")) << s.ScreenText();
+    }
+    {
+        TPtySession s;
+        ASSERT_TRUE(s.Start(Vesk, {"--issue", SampleDir, "--open", "articles:2", "--silent"}));
+        EXPECT_TRUE(s.WaitForText("Drawing for eighty columns", ScreenWait)) << s.ScreenText();
+    }
+    for (const auto& [place, says] : std::vector<std::pair<std::string, std::string>>{
+             {"article", "no page or menu is called article; did you mean \"articles\"?"},
+             {"articles:welcom", "has no entry welcom (a file name or a number from 1 to 2); did you mean \"welcome\"?"},
+             {"articles:3", "has no entry 3"}}) {
+        std::string out;
+        EXPECT_EQ(RunVesk("--issue '" + SampleDir + "' --open '" + place + "'", out), 2) << out;
+        EXPECT_NE(out.find(says), std::string::npos) << out;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package as a user gets it: a fresh minimal Debian root of this
-# machine's release (debootstrap), `apt-get install ./vesk_*.deb` in it,
-# which must pull in everything the program needs, `vesk --help` there, the
+# machine's release (debootstrap), `apt-get install ./NAME_*.deb` in it
+# (NAME the issue's package), which must pull in everything the program
+# needs, `NAME --help` there, the
 # program driven on a pty inside the root (CHROOT_TEST), and a purge.
 # Needs root, debootstrap and the Debian mirror; exits 77 (skipped) without.
 # Usage: chroot_install.sh SOURCE_DIR BUILD_DIR CHROOT_TEST
@@ -9,6 +10,9 @@
 set -euo pipefail
 build=$(cd "$2" && pwd)
 chroot_test=$3
+# The package, its program and its doc folder are named by the issue's manifest.
+name=$(sed -n 's/^set(VESK_PACKAGE_NAME "\(.*\)")$/\1/p' "$build/issue-package/package.cmake")
+[ -n "$name" ] || { echo "FAIL: $build/issue-package/package.cmake names no package" >&2; exit 1; }
 mirror=${VESK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -38,7 +42,7 @@ in_root_net() { DEBIAN_FRONTEND=noninteractive LC_ALL=C timeout 180 chroot "$roo
   echo "FAIL: cpack did not build the package" >&2
   exit 1
 }
-deb=$(ls "$work"/out/vesk_*.deb)
+deb=$(ls "$work"/out/"${name}"_*.deb)
 
 echo "debootstrap $suite from $mirror ..."
 if ! timeout 240 "${private[@]}" debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
@@ -56,30 +60,30 @@ if ! in_root_net apt-get install -y -qq --no-install-recommends "./tmp/${deb##*/
   exit 1
 fi
 installed() { [ "$(in_root dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]; }
-installed vesk || fail "vesk is not installed in the root"
+installed "$name" || fail "$name is not installed in the root"
 for pkg in libopenmpt0 libasound2; do
   installed "$pkg" || installed "${pkg}t64" || fail "$pkg was not brought in by the package's Depends"
 done
 policy=$(in_root apt-cache policy libasound2-plugins)
 grep -q 'Candidate: [0-9]' <<<"$policy" || fail "the recommended libasound2-plugins is not to be had from $mirror"
 
-if out=$(in_root vesk --help); then
-  [[ $out == *"Usage: vesk [SWITCH]"* ]] || fail "vesk --help in the root printed no help text"
+if out=$(in_root "$name" --help); then
+  [[ $out == *"Usage: $name [SWITCH]"* ]] || fail "$name --help in the root printed no help text"
 else
-  fail "vesk --help in the root did not end with status 0"
+  fail "$name --help in the root did not end with status 0"
 fi
 
 # /proc inside the root for the program (the path of its own executable).
 if [ ${#private[@]} -gt 0 ]; then
-  VESK_CHROOT=$root "${private[@]}" sh -c 'mount -t proc proc "$VESK_CHROOT/proc" && exec "$0"' "$chroot_test" ||
+  VESK_CHROOT=$root VESK_PROGRAM=/usr/bin/$name "${private[@]}" sh -c 'mount -t proc proc "$VESK_CHROOT/proc" && exec "$0"' "$chroot_test" ||
     fail "the program in the root"
 else
   echo "NOTE: no mount namespace here: the root has no /proc"
-  VESK_CHROOT=$root "$chroot_test" || fail "the program in the root"
+  VESK_CHROOT=$root VESK_PROGRAM=/usr/bin/$name "$chroot_test" || fail "the program in the root"
 fi
 
-in_root apt-get purge -y -qq vesk >>"$work/apt.log" 2>&1 || fail "apt-get purge vesk failed"
-[ ! -e "$root/usr/bin/vesk" ] && [ ! -e "$root/usr/share/doc/vesk" ] || fail "files left after the purge"
+in_root apt-get purge -y -qq "$name" >>"$work/apt.log" 2>&1 || fail "apt-get purge $name failed"
+[ ! -e "$root/usr/bin/$name" ] && [ ! -e "$root/usr/share/doc/$name" ] || fail "files left after the purge"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

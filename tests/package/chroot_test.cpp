@@ -1,14 +1,20 @@
 // The installed package inside a fresh Debian root (VESK_CHROOT, made and
 // filled by chroot_install.sh): the program runs there on an 80 x 25 pty,
 // silent and with music, with only what the package's dependencies
-// brought in, and ends leaving nothing in its temporary directory.
+// brought in, and ends leaving nothing in its temporary directory. The
+// program is the one the package installs (VESK_PROGRAM), its menu and
+// credits the built issue's (ISSUE_MANIFEST).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "engine/issue_manifest.h"
 
 #include "tests/harness/pty_session.h"
 #include "tests/support/player_render.h"
@@ -19,6 +25,41 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ScreenWait = 20000;
+
+TIssue BuiltIssue() {
+    std::ifstream in(ISSUE_MANIFEST, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseManifest(text, "issue.toml").Issue;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+// Every entry of the issue's main menu is on the screen, in whatever letter
+// case the highlight's animation gives it.
+bool MainMenuOnScreen(const TPtySession& s) {
+    const std::string screen = Lower(s.ScreenText());
+    for (const TMainEntry& e : BuiltIssue().MainMenu.Entries)
+        if (screen.find(Lower(e.Text.Str())) == std::string::npos) return false;
+    return true;
+}
+
+// The issue's credits as the installed program prints them, "{readme}"
+// pointing at the README the package installs.
+std::vector<std::string> CreditLines(const std::string& package) {
+    std::vector<std::string> lines;
+    for (const TText& credit : BuiltIssue().Credits) {
+        std::string line = credit.Str();
+        if (const std::size_t at = line.find("{readme}"); at != std::string::npos)
+            line.replace(at, 8, "file:///usr/share/doc/" + package + "/README.md");
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
 
 class InstalledPackage : public ::testing::Test {
 protected:
@@ -37,9 +78,15 @@ protected:
         if (!Root.empty()) fs::remove_all(Root + TmpDir);
     }
 
-    // vesk from the package, run by chroot on a pty of this process.
+    // The program the package installs.
+    static std::string Program() {
+        const char* program = std::getenv("VESK_PROGRAM");
+        return program != nullptr ? program : "/usr/bin/vesk";
+    }
+
+    // The program from the package, run by chroot on a pty of this process.
     bool Start(TPtySession& s, const std::vector<std::string>& args) {
-        std::vector<std::string> chrootArgs{Root, "/usr/bin/vesk"};
+        std::vector<std::string> chrootArgs{Root, Program()};
         chrootArgs.insert(chrootArgs.end(), args.begin(), args.end());
         return s.Start("/usr/sbin/chroot", chrootArgs);
     }
@@ -50,7 +97,7 @@ protected:
         ASSERT_TRUE(s.Send("X"));
         ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
         EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
-        test_support::ExpectScreenIs(s, test_support::InstalledCreditLines);
+        test_support::ExpectScreenIs(s, CreditLines(fs::path(Program()).filename().string()));
         test_support::ExpectSettingsBack(s);
         EXPECT_TRUE(fs::is_empty(Root + TmpDir)) << "the working directory is left";
     }
@@ -61,7 +108,7 @@ TEST_F(InstalledPackage, SilentReachesTheMainMenuAndEnds) {
     o.Env = {"TMPDIR=" + TmpDir, "LC_ALL=C", "LANG=C"};
     TPtySession s(o);
     ASSERT_TRUE(Start(s, {"--silent"}));
-    ASSERT_TRUE(s.WaitUntil(test_support::MainMenuOnScreen, ScreenWait)) << s.ScreenText();
+    ASSERT_TRUE(s.WaitUntil(MainMenuOnScreen, ScreenWait)) << s.ScreenText();
     LeaveAndExpectCleanEnd(s);
 }
 
@@ -75,7 +122,7 @@ TEST_F(InstalledPackage, MusicPlaysThroughTheLibrariesThePackageBroughtIn) {
     o.Env = {"TMPDIR=" + TmpDir, "ALSA_CONFIG_PATH=" + config, "LC_ALL=C", "LANG=C"};
     TPtySession s(o);
     ASSERT_TRUE(Start(s, {}));
-    ASSERT_TRUE(s.WaitUntil(test_support::MainMenuOnScreen, ScreenWait)) << s.ScreenText();
+    ASSERT_TRUE(s.WaitUntil(MainMenuOnScreen, ScreenWait)) << s.ScreenText();
     EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos) << s.Log.substr(0, 400);
     EXPECT_EQ(s.Log.find("Init failed"), std::string::npos) << s.Log.substr(0, 400);
     EXPECT_GT(test_support::FileSize(Root + capture), 0U) << "no sound reached ALSA";

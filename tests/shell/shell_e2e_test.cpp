@@ -793,6 +793,32 @@ TEST_F(ShellArticleOpen, ClicksOpenEntriesAndTheWheelScrolls) {
     EXPECT_NE(S->Log.rfind("\x1b[?1006;1000l"), std::string::npos) << "the mouse mode is left on";
 }
 
+// The search goes on as the word is typed, lit on the text's first row
+// before Enter; a bad pattern is told as it is typed.
+TEST_F(ShellArticleOpen, TypedSearchLightsAsItGoesAndABadPatternIsTold) {
+    ASSERT_NO_FATAL_FAILURE(OpenFirstArticle());
+    Keys("\x06\x19" "chee");
+    ASSERT_TRUE(S->WaitUntil(
+        [](const TPtySession& s) {
+            return Cells(s, 1, 7, 16) == "calls \"the chees" && s.Cell(12, 7).Bg == 4 && s.Cell(15, 7).Bg == 4 &&
+                   s.Cell(16, 7).Bg != 4;
+        },
+        ScreenWait))
+        << S->ScreenText();
+    Keys(Keys::Escape);
+    ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
+    Keys("\x10\x19" "chee(se");
+    ASSERT_TRUE(S->WaitForText("bad pattern: mismatched '(' and ')'", ScreenWait)) << S->ScreenText();
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return s.ScreenText().find("Enter pattern") == std::string::npos; }, ScreenWait))
+        << S->ScreenText();
+    Keys(Keys::Escape);
+    ASSERT_TRUE(S->WaitUntil([](const TPtySession& s) { return SubmenuShows(s, ArticlesTable, 0, 10); }, ScreenWait))
+        << S->ScreenText();
+    Keys("X");
+    ExpectCleanEnd();
+}
+
 struct TMouseCase {
     const char* Name;
     std::string Term;

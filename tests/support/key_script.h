@@ -51,6 +51,7 @@ inline const TKeys Backspace = Plain(KeyBackspace);
 inline const TKeys CtrlA = Plain(KeyCtrlA);
 inline const TKeys CtrlF = Plain(KeyCtrlF);
 inline const TKeys CtrlG = Plain(KeyCtrlG);
+inline const TKeys CtrlP = Plain(KeyCtrlP);
 inline const TKeys CtrlR = Plain(KeyCtrlR);
 inline const TKeys CtrlS = Plain(KeyCtrlS);
 inline const TKeys CtrlY = Plain(KeyCtrlY);

@@ -23,7 +23,6 @@ const std::vector<std::string> HelpLines = {
 // The credits name the source tree's README, the one there is beside a
 // program run from its build tree.
 const std::vector<std::string> CreditLines = {"", ">  VESK emag.", "   file://" VESK_SOURCE_DIR "/README.md", ""};
-const std::vector<std::string> InstalledCreditLines = {"", ">  VESK emag.", "   file:///usr/share/doc/vesk/README.md", ""};
 
 void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines) {
     for (int row = 1; row <= 25; ++row) {

@@ -11,8 +11,6 @@ namespace test_support {
 
 extern const std::vector<std::string> HelpLines;
 extern const std::vector<std::string> CreditLines;
-// The credits of the package installed under /usr, naming its README.
-extern const std::vector<std::string> InstalledCreditLines;
 
 // The screen holds exactly these lines from the top, and nothing below.
 void ExpectScreenIs(const TPtySession& s, const std::vector<std::string>& lines);

@@ -440,6 +440,48 @@ TEST_F(ScrollingOutput, ATextMovedByRowsIsScrolledNotRewritten) {
     }
 }
 
+// Rows the caller moved itself (ScrollRows, then the rows moved into drawn)
+// scroll the terminal's rows where the canvas stands, and the terminal ends
+// up showing the canvas, also after two moves in one frame.
+TEST_F(ScrollingOutput, RowsMovedByTheCallerScrollTheTerminalToMatch) {
+    const struct {
+        const char* Name;
+        int OffRow;
+        std::vector<int> Shifts;  // before one flush
+        std::string Scroll;       // how the terminal moves first, if it does
+    } cases[] = {
+        {"Up", 0, {1}, Esc("[5;20r") + Esc("[20;1H") + "\n" + Esc("[1;25r")},
+        {"DownByTwo", 0, {-2}, Esc("[5;20r") + Esc("[5;1H") + Esc("M") + Esc("M") + Esc("[1;25r")},
+        {"InALargerTerminal", 1, {1}, Esc("[6;21r") + Esc("[21;1H") + "\n" + Esc("[1;27r")},
+        {"TwoMoves", 0, {1, 1}, Esc("[5;20r") + Esc("[20;1H") + "\n\n" + Esc("[1;25r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Out->ViewRows = 25 + 2 * c.OffRow;
+        Out->OffRow = c.OffRow;
+        Out->Refresh();
+        Run([&] { ShowLines(1); });
+        int first = 1;
+        const std::string all = Joined(Run([&] {
+            for (const int shift : c.Shifts) {
+                Out->ScrollRows(5, 20, shift);
+                first += shift;
+                const int from = shift > 0 ? 21 - shift : 5;
+                for (int row = from; row < from + std::abs(shift); ++row)
+                    Out->PutTextAt(1, static_cast<std::uint8_t>(row), 0x1E, Line(first + row - 5));
+            }
+        }));
+        EXPECT_EQ(all.rfind(c.Scroll, 0), 0u) << all;
+        EXPECT_LT(all.size(), 3 * 80 + 60) << all;
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) {
+                const TShownCell& shown = Out->Shown[static_cast<std::size_t>(row + c.OffRow - 1) * 80 + col - 1];
+                ASSERT_EQ(shown.Ch, Cell(col, row).Ch) << row << "," << col;
+            }
+        EXPECT_TRUE(Run([] {}).empty()) << "the shadow follows the scroll";
+    }
+}
+
 TEST_F(ScrollingOutput, AFewChangedRowsAreJustWritten) {
     Run([&] { ShowLines(1); });
     const std::string all = Joined(Run([&] { Out->PutTextAt(1, 7, 0x1E, "other"); }));

@@ -524,6 +524,102 @@ TEST_F(SearchTest, CtrlYForgetsTheWord) {
     EXPECT_EQ(V.TopLine, 39);
 }
 
+// ---- Searching as the word is typed, and by pattern ----
+
+class TypedSearch : public SearchTest {
+protected:
+    static std::string ScreenText() {
+        std::string all;
+        for (int row = 1; row <= 25; ++row) all += CellText(1, row, 80) + "\n";
+        return all;
+    }
+
+    // Whether screen rows from..to hold text somewhere.
+    static bool RowsHold(int from, int to, const std::string& text) {
+        for (int row = from; row <= to; ++row)
+            if (CellText(1, row, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
+    bool StatusSays(const std::string& text) const {
+        const int row = V.WinY + V.WinHeight;
+        return RowsHold(row, row, text);
+    }
+};
+
+// Each letter typed goes to the first match from where the reader was and
+// lights it, under the prompt, which stays whole; Escape goes back there
+// with nothing lit, NO too, and YES keeps the last one found.
+TEST_F(TypedSearch, EachLetterTypedFindsAndLightsTheFirstMatchAtOnce) {
+    SetLine(20, "a help line");
+    for (const TKeys& answer : {Esc, Enter + Typed("n"), Enter + Yes}) {
+        V.TopLine = 2;
+        TViewerRun run(V);
+        for (const TKey& key : CtrlF + CtrlY + Typed("hel")) run.Step(key);
+        EXPECT_EQ(V.TopLine, 20);
+        ExpectHighlight(3, "hel");
+        EXPECT_TRUE(RowsHold(12, 17, "Enter word to find:")) << "the prompt is drawn over";
+        EXPECT_TRUE(StatusSays("match 1 of 2"));
+        for (const TKey& key : Typed("lo")) run.Step(key);
+        EXPECT_EQ(V.TopLine, 40);
+        ExpectHighlight(13, "hello");
+        for (const TKey& key : Typed("x")) run.Step(key);
+        EXPECT_EQ(V.TopLine, 2) << "not found: back where the reader was";
+        EXPECT_TRUE(StatusSays("not found"));
+        for (const TKey& key : Backspace + answer) run.Step(key);
+        if (answer == Enter + Yes) {
+            EXPECT_EQ(V.TopLine, 40);
+            ExpectHighlight(13, "hello");
+        } else {
+            EXPECT_EQ(V.TopLine, 2);
+            ExpectNoHighlight();
+        }
+    }
+}
+
+TEST_F(TypedSearch, APatternFindsWhatItDescribesAndShowsTheTextsOwnLetters) {
+    Press(CtrlP + CtrlY + Typed("sa[xy]\\s+h.L+o") + Enter + Yes + Tab);
+    EXPECT_EQ(V.TopLine, 40);
+    ExpectHighlight(9, "Say Hello");
+}
+
+// A pattern the matcher refuses says why, as it is typed and after Enter,
+// and finds nothing; one that matches only empty text finds nothing too.
+TEST_F(TypedSearch, ABadPatternSaysWhatIsWrong) {
+    const struct {
+        const char* Pattern;
+        const char* Message;
+    } cases[] = {
+        {"say (hel", "bad pattern: mismatched '(' and ')'"},
+        {"[a-", "bad pattern: invalid end of '[x-x]' range"},
+        {"a{2,1}", "bad pattern: invalid range in '{}'"},
+        {"\\", "bad pattern: invalid escape at end"},
+        {"q*", "not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Pattern);
+        V.TopLine = 0;
+        TViewerRun run(V);
+        for (const TKey& key : CtrlP + CtrlY + Typed(c.Pattern)) run.Step(key);
+        EXPECT_TRUE(StatusSays(c.Message)) << ScreenText();
+        for (const TKey& key : Enter + Yes) run.Step(key);
+        EXPECT_EQ(V.TopLine, 0);
+        EXPECT_TRUE(StatusSays(c.Message)) << ScreenText();
+    }
+}
+
+// The next run of the viewer searches again for the kept pattern as a pattern.
+TEST_F(TypedSearch, AKeptPatternStaysAPattern) {
+    TText kept;
+    bool keptIsPattern = false;
+    V.KeptSearch = &kept;
+    V.KeptSearchIsPattern = &keptIsPattern;
+    Press(CtrlP + CtrlY + Typed("h.llo") + Enter + Yes + Tab);
+    EXPECT_TRUE(keptIsPattern);
+    V.TopLine = 0;
+    Press(CtrlG + Tab);
+    EXPECT_EQ(V.TopLine, 40);
+}
+
 // ---- Searching as a pager does ----
 
 struct TPagerCase {
@@ -1339,10 +1435,58 @@ TEST_F(LongText, MatchNumberFirstThenTheTotal) {
     TViewerRun run(V);
     for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
     EXPECT_EQ(V.TopLine, 14321);
+    EXPECT_EQ(run.Pager.Scanned, 14321u + V.WinHeight + 1) << "nothing below the rows shown looked at before they show";
     EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
     EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
     run.Idle([] { return false; });
     EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
+}
+
+// A window as wide as the screen scrolls the rows it already shows on a move
+// of a few lines and draws only the rows moved into: after every key the
+// window holds what drawing it whole holds, whatever came before the move
+// (a highlight, a message, a colour change, the end of the text).
+TEST_F(SearchTest, ScrolledRowsHoldWhatAWholeDrawHolds) {
+    V.WinWidth = 80;
+    for (int i = 0; i < 100; i += 7) SetLine(static_cast<std::size_t>(i), "|14Line|07 " + std::to_string(i) + " say");
+    const struct {
+        const char* Name;
+        bool Bar;
+        TKeys Keys;
+    } cases[] = {
+        {"DownsAndUps", true, Times(Down, 4) + Times(Up, 3) + Down},
+        {"WithoutTheBar", false, Times(Down, 3) + Up},
+        {"PageThenLines", true, PgDn + Up + Down + PgUp + Down},
+        {"AfterAHighlight", true, CtrlF + CtrlY + Typed("say") + Enter + Yes + Down + KeyN + Up + Down},
+        {"AfterAMessage", true, CtrlF + CtrlY + Typed("dog") + Enter + Yes + Down + Down},
+        {"AfterAColourKey", true, Down + Typed("+") + Down + Typed("/") + Up},
+        {"AtTheEnd", true, Times(PgDn, 7) + Down + Up + Up + Down},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        V.TopLine = 0;
+        V.TextFg = 7;
+        V.TextBg = 16;
+        V.ShowBar = c.Bar;
+        TViewerRun run(V);
+        for (const TKey& key : c.Keys) {
+            run.Step(key);
+            if (run.Mode != TViewerRun::TMode::Reading) continue;
+            TConsoleImageRec stepped{};
+            ConSaveScreen(stepped);
+            run.Drawn.Top = -1;
+            run.Stale = true;
+            run.CatchUp();
+            TConsoleImageRec whole{};
+            ConSaveScreen(whole);
+            for (int row = 0; row < 25; ++row)
+                for (int col = 0; col < 80; ++col) {
+                    const TCharInfo a = stepped.Rows.Rows[row].Cells[col], b = whole.Rows.Rows[row].Cells[col];
+                    ASSERT_TRUE(a.Ch == b.Ch && a.Attr == b.Attr)
+                        << "top line " << V.TopLine << ", row " << row + 1 << ", column " << col + 1;
+                }
+        }
+    }
 }
 
 }  // namespace

@@ -63,24 +63,6 @@ def starfield(cv, seed, count, area, colours=(8, 7, 15, 9)):
             cv.put(x, y, rnd.choice((UPPER, LOWER)), fg, bg)
 
 
-def sun(pix, cx, horizon, r, bands, cuts):
-    """A disc standing on the horizon (pixel row), coloured in bands from
-    the top; cuts are (pixel row from the top of the disc, thickness) of the
-    gaps that let the sky through."""
-    top = horizon - r
-    for py in range(top, horizon):
-        k = py - top
-        if any(a <= k < a + t for a, t in cuts):
-            continue
-        dy = (horizon - r * 0.15 - py) / float(r)
-        if abs(dy) > 1:
-            continue
-        half = r * math.sqrt(max(0.0, 1 - dy * dy))
-        c = bands[min(len(bands) - 1, k * len(bands) // r)]
-        for px in range(int(cx - half + 0.5), int(cx + half + 0.5)):
-            pix.set(px, py, c)
-
-
 def line(pix, x0, y0, x1, y1, colour):
     """A straight line of pixels between two points."""
     n = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
@@ -194,149 +176,130 @@ TAG_WIDTH = 2 + len(ARTIST) + 5
 @screen('logo')
 def logo():
     cv = Canvas()
-    cx, cy = 40.5, 15.5
-    # dusk: the sky glows red round the sun and deepens to black overhead
-
-    def dusk(x, y):
-        h = (16 - y) / 15.0
-        return 1.05 * h + 0.32 * abs(x - cx) / 40.0 * (1 - 0.5 * h)
-    glow(cv, (1, 1, COLS, 16), [12, 4, 5, 1, 0], dusk)
-    starfield(cv, 5, 140, (1, 1, 80, 9), colours=(8, 7, 15, 9, 13))
     pix = Pix()
-    horizon = 31
-    sun(pix, 40, horizon, 19, [14, 14, 14, 6, 12, 12, 4, 5],
-        [(9, 1), (12, 1), (14, 2), (17, 2)])
-    ridge(pix, horizon, [(4, 6.0, 0.5), (3, 2.7, 1.9), (2, 1.3, 0.2)], 0,
-          rim=5, x1=0, x2=22)
-    ridge(pix, horizon, [(5, 7.0, 2.5), (2, 3.1, 0.7), (1.5, 1.4, 1.1)], 0,
-          rim=5, x1=57, x2=79)
-    floor(pix, horizon + 1, 39.5, [0, 2, 5, 9, 14])
+    horizon, r, vx = 35, 17, 39.5
+    # dusk: rings of glow round the setting sun, red close to it, through
+    # violet and blue into the night; wider than tall, and rippled further
+    # out like thin cloud
+    halo = [(r + 4, 5), (r + 11, 1)]
+
+    def sky(px, py):
+        if py > horizon:
+            return None
+        d = math.hypot((px + 0.5 - vx) * 0.75, py + 0.5 - horizon)
+        d += 1.4 * math.sin(px / 4.3 + py / 2.2) * min(1.0, d / r - 1)
+        if d < r * 0.5:
+            return 0
+        return next((c for lim, c in halo if d < lim), None)
+    pix.fill(sky)
+    sun_disc(pix, vx, horizon, r, [(9, 1), (12, 1), (14, 2)])
+    # hills in silhouette against the glow either side of the sun
+    ridge(pix, horizon, [(3, 5.0, 0.5), (2, 2.7, 1.9), (1, 1.3, 0.2)], 0,
+          rim=13, x1=6, x2=27)
+    ridge(pix, horizon, [(4, 6.0, 2.5), (2, 3.1, 0.7), (1, 1.4, 1.1)], 0,
+          rim=13, x1=52, x2=74)
+    floor(pix, horizon, vx, 47)
+    # thin cloud drifting across the sun and the glow, dark against both
+    for px0, n, py in ((3, 17, 24), (27, 11, 23), (49, 21, 26), (14, 11, 29),
+                       (58, 15, 30), (65, 12, 20), (8, 9, 33), (63, 9, 33)):
+        for px in range(px0, px0 + n):
+            c = pix.get(px, py)
+            pix.set(px, py, 0 if c in (1, 5) else 1)
     pix.paint(cv)
-    sun_shading(cv, 40, horizon, 19)
-    vesk_name(cv, 16, 4, BIG)
-    cv.text(60, 2, 'issue 01', 15)
-    cv.text(69, 2, 'dec 2026', 7)
-    for x, c in ((58, 4), (59, 12)):
-        cv.put(x, 2, 254, c)
-    plate(cv, 19, 'e l e c t r o n i c   m a g a z i n e', 15, 0, 5)
-    plate(cv, 21, 'art . texts . tunes . code', 11, 0, 1)
+    starfield(cv, 5, 140, (1, 2, 80, 14), colours=(8, 7, 15, 9, 13))
+    # the first stars come out in the blue of the dusk as well
+    rnd = random.Random(8)
+    for _ in range(60):
+        x, y = rnd.randint(1, COLS), rnd.randint(2, 14)
+        if cv.get(x, y) in ((32, 7, 1), (FULL, 1, 0)):
+            cv.put(x, y, rnd.choice((UPPER, LOWER)), rnd.choice((7, 15, 9)), 1)
+    vesk_name(cv, 16, 2, BIG)
+    cv.text(3, 1, 'e l e c t r o n i c   m a g a z i n e', 15)
+    cv.text(63, 1, 'issue 01', 14)
+    cv.text(72, 1, 'dec 2026', 7)
+    cv.ctext(25, 'art . texts . tunes . code', 11)
     artist_tag(cv, COLS - TAG_WIDTH, 25, 13)
     return cv
 
 
-def sun_shading(cv, cx, horizon, r):
-    """Shade the inside of the sun's disc: white-hot yellow at the top
-    centre, through orange to red at its rim and its foot."""
-    steps = ramp([14, 6, 12, 4])
-    top = horizon - r
-    for y in range(top // 2 + 1, horizon // 2 + 1):
-        for x in range(1, COLS + 1):
-            ch, fg, bg = cv.get(x, y)
-            if ch != FULL or fg not in (14, 6, 12, 4, 5):
+def sun_disc(pix, cx, horizon, r, cuts):
+    """The setting sun, its centre on the horizon: yellow at the top, going red
+    and then dark red towards its foot and its sides, so that its tones
+    curve with the disc; cuts are (pixel row from the top, thickness) of
+    the gaps across its lower half."""
+    top = horizon - r + 1
+    for py in range(top, horizon + 1):
+        k = py - top
+        if any(a <= k < a + t for a, t in cuts):
+            continue
+        for px in range(int(cx - r) - 1, int(cx + r) + 2):
+            dx = px + 0.5 - cx
+            dy = horizon + 1 - (py + 0.5)
+            if dx * dx + dy * dy > r * r:
                 continue
-            dx = (x - 0.5 - cx) / float(r)
-            dy = (2 * y - 1 - top) / float(r)
-            v = 0.3 * dx * dx + 0.5 * dy * dy
-            cv.put(x, y, *steps[min(len(steps) - 1, int(v * len(steps)))])
+            v = 0.8 * k / r + 0.3 * (dx / r) ** 2
+            pix.set(px, py, 14 if v < 0.4 else
+                    12 if v < 0.7 else 4)
 
 
-def floor(pix, horizon, vx, rows):
-    """A floor of lines running to a vanishing point: cross lines glowing
-    at the middle and dimming to the sides, fan lines in violet."""
-    bottom = pix.h - 1
-    fade = [(3, 15), (9, 13), (21, 13), (99, 5)]
-    for py in rows:
-        reach = 14 + 8 * py
+def floor(pix, horizon, vx, bottom):
+    """A floor below the horizon down to the pixel row bottom: cross lines
+    that close up towards the horizon, glowing at the middle and dimming
+    to the sides, and lines fanning out from the vanishing point, drawn
+    over them so that no line is broken."""
+    for k, py in enumerate(range(horizon + 2, bottom + 1)):
+        if py - horizon not in (2, 4, 7, 11):
+            continue
+        reach = 8 + 3 * (py - horizon)
         for px in range(pix.w):
-            d = abs(px - vx)
-            if d < reach:
-                pix.set(px, horizon + py, next(c for lim, c in fade if d < lim))
+            d = abs(px + 0.5 - vx)
+            if d < 1.7 * reach:
+                pix.set(px, py, 13 if d < reach else 5)
     for i in range(-5, 6):
-        xb = vx + i * 11 + 5
-        line(pix, vx + i * 0.8, horizon, xb, bottom, 5 if abs(i) > 1 else 13)
-
-
-def plate(cv, y, s, fg, bg, edge):
-    """Text on a band of its own colour that fades out at both ends."""
-    x = cv.ctext(y, ' ' + s + ' ', fg, bg)
-    n = len(s) + 2
-    cv.put(x - 1, y, LEFT, edge, bg)
-    cv.put(x + n, y, RIGHT, edge, bg)
+        line(pix, vx + i * 1.6, horizon, vx + i * 11.0, bottom,
+             13 if abs(i) < 3 else 5)
 
 
 def planet(cv, cx, cy, r, colours):
-    """A sphere lit from the upper left.  (cx, cy) is its centre in cell
-    units (a cell spans [x, x+1) by [y, y+1)), r its radius in cell heights;
-    a cell is half as wide as it is tall, so pixels of half a cell are
-    square.  colours run from the lit side to the dark side."""
-    steps = ramp(colours)
-    n = len(steps)
-    lx, ly, lz = -0.55, -0.6, 0.58
+    """A sphere lit from the upper left, in half-block pixels.  (cx, cy) is
+    its centre in cell units, r its radius in cell heights (a pixel, half a
+    cell tall and one wide, is square).  Its tones are crescents that
+    follow the surface: colours run from the lit side to the dark side,
+    the darkest lifted by a faint rim of light on the far edge."""
+    lx, ly, lz = -0.62, -0.45, 0.64
     ln = math.sqrt(lx * lx + ly * ly + lz * lz)
     lx, ly, lz = lx / ln, ly / ln, lz / ln
+    n = len(colours)
 
-    def light(fx, fy):
-        """Light at a point, or None outside the disc (4 x 4 samples
-        decide the silhouette of each pixel)."""
-        dx = (fx - cx) * 0.5 / r
-        dy = (fy - cy) / r
+    def colour(px, py):
+        dx = (px + 0.5 - cx) * 0.5 / r
+        dy = ((py + 0.5) / 2.0 - cy) / r
         d2 = dx * dx + dy * dy
         if d2 > 1.0:
             return None
         dz = math.sqrt(1.0 - d2)
-        diffuse = max(0.0, dx * lx + dy * ly + dz * lz)
-        # a soft highlight and a faint rim on the dark side
-        spec = max(0.0, diffuse) ** 12
-        return min(1.0, 0.04 + 0.74 * diffuse + 0.3 * spec)
-
-    def pixel(x, y, half):
-        inside = 0
-        for i in range(4):
-            for j in range(4):
-                if light(x + (i + 0.5) / 4,
-                         y + half * 0.5 + (j + 0.5) / 8) is not None:
-                    inside += 1
-        if inside < 8:
-            return None
-        d = (x + 0.5 - cx) * 0.5 / r, (y + half * 0.5 + 0.25 - cy) / r
-        fx, fy = x + 0.5, y + half * 0.5 + 0.25
-        lt = light(fx, fy)
-        if lt is None:  # a pixel mostly inside whose centre is not
-            k = math.hypot(*d)
-            lt = light(cx + (fx - cx) / k * 0.999, cy + (fy - cy) / k * 0.999)
-        return lt
-
-    def level(lt):
-        return int((1 - lt) * (n - 1) + 0.5)
-
-    def edge_colour(lt):
-        # the solid colour nearest to the light, for half blocks
-        k = (1 - lt) * (len(colours) - 1)
-        return colours[int(k + 0.5)]
-
-    for y in range(int(cy - r) - 1, int(cy + r) + 2):
-        for x in range(int(cx - 2 * r) - 1, int(cx + 2 * r) + 2):
-            t = pixel(x, y, 0)
-            b = pixel(x, y, 1)
-            if t is None and b is None:
-                continue
-            if t is not None and b is not None:
-                cv.put(x, y, *steps[level((t + b) / 2)])
-            elif t is not None:
-                cv.put(x, y, UPPER, edge_colour(t), 0)
-            else:
-                cv.put(x, y, LOWER, edge_colour(b), 0)
+        lt = max(0.0, dx * lx + dy * ly + dz * lz)
+        k = sum(lt < t for t in (0.9, 0.7, 0.4)[:n - 1])
+        if d2 > 0.8 and dx > 0.3:
+            k = min(k, n - 2)
+        return colours[k]
+    pix = Pix()
+    pix.fill(colour)
+    pix.paint(cv)
 
 
 def ring(cv, cx, cy, rx, ry, colours, r_planet):
-    """A flat ring round a planet at (cx, cy) in cell units: the half in
-    front of the planet is drawn over it, the half behind only beside it."""
+    """A flat ring round a planet at (cx, cy) in cell units, tilted so that
+    its left end dips: the half in front of the planet is drawn over it,
+    the half behind only beside it."""
     pix = Pix()
+    tilt = -0.12
     for i in range(720):
         a = i * math.pi / 360
-        for scale, colour in zip((1.0, 0.88, 0.76), colours):
-            fx = cx + rx * scale * math.cos(a)
-            fy = cy + ry * scale * math.sin(a)
+        for scale, colour in zip((1.0, 0.9), colours):
+            ex, ey = rx * scale * math.cos(a), ry * scale * math.sin(a)
+            fx = cx + ex * math.cos(tilt) - ey * math.sin(tilt) * 2
+            fy = cy + ex * math.sin(tilt) / 2 + ey * math.cos(tilt)
             px, py = int(fx), int(fy * 2)
             behind = math.sin(a) < 0
             dx, dy = (fx - cx) * 0.5 / r_planet, (fy - cy) / r_planet
@@ -365,16 +328,23 @@ def menu():
     # deep space: one arm of a nebula sweeping from the lower left up
     # behind the planet, brightest along its spine, with darker lanes
     # of dust running along it
-    def nebula(x, y):
+    def nebula(px, py):
+        x, y = px + 0.5, py / 2.0 + 0.25
         spine = 24.5 - 0.16 * x - 2.2 * math.sin(x / 11.0)
-        d = (y - spine) / 4.2
-        lanes = 0.78 + 0.22 * math.cos(1.9 * (y - spine) + x / 9.0)
-        return math.exp(-d * d) * lanes * (0.55 + 0.45 * x / COLS)
-    glow(cv, (1, 1, COLS, 25), [0, 1, 5, 13],
-         lambda x, y: nebula(x, y) * 1.05, keep=panel)
+        d = (y - spine) / (3.4 + 1.2 * math.sin(x / 7.0 + 1.0))
+        lanes = 0.8 + 0.2 * math.cos(1.7 * (y - spine) + x / 6.5 +
+                                     0.8 * math.sin(x / 3.3))
+        v = math.exp(-d * d) * lanes * (0.6 + 0.4 * x / COLS)
+        for limit, c in ((0.66, 13), (0.44, 5), (0.2, 1)):
+            if v > limit:
+                return c
+        return None
+    cloud = Pix()
+    cloud.fill(nebula)
+    cloud.paint(cv, keep=panel)
     starfield(cv, 9, 160, (1, 1, 80, 25), colours=(8, 7, 15, 11, 9))
-    planet(cv, 63, 4.4, 3.1, [15, 11, 3, 1])
-    ring(cv, 63, 4.6, 9.5, 1.2, [13, 5], 3.1)
+    planet(cv, 64, 3.6, 2.7, [15, 11, 3, 1])
+    ring(cv, 64, 3.7, 8.0, 1.3, [13, 5], 2.7)
     # the name, the logo's chrome
     vesk_name(cv, 3, 2, BIG, gap=1)
     tag = 'e l e c t r o n i c   m a g a z i n e'
@@ -666,33 +636,56 @@ def banner(cv, x1, lines, bg, edge, rule):
         cv.put(x, 4, UPPER, rule[k], 0)
 
 
-def waves(cv, y1, y2, seed):
-    """The sea: a swell in cyan over deep blue, foam only on the highest
-    crests, shade in the deep water."""
+def sea(pix, py1, py2, seed, x1=0):
+    """The sea over the pixel rows py1..py2 from column x1 on, at night: a
+    swell whose surface steps between the two top rows, its slopes that
+    face the light (from the left) cyan, those turned away dark cyan,
+    white only on the highest crests; below it deep blue with one long
+    swell line.  Above a low crest the pixel stays as it was."""
     rnd = random.Random(seed)
     phase = [rnd.uniform(0, 6.3) for _ in range(3)]
-    for y in range(y1, y2 + 1):
-        for x in range(1, COLS + 1):
-            cv.put(x, y, 32, 7, 1)
-    pix = Pix()
-    top = 2 * (y1 - 1)
-    for px in range(COLS):
-        s = math.sin(px / 5.0 + phase[0]) + 0.5 * math.sin(px / 2.3 + phase[1])
-        crest = top + 1.2 - 1.0 * s
-        for py in range(top, top + 4):
-            if py < crest - 0.5:
-                pix.set(px, py, 0)
-            elif py < crest + 0.5:
-                pix.set(px, py, 15 if s > 1.2 else 11)
-            elif py < crest + 1.5:
-                pix.set(px, py, 3)
-    pix.paint(cv)
-    for x in range(1, COLS + 1):
-        k = math.sin(x / 3.0 + phase[2])
-        if k > 0.2:
-            cv.put(x, y2, MEDIUM if k > 0.7 else LIGHT, 9, 1)
-        elif rnd.random() < 0.3:
-            cv.put(x, y2, rnd.choice((UPPER, LOWER)), rnd.choice((11, 15)), 1)
+
+    def height(px):
+        return (math.sin(px / 4.7 + phase[0]) +
+                0.45 * math.sin(px / 2.1 + phase[1]))
+    for px in range(x1, COLS):
+        h = height(px)
+        lit = height(px + 1) > height(px - 1)
+        top = py1 if h > -0.1 else py1 + 1
+        pix.set(px, top, 15 if h > 1.2 else 11 if lit else 3)
+        for py in range(top + 1, py2 + 1):
+            pix.set(px, py, 3 if py == top + 1 and lit else 1)
+        if py2 - py1 >= 4:
+            line_py = py2 - 1 + int(round(0.5 + 0.5 * math.sin(px / 7.0 +
+                                                                phase[2])))
+            if math.sin(px / 2.3 + phase[1]) > 0.4:
+                pix.set(px, min(py2, line_py), 3)
+
+
+def lighthouse(pix, px, py):
+    """A lighthouse eight pixels tall, its lamp at pixel (px, py): a red
+    roof over the lit lantern, a gallery, then a tower banded red and white
+    that widens to its foot, lit from the left, on a dark rock; its beam
+    fans out to the left."""
+    for i, c in enumerate((4, 12, 4)):
+        pix.set(px - 1 + i, py - 1, c if i == 1 else None)
+    pix.set(px - 1, py, 14)
+    pix.set(px, py, 15)
+    pix.set(px + 1, py, 6)
+    for i, c in enumerate((7, 7, 8, 8, 8)):
+        pix.set(px - 2 + i, py + 1, c)
+    bands = ((15, 7, 8), (12, 4, 4), (15, 7, 8), (12, 4, 4))
+    for j, band in enumerate(bands):
+        for i, c in enumerate(band):
+            pix.set(px - 1 + i, py + 2 + j, c)
+    for i, c in enumerate((7, 7, 8, 8, 8, 8, 8)):
+        pix.set(px - 3 + i, py + 6, c)
+    # the beam: a wedge of light from the lamp that widens to the left and
+    # pales into the sky
+    for d in range(2, 32):
+        for dy in range(-(d // 5), d // 8 + 1):
+            c = 15 if d < 3 else 14 if d < 5 else 9
+            pix.set(px - 1 - d, py + dy, c)
 
 
 @screen('about')
@@ -700,20 +693,21 @@ def about():
     cv = Canvas()
     x = 2 + heading(cv, 2, 1, 'about', BLOCK, 11, 3, top_gap=True,
                      shadow=None)
-    banner(cv, x + 2, [('vesk  issue 01', 15),
-                       ('who we are and how this was made', 11)], 1, 9,
-           [11, 3, 3, 1, 1, 8])
-    waves(cv, 23, 25, 3)
+    pix = Pix()
+    # a night sky over the sea right of the heading, the lighthouse at its
+    # right end
+    for py in range(0, 8):
+        for px in range(x, COLS):
+            pix.set(px, py, 1 if px > x or 0 < py < 7 else None)
+    sea(pix, 6, 7, 11, x1=x + 1)
+    lighthouse(pix, 75, 1)
+    # the sea again below the window
+    sea(pix, 44, 49, 3)
+    pix.paint(cv)
+    for xx in range(1, COLS + 1):
+        cv.put(xx, 24, 32, 7, 1)
+    cv.text(x + 2, 3, 'who we are and how this was made', 11, 1)
     key_legend(cv, 24, PAGE_KEYS, 14, 7, bg=1)
-    # a lighthouse on its rock at the right, its beam over the water
-    for x, c in ((72, (LIGHT, 14, 0)), (73, (MEDIUM, 14, 0)),
-                 (74, (DARK, 14, 0)), (75, (254, 14, 0)),
-                 (76, (LIGHT, 14, 0))):
-        cv.put(x, 23, *c)
-    cv.put(75, 24, UPPER, 15, 4)
-    cv.put(74, 25, LOWER, 6, 1)
-    cv.put(75, 25, FULL, 12, 0)
-    cv.put(76, 25, LOWER, 6, 1)
     artist_tag(cv, 3, 25, 11, bg=1)
     cv.clear_rect(1, 5, COLS, 22)
     return cv
@@ -755,83 +749,96 @@ def edit():
 
 # --------------------------------------------------------- article header --
 
-# The name in a face three columns wide, six pixel rows tall.
-TINY = {
-    'v': ['#.#', '#.#', '#.#', '#.#', '#.#', '.#.'],
-    'e': ['###', '#..', '##.', '#..', '#..', '###'],
-    's': ['###', '#..', '###', '..#', '..#', '###'],
-    'k': ['#.#', '#.#', '##.', '#.#', '#.#', '#.#'],
+# The name in a face three pixels wide and eight tall: the logo's letters
+# drawn small enough to sit beside the label plate.
+MARK = {
+    'v': ['#.#', '#.#', '#.#', '#.#', '#.#', '#.#', '.#.', '.#.'],
+    'e': ['.#.', '#.#', '#.#', '###', '#..', '#..', '#.#', '.#.'],
+    's': ['.##', '#..', '#..', '.#.', '..#', '..#', '..#', '##.'],
+    'k': ['#..', '#..', '#.#', '#.#', '##.', '#.#', '#.#', '#.#'],
 }
+
+# The mark's colour by pixel row: white where the light from above falls,
+# through cyan into its dark tone at the foot.
+MARK_TONES = [15, 15, 11, 11, 11, 3, 3, 3]
+
+
+def mark(pix, px0, py0):
+    """The name at pixel (px0, py0), lit from the upper left: a grey
+    shadow falls one pixel right and down."""
+    bm = layout('vesk', MARK, gap=2)
+    on = {(px, py) for py, r in enumerate(bm) for px, c in enumerate(r)
+          if c == '#'}
+    for px, py in on:
+        if (px + 1, py + 1) not in on:
+            pix.set(px0 + px + 1, py0 + py + 1, 8)
+    for px, py in on:
+        pix.set(px0 + px, py0 + py, MARK_TONES[py])
+
+
+def label_plate(pix, x1, x2, y1, y2):
+    """A raised plate over the cells x1..x2, y1..y2 (1-based), its corners
+    rounded: the light from the upper left catches its top and left edges,
+    its right and bottom edges fall into shade."""
+    pt, pb = 2 * (y1 - 1) + 1, 2 * y2 - 2
+    for py in range(pt, pb + 1):
+        for px in range(x1 - 1, x2):
+            corner = px in (x1 - 1, x2 - 1) and py in (pt, pb)
+            if corner:
+                continue
+            if py == pt or px == x1 - 1:
+                c = 15
+            elif py == pb or px == x2 - 1:
+                c = 8
+            else:
+                c = 7
+            pix.set(px, py, c)
 
 
 @screen('article_hdr')
 def article_hdr():
     cv = Canvas()
-    # a steel plate over rows 1-5, columns 1-29, lit from the upper left
-    for y in range(1, 6):
-        for x in range(1, 30):
-            cv.put(x, y, 32, 7, 7)
-    for x in range(1, 30):
-        cv.put(x, 1, UPPER, 15, 7)
-        cv.put(x, 5, LOWER, 8, 7)
-    for y in range(1, 6):
-        cv.put(29, y, RIGHT, 8, 7)
-    cv.put(29, 1, UPPER, 8, 7)
-    # brushed metal: streaks of light along the plate
-    rnd = random.Random(6)
+    pix = Pix()
+    mark(pix, 0, 1)
+    label_plate(pix, 20, 29, 1, 5)
+    # the reader's band, tapering off to the right into a line
+    for px in range(30, 80):
+        if px < 67:
+            pix.set(px, 8, 1)
+        if px < 74:
+            pix.set(px, 9, 1 if px < 70 else 8)
+    # a rail right of the text window, bright where the light falls
+    for py in range(13, 44):
+        t = (py - 13) / 30.0
+        pix.set(79, py, 15 if t < 0.07 else 9 if t < 0.3 else 1 if t < 0.8
+                else 8)
+    # the key bar: its top edge and left end lit, a glint near the light
+    for px in range(79):
+        pix.set(px, 46, 1)
+        pix.set(px, 47, 1)
+        if 0 < px < 78:
+            pix.set(px, 45, 15 if px < 5 else 9)
+    pix.set(0, 46, 9)
+    pix.set(0, 47, 9)
+    pix.paint(cv)
+    # the plate's lit left edge and the rail are half a cell wide
     for y in range(2, 5):
-        x = rnd.randint(19, 22)
-        while x < 28 - len(('title', 'author', 'category')[y - 2]):
-            n = rnd.randint(1, 3)
-            for i in range(n):
-                cv.put(x + i, y, LIGHT, 15, 7)
-            x += n + rnd.randint(2, 7)
-    # a ribbon down the left edge, a bookmark in the plate
-    for y in range(1, 7):
-        cv.put(2, y, FULL, 13, 0)
-        cv.put(3, y, LEFT, 5, 7)
-    cv.put(2, 6, UPPER, 13, 0)
-    cv.put(3, 6, 32, 7, 0)
-    # the name: the logo's letterforms, three columns a letter, in chrome
-    bm = [''] + layout('vesk', TINY, gap=1)
-    bm = [r.ljust(len(bm[-1]), '.') for r in bm]
-    rows = len(bm) // 2
-    for y in range(1, 5):
-        for x in range(4, 20):
-            cv.put(x, y, 32, 7, 0)
-    for x in range(4, 20):
-        cv.put(x, 5, UPPER, 0, 7)
-    lettering(cv, 5, 1, bm,
-              bevelled(bm, lambda cr, lit, sh: chrome_cell(cr, rows, lit, sh)),
-              chrome_edge(rows))
-    cv.text(22, 1, 'emag 01', 1, 7)
+        cv.put(20, y, RIGHT, 15, 0)
+    for y in range(7, 23):
+        cv.put(COLS, y, LEFT, cv.get(COLS, y)[1], 0)
+    # the band and the bar hold text: their face cells become blanks on blue
+    for y, x1, x2 in ((5, 31, 67), (24, 2, 79)):
+        for x in range(x1, x2 + 1):
+            cv.put(x, y, 32, 7, 1)
     for y, label in ((2, 'title'), (3, 'author'), (4, 'category')):
-        cv.text(28 - len(label), y, label, 0 if y == 2 else 1, 7)
-    for y in (2, 3, 4):
-        cv.put(28, y, RIGHT, 15 if y == 2 else 8, 7)
+        cv.text(29 - len(label), y, label, 0 if y == 2 else 1, 7)
     cv.put(30, 2, '!', 15)
     cv.put(30, 3, '!', 7)
     cv.put(30, 4, '!', 8)
-    # a band naming the reader, its end fading into the dark
-    for x in range(30, COLS + 1):
-        t = (x - 30) / 50.0
-        cv.put(x, 5, *((32, 7, 1) if t < 0.6 else (MEDIUM, 1, 0) if t < 0.8
-                       else (LIGHT, 1, 0)))
-    cv.text(31, 5, 'vesk', 15, 1)
-    cv.text(36, 5, '. article reader . issue 01', 11, 1)
-    for x in range(1, COLS + 1):
-        t = x / 80.0
-        cv.put(x, 6, UPPER, 8 if t < 0.03 else 9 if t < 0.5 else 1, 0)
-    # a rail right of the text window
-    for y in range(7, 23):
-        t = (y - 7) / 15.0
-        cv.put(80, y, LEFT, 9 if t < 0.25 else 1 if t < 0.75 else 8, 0)
+    cv.text(32, 5, 'vesk', 15, 1)
+    cv.text(37, 5, '. article reader . issue 01', 11, 1)
     cv.put(1, 7, '!', 7)
     cv.put(79, 22, '!', 7)
-    for x in range(1, COLS + 1):
-        cv.put(x, 23, LOWER, 1, 0)
-        cv.put(x, 25, UPPER, 1 if 8 < x < 73 else 8, 0)
-        cv.put(x, 24, 32, 7, 1)
     key_legend(cv, 24, PAGE_KEYS, 14, 7, bg=1)
     artist_tag(cv, COLS - TAG_WIDTH, 25, 9)
     return cv

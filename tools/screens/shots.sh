@@ -52,6 +52,9 @@ art() {
     python3 - "$2" >"$WORK/art.txt" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read().split(b'\x1a')[0].decode('cp437')
+# a reset leaves the terminal's own default colour, which a bold does not
+# brighten: name light grey explicitly, so that bold makes it white
+data = data.replace('\x1b[0m', '\x1b[0;37m').replace('\x1b[0;', '\x1b[0;37;')
 sys.stdout.write('\x1b[?25l' + data.replace('\r\n', '\n').replace('\n', '\r\n'))
 PY
     xterm_run sh -c "cat '$WORK/art.txt'; sleep 10"

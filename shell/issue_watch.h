@@ -1,0 +1,11 @@
+// The preview's watch on its issue folder ("--issue DIR --watch"): a change
+// to a file of the folder reads and checks it again. A sound folder is
+// taken in and the page on show drawn again where the reader was (TReopen);
+// a faulty one leaves the last sound issue on show, with its first fault as
+// a notice on the bottom row.
+#pragma once
+
+#include <string>
+
+// Starts watching dir; false (with nothing watched) when inotify refuses.
+bool WatchIssueFolder(const std::string& dir);
