@@ -841,9 +841,12 @@ TEST_P(ShellMouseMode, FollowsTheEntryAndTheSwitches) {
     Keys(WheelDown(56, 11) + Click(1, 1));
     Keys("x");
     ExpectCleanEnd();
-    for (const char* on : {"\x1b[?1000h", "\x1b[?1006;1000h"})
-        if (c.On.empty()) EXPECT_EQ(S->Log.find(on), std::string::npos) << "mouse mode asked for";
-    if (!c.On.empty()) EXPECT_NE(S->Log.find(c.On), std::string::npos);
+    if (c.On.empty()) {
+        for (const char* on : {"\x1b[?1000h", "\x1b[?1006;1000h"})
+            EXPECT_EQ(S->Log.find(on), std::string::npos) << "mouse mode asked for";
+    } else {
+        EXPECT_NE(S->Log.find(c.On), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
