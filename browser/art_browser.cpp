@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "browser/art_view.h"
-#include "program/program.h"
 #include "shell/module_title.h"
 #include "shell/music.h"
+#include "shell/shell_state.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"

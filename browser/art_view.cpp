@@ -5,7 +5,7 @@
 
 #include "shell/credits_box.h"
 #include "render/art_display.h"
-#include "render/command_line.h"
+#include "render/art_display.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 
@@ -49,7 +49,7 @@ std::int32_t SpeedKey(std::int32_t speed, std::uint8_t k) {
     case '*': return 20;
     case '+': return speed < INT32_MAX - 3 ? speed + 3 : speed;
     case '-': return speed > INT32_MIN + 3 ? speed - 3 : speed;
-    case '/': return TextToInt(CommandLineArg(2));
+    case '/': return ArtSlashSpeed;
     default: return speed;
     }
 }

@@ -12,13 +12,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
 #include "engine/issue_check.h"
 #include "engine/issue_package.h"
 #include "player/bassmod.h"
+#include "text/file_io.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ int WritePackageFiles(const std::string& dir, const std::string& manTemplate, co
     if (read.Folder == nullptr || !read.Faults.empty()) return 1;
     const TManifestResult manifest = ParseFolderManifest(*read.Folder);
     if (!manifest.Faults.empty()) return 1;
-    std::ifstream in(manTemplate, std::ios::binary);
-    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && page.empty()) {
+    std::string page;
+    if (!ReadWholeFile(manTemplate, page)) {
         std::fprintf(stderr, "the man page %s cannot be read\n", manTemplate.c_str());
         return 2;
     }

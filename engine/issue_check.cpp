@@ -1,15 +1,17 @@
 #include "engine/issue_check.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
 
 #include "engine/near_names.h"
+#include "render/ansi_interp.h"
+#include "render/esc_parser.h"
+#include "term/canvas.h"
+#include "text/utf8.h"
 
 namespace {
 
-constexpr int Columns = 80;
-constexpr int ScreenRows = 25;
+constexpr int Columns = CanvasCols;
 constexpr unsigned char HeaderMarker = '!';
 constexpr std::size_t FaultsPerFile = 20;
 
@@ -45,71 +47,97 @@ bool AcceptedRendition(int code) {
     return code == 0 || code == 1 || code == 5 || code == 7 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47);
 }
 
-std::vector<int> Params(const std::string& p) {
+// The parameters of a sequence as the display reads them, at most 9999 each.
+std::vector<int> Params(std::string_view text) {
+    TCsiParams params(text);
     std::vector<int> out;
-    std::size_t i = 0;
-    for (;;) {
-        const std::size_t j = std::min(p.find(';', i), p.size());
-        int v = 0;
-        for (std::size_t k = i; k < j; ++k) v = std::min(9999, v * 10 + (p[k] - '0'));
-        out.push_back(v);
-        if (j >= p.size()) break;
-        i = j + 1;
-    }
+    do {
+        out.push_back(std::min(9999, params.Next()));
+    } while (!params.Empty());
     return out;
 }
 
-// Replays an art file the way the art display and the escape interpreter
-// take it, on a screen of rows rows, and notes every fault on the way.
-class TArtReplay {
+// Whether the art display acts on a sequence's command.
+bool DisplayActsOn(TCsiCommand command) {
+    switch (command) {
+    case TCsiCommand::PreviousLine:
+    case TCsiCommand::Mode:
+    case TCsiCommand::Unknown: return false;
+    default: return true;
+    }
+}
+
+// Replays an art file through the display's parser, on a screen of rows
+// rows, and notes every fault on the way. The cells are drawn by the
+// display's own interpreter on a canvas of the replay's, so they are what
+// the reader sees; the faults follow the rows and columns as the author
+// laid them out, past the screen's edges too.
+class TArtReplay : public TEscSinkBase {
 public:
     TArtReplay(TFileFaults& faults, int rows, int sauceWidth = 0)
-        : Faults(faults), Rows(rows), SauceWidth(sauceWidth) {}
-
-    void Run(std::string_view art) {
-        for (std::size_t i = 0; i < art.size(); ++i) {
-            At = i;
-            const auto c = static_cast<unsigned char>(art[i]);
-            if (c == 26 && State == TState::Text) return;  // the display ends here; SAUCE may follow
-            if (c == '|' && State == TState::Text) {
-                const int n = PipeNumber(art, i);
-                if (n >= 0) {
-                    i += 2;
-                    continue;
-                }
-                if (n == -1)
-                    Faults.Add(Line, "pipe code |" + std::string(art.substr(i + 1, 2)) + " is outside 00-23", Column());
-            }
-            Feed(c);
-            if (c == '\n') {
-                ++Line;
-                LineStart = i + 1;
-            }
-        }
+        : Faults(faults), Rows(rows), SauceWidth(sauceWidth), Ansi(Canvas), Display(Ansi, true) {
+        Ansi.Parser.Syntax.Pipes = TPipeRule::Art;
+        Canvas.ClearAll();
     }
 
-    std::array<std::array<unsigned char, Columns>, ScreenRows> Cells{};
+    // As the art display reads a file: a byte 26 ends it (SAUCE may follow)
+    // except within a pipe code, whose bytes that make none are read again.
+    void Run(std::string_view art) {
+        Art = art;
+        while (At < art.size()) {
+            const auto c = static_cast<unsigned char>(art[At]);
+            if (c == 26 && !Ansi.Parser.PipeOpen()) return;
+            if (c == 27 && Ansi.Parser.Mode == TEscMode::Text) SequenceAt = Column();
+            const std::size_t again = Ansi.Parser.Feed(c, *this);
+            if (c == '\n') {
+                ++Line;
+                LineStart = At + 1;
+            }
+            StepBack(again);
+            ++At;
+        }
+        Ansi.Parser.Finish(*this);
+    }
+
+    // The parser's sink: each part noted, then drawn by the display.
+    void Text(unsigned char c) {
+        Put(c);
+        Display.Text(c);
+    }
+
+    void Control(unsigned char c) {
+        Note(c);
+        Display.Control(c);
+    }
+
+    void Escape(unsigned char c) {
+        Faults.Add(Line, "an escape not followed by [ is dropped by the display", SequenceAt);
+        Display.Escape(c);
+    }
+
+    void Csi(const TCsi& csi) {
+        Final(csi);
+        Display.Csi(csi);
+    }
+
+    void PipeColour(std::uint8_t n) { Display.PipeColour(n); }
+
+    void PipeRefused(std::string_view code) {
+        if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
+            Faults.Add(Line, "pipe code |" + std::string(code) + " is outside 00-23", Column() - code.size());
+    }
+
+    TCanvas Canvas;
 
 private:
-    enum class TState { Text, Escape, Sequence };
-
-    void Feed(unsigned char c) {
-        switch (State) {
-        case TState::Escape:
-            State = c == '[' ? TState::Sequence : TState::Text;
-            if (c != '[') Faults.Add(Line, "an escape not followed by [ is dropped by the display", SequenceAt);
-            Param.clear();
-            return;
-        case TState::Sequence:
-            if ((c >= '0' && c <= '9') || c == ';' || c == '?') {
-                if (Param.size() < 64) Param.push_back(static_cast<char>(c));
-                return;
+    // The bytes after a "|" that make no code are read again.
+    void StepBack(std::size_t bytes) {
+        for (std::size_t k = 0; k < bytes; ++k, --At)
+            if (Art[At] == '\n') {
+                --Line;
+                const std::size_t before = At == 0 ? std::string_view::npos : Art.rfind('\n', At - 1);
+                LineStart = before == std::string_view::npos ? 0 : before + 1;
             }
-            State = TState::Text;
-            Final(c);
-            return;
-        case TState::Text: Text(c); return;
-        }
     }
 
     // The column in the file of the byte being read.
@@ -161,13 +189,9 @@ private:
         LineRow = Row;
     }
 
-    void Text(unsigned char c) {
+    void Note(unsigned char c) {
         switch (c) {
         case 0: return;
-        case 27:
-            State = TState::Escape;
-            SequenceAt = Column();
-            return;
         case '\r':
             EndOfLine();
             Col = 1;
@@ -186,22 +210,16 @@ private:
             LineStarts();
             return;
         case 9: Col = std::min(Columns, Col + 8); return;
-        default: break;
+        default: Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text", Column()); return;
         }
-        if (c < 32) {
-            Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text", Column());
-            return;
-        }
-        Put(c);
     }
 
-    void Put(unsigned char c) {
+    void Put(unsigned char) {
         if (Row > Rows) {
             if (!Tall) Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
             Tall = true;
             return;
         }
-        if (Row <= ScreenRows) Cells[static_cast<std::size_t>(Row - 1)][static_cast<std::size_t>(Col - 1)] = c;
         if (JustWrapped && WideAt == 0) WideAt = Column();
         LinePut = true;
         JustWrapped = false;
@@ -214,39 +232,39 @@ private:
         JustWrapped = true;
     }
 
-    void Final(unsigned char c) {
-        const std::vector<int> p = Params(Param);
-        const bool privateMode = Param.find('?') != std::string::npos;
-        if (privateMode && c != 'm') {
+    void Final(const TCsi& csi) {
+        const std::vector<int> p = Params(csi.Params);
+        const bool privateMode = csi.Private();
+        if (privateMode && csi.Command != TCsiCommand::Rendition) {
             Faults.Add(Line,
-                       std::string("escape sequence ending in ") + static_cast<char>(c) + " is dropped by the display",
+                       std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
+                           " is dropped by the display",
                        SequenceAt);
             return;
         }
         JustWrapped = false;
-        switch (c) {
-        case 'C':
+        switch (csi.Command) {
+        case TCsiCommand::CursorForward:
             if (Col + std::max(1, p[0]) > Columns)
                 Faults.Add(Line, "cursor forward past column 80: the art is wider than 80 columns", SequenceAt);
             Col = std::min(Columns, Col + std::max(1, p[0]));
             return;
-        case 'D': Col = std::max(1, Col - std::max(1, p[0])); return;
-        case 'A':
+        case TCsiCommand::CursorBack: Col = std::max(1, Col - std::max(1, p[0])); return;
+        case TCsiCommand::CursorUp:
             Row = std::max(1, Row - std::max(1, p[0]));
             LineStarts();
             return;
-        case 'B':
+        case TCsiCommand::CursorDown:
             Row += std::max(1, p[0]);
             LineStarts();
             return;
-        case 'E':
+        case TCsiCommand::NextLine:
             Col = 1;
             Row += std::max(1, p[0]);
             LineStarts();
             return;
-        case 'G': Col = 1; return;
-        case 'H':
-        case 'f':
+        case TCsiCommand::Column: Col = 1; return;
+        case TCsiCommand::Position:
             Row = std::max(1, p[0]);
             Col = std::max(1, p.size() > 1 ? p[1] : 1);
             if (Col > Columns) {
@@ -256,29 +274,25 @@ private:
             if (Row > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows), SequenceAt);
             LineStarts();
             return;
-        case 'J':
-            Cells = {};
+        case TCsiCommand::EraseScreen:
             Row = Col = 1;
             LineStarts();
             return;
-        case 'K':
-        case 's':
-        case 'u':
-        case 'n': return;
-        case 'm':
+        case TCsiCommand::Rendition:
             for (const int code : p)
                 if (privateMode || !AcceptedRendition(code))
                     Faults.Add(Line, "colour parameter " + std::to_string(code) + " is dropped by the display",
                                SequenceAt);
             return;
         default:
-            if (c >= 0x40 && c <= 0x7E)
+            if (DisplayActsOn(csi.Command)) return;
+            if (csi.ProperFinal())
                 Faults.Add(Line,
-                           std::string("escape sequence ending in ") + static_cast<char>(c) +
+                           std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
                                " is dropped by the display",
                            SequenceAt);
             else
-                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(c), SequenceAt);
+                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(csi.Final), SequenceAt);
             return;
         }
     }
@@ -286,9 +300,10 @@ private:
     TFileFaults& Faults;
     int Rows;
     int SauceWidth;
+    TAnsiState Ansi;
+    TAnsiSink Display;
+    std::string_view Art;
     TWideLine Previous;
-    TState State = TState::Text;
-    std::string Param;
     int Col = 1;
     int Row = 1;
     std::size_t Line = 1;
@@ -318,12 +333,8 @@ int SauceWidth(std::string_view art) {
 bool LooksUtf8(std::string_view s) {
     if (s.substr(0, 3) == "\xEF\xBB\xBF") return true;
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
-        if (extra == 0 || i + extra >= s.size()) continue;
-        bool ok = true;
-        for (std::size_t k = 1; k <= extra; ++k) ok = ok && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok) return true;
+        const TUtf8Char ch = DecodeUtf8Char(s.substr(i));
+        if (ch.Status == TUtf8Status::Whole && ch.Length > 1) return true;
     }
     return false;
 }
@@ -334,10 +345,8 @@ bool LooksUtf8(std::string_view s) {
 bool ArtLooksUtf8(std::string_view s) {
     if (s.substr(0, 3) == "\xEF\xBB\xBF") return true;
     for (std::size_t i = 0; i + 2 < s.size(); ++i) {
-        const auto a = static_cast<unsigned char>(s[i]);
-        const auto b = static_cast<unsigned char>(s[i + 1]);
-        const auto c = static_cast<unsigned char>(s[i + 2]);
-        if (a == 0xE2 && b >= 0x80 && b <= 0x9F && (c & 0xC0) == 0x80) return true;
+        const TUtf8Char ch = DecodeUtf8Char(s.substr(i, 3));
+        if (ch.Status == TUtf8Status::Whole && ch.Code >= 0x2000 && ch.Code <= 0x27FF) return true;
     }
     return false;
 }
@@ -569,6 +578,33 @@ std::vector<TIssueFault> CheckScreen(const TFolderFile& file, int rows) {
     return faults.Faults;
 }
 
+// The MCI codes of a line of text, found as the viewer's writer finds its
+// colour codes: the 1-based column of each and its two letters.
+class TTextMci : public TEscSinkBase {
+public:
+    void Text(unsigned char) {}
+    void Control(unsigned char) {}
+    void Mci(unsigned char x, unsigned char y) { Found.push_back({At - 2, std::string{char(x), char(y)}}); }
+
+    struct TCode {
+        std::size_t Column;
+        std::string Letters;
+    };
+    std::vector<TCode> Found;
+    std::size_t At = 0;  // the 1-based column of the byte being read, the second after the "|"
+};
+
+std::vector<TTextMci::TCode> TextMciCodes(std::string_view line) {
+    TEscParser parser(TEscSyntax{false, TPipeRule::Writer, true});
+    TTextMci sink;
+    for (std::size_t i = 0; i < line.size();) {
+        sink.At = i + 1;
+        i = i + 1 - parser.Feed(static_cast<unsigned char>(line[i]), sink);
+    }
+    parser.Finish(sink);
+    return sink.Found;
+}
+
 std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
     TFileFaults faults(file.FileName);
     const std::string_view s = file.Bytes;
@@ -595,6 +631,11 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
             if (c == '|' && PipeNumber(text, i) == -1)
                 faults.Add(line, "pipe code |" + std::string(text.substr(i + 1, 2)) + " is outside 00-23", i + 1);
         }
+        for (const TTextMci::TCode& code : TextMciCodes(text))
+            faults.Add(line,
+                       "|" + code.Letters +
+                           " is a screen code (MCI); a text shows it as it stands, only menu screens act on it",
+                       code.Column);
         start = end + 1;
         ++line;
     }
@@ -603,15 +644,20 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
     return faults.Faults;
 }
 
-std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {
+TCanvas ReplayArt(std::string_view art) {
     TFileFaults ignored("");
-    TArtReplay replay(ignored, ScreenRows);
+    TArtReplay replay(ignored, CanvasRows);
     replay.Run(art);
+    return replay.Canvas;
+}
+
+std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {
+    const TCanvas canvas = ReplayArt(art);
     std::vector<TMarkerRun> runs;
     bool inRun = false;
-    for (int y = 1; y <= ScreenRows; ++y) {
+    for (int y = 1; y <= CanvasRows; ++y) {
         for (int x = 1; x <= Columns; ++x) {
-            if (replay.Cells[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] != HeaderMarker) {
+            if (canvas.CellChar(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) != HeaderMarker) {
                 inRun = false;
                 continue;
             }
@@ -635,7 +681,7 @@ std::vector<TIssueFault> CheckIssue(const TIssue& issue, const TIssueFolder& fol
         if (progress != nullptr) progress(i, walk.Checks.size());
         const TFileCheck& c = walk.Checks[i];
         switch (c.Kind) {
-        case TFileCheck::TKind::Screen: walk.Add(CheckScreen(*c.File, ScreenRows)); break;
+        case TFileCheck::TKind::Screen: walk.Add(CheckScreen(*c.File, CanvasRows)); break;
         case TFileCheck::TKind::Text: walk.Add(CheckText(*c.File, c.Width)); break;
         case TFileCheck::TKind::Module:
             if (measure != nullptr && measured.insert(c.File).second &&

@@ -10,6 +10,7 @@
 
 #include "engine/issue_folder.h"
 #include "engine/issue_manifest.h"
+#include "term/canvas.h"
 
 // One pass of a module in milliseconds, or -1 when the player cannot load it.
 using TModuleMeasure = std::int32_t (*)(const char* bytes, std::size_t size);
@@ -23,6 +24,10 @@ std::vector<TIssueFault> CheckScreen(const TFolderFile& file, int rows);
 // included): lines longer than the window less the bar, pipe codes outside
 // 00-23, bytes that are not code page 437 text.
 std::vector<TIssueFault> CheckText(const TFolderFile& file, int width);
+
+// The canvas an art file leaves when the art display draws it on a cleared
+// screen from the top-left cell, as the checker replays it.
+TCanvas ReplayArt(std::string_view art);
 
 // The marker runs ("!") an article header's art leaves on the screen, as
 // the article page finds them: column, row and width of each.

@@ -9,18 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "text/file_io.h"
+#include "text/utf8.h"
 
-// A file descriptor closed when it goes out of scope.
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd() {
-        if (Fd >= 0) close(Fd);
-    }
-};
+namespace {
 
 // A directory stream closed when it goes out of scope.
 struct TDirStream {
@@ -35,17 +27,9 @@ struct TDirStream {
 
 bool IsUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = c < 0x80                ? 0
-                            : c >= 0xC2 && c < 0xE0 ? 1
-                            : c >= 0xE0 && c < 0xF0 ? 2
-                            : c >= 0xF0 && c < 0xF5 ? 3
-                                                    : 9;
-        if (extra == 9) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
+        const TUtf8Char ch = DecodeUtf8Char(s.substr(i));
+        if (ch.Status != TUtf8Status::Whole) return false;
+        i += ch.Length;
     }
     return true;
 }
@@ -100,16 +84,11 @@ std::string ReadEntry(int dirFd, const std::string& name, std::size_t limit, TFo
     if (!S_ISREG(st.st_mode)) return "is not a plain file (a FIFO, socket or device); it is not read";
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size > limit) return "is " + SizeText(size) + "; a file of an issue may have at most " + SizeText(limit);
-    file.Bytes.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd.Fd, file.Bytes.data() + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::string("cannot be read: ") + std::strerror(errno);
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    file.Bytes.resize(got);
+    file.Bytes.clear();
+    file.Bytes.reserve(size);
+    // A file that grew since it was measured is read as far as it was.
+    if (ReadAll(fd.Fd, size, file.Bytes) == TReadEnd::Failed)
+        return std::string("cannot be read: ") + std::strerror(errno);
     return {};
 }
 

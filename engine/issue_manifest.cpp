@@ -14,6 +14,7 @@
 
 #include "engine/near_names.h"
 #include "term/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -54,30 +55,10 @@ const char* TypeName(toml::node_type type) {
 std::optional<std::string> ToCp437(std::string_view utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t extra = 0;
-        char32_t u = lead;
-        if (lead >= 0xF0) {
-            extra = 3;
-            u = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            extra = 2;
-            u = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            extra = 1;
-            u = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            return std::nullopt;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if (i + k >= utf8.size()) return std::nullopt;
-            const auto c = static_cast<unsigned char>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) return std::nullopt;
-            u = (u << 6) | (c & 0x3F);
-        }
-        i += extra + 1;
-        constexpr char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (u < Smallest[extra]) return std::nullopt;    // an overlong form
+        const TUtf8Char ch = DecodeUtf8Char(utf8.substr(i));
+        if (ch.Status != TUtf8Status::Whole) return std::nullopt;
+        i += ch.Length;
+        const char32_t u = ch.Code;
         if (u < 0x20 || u == 0x7F) return std::nullopt;  // control characters have no place in a label
         if (u < 0x80) {
             out.push_back(static_cast<char>(u));
@@ -553,16 +534,10 @@ std::optional<std::string> EscapeForParser(std::string_view text, TContext& ctx)
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-            char32_t u = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
-            bool ok = extra > 0;
-            for (std::size_t k = 1; ok && k <= extra; ++k) {
-                const auto b = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-                ok = (b & 0xC0) == 0x80;
-                u = (u << 6) | (b & 0x3F);
-            }
-            constexpr char32_t Smallest[] = {0x80, 0x80, 0x800, 0x10000};
-            if (!ok || u < Smallest[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            const TUtf8Char ch = DecodeUtf8Char(text.substr(i));
+            const std::size_t extra = ch.Length - 1;
+            const char32_t u = ch.Code;
+            if (ch.Status != TUtf8Status::Whole) {
                 ctx.Fault(line, "the manifest is not UTF-8 text");
                 return std::nullopt;
             }

@@ -1,28 +1,7 @@
 #include "engine/resource_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "shell/fatal_error.h"
-#include "shell/issue.h"
-#include "program/program.h"
-#include "shell/work_dir.h"
-#include "render/art_display.h"
-#include "term/console.h"
 #include "text/file_io.h"
-#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
-
-namespace {
-
-[[noreturn]] void FileFailure(const char* what, const TText& path) {
-    FatalError(TText(what) + path + TText(": ") + TText(std::strerror(errno)));
-}
-
-}  // namespace
 
 bool WriteResourceTo(int fd, const TResource& res) { return WriteAll(fd, res.Bytes, res.Size); }
 
@@ -33,26 +12,3 @@ const TResource* FindResource(const TResourceStore& store, const TText& name) {
     }
     return nullptr;
 }
-
-void WriteResource(const TResourceStore& store, const TText& name, const TText& path) {
-    const TResource* res = FindResource(store, name);
-    if (res == nullptr) FatalError(TText("resource ") + name + TText(" not found"));
-    const int fd = open(path.Str().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) FileFailure("cannot create file ", path);
-    if (!WriteResourceTo(fd, *res)) FileFailure("cannot write file ", path);
-    if (close(fd) != 0) FileFailure("cannot write file ", path);
-    KeepSealedCopy(path.Str(), res->Bytes, res->Size);
-}
-
-void WriteResource(const TText& name, const TText& path) { WriteResource(IssueStore(), name, path); }
-
-void ShowResource(const TResourceStore& store, const TText& name) {
-    ConSetFore(7);
-    ConClear();
-    const TText path = TempDir() + TText("tmp.ans");
-    WriteResource(store, name, path);
-    ShowAnsiFile(path, ArtSpeed);
-    DeleteWorkFile(path);
-}
-
-void ShowResource(const TText& name) { ShowResource(IssueStore(), name); }

@@ -1,5 +1,6 @@
 // Resource store: the issue's content files built into the program, found by
-// name with letter case ignored and copied into files for use.
+// name with letter case ignored; it gives their bytes (writing them to files
+// and showing them is the shell's, shell/resource_files.h).
 #pragma once
 
 #include <cstddef>
@@ -26,15 +27,3 @@ const TResource* FindResource(const TResourceStore& store, const TText& name);
 // Writes all of the resource's bytes to fd, going on after short writes and
 // interruptions; false when a write fails.
 bool WriteResourceTo(int fd, const TResource& res);
-
-// Copies the resource byte for byte into the file at path, replacing what
-// was there. A missing resource or a file that cannot be created or written
-// ends the program (FatalError). The file is made with mode 0600 and never
-// through a symbolic link. Without a store, the issue's store (shell/issue.h).
-void WriteResource(const TResourceStore& store, const TText& name, const TText& path);
-void WriteResource(const TText& name, const TText& path);
-
-// Shows an ANSI resource on a cleared screen at ArtSpeed, through the file
-// "tmp.ans" in the private working directory, which is deleted afterwards.
-void ShowResource(const TResourceStore& store, const TText& name);
-void ShowResource(const TText& name);

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "player/bassmod.h"
+#include "player/bass_values.h"
 #include "player/render_settings.h"
 
 namespace player {

@@ -6,8 +6,7 @@
 #include "term/term_guard.h"
 
 int main(int argc, char** argv) {
-    // Already armed before main; the call is what links the guard into the
-    // executable (test programs that link the shell in-process stay without it).
+    // First of all: from here on every way out gives the terminal back.
     TermGuardStart();
     // The process goes by the program's name in top and pgrep, also when a
     // reading room starts it as /proc/self/exe.

@@ -11,6 +11,7 @@
 #include "engine/issue_check.h"
 #include "engine/issue_new.h"
 #include "shell/music.h"
+#include "shell/player_library.h"
 #include "term/term_guard.h"
 #include "text/text_helpers.h"
 

@@ -24,15 +24,17 @@
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
 #include "shell/music.h"
+#include "shell/player_library.h"
 #include "shell/settings.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "serve/client_slots.h"
 #include "serve/door.h"
 #include "serve/telnet_options.h"
 #include "serve/telnet_room.h"
 #include "serve/web_room.h"
 #include "shell/work_dir.h"
-#include "render/command_line.h"
+#include "render/art_display.h"
 #include "term/clock.h"
 #include "term/console.h"
 #include "term/encoding_probe.h"
@@ -44,18 +46,6 @@
 #include "text/file_save.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
-
-TText ProgramDir;
-TText ArtSuffix;
-std::int32_t ArtSpeed = 30;
-bool Silent = false;
-bool MusicFailed = false;
-bool MusicPlaying = false;
-TText PlayerFile;
-TText MusicFile;
-TText CurrentScreen;
-bool TrackMenuOpen = false;
-bool NoSave = false;
 
 namespace {
 
@@ -342,7 +332,7 @@ void ShowSettingsFault() {
 
 void StartUp(int argc, char** argv) {
     NeedIssue();
-    SetCommandLine(argc, argv);
+    ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
     ChooseTermEncoding(argc, argv);
     TTermCaps caps = LoadTermCaps(std::getenv("TERM"));
     if (!MouseWanted(argc, argv)) {
@@ -386,7 +376,7 @@ void ShowHelpText() {
     // Written on the shell's screen once the terminal is given back, so it
     // stays readable after the program ends.
     Screen->Close(LinesText(Issue.HelpText));
-    std::exit(0);
+    throw TProgramEnd{0};
 }
 
 void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
@@ -481,7 +471,9 @@ void ReadIssue(TReaderPlace at) {
 
 }  // namespace
 
-int ProgramMain(int argc, char** argv) {
+namespace {
+
+int RunProgram(int argc, char** argv) {
     // A write past the file-size limit fails with EFBIG instead of ending
     // the process without a word: the program's own files then end it with
     // the message that names the file, and a save says why it failed.
@@ -548,4 +540,15 @@ int ProgramMain(int argc, char** argv) {
     }
     Shutdown(CreditsText());
     return 0;
+}
+
+}  // namespace
+
+// The one way out: every end of the program comes back here.
+int ProgramMain(int argc, char** argv) {
+    try {
+        return RunProgram(argc, argv);
+    } catch (const TProgramEnd& end) {
+        return end.Status;
+    }
 }

@@ -1,13 +1,10 @@
-// ANSI escape interpreter. One function per state (Text, Escape, Sequence);
-// cursor and attribute are always those of Screen.
+// ANSI escape interpreter: what each part the parser finds does to the
+// canvas. Cursor and attribute are always the canvas's.
 #include "render/ansi_interp.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <string>
-#include <string_view>
+#include <cstdint>
 
-#include "term/console.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -15,151 +12,107 @@ namespace {
 // ANSI colour order to the PC order of the attribute.
 constexpr std::uint8_t AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool IsParamChar(unsigned char c) { return IsDigit(c) || c == ';' || c == '?'; }
-
-// Value of a digit run, saturating at AnsiParamMax.
-std::int32_t DigitsValue(std::string_view digits) {
-    std::int64_t v = 0;
-    for (const char d : digits) {
-        v = v * 10 + (d - '0');
-        if (v > AnsiParamMax) return AnsiParamMax;
-    }
-    return static_cast<std::int32_t>(v);
-}
-
-void CollectParam(TAnsiState& st, unsigned char c) {
-    if (st.Params.size() < AnsiParamsLimit) st.Params.push_back(static_cast<char>(c));
-}
-
-// A count parameter where 0 (or absent) means 1.
-std::int32_t CountParam(TAnsiState& st) {
-    const std::int32_t n = AnsiNextParam(st);
-    return n == 0 ? 1 : n;
-}
-
 // The low byte of a parameter, 0 (or absent) meaning 1.
-std::uint8_t LowCountParam(TAnsiState& st) {
-    const auto n = static_cast<std::uint8_t>(AnsiNextParam(st) & 255);
+std::uint8_t LowCount(TCsiParams& p) {
+    const auto n = static_cast<std::uint8_t>(p.Next() & 255);
     return n == 0 ? 1 : n;
 }
 
-void SetRendition(TAnsiState& st) {
-    if (st.Params.empty()) {
-        ConSetAttr(7);
+void SetRendition(TCanvas& c, TCsiParams p) {
+    if (p.Empty()) {
+        c.SetColour(7);
         return;
     }
-    while (!st.Params.empty()) {
-        const auto code = static_cast<std::uint8_t>(AnsiNextParam(st) & 255);
-        ConSetAttr(AnsiRendition(ConGetAttr(), code));
-    }
+    while (!p.Empty()) c.SetColour(AnsiRendition(c.CurAttr, static_cast<std::uint8_t>(p.Next() & 255)));
 }
 
-void CursorPosition(TAnsiState& st) {
-    const std::uint8_t row = LowCountParam(st);
-    const std::uint8_t col = LowCountParam(st);
-    ConGoto(col, row);
-}
-
-void CursorReport() { ConWrite(TText("\x1b[") + IntToText(ConRow()) + TText(";") + IntToText(ConCol()) + TText("R")); }
-
-void FinalByte(TAnsiState& st, unsigned char b) {
-    const std::int64_t col = ConCol();
-    const std::int64_t row = ConRow();
-    switch (b) {
-    case 'A': ConGoto(ConCol(), static_cast<std::uint8_t>(std::max<std::int64_t>(1, row - CountParam(st)))); break;
-    case 'B': ConGoto(ConCol(), static_cast<std::uint8_t>(row + LowCountParam(st))); break;
-    case 'C': ConGoto(static_cast<std::uint8_t>(std::min<std::int64_t>(80, col + CountParam(st))), ConRow()); break;
-    case 'D': ConGoto(static_cast<std::uint8_t>(std::max<std::int64_t>(1, col - CountParam(st))), ConRow()); break;
-    case 'E': ConGoto(1, static_cast<std::uint8_t>(row + LowCountParam(st))); break;
-    case 'G': ConGoto(1, ConRow()); break;
-    case 'H':
-    case 'f': CursorPosition(st); break;
-    case 'J': ConClear(); break;
-    case 'K':
-        // 80 - column blanks: column 80 keeps its content and the cursor stays there.
-        if (col < 80) ConWrite(RepeatChar(' ', static_cast<std::uint8_t>(80 - col)));
-        break;
-    case 'm': SetRendition(st); break;
-    case 'n': CursorReport(); break;
-    case 's':
-        st.SavedColumn = ConCol();
-        st.SavedRow = ConRow();
-        break;
-    case 'u': ConGoto(st.SavedColumn, st.SavedRow); break;
-    default:  // "h" and every unsupported byte: consumed without effect
-        break;
-    }
-}
-
-void FeedText(TAnsiState& st, unsigned char b, bool crBeforeLf) {
-    switch (b) {
-    case 0: break;
-    case 9:  // eight columns on, wrapping at 256 before ConGoto clamps it
-        ConGoto(static_cast<std::uint8_t>(ConCol() + 8), ConRow());
-        break;
-    case 10:
-        if (crBeforeLf && st.Previous != 13) ConWrite("\r");
-        ConWrite("\n");
-        break;
-    case 12: ConClear(); break;
-    case 14:
-    case 15: ConWrite("X"); break;
-    case 27: st.State = TAnsiMode::Escape; break;
-    default: ConWrite(TText::Of(b)); break;
-    }
-}
-
-void FeedEscape(TAnsiState& st, unsigned char b) {
-    if (b == '[') {
-        AnsiReset(st);
-        st.State = TAnsiMode::Sequence;
-        return;
-    }
-    st.State = TAnsiMode::Text;  // a two-byte escape shows nothing
-}
-
-void FeedSequence(TAnsiState& st, unsigned char b) {
-    if (IsParamChar(b)) {
-        CollectParam(st, b);
-        return;
-    }
-    FinalByte(st, b);
-    AnsiReset(st);
-}
-
-void Feed(TAnsiState& st, unsigned char b, bool crBeforeLf) {
-    switch (st.State) {
-    case TAnsiMode::Text: FeedText(st, b, crBeforeLf); break;
-    case TAnsiMode::Escape: FeedEscape(st, b); break;
-    case TAnsiMode::Sequence: FeedSequence(st, b); break;
-    }
+void CursorReport(TCanvas& c) {
+    c.PutText(TText("\x1b[") + IntToText(c.CurRow) + TText(";") + IntToText(c.CurCol) + TText("R"));
 }
 
 }  // namespace
 
-void AnsiReset(TAnsiState& st) {
-    st.State = TAnsiMode::Text;
-    st.Params.clear();
+void TAnsiSink::Put(unsigned char b) {
+    St.Canvas.PutChar(b);
+    if (FromFile) St.AfterCr = b == 13;
 }
 
-void AnsiFeedChar(TAnsiState& st, unsigned char b) {
-    Feed(st, b, true);
-    st.Previous = b;
+void TAnsiSink::Text(unsigned char b) { Put(b); }
+
+void TAnsiSink::Control(unsigned char b) {
+    TCanvas& c = St.Canvas;
+    switch (b) {
+    case 0: break;
+    case 9:  // eight columns on, wrapping at 256 before the move clamps it
+        c.MoveCursor(static_cast<std::uint8_t>(c.CurCol + 8), c.CurRow);
+        break;
+    case 10:
+        if (FromFile && !St.AfterCr) c.PutChar('\r');
+        c.PutChar('\n');
+        break;
+    case 12: c.ClearAll(); break;
+    case 14:
+    case 15: c.PutChar('X'); break;
+    default: Put(b); return;
+    }
+    if (FromFile) St.AfterCr = false;
+}
+
+void TAnsiSink::Csi(const TCsi& csi) {
+    TCanvas& c = St.Canvas;
+    TCsiParams p(csi.Params);
+    const std::int64_t col = c.CurCol;
+    const std::int64_t row = c.CurRow;
+    switch (csi.Command) {
+    case TCsiCommand::CursorUp: c.MoveCursor(c.CurCol, static_cast<std::uint8_t>(std::max<std::int64_t>(1, row - p.Count()))); break;
+    case TCsiCommand::CursorDown: c.MoveCursor(c.CurCol, static_cast<std::uint8_t>(row + LowCount(p))); break;
+    case TCsiCommand::CursorForward: c.MoveCursor(static_cast<std::uint8_t>(std::min<std::int64_t>(80, col + p.Count())), c.CurRow); break;
+    case TCsiCommand::CursorBack: c.MoveCursor(static_cast<std::uint8_t>(std::max<std::int64_t>(1, col - p.Count())), c.CurRow); break;
+    case TCsiCommand::NextLine: c.MoveCursor(1, static_cast<std::uint8_t>(row + LowCount(p))); break;
+    case TCsiCommand::Column: c.MoveCursor(1, c.CurRow); break;
+    case TCsiCommand::Position: {
+        const std::uint8_t r = LowCount(p);
+        c.MoveCursor(LowCount(p), r);
+        break;
+    }
+    case TCsiCommand::EraseScreen: c.ClearAll(); break;
+    case TCsiCommand::EraseLine:
+        // 80 - column blanks: column 80 keeps its content and the cursor stays there.
+        if (col < 80) c.PutText(RepeatChar(' ', static_cast<std::uint8_t>(80 - col)));
+        break;
+    case TCsiCommand::Rendition: SetRendition(c, p); break;
+    case TCsiCommand::Report: CursorReport(c); break;
+    case TCsiCommand::Save:
+        St.SavedColumn = c.CurCol;
+        St.SavedRow = c.CurRow;
+        break;
+    case TCsiCommand::Restore: c.MoveCursor(St.SavedColumn, St.SavedRow); break;
+    default:  // "h" and every unsupported final byte: consumed without effect
+        break;
+    }
+    if (FromFile) St.AfterCr = csi.Final == 13;
+}
+
+void TAnsiSink::Escape(unsigned char b) {
+    if (FromFile) St.AfterCr = b == 13;
+}
+
+void TAnsiSink::PipeColour(std::uint8_t n) {
+    TEscParser escapes;
+    TAnsiSink made(St, false);
+    EscFeed(escapes, PipeToAnsi(n, St.Canvas.CurAttr).View(), made);
+}
+
+void AnsiReset(TAnsiState& st) { st.Parser.Reset(); }
+
+std::size_t AnsiFeedChar(TAnsiState& st, unsigned char b) {
+    TAnsiSink sink(st, true);
+    return st.Parser.Feed(b, sink);
 }
 
 void AnsiFeedString(TAnsiState& st, const TText& s) {
-    for (unsigned char b : s) Feed(st, b, false);
-}
-
-std::int32_t AnsiNextParam(TAnsiState& st) {
-    std::string& p = st.Params;
-    std::size_t k = 0;
-    while (k < p.size() && IsDigit(p[k])) ++k;
-    const std::int32_t v = DigitsValue(std::string_view(p).substr(0, k));
-    p.erase(0, k < p.size() ? k + 1 : k);  // the separator goes with it
-    return v;
+    TAnsiSink sink(st, false);
+    for (const unsigned char b : s) st.Parser.Feed(b, sink);
 }
 
 std::uint8_t AnsiRendition(std::uint8_t attr, std::uint8_t code) {
@@ -173,4 +126,21 @@ std::uint8_t AnsiRendition(std::uint8_t attr, std::uint8_t code) {
     if (code >= 30 && code <= 37) return static_cast<std::uint8_t>((attr & ~7) | AnsiToPc[code - 30]);
     if (code >= 40 && code <= 47) return static_cast<std::uint8_t>((attr & 15) | (AnsiToPc[code - 40] << 4));
     return attr;
+}
+
+TText PipeToAnsi(std::uint8_t n, std::uint8_t attr) {
+    static const char* const Fore[16] = {
+        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
+        "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+    };
+    static const char* const Back[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
+                                        "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+    TText t;
+    if (n <= 15) {
+        t = Fore[n];
+        // "0;" reset the background too: put the current one back.
+        if (n <= 7) n = static_cast<std::uint8_t>(16 + ((attr >> 4) & 7));
+    }
+    if (n >= 16 && n <= 23) t += TText(Back[n - 16]);
+    return t;
 }

@@ -1,51 +1,66 @@
-// ANSI escape interpreter: a byte-at-a-time state machine that turns the
+// ANSI escape interpreter: the sink of the escape parser that turns the
 // bytes of an art file into characters, cursor moves, clears and attribute
-// changes on Screen, through the console layer.
+// changes on a canvas (the terminal's, or a value of the checker's).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "render/esc_parser.h"
+#include "term/canvas.h"
 #include "text/text_value.h"
-
-enum class TAnsiMode : std::uint8_t { Text, Escape, Sequence };
-
-// "previous" before the first byte of a display.
-inline constexpr std::int16_t AnsiNoPrevious = -1;
-
-// Largest parameter value; longer digit runs saturate here.
-inline constexpr std::int32_t AnsiParamMax = 2147483647;
-
-// Longest parameter text one sequence keeps. Art uses a few dozen
-// characters; the bound stops hostile art from growing it without end.
-// Characters past it are dropped, as a text value drops its excess.
-inline constexpr std::size_t AnsiParamsLimit = 16384;
 
 // Interpreter state, owned by one art display call.
 class TAnsiState {
 public:
-    TAnsiMode State = TAnsiMode::Text;
-    // Parameter characters of the current sequence ("0"-"9", ";", "?") as
-    // they came, at most AnsiParamsLimit of them.
-    std::string Params;
+    explicit TAnsiState(TCanvas& canvas) : Canvas(canvas) {}
+
+    TCanvas& Canvas;
+    // Escapes on; pipe codes only where the owner turns them on (art files).
+    TEscParser Parser;
     // Position stored by "s". A "u" with no "s" before it in the same
     // display goes to the top-left cell.
     std::uint8_t SavedColumn = 1;
     std::uint8_t SavedRow = 1;
-    std::int16_t Previous = AnsiNoPrevious;
+    // The byte fed last was a CR, so a LF after it gets no CR of its own.
+    bool AfterCr = false;
 };
 
-// state := Text, parameters emptied.
+// The interpreter as the parser's sink. FromFile: bytes of the art file,
+// whose LF gets a CR unless one came just before and which are recorded as
+// previous; otherwise escape text made by the program.
+class TAnsiSink : public TEscSinkBase {
+public:
+    TAnsiSink(TAnsiState& state, bool fromFile) : St(state), FromFile(fromFile) {}
+
+    void Text(unsigned char b);
+    void Control(unsigned char b);
+    void Csi(const TCsi& csi);
+    // A two-byte escape shows nothing.
+    void Escape(unsigned char b);
+    // A pipe colour code of an art file: its escape text, fed as
+    // AnsiFeedString feeds.
+    void PipeColour(std::uint8_t n);
+
+    TAnsiState& St;
+    bool FromFile;
+
+private:
+    void Put(unsigned char b);
+};
+
+// State := Text, parameters emptied.
 void AnsiReset(TAnsiState& st);
-// One byte of the art file; recorded as previous.
-void AnsiFeedChar(TAnsiState& st, unsigned char b);
+// One byte of the art file; recorded as previous. The result is the number
+// of bytes to feed again (see TEscParser::Feed; only with pipe codes on).
+std::size_t AnsiFeedChar(TAnsiState& st, unsigned char b);
 // Each byte as AnsiFeedChar, except that an LF gets no CR added and
-// previous is left alone. Used for the escape text of pipe colour codes.
+// previous is left alone. Used for escape text the program makes.
 void AnsiFeedString(TAnsiState& st, const TText& s);
-// Removes the first parameter from Params and returns its value.
-std::int32_t AnsiNextParam(TAnsiState& st);
 
 // The effect of one rendition code (the low byte of an "m" parameter) on an
 // attribute.
 std::uint8_t AnsiRendition(std::uint8_t attr, std::uint8_t code);
+
+// The escape text of pipe colour code n (0 to 23) on attribute attr; codes
+// 0-7 keep its background.
+TText PipeToAnsi(std::uint8_t n, std::uint8_t attr);

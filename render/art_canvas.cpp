@@ -12,7 +12,30 @@ namespace {
 constexpr std::uint8_t AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr TCharInfo Blank{7, ' '};
 
-bool IsParamChar(unsigned char b) { return (b >= '0' && b <= '9') || b == ';' || b == '?'; }
+int Capped(std::int32_t v) { return std::min(v, CanvasParamMax); }
+
+// The columns of the longest line: printed bytes and cursor-forward counts
+// between line ends; other sequences take no column.
+class TWidthSink : public TEscSinkBase {
+public:
+    int Longest = 0;
+    int Col = 0;
+
+    void Text(unsigned char) { Advance(1); }
+    void Control(unsigned char b) {
+        if (b == 13 || b == 10)
+            Col = 0;
+        else
+            Advance(1);
+    }
+    void Csi(const TCsi& csi) {
+        if (csi.Command == TCsiCommand::CursorForward) Advance(std::min(9999, TCsiParams(csi.Params).Count()));
+    }
+    void Advance(int n) {
+        Col += n;
+        Longest = std::max(Longest, Col);
+    }
+};
 
 }  // namespace
 
@@ -27,24 +50,14 @@ void TArtCanvas::Feed(std::string_view bytes) {
     }
 }
 
+// A byte 26 ends the art wherever it stands, as in the art display.
 void TArtCanvas::Feed(unsigned char b) {
     if (Ended) return;
-    switch (Mode) {
-    case TCanvasMode::Text: Text(b); return;
-    case TCanvasMode::Escape:
-        Mode = b == '[' ? TCanvasMode::Sequence : TCanvasMode::Text;
-        Params.clear();
-        return;
-    case TCanvasMode::Sequence:
-        if (IsParamChar(b)) {
-            if (Params.size() < CanvasParamsMax) Params += static_cast<char>(b);
-            return;
-        }
-        Mode = TCanvasMode::Text;
-        Sequence(b);
-        Params.clear();
+    if (b == 26) {
+        Ended = true;
         return;
     }
+    Parser.Feed(b, *this);
 }
 
 TCharInfo TArtCanvas::At(int col, int row) const {
@@ -100,7 +113,7 @@ void TArtCanvas::Put(unsigned char ch) {
     LineFeed();
 }
 
-void TArtCanvas::Text(unsigned char b) {
+void TArtCanvas::Control(unsigned char b) {
     switch (b) {
     case 8: Col = std::max(0, Col - 1); return;
     case 9: Col = std::min(Width - 1, (Col / 8 + 1) * 8); return;
@@ -109,21 +122,8 @@ void TArtCanvas::Text(unsigned char b) {
         LineFeed();
         return;
     case 13: Col = 0; return;
-    case 26: Ended = true; return;
-    case 27: Mode = TCanvasMode::Escape; return;
     default: Put(b); return;
     }
-}
-
-int TArtCanvas::NextParam() {
-    std::size_t k = 0;
-    long v = 0;
-    while (k < Params.size() && Params[k] >= '0' && Params[k] <= '9') {
-        v = std::min(v * 10 + (Params[k] - '0'), 99999L);
-        ++k;
-    }
-    Params.erase(0, k < Params.size() ? k + 1 : k);
-    return static_cast<int>(v);
 }
 
 void TArtCanvas::Erase(int fromCol, int fromRow, int toCol, int toRow) {
@@ -137,33 +137,33 @@ void TArtCanvas::Erase(int fromCol, int fromRow, int toCol, int toRow) {
     }
 }
 
-void TArtCanvas::Sequence(unsigned char final) {
+void TArtCanvas::Csi(const TCsi& csi) {
     const int last = CanvasScreenRows - 1;
-    auto count = [&] { return std::max(1, NextParam()); };
-    switch (final) {
-    case 'A': Row = std::max(0, Row - count()); break;
-    case 'B': Row = std::min(last, Row + count()); break;
-    case 'C': Col = std::min(Width - 1, Col + count()); break;
-    case 'D': Col = std::max(0, Col - count()); break;
-    case 'E':
+    TCsiParams p(csi.Params);
+    auto count = [&] { return Capped(p.Count()); };
+    switch (csi.Command) {
+    case TCsiCommand::CursorUp: Row = std::max(0, Row - count()); break;
+    case TCsiCommand::CursorDown: Row = std::min(last, Row + count()); break;
+    case TCsiCommand::CursorForward: Col = std::min(Width - 1, Col + count()); break;
+    case TCsiCommand::CursorBack: Col = std::max(0, Col - count()); break;
+    case TCsiCommand::NextLine:
         Row = std::min(last, Row + count());
         Col = 0;
         break;
-    case 'F':
+    case TCsiCommand::PreviousLine:
         Row = std::max(0, Row - count());
         Col = 0;
         break;
-    case 'G': Col = std::min(Width, count()) - 1; break;
-    case 'H':
-    case 'f': {
+    case TCsiCommand::Column: Col = std::min(Width, count()) - 1; break;
+    case TCsiCommand::Position: {
         const int r = count();
         const int c = count();
         Row = std::min(CanvasScreenRows, r) - 1;
         Col = std::min(Width, c) - 1;
         break;
     }
-    case 'J': {
-        const int how = NextParam();
+    case TCsiCommand::EraseScreen: {
+        const int how = Capped(p.Next());
         if (how == 1) {
             Erase(0, 0, Col, Row);
         } else if (how == 2) {
@@ -174,17 +174,17 @@ void TArtCanvas::Sequence(unsigned char final) {
         }
         break;
     }
-    case 'K': {
-        const int how = NextParam();
+    case TCsiCommand::EraseLine: {
+        const int how = Capped(p.Next());
         Erase(how == 0 ? Col : 0, Row, how == 1 ? Col : Width - 1, Row);
         break;
     }
-    case 'm': Rendition(); break;
-    case 's':
+    case TCsiCommand::Rendition: Rendition(p); break;
+    case TCsiCommand::Save:
         SavedCol = Col;
         SavedRow = Row;
         break;
-    case 'u':
+    case TCsiCommand::Restore:
         Col = SavedCol;
         Row = SavedRow;
         break;
@@ -195,13 +195,13 @@ void TArtCanvas::Sequence(unsigned char final) {
 // Colours as art uses them: bit 7 is set by 5 and by the bright backgrounds,
 // and a background code keeps it (it is the piece's bright background where
 // the record asks for iCE colours, its blink where not).
-void TArtCanvas::Rendition() {
-    if (Params.empty()) {
+void TArtCanvas::Rendition(TCsiParams p) {
+    if (p.Empty()) {
         Attr = 7;
         return;
     }
-    while (!Params.empty()) {
-        const int v = NextParam();
+    while (!p.Empty()) {
+        const int v = Capped(p.Next());
         if (v == 0)
             Attr = 7;
         else if (v == 1)
@@ -231,30 +231,9 @@ void TArtCanvas::Rendition() {
 
 int ArtWidth(std::string_view art, std::uint16_t recordWidth) {
     if (recordWidth > 0) return recordWidth;
-    // Columns of the longest line: printed bytes and cursor-forward counts
-    // between line ends; other sequences take no column.
-    int longest = 0;
-    int col = 0;
-    for (std::size_t i = 0; i < art.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(art[i]);
-        if (b == 26) break;
-        if (b == 13 || b == 10) {
-            col = 0;
-            continue;
-        }
-        if (b == 27 && i + 1 < art.size() && art[i + 1] == '[') {
-            std::size_t j = i + 2;
-            int n = 0;
-            while (j < art.size() && IsParamChar(static_cast<unsigned char>(art[j]))) {
-                if (art[j] >= '0' && art[j] <= '9') n = std::min(n * 10 + (art[j] - '0'), 9999);
-                ++j;
-            }
-            if (j < art.size() && art[j] == 'C') col += std::max(1, n);
-            i = j;
-        } else {
-            ++col;
-        }
-        longest = std::max(longest, col);
-    }
+    TEscParser parser;
+    TWidthSink sink;
+    EscFeedArt(parser, art, sink);
+    const int longest = sink.Longest;
     return longest > 80 && longest <= static_cast<int>(SauceWidthMax) ? longest : 80;
 }

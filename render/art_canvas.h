@@ -12,18 +12,18 @@
 #include <string_view>
 #include <vector>
 
-#include "term/screen_output.h"
+#include "render/esc_parser.h"
+#include "term/canvas.h"
 
 inline constexpr int CanvasScreenRows = 25;
 // Cells a canvas may hold; rows past it are dropped (a 160-column piece
 // keeps 12500 rows).
 inline constexpr std::size_t CanvasCellsMax = 2000000;
-// Parameter characters one sequence keeps; art needs a few dozen.
-inline constexpr std::size_t CanvasParamsMax = 64;
+// Counts and positions past this are taken as this.
+inline constexpr int CanvasParamMax = 99999;
 
-enum class TCanvasMode : std::uint8_t { Text, Escape, Sequence };
-
-class TArtCanvas {
+// The canvas is the escape parser's sink.
+class TArtCanvas : public TEscSinkBase {
 public:
     int Width = 80;
     int MaxRows = 0;
@@ -35,8 +35,7 @@ public:
     std::uint8_t Attr = 7;
     int SavedCol = 0;
     int SavedRow = 0;
-    TCanvasMode Mode = TCanvasMode::Text;
-    std::string Params;
+    TEscParser Parser;
     bool Ended = false;   // a byte 26 ended the art
     bool Cut = false;     // rows past MaxRows were dropped
     int DirtyFirst = -1;  // canvas rows changed since the last TakeDirty
@@ -51,11 +50,13 @@ public:
     // Rows changed since the last call, as [first, last]; false when none.
     bool TakeDirty(int& first, int& last);
 
+    // The parser's sink.
+    void Text(unsigned char b) { Put(b); }
+    void Control(unsigned char b);
+    void Csi(const TCsi& csi);
+
 private:
-    void Text(unsigned char b);
-    void Sequence(unsigned char final);
-    void Rendition();
-    int NextParam();
+    void Rendition(TCsiParams p);
     void Put(unsigned char ch);
     void LineFeed();
     void Erase(int fromCol, int fromRow, int toCol, int toRow);

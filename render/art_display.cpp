@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/command_line.h"
+#include "text/file_io.h"
 #include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 
@@ -62,13 +62,6 @@ void GiveBack(TArtDisplay& d, std::uint8_t d1, std::uint8_t d2) {
     PutBack(d, d1, o1);
 }
 
-// The number of a pipe colour code "00" to "23", or -1.
-int PipeCodeNumber(std::uint8_t d1, std::uint8_t d2) {
-    if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9') return -1;
-    const int n = (d1 - '0') * 10 + (d2 - '0');
-    return n <= 23 ? n : -1;
-}
-
 // "/" may set the speed to either end of the 32-bit range; a step beyond
 // it stays at that end instead of overflowing.
 std::int32_t StepSpeed(std::int32_t speed, std::int32_t step) {
@@ -88,7 +81,7 @@ void TakeArtKeys(TArtDisplay& d) {
         case '*': d.Speed = 20; break;
         case '+': d.Speed = StepSpeed(d.Speed, 3); break;
         case '-': d.Speed = StepSpeed(d.Speed, -3); break;
-        default: d.Speed = TextToInt(CommandLineArg(2)); break;  // '/'
+        default: d.Speed = ArtSlashSpeed; break;  // '/'
         }
     }
 }
@@ -100,30 +93,28 @@ bool Step(TArtDisplay& d) {
     if (d.Position == 1 || pauseDue()) TakeArtKeys(d);
     if (pauseDue()) d.Pause(ArtPauseMs);
     if (c == EndOfText) return false;
-    if (c != '|') {
-        AnsiFeedChar(d.Ansi, c);
-        return true;
-    }
-    const std::uint8_t d1 = ReadArtChar(d);
-    const std::uint8_t d2 = ReadArtChar(d);
-    const int code = PipeCodeNumber(d1, d2);
-    if (code >= 0) {
-        AnsiFeedString(d.Ansi, PipeToAnsi(static_cast<std::uint8_t>(code)));
-    } else {
-        AnsiFeedChar(d.Ansi, '|');
-        GiveBack(d, d1, d2);
+    AnsiFeedChar(d.Ansi, c);
+    std::uint8_t code[2] = {};
+    std::size_t taken = 0;
+    while (d.Ansi.Parser.PipeOpen()) {
+        code[taken++] = ReadArtChar(d);
+        if (d.Recent[1] == TArtOrigin::End) {
+            // The file ends within the code: the "|" is shown, and no more.
+            TAnsiSink sink(d.Ansi, true);
+            d.Ansi.Parser.Finish(sink);
+            return true;
+        }
+        if (AnsiFeedChar(d.Ansi, code[taken - 1]) > 0) GiveBack(d, code[0], code[1]);
     }
     return true;
 }
 
 }  // namespace
 
-TArtDisplay::~TArtDisplay() {
-    if (File >= 0) close(File);
-}
+std::int32_t ArtSlashSpeed = 0;
 
 void ShowAnsiFile(const TText& name, std::int32_t speed) {
-    TArtDisplay d;
+    TArtDisplay d(*Screen);
     RunArtDisplay(d, name, speed);
 }
 
@@ -136,13 +127,13 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
     d.AtEnd = false;
     d.HeldCount = 0;
     d.Speed = speed;
-    d.File = OpenForReading(name.Str());
-    if (d.File < 0) {
-        ConWriteLine(TText("File ") + name + TText(" not found."));
+    const TFd file(OpenForReading(name.Str()));
+    if (file.Fd < 0) {
+        d.Ansi.Canvas.PutLine(TText("File ") + name + TText(" not found."));
         return;
     }
+    d.File = file.Fd;
     while (!d.Stop && Step(d)) {}
-    close(d.File);
     d.File = -1;
 }
 
@@ -159,23 +150,6 @@ std::uint8_t ReadArtChar(TArtDisplay& d) {
     }
     NoteOrigin(d, TArtOrigin::Block);
     return d.Block[d.Position++];
-}
-
-TText PipeToAnsi(std::uint8_t n) {
-    static const char* const Fore[16] = {
-        "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m", "\x1b[0;33m", "\x1b[0;37m",
-        "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
-    };
-    static const char* const Back[8] = {"\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m",
-                                        "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
-    TText t;
-    if (n <= 15) {
-        t = Fore[n];
-        // "0;" reset the background too: put the current one back.
-        if (n <= 7) n = static_cast<std::uint8_t>(16 + ((ConGetAttr() >> 4) & 7));
-    }
-    if (n >= 16 && n <= 23) t += TText(Back[n - 16]);
-    return t;
 }
 
 bool IsArtKey(const TKey& key) {

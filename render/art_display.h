@@ -1,6 +1,8 @@
 // ANSI art file display: draws a file byte by byte through the escape
 // interpreter, with 6 ms pauses the reader can speed up, slow down or stop,
-// and pipe colour codes turned into escape text.
+// and pipe colour codes turned into escape text. The bytes go through the
+// escape parser with the art rule for pipe codes; the display reads the two
+// bytes after a "|" at once and gives back those that make no code.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,10 @@ using TArtPause = void (*)(std::uint16_t ms);
 // State of one display call; everything ends with it.
 class TArtDisplay {
 public:
+    explicit TArtDisplay(TCanvas& canvas) : Ansi(canvas) { Ansi.Parser.Syntax.Pipes = TPipeRule::Art; }
+
     TAnsiState Ansi;
+    // The file while the display reads it; its owner is the display call.
     int File = -1;
     std::uint8_t Block[ArtBlockSize] = {};
     std::uint16_t Count = 0;     // bytes in Block from the last read
@@ -40,8 +45,6 @@ public:
     // Origins of the last two bytes handed out, the latest at index 1.
     TArtOrigin Recent[2] = {TArtOrigin::End, TArtOrigin::End};
 
-    TArtDisplay() = default;
-    ~TArtDisplay();
     TArtDisplay(const TArtDisplay&) = delete;
     TArtDisplay& operator=(const TArtDisplay&) = delete;
 };
@@ -56,12 +59,13 @@ void ShowAnsiFile(const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
 
+// The speed "/" sets: the value of the program's second command-line
+// argument (0 without one), which start-up reads once.
+extern std::int32_t ArtSlashSpeed;
+
 // The keys an art display takes while it draws: Escape and the speed keys.
 bool IsArtKey(const TKey& key);
 
 // The next byte of the file; 26 from the end of the file on.
 std::uint8_t ReadArtChar(TArtDisplay& d);
 
-// The escape text of pipe colour code n (0 to 23); codes 0-7 keep the
-// current background.
-TText PipeToAnsi(std::uint8_t n);

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "text/file_io.h"
+
 namespace {
 
 struct TArchiveFree {
@@ -409,30 +411,16 @@ bool ReadArtEntry(const TArtEntry& entry, std::string& bytes, std::string& probl
 }
 
 bool ReadArtFile(const std::string& path, std::size_t max, std::string& bytes, std::string& problem) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const TFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Fd < 0) {
         problem = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
     bytes.clear();
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = std::string("cannot be read: ") + std::strerror(errno);
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > max) {
-            problem = "larger than " + MiB(max) + ": not read";
-            ok = false;
-            break;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
+    switch (ReadAll(fd.Fd, max, bytes)) {
+    case TReadEnd::Whole: return true;
+    case TReadEnd::Failed: problem = std::string("cannot be read: ") + std::strerror(errno); return false;
+    case TReadEnd::TooLarge: problem = "larger than " + MiB(max) + ": not read"; return false;
     }
-    close(fd);
-    return ok;
+    return false;
 }

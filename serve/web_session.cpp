@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "serve/frame_watch.h"
-#include "serve/music_cue.h"
+#include "shell/music_cue.h"
 #include "serve/session_process.h"
 
 namespace asio = boost::asio;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/main_menu.h"
 #include "render/art_pack.h"
 #include "term/console.h"
 
@@ -99,6 +98,6 @@ void ShowScreenCredits(const TText& artFile) {
             c = end;
         }
     }
-    WaitKey();
+    TermKeys->ReadKey();  // any key closes the box
     ConRestoreScreen(saved);
 }

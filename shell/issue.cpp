@@ -7,8 +7,8 @@
 
 #include "engine/issue_check.h"
 #include "engine/issue_folder.h"
-#include "shell/music.h"
-#include "program/program.h"
+#include "shell/player_library.h"
+#include "shell/shell_state.h"
 #include "term/term_guard.h"
 
 TIssue Issue;
@@ -77,7 +77,7 @@ void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& f
     std::string text;
     for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
-    std::exit(2);
+    throw TProgramEnd{2};
 }
 
 TText ScreenName(const std::string& screen) {

@@ -26,6 +26,12 @@ std::vector<TIssueFault> LoadBuiltinIssue();
 // faults the checker finds in it when there are any (nothing is loaded then).
 std::vector<TIssueFault> LoadIssueFolder(const std::string& dir);
 
+// Thrown to end the program with an exit status from wherever it is: it
+// unwinds to the program's main routine, which returns the status.
+struct TProgramEnd {
+    int Status;
+};
+
 // Reads and checks the folder dir again, keeping it aside for
 // TakeStagedIssue; the faults when it has some (nothing is kept then). The
 // issue on show stays as it is until it is taken.
@@ -35,8 +41,8 @@ std::vector<TIssueFault> StageIssueFolder(const std::string& dir);
 void TakeStagedIssue();
 
 // Prints the faults on standard error, one a line with its path under dir
-// ("" for the built-in issue), and ends the program with exit status 2,
-// with the terminal as it was found.
+// ("" for the built-in issue), and ends the program with exit status 2
+// (TProgramEnd), with the terminal as it was found.
 [[noreturn]] void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults);
 
 // The resource name of a screen in the art variant now chosen: the name,

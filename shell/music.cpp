@@ -18,12 +18,15 @@
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
 #include "shell/settings.h"
-#include "serve/music_cue.h"
-#include "program/program.h"
+#include "shell/music_cue.h"
+#include "shell/player_library.h"
+#include "shell/shell_state.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "shell/work_dir.h"
 #include "render/ansi_interp.h"
 #include "render/art_display.h"
+#include "render/pipe_writer.h"
 #include "term/console.h"
 #include "text/sealed_copies.h"
 #include "text/text_helpers.h"
@@ -90,10 +93,6 @@ std::chrono::steady_clock::time_point TrackChangedAt{};
 // when it changes.
 TText NowPlayingDrawn;
 bool NowPlayingFresh = false;
-
-// The player library once LoadPlayer has it running; it stays open until
-// the process ends.
-void* LoadedPlayer = nullptr;
 
 std::int32_t TrackCount() { return static_cast<std::int32_t>(Issue.TrackMenu.Tracks.size()); }
 
@@ -169,27 +168,10 @@ bool OnNoExecMount(const TText& dir) {
 // /proc/self/fd name; the loader keeps its own mapping, so the descriptor
 // is closed at once. A failure leaves its text for dlerror, or the earlier
 // one when no second dlopen was made.
-void* OpenFromMemory() {
-    const TResource* image = FindResource(BuiltinResources, "bassmodl");
-    if (image == nullptr) return nullptr;
-    const int fd = memfd_create("bassmod.so", MFD_CLOEXEC);
-    if (fd < 0) return nullptr;
-    void* lib = nullptr;
-    if (WriteResourceTo(fd, *image)) lib = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_LAZY);
-    close(fd);
-    return lib;
-}
-
 void* OpenPlayerFile() {
     void* lib = dlopen(PlayerFile.Str().c_str(), RTLD_LAZY);
-    if (lib == nullptr && OnNoExecMount(TempDir())) lib = OpenFromMemory();
+    if (lib == nullptr && OnNoExecMount(TempDir())) lib = OpenPlayerFromMemory();
     return lib;
-}
-
-template <class Fn>
-bool Find(void* lib, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    return fn != nullptr;
 }
 
 void FindControls(void* lib) {
@@ -256,7 +238,7 @@ std::vector<std::int32_t> MeasureTracks() {
     }
     void* lib = LoadedPlayer;
     const bool own = lib == nullptr;
-    if (own) lib = OpenFromMemory();
+    if (own) lib = OpenPlayerFromMemory();
     TBassMusicGetLength length = nullptr;
     if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
     for (const TTrack& t : Issue.TrackMenu.Tracks) {
@@ -322,7 +304,7 @@ void DrawNowPlaying() {
 void DrawTrackBox() {
     const TResource* box = FindResource(IssueStore(), ScreenName(Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
-    TAnsiState ansi;
+    TAnsiState ansi(*Screen);
     const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
     std::uint8_t row = 1;
     for (const std::string_view& line : lines) {
@@ -446,14 +428,6 @@ void ToggleMusic() {
     }
     TrackChangedAt = std::chrono::steady_clock::now();
     StartMusicFile();
-}
-
-std::int32_t MeasureModule(const char* bytes, std::size_t size) {
-    // Opened once for every module a check measures; it stays open.
-    static void* lib = LoadedPlayer != nullptr ? LoadedPlayer : OpenFromMemory();
-    TBassMusicGetLength length = nullptr;
-    if (lib == nullptr || size > 0x7FFFFFFF || !Find(lib, "BASSMOD_MusicGetLength", length)) return -1;
-    return length(1, bytes, 0, static_cast<std::int32_t>(size));
 }
 
 bool PlayModule(const TText& title, const std::string& bytes, bool loop) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/bassmod.h"
+#include "shell/play_mode.h"
 #include "term/keys.h"
 #include "text/text_value.h"
 
@@ -28,10 +29,6 @@ extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
 extern TBassMusicIsActive BASSMOD_MusicIsActiveProc;
 extern TBassMusicSetLoop BASSMOD_MusicSetLoopProc;
 
-// What plays when a track ends: the same one again (the module loops by
-// itself), the next in the menu's order (the first after the last), or
-// another one at random.
-enum class TPlayMode : std::uint8_t { Repeat, Next, Shuffle };
 extern TPlayMode PlayMode;
 
 // The track that follows current (0-based; -1 for none) of count when it
@@ -45,7 +42,7 @@ std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t c
 void MusicTick();
 
 // The reader's own machine plays the music: instead of loading the player,
-// every start and stop of a track goes out as a music cue (serve/music_cue.h)
+// every start and stop of a track goes out as a music cue (shell/music_cue.h)
 // in the terminal stream. The music state and its keys work as with a player.
 extern bool MusicCues;
 
@@ -60,10 +57,6 @@ void ReleasePlayer();
 
 void PlayTrack(const TText& name);
 
-// One pass of the module in milliseconds, measured by the built-in player
-// opened from memory (no file is written, no sound made); -1 when the
-// player or the module cannot be loaded.
-std::int32_t MeasureModule(const char* bytes, std::size_t size);
 
 // A track's row in the track menu: the title padded to 24 characters, " - ",
 // the size in kilobytes (rounded, "kb" added) padded to 5 (never cut),

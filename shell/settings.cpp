@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "program/program.h"
 #include "shell/music.h"
+#include "shell/shell_state.h"
 #include "text/file_io.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/music.h"
+#include "shell/play_mode.h"
 
 struct TSettings {
     std::int32_t ArtSpeed = 30;

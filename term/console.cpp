@@ -1,5 +1,4 @@
-// Console layer: thin free functions over the global Screen and TermKeys,
-// and the writer that interprets pipe colour codes and MCI codes.
+// Console layer: thin free functions over the global Screen and TermKeys.
 #include "term/console.h"
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 
 #include "text/text_helpers.h"
 
-TOutput* Screen = nullptr;
 TKeySource* TermKeys = nullptr;
 
 std::uint8_t TermCols = 80;
@@ -38,10 +36,7 @@ std::uint8_t ConCol() { return Screen->CurCol; }
 
 std::uint8_t ConRow() { return Screen->CurRow; }
 
-unsigned char ConCharAt(std::uint8_t col, std::uint8_t row) {
-    if (col < 1 || col > 80 || row < 1 || row > 25) return ' ';
-    return Screen->Cells.Rows[row - 1].Cells[col - 1].Ch;
-}
+unsigned char ConCharAt(std::uint8_t col, std::uint8_t row) { return Screen->CellChar(col, row); }
 
 std::uint8_t ConAttrAt(std::uint8_t col, std::uint8_t row) { return Screen->CellAttr(col, row); }
 
@@ -92,107 +87,6 @@ void ConReset() {
 TBit7Scope::TBit7Scope(TBit7 mode) : Before(Screen->Bit7) { Screen->SetBit7(mode); }
 
 TBit7Scope::~TBit7Scope() { Screen->SetBit7(Before); }
-
-namespace {
-
-void PerformCursorCode(unsigned char y) {
-    switch (y) {
-    case 'C': ConGotoCol(static_cast<std::uint8_t>(TermCols / 2)); break;
-    case 'D': ConGotoRow(static_cast<std::uint8_t>(ConRow() + 1)); break;
-    case 'L': ConGotoCol(static_cast<std::uint8_t>(ConCol() - 1)); break;
-    case 'R': ConGotoCol(static_cast<std::uint8_t>(ConCol() + 1)); break;
-    case 'S': ConGotoCol(1); break;
-    case 'U': ConGotoRow(static_cast<std::uint8_t>(ConRow() - 1)); break;
-    default: break;
-    }
-}
-
-// The action of one MCI code whose first character is known to be one of them.
-void PerformMciCode(unsigned char x, unsigned char y) {
-    const auto is = [&](char a, char b) { return x == a && y == b; };
-    if (x == '[')
-        PerformCursorCode(y);
-    else if (is('B', 'E'))
-        Screen->QueueText(TText::Of(7));  // outside the cell model
-    else if (is('C', 'L'))
-        ConClear();
-    else if (is('C', 'P'))
-        ConClearEol();
-    else if (is('C', 'R'))
-        ConNewLine();
-    else if (is('D', 'E'))
-        ConDelay(500);
-    else if (is('D', 'M'))
-        ConDelay(70);
-    else if (is('D', 'S'))
-        ConDelay(1000);
-    else if (is('O', 'S'))
-        ConWrite("Unix");
-    else if (is('P', 'A'))
-        ConReadKey();
-    else if (is('P', 'I'))
-        ConWrite(TText::Of(Screen->PipeMark));
-    else if (is('P', 'M')) {
-        Screen->PutPiped(PausePrompt);
-        ConReadKey();
-    } else if (is('R', 'S'))
-        ConRestoreScreen(SavedImage);
-    else if (is('S', 'S'))
-        ConSaveScreen(SavedImage);
-    else if (is('T', 'D'))
-        ConWrite(StampText(ReadClock(), "dd/mm/yyyy"));
-    else if (is('T', 'T'))
-        ConWrite(StampText(ReadClock(), "hh:II"));
-    else if (is('X', 'X'))
-        ConWrite(" ");
-}
-
-}  // namespace
-
-bool ConMciCode(const TText& code) {
-    if (code.Length() < 2) return false;
-    const unsigned char x = code.At(1);
-    switch (x) {
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'O':
-    case 'P':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'X':
-    case '[': PerformMciCode(x, code.At(2)); return true;
-    default: return false;
-    }
-}
-
-void ConWritePiped(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
-    const std::uint8_t oldAttr = ConGetAttr();
-    const std::uint8_t oldCol = ConCol();
-    const std::uint8_t oldRow = ConRow();
-    ConGoto(col, row);
-    ConSetAttr(attr);
-    for (std::size_t i = 1; i <= s.Length(); ++i) {
-        const unsigned char c = s.At(i);
-        if (c != Screen->PipeMark) {
-            ConWrite(TText::Of(c));
-            continue;
-        }
-        const TText code = s.Sub(i + 1, 2);
-        const auto n = static_cast<std::uint8_t>(TextToInt(code));
-        if (code == TText("00") || n != 0) {
-            Screen->SetPipeColour(n);
-            i += 2;
-        } else if (ConMciCode(code)) {
-            i += 2;
-        } else {
-            ConWrite(TText::Of(c));
-        }
-    }
-    ConSetAttr(oldAttr);
-    ConGoto(oldCol, oldRow);
-}
 
 TClockStamp ReadClock() {
     // One reading of the clock for both date and time, so a stamp taken at

@@ -1,5 +1,5 @@
-// Console layer: free functions over the global Screen and TermKeys, the
-// layer's globals, and the pipe and MCI code writer. The terminal guard that
+// Console layer: free functions over the global Screen and TermKeys, and
+// the layer's globals. The pipe and MCI code writer is render/pipe_writer.h. The terminal guard that
 // measures the terminal at process start is in term/term_guard.h.
 #pragma once
 
@@ -9,9 +9,8 @@
 #include "term/screen_output.h"
 #include "text/text_value.h"
 
-// The one output object and the terminal's key source, created by the
-// program's main routine (Screen first) and destroyed at shutdown.
-extern TOutput* Screen;
+// The terminal's key source, created by the program's main routine after
+// Screen (term/screen_output.h) and destroyed at shutdown.
 extern TKeySource* TermKeys;
 
 // The canvas the program draws on: 80 x 25 whatever the terminal's size,
@@ -78,12 +77,10 @@ private:
     TBit7 Before;
 };
 
-// Pipe colour codes and two-letter MCI codes.
+// The date and time the MCI codes print.
 struct TClockStamp {
     std::uint16_t Year, Month, Day, Hour, Minute, Second;
 };
 
-void ConWritePiped(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
-bool ConMciCode(const TText& code);
 TClockStamp ReadClock();
 TText StampText(const TClockStamp& stamp, const TText& mask);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr unsigned char Esc = KeyEscape;
@@ -295,31 +297,11 @@ TSequence MatchSequence(const TKeyTable& table, std::string_view bytes) {
 // A byte that cannot continue the sequence ends it and is left for the
 // next key.
 TDecoded DecodeUtf8(std::string_view bytes, bool waitOver) {
-    const unsigned char lead = At(bytes, 0);
-    std::size_t more = 0;
-    char32_t least = 0;  // smallest code point of this length; below is overlong
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        least = 0x10000;
-    } else {
-        return Nothing(1);  // a stray continuation byte or a byte UTF-8 never uses
-    }
-    char32_t u = lead & (0x3F >> more);
-    for (std::size_t k = 1; k <= more; ++k) {
-        if (k >= bytes.size()) return waitOver ? Nothing(k) : More();
-        const unsigned char b = At(bytes, k);
-        if ((b & 0xC0) != 0x80) return Nothing(k);
-        u = (u << 6) | (b & 0x3F);
-    }
-    if (u < least) return Nothing(more + 1);
-    const std::optional<std::uint8_t> byte = Cp437FromUnicode(u);
-    return byte ? Whole(TKey::Plain(*byte), more + 1) : Nothing(more + 1);
+    const TUtf8Char ch = DecodeUtf8Char(bytes);
+    if (ch.Status == TUtf8Status::Short) return waitOver ? Nothing(ch.Length) : More();
+    if (ch.Status == TUtf8Status::Bad) return Nothing(ch.Length);
+    const std::optional<std::uint8_t> byte = Cp437FromUnicode(ch.Code);
+    return byte ? Whole(TKey::Plain(*byte), ch.Length) : Nothing(ch.Length);
 }
 
 // A key that does not start with ESC.

@@ -91,7 +91,7 @@ bool TKeySource::KeyWaiting() {
     if (SecondCodeDue || !Queue.empty()) return true;
     CheckIdle();
     Decode();
-    if (Queue.empty() && WaitReady(true, 0) && ReadSome()) Decode();
+    if (Queue.empty() && WaitReady(true, 0, Fd) && ReadSome()) Decode();
     return !Queue.empty() || Lost;
 }
 
@@ -105,7 +105,7 @@ bool TKeySource::WaitKey(int timeoutMs) {
         CheckIdle();
         const std::int64_t spent = ProgramClock.NowMs() - start;
         const int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(timeoutMs - spent, 0));
-        if (WaitReady(true, WaitFor(left))) {
+        if (WaitReady(true, WaitFor(left), Fd)) {
             if (!ReadSome()) return true;
             continue;
         }
@@ -150,7 +150,7 @@ std::uint8_t TKeySource::GetKey() {
 bool TKeySource::ReadAvailable() {
     char buf[ReadSize];
     ssize_t n;
-    do n = read(STDIN_FILENO, buf, sizeof buf);
+    do n = read(Fd, buf, sizeof buf);
     while (n < 0 && errno == EINTR);
     if (n > 0) {
         Pending.append(buf, static_cast<std::size_t>(n));
@@ -179,7 +179,7 @@ void TKeySource::Decode() {
     // busy: read it before the escape wait can cut the sequence off.
     // An end found here is left for the next read to report, so that the
     // bytes already there are decoded first.
-    if (!Pending.empty() && !Lost && WaitReady(true, 0)) ReadAvailable();
+    if (!Pending.empty() && !Lost && WaitReady(true, 0, Fd)) ReadAvailable();
     while (!Pending.empty()) {
         const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);

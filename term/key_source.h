@@ -24,6 +24,9 @@ unsigned InputBaud();
 
 class TKeySource {
 public:
+    // The descriptor the keys are read from: the terminal's standard input
+    // unless the owner hands it another.
+    int Fd = 0;
     TKeyTable Table;
     TTermEncoding Encoding = TermEncoding;
     std::int64_t EscapeWaitMs = 10;

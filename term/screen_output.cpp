@@ -135,6 +135,8 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, 
     return sgr.Out;
 }
 
+TOutput* Screen = nullptr;
+
 TOutput::TOutput(bool enabled) : TOutput(enabled, LoadTermCaps(std::getenv("TERM"))) {}
 
 TOutput::TOutput(bool enabled, const TTermCaps& caps) : Caps(caps), Enabled(enabled) {
@@ -167,17 +169,9 @@ TOutput::~TOutput() {
     SetTerminalRaw(false);
 }
 
+// An output that writes nothing leaves the terminal's settings alone too.
 void TOutput::SetTerminalRaw(bool on) {
-    if (!on) {
-        tcsetattr(STDOUT_FILENO, TCSANOW, &SavedTerm);
-        return;
-    }
-    if (tcgetattr(STDOUT_FILENO, &SavedTerm) != 0) return;
-    termios raw = SavedTerm;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+    if (Enabled) TermGuardSetRaw(on);
 }
 
 // "\e(U" makes the Linux console in 8-bit mode show bytes as code page 437;
@@ -563,8 +557,6 @@ void TOutput::FlushOutput() {
     Write(out);
 }
 
-void TOutput::SetColour(std::uint8_t attr) { CurAttr = attr; }
-
 void TOutput::SetPipeColour(std::uint8_t n) {
     // Where bit 7 is the bright half of the background, it is background too.
     const std::uint8_t kept = Bit7 == TBit7::Blink ? 7 : 15;
@@ -572,99 +564,6 @@ void TOutput::SetPipeColour(std::uint8_t n) {
         SetColour(static_cast<std::uint8_t>(n + 16 * ((CurAttr >> 4) & kept)));
     else
         SetColour(static_cast<std::uint8_t>(16 * (n - 16) + (CurAttr & 15)));
-}
-
-void TOutput::MoveCursor(std::uint8_t col, std::uint8_t row) {
-    CurRow = std::clamp<std::uint8_t>(row, 1, ScreenRows);
-    CurCol = std::clamp<std::uint8_t>(col, 1, ScreenCols);
-}
-
-void TOutput::ClearAll() {
-    if (TopRow == 1 && BottomRow == ScreenRows)
-        for (TConsoleLineRec& line : Cells.Rows)
-            for (TCharInfo& cell : line.Cells) cell = TCharInfo{CurAttr, ' '};
-    MoveCursor(1, TopRow);
-}
-
-void TOutput::ClearToLineEnd() {
-    for (int c = CurCol; c <= ScreenCols; ++c) Cells.Rows[CurRow - 1].Cells[c - 1] = TCharInfo{CurAttr, ' '};
-}
-
-void TOutput::PutChar(unsigned char c) {
-    switch (c) {
-    case 8:
-        if (CurCol > 1) --CurCol;
-        return;
-    case 10:
-        if (CurRow < BottomRow) ++CurRow;  // the canvas never scrolls
-        return;
-    case 13: CurCol = 1; return;
-    default: break;
-    }
-    Cells.Rows[CurRow - 1].Cells[CurCol - 1] = TCharInfo{CurAttr, c};
-    if (CurCol < ScreenCols) {
-        ++CurCol;
-        return;
-    }
-    CurCol = 1;
-    if (CurRow < BottomRow) ++CurRow;
-}
-
-void TOutput::PutText(const TText& s) {
-    for (const unsigned char c : s) PutChar(c);
-}
-
-void TOutput::PutLine(const TText& s) {
-    // The line end shares the 255-character limit, so long texts lose it.
-    PutText(s + TText("\r\n"));
-}
-
-void TOutput::PutTextAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
-    const std::uint8_t oldAttr = CurAttr;
-    const std::uint8_t oldCol = CurCol;
-    const std::uint8_t oldRow = CurRow;
-    MoveCursor(col, row);
-    SetColour(attr);
-    PutText(s);
-    SetColour(oldAttr);
-    MoveCursor(oldCol, oldRow);
-}
-
-void TOutput::PutPiped(const TText& s) {
-    for (std::size_t i = 1; i <= s.Length(); ++i) {
-        const unsigned char c = s.At(i);
-        if (c != PipeMark) {
-            PutChar(c);
-            continue;
-        }
-        const TText code = s.Sub(i + 1, 2);
-        const auto n = static_cast<std::uint8_t>(TextToInt(code));
-        const bool colour = code == TText("00") || (n >= 1 && n <= 23 && code.At(1) != '&' && code.At(1) != '$');
-        if (!colour) {
-            PutChar(c);
-            continue;
-        }
-        SetPipeColour(n);
-        i += 2;
-    }
-}
-
-std::uint8_t TOutput::CellAttr(std::uint8_t col, std::uint8_t row) const {
-    if (col < 1 || col > ScreenCols || row < 1 || row > 50) return 7;
-    return Cells.Rows[row - 1].Cells[col - 1].Attr;
-}
-
-void TOutput::CaptureScreen(TConsoleImageRec& image) const {
-    std::memset(&image, 0, sizeof image);
-    std::memcpy(image.Rows.Rows, Cells.Rows, ScreenRows * sizeof(TConsoleLineRec));
-}
-
-// The cursor ends on row 25 and the attribute is the last cell's, as after
-// writing the image row by row.
-void TOutput::RepaintScreen(const TConsoleImageRec& image) {
-    std::memcpy(Cells.Rows, image.Rows.Rows, ScreenRows * sizeof(TConsoleLineRec));
-    MoveCursor(1, ScreenRows);
-    CurAttr = Cells.Rows[ScreenRows - 1].Cells[ScreenCols - 1].Attr;
 }
 
 void TOutput::MeasureView() {

@@ -10,28 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "term/canvas.h"
 #include "term/cp437.h"
 #include "term/term_caps.h"
 #include "term/term_colour.h"
 #include "text/text_value.h"
-
-struct TCharInfo {
-    std::uint8_t Attr;
-    std::uint8_t Ch;
-};
-
-struct TConsoleLineRec {
-    TCharInfo Cells[80];  // columns 1..80 at index 0..79
-};
-
-struct TConsoleScreenRec {
-    TConsoleLineRec Rows[50];  // rows 1..50 at index 0..49
-};
-
-struct TConsoleImageRec {
-    TConsoleScreenRec Rows;
-    std::uint8_t Reserved[7];
-};
 
 // What one terminal cell shows as far as the program knows: a PC attribute
 // 0-255, ShownDefault (a blank in the terminal's own colours) or
@@ -92,17 +75,17 @@ inline constexpr int MaxViewCells = static_cast<int>(MaxViewBytes / (2 * sizeof(
 // filled with blanks in attribute 7.
 using TWindowPainter = void (*)(std::vector<TShownCell>& cells, int cols, int rows);
 
-class TOutput {
+// The terminal: the canvas it shows, and what keeps the terminal in step
+// with it.
+class TOutput;
+// The one output object, created by the program's main routine and
+// destroyed at shutdown.
+extern TOutput* Screen;
+
+class TOutput : public TCanvas {
 public:
-    termios SavedTerm{};
     TTermCaps Caps;
-    std::uint8_t CurAttr = 7;
-    std::uint8_t TopRow = 1;
-    std::uint8_t BottomRow = 25;
-    std::uint8_t CurCol = 1;
-    std::uint8_t CurRow = 1;
     unsigned char PipeMark = '|';
-    TConsoleScreenRec Cells{};
     // While false, nothing is written.
     bool Enabled = false;
     // How bytes 128-255 leave: the start-up choice at the time of creation.
@@ -174,27 +157,14 @@ public:
     // Sends the differences between the picture and the shadow in one write.
     // Called before every wait and at the end.
     void FlushOutput();
-    void SetColour(std::uint8_t attr);
     // Pipe colour code n: below 16 the foreground, from 16 on the background
     // n - 16 (modulo 256); the other half is kept, blink cleared.
     void SetPipeColour(std::uint8_t n);
-    void MoveCursor(std::uint8_t col, std::uint8_t row);
-    void ClearAll();
-    void ClearToLineEnd();
-    void PutChar(unsigned char c);
-    void PutText(const TText& s);
-    void PutLine(const TText& s);
-    void PutTextAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
-    void PutPiped(const TText& s);
     // Moves canvas rows first..last, whole rows, up by shift (down when
     // negative); the rows moved into keep what they held, for the caller to
     // draw. The next flush scrolls the terminal by as much, where it can,
     // instead of looking for the move.
     void ScrollRows(int first, int last, int shift);
-    // Outside columns 1-80 and rows 1-50 there is no cell: the answer is 7.
-    std::uint8_t CellAttr(std::uint8_t col, std::uint8_t row) const;
-    void CaptureScreen(TConsoleImageRec& image) const;
-    void RepaintScreen(const TConsoleImageRec& image);
 
     // MeasureView asks the terminal for its size (80 x 25 when it cannot
     // tell) and places the canvas. Refresh forgets the shadow, so the next

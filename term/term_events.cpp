@@ -11,16 +11,13 @@
 #include <string>
 
 #include "term/clock.h"
-#include "term/console.h"
+#include "term/event_pipe.h"
+#include "term/screen_output.h"
 #include "term/term_guard.h"
 
 TLeaveHandler LeaveHandler = nullptr;
 
 namespace {
-
-// Read end and write end; written from signal handlers, so plain ints set
-// once before any handler is installed.
-int EventPipe[2] = {-1, -1};
 
 // An event taken off the pipe and not yet acted on: one that comes while the
 // program is in the background waits until it is brought forward.
@@ -35,24 +32,20 @@ constexpr int EscapeAloneMs = 10;
 // How often a program in the background looks whether it has been brought forward.
 constexpr int BackgroundLookMs = 100;
 
-void DrainEvents() {
-    char buf[64];
-    while (read(EventPipe[0], buf, sizeof buf) > 0) {}
-}
-
-// One select on standard input (when watchInput) and the event pipe. The
+// One select on the input (when watchInput) and the event pipe. The
 // result: -1 failed (not by a signal), 0 timed out, 1 input, 2 event.
-int SelectOnce(bool watchInput, timeval* limit) {
+int SelectOnce(bool watchInput, timeval* limit, int inputFd) {
     fd_set fds;
     FD_ZERO(&fds);
     int top = -1;
     if (watchInput) {
-        FD_SET(STDIN_FILENO, &fds);
-        top = STDIN_FILENO;
+        FD_SET(inputFd, &fds);
+        top = inputFd;
     }
-    if (EventPipe[0] >= 0) {
-        FD_SET(EventPipe[0], &fds);
-        top = std::max(top, EventPipe[0]);
+    const int events = EventPipeReadFd();
+    if (events >= 0) {
+        FD_SET(events, &fds);
+        top = std::max(top, events);
     }
     if (WatchedFd >= 0) {
         FD_SET(WatchedFd, &fds);
@@ -60,7 +53,7 @@ int SelectOnce(bool watchInput, timeval* limit) {
     }
     const int n = select(top + 1, &fds, nullptr, nullptr, limit);
     if (n < 0) return errno == EINTR ? 0 : -1;
-    if (EventPipe[0] >= 0 && FD_ISSET(EventPipe[0], &fds)) {
+    if (events >= 0 && FD_ISSET(events, &fds)) {
         DrainEvents();
         EventDue = true;
         return 2;
@@ -95,7 +88,7 @@ void HoldWhileInBackground() {
     if (InForeground()) return;
     while (!InForeground()) {
         timeval look{0, BackgroundLookMs * 1000};
-        if (SelectOnce(false, &look) < 0) return;
+        if (SelectOnce(false, &look, STDIN_FILENO) < 0) return;
     }
     TermGuardRawAgain();
     EventDue = true;
@@ -132,7 +125,7 @@ bool ReadNoticeKey(bool& answer) {
         }
     if (n == 1 && buf[0] == 27) {
         timeval gap{0, EscapeAloneMs * 1000};
-        if (SelectOnce(true, &gap) == 1) {
+        if (SelectOnce(true, &gap, STDIN_FILENO) == 1) {
             if (read(STDIN_FILENO, buf, sizeof buf) < 0) {}  // the rest of a key's sequence, dropped
             return false;
         }
@@ -150,7 +143,7 @@ bool ShowNotice() {
         if (!Screen->ViewTooSmall()) return true;
         DrawNotice(Screen->ViewCols, Screen->ViewRows);
         bool answer = true;
-        const int r = SelectOnce(true, nullptr);
+        const int r = SelectOnce(true, nullptr, STDIN_FILENO);
         if (r == 1 && ReadNoticeKey(answer)) return answer;
         if (r < 0) return true;
     }
@@ -180,20 +173,6 @@ void HandleTermEvent() {
 
 }  // namespace
 
-void TermEventsOpen() {
-    if (EventPipe[0] >= 0) return;
-    if (pipe2(EventPipe, O_NONBLOCK | O_CLOEXEC) != 0) EventPipe[0] = EventPipe[1] = -1;
-}
-
-void NoteTermEvent() {
-    if (EventPipe[1] < 0) return;
-    const int saved = errno;
-    const char mark = 'e';
-    const ssize_t n = write(EventPipe[1], &mark, 1);  // a full pipe already holds an event
-    static_cast<void>(n);
-    errno = saved;
-}
-
 void FlushBeforeWait() {
     if (Screen != nullptr) Screen->FlushOutput();
 }
@@ -202,14 +181,14 @@ namespace {
 
 // A manual clock never sleeps: a wait that finds nothing moves it on by
 // the time asked for.
-bool WaitOnManualClock(bool watchInput, int timeoutMs) {
+bool WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
         RunWatchHandler();
         if (timeoutMs != 0) FlushBeforeWait();
         timeval zero{};
-        switch (SelectOnce(watchInput, &zero)) {
+        switch (SelectOnce(watchInput, &zero, inputFd)) {
         case -1:
         case 1: return true;
         case 2: continue;
@@ -226,8 +205,8 @@ void WatchDescriptor(int fd, void (*onReady)()) {
     WatchDue = false;
 }
 
-bool WaitReady(bool watchInput, int timeoutMs) {
-    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs);
+bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
+    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs, inputFd);
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::microseconds(ProgramClock.RealMicroseconds(std::max(timeoutMs, 0)));
@@ -246,7 +225,7 @@ bool WaitReady(bool watchInput, int timeoutMs) {
             tv.tv_usec = us % 1000000;
             limit = &tv;
         }
-        switch (SelectOnce(watchInput, limit)) {
+        switch (SelectOnce(watchInput, limit, inputFd)) {
         case -1: return true;
         case 1: return true;
         case 2: continue;
@@ -264,7 +243,7 @@ bool CheckTerminalKind() {
                        (term != nullptr ? term : "") + ") cannot\n\nEnter: go on anyway    Esc: leave\n");
     bool answer = true;
     for (;;) {
-        const int r = SelectOnce(true, nullptr);
+        const int r = SelectOnce(true, nullptr, STDIN_FILENO);
         if (r < 0 || (r == 1 && ReadNoticeKey(answer))) break;
     }
     if (answer) Screen->TakeAsAnsi();

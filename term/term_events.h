@@ -6,22 +6,15 @@
 // waiting for the time that is left: no key is taken or made up.
 #pragma once
 
-// Makes the self-pipe; the terminal guard calls it before it installs the
-// signal handlers. Later calls do nothing.
-void TermEventsOpen();
-
-// From a signal handler: note that the terminal changed.
-void NoteTermEvent();
-
 // Writes what the screen has queued (the visible cursor placed first): the
 // one thing done before every wait and key read.
 void FlushBeforeWait();
 
 // Flushes the screen's output (unless timeoutMs is 0: a mere poll), then
-// waits until standard input is readable (when watchInput) or timeoutMs have
+// waits until inputFd (standard input unless told) is readable (when watchInput) or timeoutMs have
 // passed (negative: no limit), handling terminal events meanwhile. True when standard input is readable, or when
 // the wait itself failed, so that the following read finds out why.
-bool WaitReady(bool watchInput, int timeoutMs);
+bool WaitReady(bool watchInput, int timeoutMs, int inputFd = 0);
 
 // One more descriptor every wait watches beside standard input (a preview's
 // watch on its issue folder): when it is readable, onReady runs from inside

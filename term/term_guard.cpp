@@ -11,7 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "term/term_events.h"
+#include "term/event_pipe.h"
 
 namespace {
 
@@ -188,23 +188,19 @@ void EnterRawMode() {
     cfmakeraw(&RawTerm);
     RawTerm.c_cc[VMIN] = 1;
     RawTerm.c_cc[VTIME] = 0;
-    GiveBackFd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (GiveBackFd < 0) GiveBackFd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     HaveStartTerm = 1;
     tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
 }
 
-const bool GuardArmed = (TermGuardStart(), true);
+bool Started = false;
 
 }  // namespace
 
-// Ahead of every ordinary static initializer, so that none of them opens a
-// file while a standard descriptor is still closed.
-[[gnu::constructor(101)]] static void GuardStandardDescriptors() { OpenMissingStandardDescriptors(); }
-
 void TermGuardStart() {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    if (Started) return;
+    Started = true;
+    OpenMissingStandardDescriptors();
     // Handlers first: a signal between raw mode and them would leave the
     // terminal raw.
     TermEventsOpen();
@@ -223,6 +219,18 @@ void TermGuardRestore() { RestoreTerminal(); }
 
 void TermGuardRawAgain() {
     if (HaveStartTerm) tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
+}
+
+void TermGuardSetRaw(bool on) {
+    if (!on) {
+        if (HaveStartTerm) tcsetattr(STDOUT_FILENO, TCSANOW, &StartTerm);
+        return;
+    }
+    // Unstarted (a test program), each output records the terminal it finds.
+    if (!Started && isatty(STDOUT_FILENO))
+        EnterRawMode();
+    else
+        TermGuardRawAgain();
 }
 
 void TermGuardArm(const std::string& giveBack, bool altScreen) {

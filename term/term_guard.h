@@ -1,6 +1,6 @@
-// Terminal guard: at process start (before main) it opens any closed
-// standard descriptor on /dev/null, installs its signal handlers, records the
-// terminal's settings and switches it to raw mode; the recorded settings
+// Terminal guard: started first thing in the program's main routine, it
+// opens any closed standard descriptor on /dev/null, installs its signal
+// handlers, records the terminal's settings and switches it to raw mode; the recorded settings
 // (with the colours reset and the cursor shown) are put back on every way
 // out: normal exit, early exit, and every catchable signal that ends a
 // process by default (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS,
@@ -20,10 +20,9 @@
 
 #include <string>
 
-// Arms the guard. It runs by itself from a static initializer before main in
-// every program that links the guard; a later call does nothing. A program
-// calls it first thing in its main routine: that reference is what makes the
-// linker take the guard out of the static library at all.
+// Arms the guard; a later call does nothing. Nothing arms it but this call,
+// so a program that links the terminal code without starting the magazine
+// leaves the terminal as it found it.
 void TermGuardStart();
 
 // Extra clean-up run at exit and from the signal handlers (so it must be
@@ -39,6 +38,11 @@ void TermGuardRestore();
 // Raw mode again, for a program brought forward from the background while
 // running: the shell sends no SIGCONT then.
 void TermGuardRawAgain();
+
+// The one owner of the terminal's settings: raw mode on (the settings before
+// it recorded, where the guard has not done so yet) or the recorded settings
+// back.
+void TermGuardSetRaw(bool on);
 
 // While the screen holds the terminal: what gives it back (colours, cursor,
 // keypad mode, alternate screen), sent once by the next restore instead of

@@ -30,6 +30,29 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+TReadEnd ReadAll(int fd, std::size_t limit, std::string& out) {
+    char buf[65536];
+    std::size_t taken = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return TReadEnd::Failed;
+        if (n == 0) return TReadEnd::Whole;
+        const auto got = static_cast<std::size_t>(n);
+        if (taken + got > limit) {
+            out.append(buf, limit - taken);
+            return TReadEnd::TooLarge;
+        }
+        out.append(buf, got);
+        taken += got;
+    }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    const TFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return file.Fd >= 0 && ReadAll(file.Fd, out.max_size(), out) == TReadEnd::Whole;
+}
+
 bool MakePrivateDirs(const std::string& dir) {
     for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = dir.substr(0, slash);
@@ -44,14 +67,8 @@ std::string ReadSmallFile(const std::string& path, std::size_t maxBytes) {
     if (file.Fd < 0 || fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::size_t>(st.st_size) > maxBytes)
         return {};
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = read(file.Fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return {};
-        done += static_cast<std::size_t>(n);
-    }
+    std::string data;
+    if (ReadAll(file.Fd, maxBytes, data) != TReadEnd::Whole) return {};
     return data;
 }
 

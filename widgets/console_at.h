@@ -10,5 +10,6 @@
 constexpr std::uint8_t Narrow8(int v) { return static_cast<std::uint8_t>(v); }
 
 void WriteAt(int col, int row, int attr, const TText& s);
+// A text with its colour codes; MCI codes in it are shown as they stand.
 void WritePipedAt(int col, int row, int attr, const TText& s);
 void GotoAt(int col, int row);

@@ -8,14 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FreshScreen();
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     for (std::size_t i = 0; i < size; ++i) {
         AnsiFeedChar(st, data[i]);
         FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
         FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
-        FUZZ_CHECK(st.Params.size() <= AnsiParamsLimit);
-        FUZZ_CHECK(st.State != TAnsiMode::Text || st.Params.empty());
+        FUZZ_CHECK(st.Parser.Params.size() <= CsiParamsLimit);
+        FUZZ_CHECK(st.Parser.Mode != TEscMode::Text || st.Parser.Params.empty());
     }
     return 0;
 }

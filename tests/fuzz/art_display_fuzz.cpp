@@ -11,7 +11,7 @@
 #include <string>
 
 #include "render/art_display.h"
-#include "render/command_line.h"
+#include "text/text_helpers.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -32,11 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::string arg;
     arg.assign(reinterpret_cast<const char*>(rest), argLen);
     const std::size_t skip = std::min(argLen + 1, restSize);
-    static char prog[] = "vesk";
-    static char first[] = "x";
-    static char* argv[4] = {prog, first, nullptr, nullptr};
-    argv[2] = arg.data();
-    SetCommandLine(3, argv);
+    ArtSlashSpeed = TextToInt(TText(arg));
 
     FreshScreen();
     // Keys wait in a pipe whose writer stays open: once they are taken, no
@@ -51,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(art >= 0);
     TermEncoding = utf8Keys ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     {
-        TArtDisplay d;
+        TArtDisplay d(*Screen);
         d.Pause = NoPause;
         RunArtDisplay(d, TText(FdPath(art)), speed);
         FUZZ_CHECK(d.File == -1);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "render/pipe_writer.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

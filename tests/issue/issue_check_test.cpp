@@ -102,6 +102,8 @@ const TPlanted Planted[] = {
      "\x1b[38;5", "colour parameter 38 is dropped"},
     {"TextWiderThanItsWindow", [](const TIssueCopy& c) { c.Append("welcome.txt", std::string(79, 'w') + "\n"); },
      "welcome.txt", "wwwwwwwwww", "its window shows 78"},
+    {"ScreenCodeInText", [](const TIssueCopy& c) { c.Append("firststeps.txt", "wait |DE here\n"); }, "firststeps.txt",
+     "|DE", "|DE is a screen code (MCI)"},
     {"PipeCodeOutOfRange", [](const TIssueCopy& c) { c.Append("firststeps.txt", "now |42 blue\n"); }, "firststeps.txt",
      "|42", "pipe code |42 is outside 00-23"},
     {"ModuleThePlayerCannotLoad", [](const TIssueCopy& c) { c.Write("tune.mod", std::string(4000, 'M')); }, "tune.mod",

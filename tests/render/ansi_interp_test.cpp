@@ -108,8 +108,8 @@ const TFeedCase FeedCases[] = {
     {"H reads the first two of many", 10, 10, 7, E + "[3;4;" + Repeat("1;", 500) + "H", 4, 3, 7},
     // The parameter text bound: what fits acts, the excess is dropped, and
     // the sequence still ends at its final byte
-    {"last code just inside the bound", 5, 5, 30, E + "[" + Repeat("0;", AnsiParamsLimit / 2 - 1) + "1m", 5, 5, 15},
-    {"code past the bound dropped", 5, 5, 30, E + "[" + Repeat("0;", AnsiParamsLimit / 2) + "1mx", 6, 5, 7, 5, 5, "x."},
+    {"last code just inside the bound", 5, 5, 30, E + "[" + Repeat("0;", CsiParamsLimit / 2 - 1) + "1m", 5, 5, 15},
+    {"code past the bound dropped", 5, 5, 30, E + "[" + Repeat("0;", CsiParamsLimit / 2) + "1mx", 6, 5, 7, 5, 5, "x."},
 };
 
 class AnsiFeed : public ScreenTest, public ::testing::WithParamInterface<TFeedCase> {};
@@ -120,7 +120,7 @@ TEST_P(AnsiFeed, LeavesCursorAttributeAndCells) {
     FillScreen('.');
     ConGoto(static_cast<std::uint8_t>(c.Col), static_cast<std::uint8_t>(c.Row));
     ConSetAttr(c.Attr);
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     for (unsigned char b : c.Bytes) AnsiFeedChar(st, b);
     EXPECT_EQ(ConCol(), c.EndCol);
@@ -129,13 +129,13 @@ TEST_P(AnsiFeed, LeavesCursorAttributeAndCells) {
     if (!c.Shows.empty()) {
         EXPECT_EQ(CellText(c.ShowCol, c.ShowRow, static_cast<int>(c.Shows.size())), c.Shows);
     }
-    EXPECT_EQ(st.State, TAnsiMode::Text);
+    EXPECT_EQ(st.Parser.Mode, TEscMode::Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiFeed, ::testing::ValuesIn(FeedCases));
 
 TEST_F(ScreenTest, WrittenCharactersTakeTheAttributeOfTheirTime) {
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     for (unsigned char b : E + "[1;33;44mA" + E + "[0mB") AnsiFeedChar(st, b);
     EXPECT_EQ(CellText(1, 1, 2), "AB");
@@ -146,7 +146,7 @@ TEST_F(ScreenTest, WrittenCharactersTakeTheAttributeOfTheirTime) {
 TEST_F(ScreenTest, EraseToLineEndUsesTheCurrentAttribute) {
     FillScreen('.');
     ConGoto(78, 2);
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     for (unsigned char b : E + "[44m" + E + "[K") AnsiFeedChar(st, b);
     EXPECT_EQ(ConAttrAt(78, 2), 23);
@@ -156,7 +156,7 @@ TEST_F(ScreenTest, EraseToLineEndUsesTheCurrentAttribute) {
 
 TEST_F(ScreenTest, FeedStringAddsNoCarriageReturn) {
     ConGoto(10, 3);
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     AnsiFeedString(st, "\n");
     EXPECT_EQ(ConCol(), 10);
@@ -167,7 +167,7 @@ TEST_F(ScreenTest, FeedStringAddsNoCarriageReturn) {
 // them still pairs with the LF after them, so no second CR is written.
 TEST_F(ScreenTest, FeedStringLeavesPreviousAlone) {
     ConGoto(1, 3);
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     AnsiFeedChar(st, '\r');
     AnsiFeedString(st, "ab");
@@ -177,12 +177,12 @@ TEST_F(ScreenTest, FeedStringLeavesPreviousAlone) {
 }
 
 TEST_F(ScreenTest, LongSequenceKeepsParamsBounded) {
-    TAnsiState st;
+    TAnsiState st(*Screen);
     AnsiReset(st);
     for (unsigned char b : E + "[" + Repeat("12345678901234;", 2000)) AnsiFeedChar(st, b);
-    EXPECT_EQ(st.State, TAnsiMode::Sequence);
-    EXPECT_LE(st.Params.size(), AnsiParamsLimit);
-    EXPECT_EQ(AnsiNextParam(st), AnsiParamMax);
+    EXPECT_EQ(st.Parser.Mode, TEscMode::Sequence);
+    EXPECT_LE(st.Parser.Params.size(), CsiParamsLimit);
+    EXPECT_EQ(TCsiParams(st.Parser.Params).Next(), CsiParamMax);
 }
 
 struct TParamCase {
@@ -197,20 +197,19 @@ const TParamCase ParamCases[] = {
     {"1;", {1}},
     {"1;;", {1, 0}},
     {"", {0}},
-    {"99999999999;2", {AnsiParamMax, 2}},
-    {"2147483647", {AnsiParamMax}},
+    {"99999999999;2", {CsiParamMax, 2}},
+    {"2147483647", {CsiParamMax}},
     {"007?8", {7, 8}},
     {"0000000000000000000042;1", {42, 1}},
 };
 
-TEST(AnsiNextParam, TakesParametersInOrder) {
+TEST(CsiParams, TakesParametersInOrder) {
     for (const TParamCase& c : ParamCases) {
-        TAnsiState st;
-        st.Params = c.Params;
+        TCsiParams params(c.Params);
         std::vector<std::int32_t> got;
         do {
-            got.push_back(AnsiNextParam(st));
-        } while (!st.Params.empty());
+            got.push_back(params.Next());
+        } while (!params.Empty());
         EXPECT_EQ(got, c.Values) << "params '" << c.Params << "'";
     }
 }

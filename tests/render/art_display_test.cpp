@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "render/art_display.h"
-#include "render/command_line.h"
 #include "tests/render/screen_fixture.h"
 
 namespace {
@@ -38,7 +37,7 @@ protected:
         Dir = tmpl;
         Pauses = 0;
         LastPauseMs = -1;
-        SetCommandLine(0, nullptr);
+        ArtSlashSpeed = 0;
     }
 
     void TearDown() override {
@@ -61,7 +60,7 @@ protected:
 
     int PausesFor(const std::string& bytes, std::int32_t speed) {
         Pauses = 0;
-        TArtDisplay d;
+        TArtDisplay d(*Screen);
         Show(d, Art(bytes), speed);
         return Pauses;
     }
@@ -192,13 +191,12 @@ TEST_F(ArtDisplayTest, SpeedKeys) {
     }
 }
 
-TEST_F(ArtDisplayTest, SlashTakesTheSecondCommandLineArgument) {
-    char prog[] = "vesk", first[] = "--silent", second[] = "100";
-    char* argv[] = {prog, first, second, nullptr};
-    SetCommandLine(3, argv);
+// Start-up reads the second command-line argument into ArtSlashSpeed.
+TEST_F(ArtDisplayTest, SlashTakesTheSlashSpeed) {
+    ArtSlashSpeed = 100;
     SendKeys("/");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 0), 40);
-    second[0] = 'x';
+    ArtSlashSpeed = 0;  // a second argument that is no number
     SendKeys("/");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), 0);
 }
@@ -267,7 +265,7 @@ TEST_F(ArtDisplayTest, MissingFileIsReported) {
 TEST_F(ArtDisplayTest, ReadFailureEndsLikeEndOfFile) {
     FillScreen('.');
     ConGoto(1, 1);
-    TArtDisplay d;
+    TArtDisplay d(*Screen);
     Show(d, Dir, 0);
     EXPECT_TRUE(d.AtEnd);
     EXPECT_EQ(CellText(1, 1, 2), "..");
@@ -297,18 +295,14 @@ TEST_F(ArtDisplayTest, InterpreterStateEndsWithTheDisplay) {
 }
 
 TEST(PipeToAnsi, EscapeTextOfEachCode) {
-    TOutput out(false);
-    Screen = &out;
-    ConSetAttr(0x1E);
-    EXPECT_EQ(PipeToAnsi(7).Str(), "\x1b[0;37m\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(0).Str(), "\x1b[0;30m\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(1).Str(), "\x1b[0;34m\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(12).Str(), "\x1b[1;31m");
-    EXPECT_EQ(PipeToAnsi(15).Str(), "\x1b[1;37m");
-    EXPECT_EQ(PipeToAnsi(17).Str(), "\x1b[44m");
-    EXPECT_EQ(PipeToAnsi(22).Str(), "\x1b[43m");
-    EXPECT_EQ(PipeToAnsi(24).Str(), "");
-    Screen = nullptr;
+    EXPECT_EQ(PipeToAnsi(7, 0x1E).Str(), "\x1b[0;37m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(0, 0x1E).Str(), "\x1b[0;30m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(1, 0x1E).Str(), "\x1b[0;34m\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(12, 0x1E).Str(), "\x1b[1;31m");
+    EXPECT_EQ(PipeToAnsi(15, 0x1E).Str(), "\x1b[1;37m");
+    EXPECT_EQ(PipeToAnsi(17, 0x1E).Str(), "\x1b[44m");
+    EXPECT_EQ(PipeToAnsi(22, 0x1E).Str(), "\x1b[43m");
+    EXPECT_EQ(PipeToAnsi(24, 0x1E).Str(), "");
 }
 
 }  // namespace

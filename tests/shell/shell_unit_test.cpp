@@ -12,7 +12,7 @@
 
 #include "shell/content_pages.h"
 #include "shell/main_menu.h"
-#include "program/program.h"
+#include "shell/shell_state.h"
 #include "engine/resource_store.h"
 #include "term/clock.h"
 #include "term/console.h"

@@ -15,8 +15,9 @@
 #include <string>
 
 #include "shell/fatal_error.h"
-#include "program/program.h"
+#include "shell/shell_state.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "shell/work_dir.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"

@@ -11,6 +11,7 @@
 
 #include "shell/fatal_error.h"
 #include "engine/resource_store.h"
+#include "shell/resource_files.h"
 #include "shell/work_dir.h"
 #include "term/console.h"
 #include "term/term_guard.h"

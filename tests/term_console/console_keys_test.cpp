@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "render/pipe_writer.h"
 #include "term/console.h"
 #include "tests/term_output/write_capture.h"
 

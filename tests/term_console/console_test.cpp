@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "render/pipe_writer.h"
 #include "term/console.h"
 #include "tests/term_output/write_capture.h"
 

@@ -65,6 +65,18 @@ TEST(TermGuard, OutputThatIsNoTerminalLeavesTheTerminalAloneAndGives80x25) {
     EXPECT_TRUE(SameTermios(waiting.InitialTermios, now)) << DescribeTermios(now);
 }
 
+// Nothing arms the guard before main: a program that links the terminal
+// code and draws on a silent output object never makes its terminal raw.
+TEST(TermGuard, AProgramThatNeverStartsTheGuardLeavesTheTerminalCooked) {
+    TPtySession s;
+    ASSERT_TRUE(s.Start(QUIET_PROBE, {}));
+    ASSERT_TRUE(s.WaitForText("ready"));
+    termios now{};
+    ASSERT_TRUE(s.ReadTermios(now));
+    EXPECT_TRUE(SameTermios(s.InitialTermios, now)) << DescribeTermios(now);
+    EXPECT_NE(now.c_lflag & ICANON, 0u);
+}
+
 TEST(TermGuard, RawModeIsExactlyWhatCfmakerawGives) {
     TPtySession s;
     ASSERT_TRUE(s.Start(Probe, {"wait"}));

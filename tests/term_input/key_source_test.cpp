@@ -2,6 +2,7 @@
 // key, and the line's speed, with time that moves only when the source
 // waits, so nothing here sleeps.
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -178,6 +179,27 @@ TEST(ProgramClockSpeed, FromItsSetting) {
         EXPECT_EQ(clock.Speed, c.Speed) << (c.Text ? c.Text : "(unset)");
         EXPECT_EQ(clock.RealMicroseconds(60), 60000 / c.Speed);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A source handed a descriptor of its own reads its keys there: standard
+// input is neither swapped nor read.
+TEST(KeySourceDescriptor, ReadsTheDescriptorItIsGiven) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    TKeySource in;
+    in.Fd = fds[0];
+    ASSERT_EQ(write(fds[1], "k\x1b[A", 4), 4);
+    ASSERT_TRUE(in.WaitKey(1000));
+    EXPECT_EQ(in.ReadKey().Code, 'k');
+    const TKey up = in.ReadKey();
+    EXPECT_TRUE(up.Extended);
+    EXPECT_EQ(up.Code, KeyUp);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "render/pipe_writer.h"
 #include "term/screen_output.h"
 #include "tests/term_output/write_capture.h"
 
@@ -666,7 +667,7 @@ TEST_F(OutputTest, PutPipedColourCodes) {
     for (const auto& c : cases) {
         Out->ClearAll();
         Out->SetColour(c.StartAttr);
-        Out->PutPiped(c.Text);
+        PutPiped(*Out, c.Text);
         EXPECT_EQ(Out->CurAttr, c.EndAttr) << c.Text;
         const std::string shown = c.Shown;
         for (std::size_t i = 0; i < shown.size(); ++i)
@@ -819,13 +820,11 @@ TEST_F(OutputRawMode, EntersCfmakerawSettingsAndPutsThemBack) {
     expected.c_cc[VMIN] = 1;
     expected.c_cc[VTIME] = 0;
     const bool rawAsExpected = SameSettings(raw, expected);
-    const bool saved = SameSettings(out->SavedTerm, Before);
     out.reset();
     const termios after = Now();
     const std::string sent = ReadMaster();
 
     EXPECT_TRUE(rawAsExpected);
-    EXPECT_TRUE(saved);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);

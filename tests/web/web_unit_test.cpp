@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "serve/frame_watch.h"
-#include "serve/music_cue.h"
+#include "shell/music_cue.h"
 #include "serve/web_address.h"
 #include "serve/web_options.h"
 #include "serve/web_session.h"

@@ -244,6 +244,27 @@ TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
     EXPECT_EQ(CellAt(3, V.WinY).Attr, 7);
 }
 
+// Anyone can write an issue's texts: the screen codes in them are shown as
+// they stand. Delays would make every redraw slow, a clear would wipe the
+// screen around the window and a key wait would eat the reader's keys, so
+// that the two Downs and the Tab typed here would not all reach the viewer.
+TEST_F(ViewerTest, ScreenCodesInATextAreShownNotRun) {
+    FillScreen('x');
+    std::vector<std::string> lines = Numbered(40);
+    lines[0] = "|DE|DE|DE wait";
+    lines[1] = "|CL clear";
+    lines[2] = "|PA key|PM";
+    V.Lines = lines;
+    Run({"\x1b[B\x1b[B\t"});
+    EXPECT_EQ(V.TopLine, 2);
+    EXPECT_EQ(Row(0), Shown("|PA key|PM"));
+    EXPECT_EQ(CellAt(1, V.WinY - 1).Ch, 'x');  // above the window
+    V.TopLine = 0;
+    Press(Tab);
+    EXPECT_EQ(Row(0), Shown("|DE|DE|DE wait"));
+    EXPECT_EQ(Row(1), Shown("|CL clear"));
+}
+
 TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
     std::string longLine;
     for (int i = 0; i < 100; ++i) longLine += static_cast<char>('A' + i % 26);

@@ -1,4 +1,4 @@
-#include "serve/music_cue.h"
+#include "shell/music_cue.h"
 
 #include <charconv>
 
