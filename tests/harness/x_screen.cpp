@@ -276,6 +276,36 @@ std::vector<std::string> XtermCommand(const std::string& script, int cols, int r
             script};
 }
 
+// kitty at cols x rows with the tests' font and no configuration of the
+// account's, running command.
+std::vector<std::string> KittyCommand(int cols, int rows, const std::vector<std::string>& command) {
+    std::vector<std::string> cmd = {"kitty",
+                                    "--config",
+                                    "NONE",
+                                    "-o",
+                                    "initial_window_width=" + std::to_string(cols) + "c",
+                                    "-o",
+                                    "initial_window_height=" + std::to_string(rows) + "c",
+                                    "-o",
+                                    "remember_window_size=no",
+                                    "-o",
+                                    "window_padding_width=0",
+                                    "-o",
+                                    "font_family=DejaVu Sans Mono",
+                                    "-o",
+                                    "font_size=10"};
+    cmd.insert(cmd.end(), command.begin(), command.end());
+    return cmd;
+}
+
+// A screenrc beside the script. Without altscreen, screen ignores the
+// alternate screen its own terminfo entry offers, and the picture would stay.
+std::string ScreenRc(const std::string& script) {
+    const std::string rc = fs::path(script).parent_path() / "screenrc";
+    std::ofstream(rc) << "startup_message off\naltscreen on\n";
+    return rc;
+}
+
 const std::vector<TEmulatorKind> Kinds = {
     {"xterm", "xterm", [](const std::string& s, int c, int r) { return XtermCommand(s, c, r); }, {}},
     {"urxvt",
@@ -316,25 +346,7 @@ const std::vector<TEmulatorKind> Kinds = {
      {"NO_AT_BRIDGE=1"}},
     {"kitty",
      "kitty",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         return {"kitty",
-                 "--config",
-                 "NONE",
-                 "-o",
-                 "initial_window_width=" + std::to_string(c) + "c",
-                 "-o",
-                 "initial_window_height=" + std::to_string(r) + "c",
-                 "-o",
-                 "remember_window_size=no",
-                 "-o",
-                 "window_padding_width=0",
-                 "-o",
-                 "font_family=DejaVu Sans Mono",
-                 "-o",
-                 "font_size=10",
-                 "/bin/sh",
-                 s};
-     },
+     [](const std::string& s, int c, int r) { return KittyCommand(c, r, {"/bin/sh", s}); },
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
     {"alacritty",
      "alacritty",
@@ -374,40 +386,15 @@ const std::vector<TEmulatorKind> Kinds = {
      [](const std::string& s, int c, int r) -> std::vector<std::string> {
          std::vector<std::string> cmd = XtermCommand(s, c, r);
          cmd.erase(cmd.end() - 2, cmd.end());
-         const std::string rc = fs::path(s).parent_path() / "screenrc";
-         // Without altscreen, screen ignores the alternate screen its own
-         // terminfo entry offers, and the picture would stay.
-         std::ofstream(rc) << "startup_message off\naltscreen on\n";
-         cmd.insert(cmd.end(), {"screen", "-c", rc, "/bin/sh", s});
+         cmd.insert(cmd.end(), {"screen", "-c", ScreenRc(s), "/bin/sh", s});
          return cmd;
      },
      {}},
     // screen's 8-colour entry inside a terminal that does not brighten bold.
     {"screen_in_kitty",
      "screen",
-     [](const std::string& s, int c, int r) -> std::vector<std::string> {
-         const std::string rc = fs::path(s).parent_path() / "screenrc";
-         std::ofstream(rc) << "startup_message off\naltscreen on\n";
-         return {"kitty",
-                 "--config",
-                 "NONE",
-                 "-o",
-                 "initial_window_width=" + std::to_string(c) + "c",
-                 "-o",
-                 "initial_window_height=" + std::to_string(r) + "c",
-                 "-o",
-                 "remember_window_size=no",
-                 "-o",
-                 "window_padding_width=0",
-                 "-o",
-                 "font_family=DejaVu Sans Mono",
-                 "-o",
-                 "font_size=10",
-                 "screen",
-                 "-c",
-                 rc,
-                 "/bin/sh",
-                 s};
+     [](const std::string& s, int c, int r) {
+         return KittyCommand(c, r, {"screen", "-c", ScreenRc(s), "/bin/sh", s});
      },
      {"LIBGL_ALWAYS_SOFTWARE=1"}},
 };
