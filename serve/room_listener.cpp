@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace asio = boost::asio;
@@ -24,6 +26,17 @@ bool ReadListenAddress(const std::string& text, std::string& address, std::uint1
     port = static_cast<std::uint16_t>(value);
     if (!host.empty()) address = host;
     return true;
+}
+
+std::string LowerSwitch(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool SwitchGiven(int argc, char** argv, const std::string& name) {
+    for (int i = 1; i < argc; ++i)
+        if (LowerSwitch(argv[i]) == name) return true;
+    return false;
 }
 
 bool ReadCount(const std::string& text, long low, long high, long& value) {

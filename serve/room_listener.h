@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Reads "PORT", "ADDR:PORT" or "[V6]:PORT" (ADDR a name or an IPv4
 // address); address is set only when the text names one. False when the
@@ -16,6 +17,44 @@ bool ReadListenAddress(const std::string& text, std::string& address, std::uint1
 // A whole number from low to high, the text being that number and nothing
 // else: the counts and times of the rooms' switches.
 bool ReadCount(const std::string& text, long low, long high, long& value);
+
+// The rooms' switches are read in any letter case.
+std::string LowerSwitch(std::string s);
+
+// Whether the command line holds the switch name (lower case).
+bool SwitchGiven(int argc, char** argv, const std::string& name);
+
+// A switch taking a count for a field of a room's options.
+template <class Options>
+struct TCountSwitch {
+    const char* Name;
+    long Low;
+    long High;
+    int Options::*Field;
+};
+
+enum class TSwitchRead { NotThis, Read, Bad };
+
+// When name is one of switches: reads its value, args[i + 1], into the
+// field and steps i past it; a missing or bad value is Bad, with error set.
+template <class Options, std::size_t N>
+TSwitchRead ReadCountSwitch(const TCountSwitch<Options> (&switches)[N], const std::string& name,
+                     const std::vector<std::string>& args, std::size_t& i, Options& options, std::string& error) {
+    for (const TCountSwitch<Options>& s : switches) {
+        if (name != s.Name) continue;
+        long value = 0;
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].starts_with("-");
+        if (!hasValue || !ReadCount(args[i + 1], s.Low, s.High, value)) {
+            error = std::string(s.Name) + " takes a number from " + std::to_string(s.Low) + " to " +
+                    std::to_string(s.High);
+            return TSwitchRead::Bad;
+        }
+        options.*s.Field = static_cast<int>(value);
+        ++i;
+        return TSwitchRead::Read;
+    }
+    return TSwitchRead::NotThis;
+}
 
 // A socket listening on address and port (0: any free one); nullopt with
 // the reason in error when it cannot be had.

@@ -2,26 +2,12 @@
 
 #include "serve/web_address.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "serve/room_listener.h"
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-struct TCountSwitch {
-    const char* Name;
-    long Low;
-    long High;
-    int TWebOptions::*Field;
-};
-
-constexpr TCountSwitch CountSwitches[] = {
+constexpr TCountSwitch<TWebOptions> CountSwitches[] = {
     {"--web-readers", 1, 100000, &TWebOptions::MaxReaders},
     {"--web-per-address", 1, 100000, &TWebOptions::MaxPerAddress},
     {"--web-idle", 10, 86400, &TWebOptions::IdleSeconds},
@@ -30,16 +16,12 @@ constexpr TCountSwitch CountSwitches[] = {
 
 }  // namespace
 
-bool WebRoomRequested(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (Lower(argv[i]) == "--web") return true;
-    return false;
-}
+bool WebRoomRequested(int argc, char** argv) { return SwitchGiven(argc, argv, "--web"); }
 
 std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args, std::string& error) {
     TWebOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string name = Lower(args[i]);
+        const std::string name = LowerSwitch(args[i]);
         const bool hasValue = i + 1 < args.size() && !args[i + 1].starts_with("-");
         if (name == "--web") {
             if (hasValue && !ReadListenAddress(args[++i], options.Address, options.Port)) {
@@ -67,19 +49,9 @@ std::optional<TWebOptions> ParseWebOptions(const std::vector<std::string>& args,
                 error = "--web-origin takes an origin such as https://mag.example.net";
                 return std::nullopt;
             }
-            options.Origins.push_back(Lower(args[++i]));
-        } else {
-            for (const TCountSwitch& s : CountSwitches) {
-                if (name != s.Name) continue;
-                long value = 0;
-                if (!hasValue || !ReadCount(args[i + 1], s.Low, s.High, value)) {
-                    error = std::string(s.Name) + " takes a number from " + std::to_string(s.Low) + " to " +
-                            std::to_string(s.High);
-                    return std::nullopt;
-                }
-                options.*s.Field = static_cast<int>(value);
-                ++i;
-            }
+            options.Origins.push_back(LowerSwitch(args[++i]));
+        } else if (ReadCountSwitch(CountSwitches, name, args, i, options, error) == TSwitchRead::Bad) {
+            return std::nullopt;
         }
     }
     return options;
