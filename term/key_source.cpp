@@ -55,8 +55,8 @@ unsigned InputBaud() {
     return 0;
 }
 
-TKeySource TKeySource::ForTerminal() {
-    TKeySource keys;
+TKeySource TKeySource::ForTerminal(TTermWaits& waits) {
+    TKeySource keys(waits);
     keys.Table = TerminfoKeyTable(std::getenv("TERM"));
     keys.EscapeWaitMs = EscapeWaitFor(std::getenv("ESCDELAY"), InputBaud());
     return keys;
@@ -64,13 +64,13 @@ TKeySource TKeySource::ForTerminal() {
 
 void TKeySource::SetIdleLimit(std::int64_t ms) {
     IdleLimitMs = ms;
-    IdleSinceMs = ProgramClock.NowMs();
+    IdleSinceMs = Waits->Clock.NowMs();
     IdleWarned = false;
 }
 
 void TKeySource::CheckIdle() {
     if (IdleLimitMs <= 0 || OnIdle == nullptr) return;
-    const std::int64_t idle = ProgramClock.NowMs() - IdleSinceMs;
+    const std::int64_t idle = Waits->Clock.NowMs() - IdleSinceMs;
     if (idle >= IdleLimitMs) {
         IdleLimitMs = 0;  // once: the end is not called again should it return
         OnIdle(true);
@@ -83,7 +83,7 @@ void TKeySource::CheckIdle() {
 int TKeySource::UntilIdleStep() const {
     if (IdleLimitMs <= 0 || OnIdle == nullptr) return -1;
     const std::int64_t at = IdleSinceMs + IdleLimitMs - (IdleWarned ? 0 : IdleGraceMs);
-    return static_cast<int>(std::clamp<std::int64_t>(at - ProgramClock.NowMs(), 0, IdleLimitMs));
+    return static_cast<int>(std::clamp<std::int64_t>(at - Waits->Clock.NowMs(), 0, IdleLimitMs));
 }
 
 bool TKeySource::KeyWaiting() {
@@ -91,25 +91,25 @@ bool TKeySource::KeyWaiting() {
     if (SecondCodeDue || !Queue.empty()) return true;
     CheckIdle();
     Decode();
-    if (Queue.empty() && WaitReady(true, 0, Fd) && ReadSome()) Decode();
+    if (Queue.empty() && Waits->WaitReady(true, 0, Fd) && ReadSome()) Decode();
     return !Queue.empty() || Lost;
 }
 
 bool TKeySource::WaitKey(int timeoutMs) {
     if (SecondCodeDue || !Queue.empty()) return true;
-    const std::int64_t start = ProgramClock.NowMs();
+    const std::int64_t start = Waits->Clock.NowMs();
     for (;;) {
         Tick();
         Decode();
         if (!Queue.empty()) return true;
         CheckIdle();
-        const std::int64_t spent = ProgramClock.NowMs() - start;
+        const std::int64_t spent = Waits->Clock.NowMs() - start;
         const int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(timeoutMs - spent, 0));
-        if (WaitReady(true, WaitFor(left), Fd)) {
+        if (Waits->WaitReady(true, WaitFor(left), Fd)) {
             if (!ReadSome()) return true;
             continue;
         }
-        if (timeoutMs >= 0 && ProgramClock.NowMs() - start >= timeoutMs) {
+        if (timeoutMs >= 0 && Waits->Clock.NowMs() - start >= timeoutMs) {
             Decode();
             return !Queue.empty();
         }
@@ -154,7 +154,7 @@ bool TKeySource::ReadAvailable() {
     while (n < 0 && errno == EINTR);
     if (n > 0) {
         Pending.append(buf, static_cast<std::size_t>(n));
-        LastByteMs = ProgramClock.NowMs();
+        LastByteMs = Waits->Clock.NowMs();
         IdleSinceMs = LastByteMs;
         Lost = false;
         if (IdleWarned) {
@@ -170,7 +170,7 @@ bool TKeySource::ReadSome() {
     if (ReadAvailable()) return true;
     Lost = true;
     if (OnLost != nullptr) OnLost();
-    WaitReady(false, LostPauseMs);
+    Waits->WaitReady(false, LostPauseMs);
     return false;
 }
 
@@ -179,9 +179,9 @@ void TKeySource::Decode() {
     // busy: read it before the escape wait can cut the sequence off.
     // An end found here is left for the next read to report, so that the
     // bytes already there are decoded first.
-    if (!Pending.empty() && !Lost && WaitReady(true, 0, Fd)) ReadAvailable();
+    if (!Pending.empty() && !Lost && Waits->WaitReady(true, 0, Fd)) ReadAvailable();
     while (!Pending.empty()) {
-        const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
+        const TDecodeTime time{Waits->Clock.NowMs() - LastByteMs, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);
         if (d.Status == TDecodeStatus::NeedMore) return;
         if (d.Status == TDecodeStatus::Key) Queued(d.Key);
@@ -201,13 +201,13 @@ int TKeySource::WaitFor(int timeoutMs) const {
     if (OnTick != nullptr) timeoutMs = timeoutMs < 0 ? TickMs : std::min(timeoutMs, TickMs);
     if (const int idle = UntilIdleStep(); idle >= 0 && (timeoutMs < 0 || idle < timeoutMs)) timeoutMs = idle;
     if (Pending.empty()) return timeoutMs;
-    const std::int64_t quiet = ProgramClock.NowMs() - LastByteMs;
+    const std::int64_t quiet = Waits->Clock.NowMs() - LastByteMs;
     const int rest = static_cast<int>(std::clamp<std::int64_t>(EscapeWaitMs - quiet, 0, EscapeWaitMs));
     return timeoutMs < 0 ? rest : std::min(timeoutMs, rest);
 }
 
 void TKeySource::Tick() {
-    if (OnTick == nullptr || ProgramClock.NowMs() - LastTickMs < TickMs) return;
-    LastTickMs = ProgramClock.NowMs();
+    if (OnTick == nullptr || Waits->Clock.NowMs() - LastTickMs < TickMs) return;
+    LastTickMs = Waits->Clock.NowMs();
     OnTick();
 }

@@ -12,6 +12,7 @@
 #include "term/cp437.h"
 #include "term/key_decoder.h"
 #include "term/keys.h"
+#include "term/term_events.h"
 
 // The escape wait for a line: ESCDELAY (milliseconds) when it holds a
 // number, else 10 ms or three byte times at the line's input speed
@@ -24,11 +25,13 @@ unsigned InputBaud();
 
 class TKeySource {
 public:
+    // The waits the source reads through, on their clock.
+    TTermWaits* Waits;
     // The descriptor the keys are read from: the terminal's standard input
     // unless the owner hands it another.
     int Fd = 0;
     TKeyTable Table;
-    TTermEncoding Encoding = TermEncoding;
+    TTermEncoding Encoding = TTermEncoding::Cp437;
     std::int64_t EscapeWaitMs = 10;
     std::string Pending;          // bytes read and not yet decoded
     std::int64_t LastByteMs = 0;  // on the program clock, when Pending last grew
@@ -56,8 +59,10 @@ public:
     void (*OnIdle)(bool end) = nullptr;
     void (*OnIdleOver)() = nullptr;
 
+    explicit TKeySource(TTermWaits& waits, int fd = 0) : Waits(&waits), Fd(fd) {}
+
     // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
-    static TKeySource ForTerminal();
+    static TKeySource ForTerminal(TTermWaits& waits);
 
     // Starts the idle count (from now) with the limit given.
     void SetIdleLimit(std::int64_t ms);
