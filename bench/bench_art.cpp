@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "shell/shell_state.h"
 #include "shell/transition.h"
 #include "render/art_display.h"
 #include "term/console.h"
@@ -94,12 +96,11 @@ void Art(const std::string& file) {
     const double cat = OnPty([&] { execlp("cat", "cat", file.c_str(), static_cast<char*>(nullptr)); }, catBytes);
     const double vesk = OnPty(
         [&] {
-            Screen = new TOutput(true);
-            TermKeys = new TKeySource;
-            ShowAnsiFile(TText(file), 0);
-            ConFlush();
-            delete TermKeys;
-            delete Screen;
+            TTerminal term;
+            term.SetScreen(std::make_unique<TOutput>(true));
+            term.SetKeyboard(TKeySource(term.Waits));
+            ShowAnsiFile(term, TText(file), 0);
+            ConFlush(term);
         },
         veskBytes);
     std::printf("art at speed 0, %zu-byte file: cat %.1f ms (%zu bytes), vesk %.1f ms (%zu bytes): %.2fx cat\n",
@@ -125,13 +126,16 @@ void Wipe(const char* name, void (*wipe)(), double floorMs) {
     OnPty(
         [&] {
             close(fds[0]);
-            Screen = new TOutput(true);
-            for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(1, row, 0x1E, TText(std::string(80, '\xb1')));
-            ConFlush();
+            TTerminal term;
+            term.SetScreen(std::make_unique<TOutput>(true));
+            Term = &term;  // the shell's terminal, which the wipes draw on
+            for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(term, 1, row, 0x1E, TText(std::string(80, '\xb1')));
+            ConFlush(term);
             const auto start = Clock::now();
             wipe();
             const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            delete Screen;
+            Term = nullptr;
+            term.Close();
             const std::string text = std::to_string(took);
             if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
         },
@@ -148,7 +152,7 @@ void Wipe(const char* name, void (*wipe)(), double floorMs) {
 
 }  // namespace
 
-void ShowLogoFile() { ShowAnsiFile(TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
+void ShowLogoFile() { ShowAnsiFile(*Term, TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
 
 int main() {
     setenv("TERM", "xterm-256color", 1);

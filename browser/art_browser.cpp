@@ -70,30 +70,31 @@ std::vector<std::string> DescriptionLines(const std::string& diz) {
 
 // Draws everything but the list; the list's first row.
 std::uint8_t DrawFrame(const TArtPack& pack) {
-    ConSetAttr(7);
-    ConClear();
+    ConSetAttr(*Term, 7);
+    ConClear(*Term);
     const std::string count = std::to_string(pack.Entries.size()) + (pack.Entries.size() == 1 ? " file" : " files");
-    ConWriteAt(1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
+    ConWriteAt(*Term, 1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
     std::uint8_t row = 3;
     for (const std::string& l : DescriptionLines(pack.Description))
-        ConWriteAt(ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
+        ConWriteAt(*Term, ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
     if (row > 3) ++row;
     for (std::size_t i = 0; i < pack.Problems.size() && i < ProblemRowsMax; ++i)
-        ConWriteAt(ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
+        ConWriteAt(*Term, ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
     if (pack.Problems.size() > ProblemRowsMax)
-        ConWriteAt(ListX, row++, ProblemAttr,
+        ConWriteAt(*Term, ListX, row++, ProblemAttr,
                    ScreenText("and " + std::to_string(pack.Problems.size() - ProblemRowsMax) + " more", ListWidth));
     if (!pack.Problems.empty()) ++row;
-    ConWriteAt(ListX, row++, HeadingAttr,
+    ConWriteAt(*Term, ListX, row++, HeadingAttr,
                Column("file", FileWidth) + " " + Column("title", TitleWidth) + " " + Column("artist", NameWidth) + " " +
                    Column("group", NameWidth) + TText(" rows"));
-    ConWriteAt(1, 25, KeysAttr, "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
+    ConWriteAt(*Term, 1, 25, KeysAttr,
+               "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
     return row;
 }
 
 void Message(const std::string& text) {
-    ConWriteAt(1, MessageRow, 7, RepeatChar(' ', 80));
-    ConWriteAt(ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
+    ConWriteAt(*Term, 1, MessageRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(*Term, ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
 }
 
 // What the browser keeps while it runs: the pack, the list, the music disk
@@ -126,8 +127,8 @@ void DrawTrackLine(bool force) {
     const TText line = now.State == TNowPlaying::TState::Off ? TText() : NowPlayingText(now);
     if (!force && line == Active->TrackLine) return;
     Active->TrackLine = line;
-    ConWriteAt(1, TrackRow, 7, RepeatChar(' ', 80));
-    ConWriteAt(ListX, TrackRow, TrackAttr, line);
+    ConWriteAt(*Term, 1, TrackRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(*Term, ListX, TrackRow, TrackAttr, line);
 }
 
 // The music disk goes on to its next module once one has ended.
@@ -188,7 +189,8 @@ std::string Slideshow(const TArtPack& pack) {
             continue;
         }
         unread = 0;
-        if (!ShowSlide(e.Name, bytes, ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs, AdvanceDisk)) return {};
+        if (!ShowSlide(*Term, e.Name, bytes, ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs, AdvanceDisk))
+            return {};
     }
     return "the pieces cannot be read again";
 }
@@ -203,7 +205,7 @@ std::string Open(const TArtEntry& e) {
     if (!e.Drawable) return e.Name + ": " + (e.Problem.empty() ? "not text art: not drawn" : e.Problem);
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
-    ShowArtPiece(e.Name, bytes, ArtSpeed, AdvanceDisk);
+    ShowArtPiece(*Term, e.Name, bytes, ArtSpeed, AdvanceDisk);
     return {};
 }
 
@@ -262,11 +264,11 @@ void RunArtBrowser(const std::vector<std::string>& args) {
         DrawTrackLine(true);
         if (!message.empty()) Message(message);
         if (pack.Entries.empty()) {
-            while (ConReadKey() != KeyEscape) {}
+            while (ConReadKey(*Term) != KeyEscape) {}
             return;
         }
         const std::uint8_t rows = static_cast<std::uint8_t>(std::max(1, ListLastRow - top + 1));
-        const std::int32_t r = bar.Run(ListX, top, ListWidth, rows, bar.Current);
+        const std::int32_t r = bar.Run(*Term, ListX, top, ListWidth, rows, bar.Current);
         if (r == BarEscape) return;
         if (r == BarTaken && browser.SlideshowAsked) {
             browser.SlideshowAsked = false;

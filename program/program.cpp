@@ -145,20 +145,20 @@ std::vector<std::string> NoticeBeforeIdle;
 
 void IdleNotice(bool end) {
     if (end) LeaveNow();
-    NoticeBeforeIdle = Screen->Notice;
-    Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
-    Screen->FlushOutput();
+    NoticeBeforeIdle = Term->Screen->Notice;
+    Term->Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
+    Term->Screen->FlushOutput();
 }
 
 void IdleOver() {
-    Screen->Notice = NoticeBeforeIdle;
-    Screen->Refresh();
-    Screen->FlushOutput();
+    Term->Screen->Notice = NoticeBeforeIdle;
+    Term->Screen->Refresh();
+    Term->Screen->FlushOutput();
 }
 
 // Ctrl+L: the whole picture again.
 void RedrawAll() {
-    if (Screen != nullptr) Screen->Refresh();
+    if (Term != nullptr && Term->Screen) Term->Screen->Refresh();
 }
 
 TText ExecutableDir() {
@@ -198,7 +198,7 @@ void ReadSwitches(int argc, char** argv) {
 // 128-255 reach the terminal; without them the locale or the terminal's own
 // answer decides. Runs before Screen exists, since Screen sends at once. The
 // help text is plain ASCII, so with a help switch the terminal is not asked.
-void ChooseTermEncoding(int argc, char** argv) {
+TTermEncoding ChooseTermEncoding(int argc, char** argv) {
     std::optional<TTermEncoding> forced;
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
@@ -214,7 +214,7 @@ void ChooseTermEncoding(int argc, char** argv) {
     // A terminal that cannot place its cursor cannot answer the probe either.
     if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
         forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
-    TermEncoding = forced ? *forced : DetectTermEncoding();
+    return forced ? *forced : DetectTermEncoding();
 }
 
 // Mouse reports where the terminal sends them, but for a served reader only
@@ -321,38 +321,40 @@ void LoadSettings() {
 // before the logo, as the player's messages are.
 void ShowSettingsFault() {
     if (KeptSettings.Fault.empty()) return;
-    ConWriteLine("The settings in " + TText(KeptSettings.File));
-    ConWriteLine("are not used: " + TText(KeptSettings.Fault));
-    ConWriteLine("vesk starts with its defaults and writes the file anew when a setting changes.");
-    ConFlush();
-    ConDelay(SettingsFaultMs);
+    ConWriteLine(*Term, "The settings in " + TText(KeptSettings.File));
+    ConWriteLine(*Term, "are not used: " + TText(KeptSettings.Fault));
+    ConWriteLine(*Term, "vesk starts with its defaults and writes the file anew when a setting changes.");
+    ConFlush(*Term);
+    ConDelay(*Term, SettingsFaultMs);
 }
 
 }  // namespace
 
-void StartUp(int argc, char** argv) {
+void StartUp(TTerminal& terminal, int argc, char** argv) {
     NeedIssue();
     ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
-    ChooseTermEncoding(argc, argv);
+    terminal.Encoding = ChooseTermEncoding(argc, argv);
     TTermCaps caps = LoadTermCaps(std::getenv("TERM"));
     if (!MouseWanted(argc, argv)) {
         caps.MouseOn.clear();
         caps.MouseOff.clear();
     }
-    Screen = new TOutput(true, caps);
-    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
-    TermKeys = new TKeySource(TKeySource::ForTerminal());
-    TermKeys->OnLost = LeaveNow;
-    TermKeys->OnRedraw = RedrawAll;
-    TermKeys->OnTick = MusicTick;
+    terminal.SetScreen(std::make_unique<TOutput>(true, caps, terminal.Encoding));
+    terminal.Waits.Clock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
+    TKeySource keys = TKeySource::ForTerminal(terminal.Waits);
+    keys.OnLost = LeaveNow;
+    keys.OnRedraw = RedrawAll;
+    keys.OnTick = MusicTick;
     if (Served.IdleSeconds > 0) {
-        TermKeys->OnIdle = IdleNotice;
-        TermKeys->OnIdleOver = IdleOver;
-        TermKeys->SetIdleLimit(static_cast<std::int64_t>(Served.IdleSeconds) * 1000);
+        keys.OnIdle = IdleNotice;
+        keys.OnIdleOver = IdleOver;
     }
-    LeaveHandler = LeaveNow;
-    ConClear();
-    ConReset();
+    terminal.SetKeyboard(keys);
+    if (Served.IdleSeconds > 0) terminal.Keyboard->SetIdleLimit(static_cast<std::int64_t>(Served.IdleSeconds) * 1000);
+    terminal.Waits.LeaveHandler = LeaveNow;
+    Term = &terminal;
+    ConClear(terminal);
+    ConReset(terminal);
     ProgramDir = ExecutableDir();
     SetLineInputDefaults();
     ReadSwitches(argc, argv);
@@ -375,7 +377,7 @@ std::string LinesText(const std::vector<TText>& lines) {
 void ShowHelpText() {
     // Written on the shell's screen once the terminal is given back, so it
     // stays readable after the program ends.
-    Screen->Close(LinesText(Issue.HelpText));
+    Term->Screen->Close(LinesText(Issue.HelpText));
     throw TProgramEnd{0};
 }
 
@@ -418,16 +420,14 @@ std::string CreditsText() {
 
 void Shutdown(const std::string& goodbye) {
     ReleasePlayer();
-    if (Screen != nullptr) Screen->Close(goodbye);
+    if (Term != nullptr && Term->Screen) Term->Screen->Close(goodbye);
     HeaderFields.clear();
     DeleteWorkFile(PlayerFile);
     DeleteWorkFile(TempDir() + TText("music.mod"));
     for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
     DeleteWorkFile(TempDir() + TText(MainMenuFile));
-    delete Screen;
-    Screen = nullptr;
-    delete TermKeys;
-    TermKeys = nullptr;
+    if (Term != nullptr) Term->Close();
+    Term = nullptr;
 }
 
 namespace {
@@ -473,7 +473,7 @@ void ReadIssue(TReaderPlace at) {
 
 namespace {
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(TTerminal& terminal, int argc, char** argv) {
     // A write past the file-size limit fails with EFBIG instead of ending
     // the process without a word: the program's own files then end it with
     // the message that names the file, and a save says why it failed.
@@ -495,7 +495,8 @@ int RunProgram(int argc, char** argv) {
         start = OpenPlace(Issue, issue.Open, fault);
         if (!fault.empty()) return IssueUsage(argv[0], "--open " + issue.Open + ": " + fault);
     }
-    if (issue.Watch && !WatchIssueFolder(issue.Dir)) return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
+    if (issue.Watch && !WatchIssueFolder(terminal.Waits, issue.Dir))
+        return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
     if (WebRoomRequested(argc, argv)) {
         NeedIssue();
         return WebRoomMain(argc, argv);
@@ -513,10 +514,10 @@ int RunProgram(int argc, char** argv) {
     if (!Served.Bad.empty()) return BadSwitch(argv[0], Served.Bad);
     if (Served.PerAddress > 0 && !HoldClientSlot(argv[0], Served.PerAddress)) return 1;
     try {
-        StartUp(argc, argv);
-        if (CheckTerminalKind() && CheckWindowSize()) {
+        StartUp(terminal, argc, argv);
+        if (terminal.Waits.CheckTerminalKind() && terminal.Waits.CheckWindowSize()) {
             LoadPlayer(KeptSettings.Written.Music, KeptSettings.Written.Volume);
-            ConFlush();  // the player's messages reach the terminal before the logo
+            ConFlush(terminal);  // the player's messages reach the terminal before the logo
             ShowSettingsFault();
             // Files, folders and zips named on the command line open the art
             // browser instead of the magazine.
@@ -527,7 +528,7 @@ int RunProgram(int argc, char** argv) {
                 if (issue.Open.empty()) {
                     ShowLogo();
                     // A second's pause before the menu phase.
-                    ConDelay(1000);
+                    ConDelay(terminal, 1000);
                 }
                 ReadIssue(start);
             }
@@ -546,9 +547,12 @@ int RunProgram(int argc, char** argv) {
 
 // The one way out: every end of the program comes back here.
 int ProgramMain(int argc, char** argv) {
+    // The program's one terminal, handed down from here.
+    TTerminal terminal;
     try {
-        return RunProgram(argc, argv);
+        return RunProgram(terminal, argc, argv);
     } catch (const TProgramEnd& end) {
+        Term = nullptr;
         return end.Status;
     }
 }

@@ -10,11 +10,12 @@
 #include "text/text_value.h"
 
 // Loads the built-in issue unless one is loaded (a fault in it ends the
-// program with status 2 before the terminal is used), creates Screen and
-// TermKeys, clears and resets the console, finds ProgramDir, sets the
+// program with status 2 before the terminal is used), gives the terminal
+// its Screen and Keyboard and hands it to the shell (Term), clears and
+// resets the console, finds ProgramDir, sets the
 // line-input defaults, installs the ways to leave and reads the switches
 // (a help switch ends the program here).
-void StartUp(int argc, char** argv);
+void StartUp(TTerminal& terminal, int argc, char** argv);
 
 // Gives the terminal back with the help text on the shell's screen and ends
 // the program with exit status 0 (TProgramEnd).
@@ -28,7 +29,7 @@ void ShowLogo();
 
 // The terminal given back with goodbye (the credits, or nothing after a
 // fatal error) below the shell's screen, the temporary files removed, then
-// Screen and TermKeys destroyed.
+// the terminal's Keyboard and Screen closed; the shell's Term is none again.
 void Shutdown(const std::string& goodbye);
 
 // The program's main routine; returns the exit status.

@@ -24,7 +24,9 @@ using TArtPause = void (*)(TTerminal& t, std::uint16_t ms);
 class TArtDisplay {
 public:
     // Draws on the terminal's screen and takes its keys.
-    explicit TArtDisplay(TTerminal& term) : Term(term), Ansi(*term.Screen) { Ansi.Parser.Syntax.Pipes = TPipeRule::Art; }
+    explicit TArtDisplay(TTerminal& term) : Term(term), Ansi(*term.Screen) {
+        Ansi.Parser.Syntax.Pipes = TPipeRule::Art;
+    }
 
     TTerminal& Term;
     TAnsiState Ansi;

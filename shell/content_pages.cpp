@@ -66,7 +66,7 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
         if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
     };
     try {
-        viewer.Run();
+        viewer.Run(*Term);
     } catch (const TReopen&) {
         // The preview opens the text again where the reader is.
         remember();
@@ -110,9 +110,9 @@ void TextPage(const TTextPage& page, bool instant) {
     WriteResource(ScreenName(page.Screen.Name), art);
     WriteResource(TText(page.Text.Name), body);
     ShowPageTitle(page.Id);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(art, instant ? 0 : ArtSpeed);
+    ConSetFore(*Term, 7);
+    ConClear(*Term);
+    ShowAnsiFile(*Term, art, instant ? 0 : ArtSpeed);
     const TTextWindow& w = page.Window;
     // The viewer's height counts the rows below the window's first.
     ViewText(body, w.X, w.Y, w.Width, static_cast<std::uint8_t>(w.Height - 1), page.Text.Name, false);
@@ -138,9 +138,9 @@ void ContentMenu(TReaderPlace& at, const TMenuKeys& keys) {
             if (!at.InArticle) {
                 ShowPageTitle(menu.Id);
                 if (!at.Instant) Transition();
-                ShowAnsiFile(CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
+                ShowAnsiFile(*Term, CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
                 at.Instant = false;
-                bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+                bar.Run(*Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MenuEntry = bar.Current;
                 if (static_cast<std::size_t>(at.MenuEntry) >= menu.Entries.size()) break;
                 at.InArticle = true;
@@ -169,9 +169,9 @@ std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const
     WriteResource(store, name, text);
     WriteResource(store, header, headerFile);
     ShowPageTitle(title.Str());
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(headerFile, HeaderScreenSpeed);
+    ConSetFore(*Term, 7);
+    ConClear(*Term);
+    ShowAnsiFile(*Term, headerFile, HeaderScreenSpeed);
     FindHeaderFields('!', ' ');
     WriteHeaderField(TitleField, title);
     WriteHeaderField(AuthorField, author);
@@ -188,16 +188,16 @@ void FindHeaderFields(unsigned char marker, unsigned char blank) {
     bool inRun = false;
     for (std::uint8_t y = 1; y <= 25; ++y) {
         for (std::uint8_t x = 1; x <= 80; ++x) {
-            if (ConCharAt(x, y) != marker) {
+            if (ConCharAt(*Term, x, y) != marker) {
                 inRun = false;
                 continue;
             }
             if (inRun)
                 ++HeaderFields.back().Width;
             else
-                HeaderFields.push_back(THeaderField{x, y, ConAttrAt(x, y), 1});
+                HeaderFields.push_back(THeaderField{x, y, ConAttrAt(*Term, x, y), 1});
             inRun = true;
-            ConWriteAt(x, y, HeaderFields.back().Attr, TText::Of(blank));
+            ConWriteAt(*Term, x, y, HeaderFields.back().Attr, TText::Of(blank));
         }
     }
 }
@@ -206,5 +206,5 @@ void WriteHeaderField(std::size_t index, const TText& text) {
     if (index >= HeaderFields.size()) return;
     const THeaderField& f = HeaderFields[index];
     // A single-cell marker takes the whole text, running on over the art.
-    ConWriteAt(f.X, f.Y, f.Attr, f.Width == 1 ? text : PadRight(text, f.Width, ' '));
+    ConWriteAt(*Term, f.X, f.Y, f.Attr, f.Width == 1 ? text : PadRight(text, f.Width, ' '));
 }

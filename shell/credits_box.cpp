@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/art_pack.h"
+#include "shell/shell_state.h"
 #include "term/console.h"
 
 namespace {
@@ -82,7 +83,7 @@ void ShowScreenCredits(const TText& artFile) {
     const std::string path = artFile.Str();
     const TCellBox box = CreditsBox(CreditsLines(sauce, path.substr(path.find_last_of('/') + 1)), 76);
     TConsoleImageRec saved;
-    ConSaveScreen(saved);
+    ConSaveScreen(*Term, saved);
     const int left = (80 - box.Cols) / 2 + 1;
     const int top = (25 - box.Rows) / 2 + 1;
     for (int r = 0; r < box.Rows; ++r) {
@@ -94,10 +95,10 @@ void ShowScreenCredits(const TText& artFile) {
             int end = c;
             while (end < box.Cols && box.Cells[static_cast<std::size_t>(r) * box.Cols + end].Attr == attr)
                 run.Append(box.Cells[static_cast<std::size_t>(r) * box.Cols + end++].Ch);
-            ConWriteAt(static_cast<std::uint8_t>(left + c), static_cast<std::uint8_t>(top + r), attr, run);
+            ConWriteAt(*Term, static_cast<std::uint8_t>(left + c), static_cast<std::uint8_t>(top + r), attr, run);
             c = end;
         }
     }
-    TermKeys->ReadKey();  // any key closes the box
-    ConRestoreScreen(saved);
+    Term->Keyboard->ReadKey();  // any key closes the box
+    ConRestoreScreen(*Term, saved);
 }

@@ -10,6 +10,7 @@
 #include "engine/issue_folder.h"
 #include "shell/issue.h"
 #include "shell/reader_place.h"
+#include "shell/shell_state.h"
 #include "term/console.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
@@ -42,8 +43,8 @@ bool DrainEvents() {
 
 void ShowFault(const TIssueFault& fault) {
     const TText text(FaultText(fault).substr(0, 79));
-    ConWriteAt(1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
-    ConFlush();
+    ConWriteAt(*Term, 1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
+    ConFlush(*Term);
 }
 
 void FolderChanged() {
@@ -67,7 +68,7 @@ void FolderChanged() {
 
 }  // namespace
 
-bool WatchIssueFolder(const std::string& dir) {
+bool WatchIssueFolder(TTermWaits& waits, const std::string& dir) {
     WatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (WatchFd < 0) return false;
     const std::uint32_t changes = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
@@ -77,6 +78,6 @@ bool WatchIssueFolder(const std::string& dir) {
         return false;
     }
     WatchedDir = dir;
-    WatchDescriptor(WatchFd, FolderChanged);
+    waits.WatchDescriptor(WatchFd, FolderChanged);
     return true;
 }

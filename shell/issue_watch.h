@@ -7,5 +7,8 @@
 
 #include <string>
 
-// Starts watching dir; false (with nothing watched) when inotify refuses.
-bool WatchIssueFolder(const std::string& dir);
+#include "term/term_events.h"
+
+// Starts watching dir from every wait of waits; false (with nothing
+// watched) when inotify refuses.
+bool WatchIssueFolder(TTermWaits& waits, const std::string& dir);

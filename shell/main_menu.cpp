@@ -96,9 +96,10 @@ void MainMenu(TReaderPlace& at) {
             if (at.Page < 0 && at.Menu < 0) {
                 ShowPageTitle("");
                 if (!at.Instant) Transition();
-                ShowAnsiFile(CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
+                ShowAnsiFile(*Term, CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
                 at.Instant = false;
-                const std::int32_t end = bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+                const std::int32_t end =
+                    bar.Run(*Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MainEntry = bar.Current;
                 if (end == BarEscape) break;
                 const TMainEntry& entry = menu.Entries[static_cast<std::size_t>(bar.Current)];
@@ -140,9 +141,9 @@ void HotKey(TKey key, std::int32_t) {
 void HelpScreen() {
     ShowResource(ScreenName(Issue.Help.Name));
     WaitKey();
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(CurrentScreen, ArtSpeed);
+    ConSetFore(*Term, 7);
+    ConClear(*Term);
+    ShowAnsiFile(*Term, CurrentScreen, ArtSpeed);
 }
 
-TKey WaitKey() { return TermKeys->ReadKey(); }
+TKey WaitKey() { return Term->Keyboard->ReadKey(); }

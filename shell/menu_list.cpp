@@ -38,7 +38,7 @@ const TMenuOnShow* TMenuOnShow::Top() { return MenuOnShow; }
 void TMenuOnShow::Redraw() const {
     SetMenuColours(Bar, ArtSuffix.Empty() ? Ansi : Ascii);
     WriteResource(ScreenName(Screen), CurrentScreen);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(CurrentScreen, 0);
+    ConSetFore(*Term, 7);
+    ConClear(*Term);
+    ShowAnsiFile(*Term, CurrentScreen, 0);
 }

@@ -109,8 +109,8 @@ void SendCue(const TMusicCue& cue) {
         MusicPlaying = cue.Kind == TCueKind::Play;
         MusicPaused = false;
     }
-    Screen->QueueText(TText(MusicCueText(cue)));
-    ConFlush();
+    Term->Screen->QueueText(TText(MusicCueText(cue)));
+    ConFlush(*Term);
 }
 
 // The page's volume, as the cues last set it.
@@ -194,8 +194,8 @@ bool FindEntryPoints(void* lib, TBassInit& init) {
 
 void ReportLoadError() {
     const char* error = dlerror();
-    ConWriteLine("Error loading DLL");
-    ConWriteLine(TText(error != nullptr ? error : ""));
+    ConWriteLine(*Term, "Error loading DLL");
+    ConWriteLine(*Term, TText(error != nullptr ? error : ""));
     MusicFailed = true;
 }
 
@@ -289,7 +289,7 @@ void DrawNowPlaying() {
     NowPlayingFresh = fresh;
     const TListPlace at = NowPlayingPlace();
     const TTrackMenu& menu = Issue.TrackMenu;
-    ConWriteAt(at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
+    ConWriteAt(*Term, at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
 }
 
 // The player keys, in the box's bottom edge as the title is in its top.
@@ -302,17 +302,17 @@ void DrawNowPlaying() {
 void DrawTrackBox() {
     const TResource* box = FindResource(IssueStore(), ScreenName(Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
-    TAnsiState ansi(*Screen);
+    TAnsiState ansi(*Term->Screen);
     const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
     std::uint8_t row = 1;
     for (const std::string_view& line : lines) {
-        ConGoto(1, row);
+        ConGoto(*Term, 1, row);
         AnsiFeedString(ansi, TText(line));
-        ConDelay(10);
+        ConDelay(*Term, 10);
         if (row++ == 25) break;
     }
     if (lines.size() >= 2 && lines.size() <= 25)
-        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), Issue.TrackMenu.KeysAttr,
+        ConWritePiped(*Term, 11, static_cast<std::uint8_t>(lines.size() - 1), Issue.TrackMenu.KeysAttr,
                       Issue.TrackMenu.KeysText);
 }
 
@@ -329,7 +329,7 @@ void RunTrackList(const TMenuKeys& keys) {
     NowPlayingDrawn.Clear();
     DrawNowPlaying();
     for (;;) {
-        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        bar.Run(*Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
         if (bar.Current >= TrackCount()) return;
         PlayTrack(TText(Track(bar.Current).File.Name));
     }
@@ -361,7 +361,7 @@ void LoadPlayer(bool play, std::int32_t volume) {
     }
     if (init(BassDefaultDevice, OutputRate, BassInitFlags) == 0) {
         init(BassNoSoundDevice, OutputRate, BassInitFlags);
-        ConWriteLine("Init failed");
+        ConWriteLine(*Term, "Init failed");
         MusicFailed = true;
         MusicPlaying = false;
         BASSMOD_MusicFreeProc();
@@ -540,7 +540,8 @@ namespace {
 bool NoticeStillShown() {
     for (std::size_t i = 0; i < Notice.Shown.Length(); ++i) {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != Issue.TrackMenu.FreshAttr)
+        if (ConCharAt(*Term, col, NoticeRow) != Notice.Shown[i] ||
+            ConAttrAt(*Term, col, NoticeRow) != Issue.TrackMenu.FreshAttr)
             return false;
     }
     return true;
@@ -556,9 +557,9 @@ void ShowNotice() {
     Notice.Covered.clear();
     for (std::size_t i = 0; i < text.Length(); ++i) {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
+        Notice.Covered.emplace_back(ConCharAt(*Term, col, NoticeRow), ConAttrAt(*Term, col, NoticeRow));
     }
-    ConWriteAt(Notice.X, NoticeRow, Issue.TrackMenu.FreshAttr, text);
+    ConWriteAt(*Term, Notice.X, NoticeRow, Issue.TrackMenu.FreshAttr, text);
     Notice.Up = true;
 }
 
@@ -566,7 +567,7 @@ void PutBackNotice() {
     for (std::size_t i = 0; i < Notice.Covered.size(); ++i) {
         const auto col = static_cast<std::uint8_t>(Notice.X + i);
         const auto [ch, attr] = Notice.Covered[i];
-        ConWriteAt(col, NoticeRow, attr, TText::Of(ch));
+        ConWriteAt(*Term, col, NoticeRow, attr, TText::Of(ch));
     }
     Notice.Up = false;
 }
@@ -637,9 +638,9 @@ void TrackMenu(const TMenuKeys& keys) {
         throw;
     }
     TrackMenuOpen = false;
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(CurrentScreen, 10000);
+    ConSetFore(*Term, 7);
+    ConClear(*Term);
+    ShowAnsiFile(*Term, CurrentScreen, 10000);
 }
 
 TMusicSetting MusicSetting() {

@@ -6,9 +6,9 @@
 #include "term/screen_output.h"
 
 void ShowPageTitle(const std::string& title) {
-    if (!MusicCues || Screen == nullptr) return;
+    if (!MusicCues || Term == nullptr || !Term->Screen) return;
     const std::string full = title.empty() ? Issue.Title : title + " - " + Issue.Title;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
-    Screen->QueueText(TText(osc + "\a"));
+    Term->Screen->QueueText(TText(osc + "\a"));
 }

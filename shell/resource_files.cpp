@@ -35,11 +35,11 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
 void WriteResource(const TText& name, const TText& path) { WriteResource(IssueStore(), name, path); }
 
 void ShowResource(const TResourceStore& store, const TText& name) {
-    ConSetFore(7);
-    ConClear();
+    ConSetFore(*Term, 7);
+    ConClear(*Term);
     const TText path = TempDir() + TText("tmp.ans");
     WriteResource(store, name, path);
-    ShowAnsiFile(path, ArtSpeed);
+    ShowAnsiFile(*Term, path, ArtSpeed);
     DeleteWorkFile(path);
 }
 

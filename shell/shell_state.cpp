@@ -1,5 +1,6 @@
 #include "shell/shell_state.h"
 
+TTerminal* Term = nullptr;
 TText ProgramDir;
 TText ArtSuffix;
 std::int32_t ArtSpeed = 30;

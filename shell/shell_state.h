@@ -1,11 +1,16 @@
 // The shell's state for the whole run, set by start-up and the switches and
-// read throughout the magazine (Screen and TermKeys live in the console
-// layer).
+// read throughout the magazine.
 #pragma once
 
 #include <cstdint>
 
+#include "term/terminal.h"
 #include "text/text_value.h"
+
+// The terminal the program's main routine made, handed to the shell at
+// start-up for its screens, menus and pages; none before start-up and after
+// shutdown.
+extern TTerminal* Term;
 
 extern TText ProgramDir;       // directory of the executable, ends in "/"
 extern TText ArtSuffix;        // "" for ANSI art, "_asc" for plain ASCII

@@ -4,12 +4,15 @@
 #include <ctime>
 #include <random>
 
+#include "shell/shell_state.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 
 namespace {
 
-void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
+void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) {
+    ConWriteAt(*Term, col, row, 0, RepeatChar(' ', count));
+}
 
 void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
     for (std::uint8_t y = fromRow; y <= toRow; ++y) Blank(col, y, 40);
@@ -18,7 +21,7 @@ void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
 }  // namespace
 
 void ColumnWipe() {
-    TConPacer pacer;
+    TConPacer pacer(*Term);
     for (const std::uint8_t shift : {0, 1}) {
         for (std::uint8_t c = 1; c <= 40; ++c) {
             for (std::uint8_t y = 1; y <= 25; ++y) {
@@ -30,17 +33,17 @@ void ColumnWipe() {
 }
 
 void RowWipe() {
-    TConPacer pacer;
+    TConPacer pacer(*Term);
     for (std::uint8_t y = 1; y <= 25; ++y) {
         if (y % 2 == 1) Blank(1, y, 80);
         pacer.Step(30);
     }
-    ConClear();
+    ConClear(*Term);
 }
 
 // The right-hand blocks start at column 40, not 41.
 void QuarterWipe() {
-    TConPacer pacer;
+    TConPacer pacer(*Term);
     BlankBlock(1, 1, 12);
     pacer.Step(200);
     BlankBlock(40, 13, 25);
@@ -56,5 +59,5 @@ void Transition() {
     std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
     std::uniform_int_distribution<int> pick(0, 2);
     wipes[pick(random)]();
-    ConGoto(1, 1);
+    ConGoto(*Term, 1, 1);
 }

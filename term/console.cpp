@@ -47,7 +47,9 @@ void ConWriteAt(TTerminal& t, std::uint8_t col, std::uint8_t row, std::uint8_t a
     t.Screen->PutTextAt(col, row, attr, s);
 }
 
-void ConScrollRows(TTerminal& t, std::uint8_t first, std::uint8_t last, int shift) { t.Screen->ScrollRows(first, last, shift); }
+void ConScrollRows(TTerminal& t, std::uint8_t first, std::uint8_t last, int shift) {
+    t.Screen->ScrollRows(first, last, shift);
+}
 
 void ConSaveScreen(TTerminal& t, TConsoleImageRec& image) { t.Screen->CaptureScreen(image); }
 

@@ -45,9 +45,9 @@ std::int64_t EscapeWaitFor(const char* escDelay, unsigned baud) {
     return std::max(ShortestEscapeWaitMs, threeBytes);
 }
 
-unsigned InputBaud() {
+unsigned InputBaud(int fd) {
     termios t{};
-    if (tcgetattr(STDIN_FILENO, &t) != 0) return 0;
+    if (tcgetattr(fd, &t) != 0) return 0;
     speed_t speed = cfgetispeed(&t);
     if (speed == B0) speed = cfgetospeed(&t);  // an input speed of 0 means "as the output"
     for (const TBaud& b : Bauds)
@@ -55,10 +55,10 @@ unsigned InputBaud() {
     return 0;
 }
 
-TKeySource TKeySource::ForTerminal(TTermWaits& waits) {
-    TKeySource keys(waits);
+TKeySource TKeySource::ForTerminal(TTermWaits& waits, int fd) {
+    TKeySource keys(waits, fd);
     keys.Table = TerminfoKeyTable(std::getenv("TERM"));
-    keys.EscapeWaitMs = EscapeWaitFor(std::getenv("ESCDELAY"), InputBaud());
+    keys.EscapeWaitMs = EscapeWaitFor(std::getenv("ESCDELAY"), InputBaud(fd));
     return keys;
 }
 

@@ -19,9 +19,9 @@
 // (0 when unknown), whichever is longer.
 std::int64_t EscapeWaitFor(const char* escDelay, unsigned baud);
 
-// The line's input speed in bits per second from cfgetispeed, 0 when
-// standard input is no terminal or the speed is unknown.
-unsigned InputBaud();
+// The line's input speed in bits per second from cfgetispeed, 0 when the
+// descriptor is no terminal or the speed is unknown.
+unsigned InputBaud(int fd);
 
 class TKeySource {
 public:
@@ -61,8 +61,9 @@ public:
 
     explicit TKeySource(TTermWaits& waits, int fd = 0) : Waits(&waits), Fd(fd) {}
 
-    // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
-    static TKeySource ForTerminal(TTermWaits& waits);
+    // Keys of $TERM's entry, the escape wait from ESCDELAY and the speed of
+    // the line on fd.
+    static TKeySource ForTerminal(TTermWaits& waits, int fd = 0);
 
     // Starts the idle count (from now) with the limit given.
     void SetIdleLimit(std::int64_t ms);

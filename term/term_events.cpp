@@ -71,7 +71,6 @@ void TTermWaits::RunWatchHandler() {
     if (WatchHandler != nullptr) WatchHandler();
 }
 
-
 // In the background nothing is written or read: the wait lasts until the
 // shell brings the program forward. It sends a SIGCONT only to a stopped
 // job, so the terminal's foreground group is looked at now and then; once
@@ -194,8 +193,7 @@ void TTermWaits::WatchDescriptor(int fd, void (*onReady)()) {
 bool TTermWaits::WaitReady(bool watchInput, int timeoutMs, int inputFd) {
     if (Clock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs, inputFd);
     using Steady = std::chrono::steady_clock;
-    const auto deadline =
-        Steady::now() + std::chrono::microseconds(Clock.RealMicroseconds(std::max(timeoutMs, 0)));
+    const auto deadline = Steady::now() + std::chrono::microseconds(Clock.RealMicroseconds(std::max(timeoutMs, 0)));
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();

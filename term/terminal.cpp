@@ -10,6 +10,7 @@ void TTerminal::SetScreen(std::unique_ptr<TOutput> screen) {
 void TTerminal::SetKeyboard(const TKeySource& keys) {
     Keyboard = std::make_unique<TKeySource>(keys);
     Keyboard->Waits = &Waits;
+    Keyboard->Encoding = Encoding;
 }
 
 void TTerminal::Close() {

@@ -39,7 +39,7 @@ public:
 
     // The output the waits flush and put right from now on.
     void SetScreen(std::unique_ptr<TOutput> screen);
-    // The key source, reading through this terminal's waits.
+    // The key source, reading through this terminal's waits in its encoding.
     void SetKeyboard(const TKeySource& keys);
     // The keyboard goes, then the screen, which gives the terminal back.
     void Close();

@@ -3,7 +3,9 @@
 #include "render/pipe_writer.h"
 #include "term/console.h"
 
-void WriteAt(TTerminal& t, int col, int row, int attr, const TText& s) { ConWriteAt(t, Narrow8(col), Narrow8(row), Narrow8(attr), s); }
+void WriteAt(TTerminal& t, int col, int row, int attr, const TText& s) {
+    ConWriteAt(t, Narrow8(col), Narrow8(row), Narrow8(attr), s);
+}
 
 void WritePipedAt(TTerminal& t, int col, int row, int attr, const TText& s) {
     ConWritePipedText(t, Narrow8(col), Narrow8(row), Narrow8(attr), s);

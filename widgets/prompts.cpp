@@ -134,7 +134,8 @@ void TLineInput::RedrawFrom(std::size_t pos) {
     const TText rest(std::string_view(Text).substr(std::min(pos - 1, Text.size())));
     if (!rest.Empty()) WriteAt(Term, Column(pos), Y, Attr, rest);
     const int length = static_cast<int>(Text.size());
-    if (length < Width) WriteAt(Term, Column(Text.size() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
+    if (length < Width)
+        WriteAt(Term, Column(Text.size() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
 }
 
 void TLineInput::DrawScrolled() const {
@@ -142,7 +143,8 @@ void TLineInput::DrawScrolled() const {
     const std::string_view shown = std::string_view(Text).substr(std::min(View, Text.size()), width);
     if (!shown.empty()) WriteAt(Term, X, Y, Attr, TText(shown));
     if (shown.size() < width)
-        WriteAt(Term, X + static_cast<int>(shown.size()), Y, FillAttr, RepeatChar(FillChar, Narrow8(width - shown.size())));
+        WriteAt(Term, X + static_cast<int>(shown.size()), Y, FillAttr,
+                RepeatChar(FillChar, Narrow8(width - shown.size())));
     if (View > 0) WriteAt(Term, X, Y, FillAttr, TText::Of(MoreLeft));
     if (Text.size() > View + width) WriteAt(Term, X + Width - 1, Y, FillAttr, TText::Of(MoreRight));
 }
@@ -215,8 +217,8 @@ void TLineInput::DeleteAtCursor() {
     PlaceCursor();
 }
 
-TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
-                std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText) {
+TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
+                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText) {
     TLineInput edit(t, x, y, width, maxLen, attr, fillAttr, fillChar, defaultText);
     while (!edit.Ended) edit.Step(t.Keyboard->ReadKey());
     return edit.Text;
@@ -327,8 +329,8 @@ void TPromptBox::DrawButtons() const {
         WriteAt(Term, Mid + 5, ButtonRow, 79, " NO ");
 }
 
-std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
-                       TText& text) {
+std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                       const TText& prompt, TText& text) {
     TPromptBox box(t, x1, y1, x2, y2, prompt, text);
     while (box.Phase != TPromptBox::TPhase::Answered) box.Step(t.Keyboard->ReadKey());
     text = box.Field->Text;

@@ -16,11 +16,11 @@ extern TText EndKeysExt;  // second codes of extended keys that end input
 extern std::uint8_t LastEndKey;
 extern bool InputChanged;
 
-TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
-                std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText);
+TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
+                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText);
 void PromptFrame(TTerminal& t, std::uint8_t x, std::uint8_t y);
-std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
-                       TText& text);
+std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                       const TText& prompt, TText& text);
 
 // One LineInput taken a key at a time: creating it draws the field, Step
 // acts on one key. The key that ends the input sets Ended, LastEndKey and
@@ -83,8 +83,7 @@ public:
     std::int32_t Answer = 0;
 
     // maxLen 0: the field takes as many characters as it is wide.
-    TPromptBox(TTerminal& term, int x1, int y1, int x2, int y2, const TText& prompt, const TText& text,
-               int maxLen = 0);
+    TPromptBox(TTerminal& term, int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen = 0);
     void Step(TKey key);
     // Skips the editing: the box only asks YES or NO about the text shown.
     void AskOnly();

@@ -237,7 +237,8 @@ void TViewerRun::DrawHighlight() const {
             const int col = V.WinX + static_cast<int>(c);
             if (background[c] == 0 || col > last) continue;
             const unsigned char ch = letter[c] != 0 ? letter[c] : ConCharAt(Term, Narrow8(col), Narrow8(row));
-            WriteAt(Term, col, row, ConAttrAt(Term, Narrow8(col), Narrow8(row)) - V.TextBg * 16 + background[c], TText::Of(ch));
+            WriteAt(Term, col, row, ConAttrAt(Term, Narrow8(col), Narrow8(row)) - V.TextBg * 16 + background[c],
+                    TText::Of(ch));
         }
     }
 }
@@ -565,7 +566,8 @@ void TViewerRun::SavingOff() { Status = "Saving is off here."; }
 // The window's corners are taken in 8 bits, as the box painter takes them.
 void TViewerRun::Help() {
     CatchUp();
-    DrawWindow(Term, Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
+    DrawWindow(Term, Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14),
+               0);
     WriteAt(Term, V.WinX + 7, V.WinY + 3, 31, "Help");
     for (const THelpLine& line : HelpLines) WriteAt(Term, V.WinX + 9, V.WinY + line.Row, 112, line.Text);
     // Only where the window is wide enough to hold it inside its frame.

@@ -13,24 +13,25 @@ namespace {
 TText Flag(bool b) { return b ? "1" : "0"; }
 
 void PrintState() {
-    ConWriteLine("dir=" + ProgramDir);
-    ConWriteLine("suffix=" + ArtSuffix);
-    ConWriteLine("silent=" + Flag(Silent));
+    ConWriteLine(*Term, "dir=" + ProgramDir);
+    ConWriteLine(*Term, "suffix=" + ArtSuffix);
+    ConWriteLine(*Term, "silent=" + Flag(Silent));
     TText keys = "endkeys=";
     for (const unsigned char c : EndKeys) keys += IntToText(c) + " ";
-    ConWriteLine(keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
-                 " changed=" + Flag(InputChanged));
-    ConWriteLine("ready");
+    ConWriteLine(*Term, keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
+                            " changed=" + Flag(InputChanged));
+    ConWriteLine(*Term, "ready");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TermGuardStart();
-    StartUp(argc, argv);
+    TTerminal terminal;
+    StartUp(terminal, argc, argv);
     PrintState();
     try {
-        while (ConReadKey() != 'q') {}
+        while (ConReadKey(*Term) != 'q') {}
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }

@@ -49,7 +49,8 @@ int FilesLeft() {
 
 int main(int argc, char** argv) {
     TermGuardStart();
-    StartUp(argc, argv);
+    TTerminal terminal;
+    StartUp(terminal, argc, argv);
     const std::string text = TextFixture();
     const TResource header{"ARTICLE_HDR", HeaderArt, sizeof HeaderArt - 1};
     const TResource body{"FIX", text.data(), text.size()};
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
     const TResourceStore store{items, 2};
     try {
         ArticlePage(store, "article_hdr", "fix", "Title", "handle", "category");
-        ConClear();
-        ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
+        ConClear(*Term);
+        ConWriteLine(*Term, TText("closed files=") + IntToText(FilesLeft()));
         WaitKey();
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
