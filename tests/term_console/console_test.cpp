@@ -185,9 +185,9 @@ TEST_F(ConsoleTest, PaddedToPipeWidthATextFillsItsField) {
                                  "|DEx",   "a|zzb",    "||07ab", "|7xy", "ab|",  "ab|1", "|0x1", "|256",
                                  "|||07x", "|1",       "|CLx"};
     for (const char* text : texts) {
-        Run([&] { ConClear(); });
+        Run([&] { ConClear(Term); });
         const TText field = PadRight(text, PipeWidth(text, 12), ' ') + TText("!");
-        Run([&] { ConWritePipedText(1, 5, 7, field); });
+        Run([&] { ConWritePipedText(Term, 1, 5, 7, field); });
         EXPECT_EQ(Cell(13, 5).Ch, '!') << text;
         EXPECT_EQ(Cell(14, 5).Ch, ' ') << text;
     }
