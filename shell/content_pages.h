@@ -11,7 +11,10 @@
 #include "shell/magazine.h"
 #include "shell/menu_list.h"
 #include "shell/reader_place.h"
+#include "term/canvas.h"
 #include "text/text_value.h"
+
+class TTextViewer;
 
 // The text viewer on the file, in the window from (x, y), width columns
 // wide (scroll bar included), over rows y to y + height.
@@ -47,3 +50,24 @@ void FindHeaderFields(TMagazine& m, unsigned char marker, unsigned char blank);
 // Writes text into field index; a field wider than one cell gets the text
 // cut or padded to its width. An index the header does not have is skipped.
 void WriteHeaderField(const TMagazine& m, std::size_t index, const TText& text);
+
+// The two above on any canvas with the header art drawn on it: the fields
+// found there, and a text written into one of them.
+std::vector<THeaderField> FindHeaderFieldsOn(TCanvas& canvas, unsigned char marker, unsigned char blank);
+void WriteHeaderFieldOn(TCanvas& canvas, const std::vector<THeaderField>& fields, std::size_t index, const TText& text);
+// What the article page does to its header art once drawn: the fields
+// found, and the title, author and category written into them.
+std::vector<THeaderField> FillHeaderFields(TCanvas& canvas, const TText& title, const TText& author,
+                                           const TText& category);
+
+// A viewer's window: top-left cell, width with the scroll bar, and height,
+// the rows below the first.
+struct TViewerWindow {
+    std::uint8_t X, Y, Width, Height;
+};
+// The window of a text page, and of an article under the header whose
+// fields are given (a default one below the heading when it marks none).
+TViewerWindow PageViewerWindow(const TTextWindow& window);
+TViewerWindow ArticleViewerWindow(const std::vector<THeaderField>& fields);
+// The colours and the window every page's viewer is given.
+void SetUpPageViewer(TTextViewer& viewer, const TViewerWindow& window);
