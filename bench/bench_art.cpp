@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/shell_state.h"
 #include "shell/transition.h"
 #include "render/art_display.h"
 #include "term/console.h"
@@ -119,7 +118,7 @@ double PauseFloorMs(std::size_t size, int speed) {
 
 // The child times the wipe itself and sends the milliseconds back through a
 // pipe: its standard output is the pty.
-void Wipe(const char* name, void (*wipe)(), double floorMs) {
+void Wipe(const char* name, void (*wipe)(TTerminal& t), double floorMs) {
     int fds[2];
     if (pipe(fds) != 0) Fail("pipe");
     std::size_t bytes = 0;
@@ -128,13 +127,11 @@ void Wipe(const char* name, void (*wipe)(), double floorMs) {
             close(fds[0]);
             TTerminal term;
             term.SetScreen(std::make_unique<TOutput>(true));
-            Term = &term;  // the shell's terminal, which the wipes draw on
             for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(term, 1, row, 0x1E, TText(std::string(80, '\xb1')));
             ConFlush(term);
             const auto start = Clock::now();
-            wipe();
+            wipe(term);
             const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            Term = nullptr;
             term.Close();
             const std::string text = std::to_string(took);
             if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
@@ -152,7 +149,7 @@ void Wipe(const char* name, void (*wipe)(), double floorMs) {
 
 }  // namespace
 
-void ShowLogoFile() { ShowAnsiFile(*Term, TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
+void ShowLogoFile(TTerminal& t) { ShowAnsiFile(t, TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
 
 int main() {
     setenv("TERM", "xterm-256color", 1);

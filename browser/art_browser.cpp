@@ -5,7 +5,6 @@
 #include "browser/art_view.h"
 #include "shell/module_title.h"
 #include "shell/music.h"
-#include "shell/shell_state.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
@@ -69,38 +68,38 @@ std::vector<std::string> DescriptionLines(const std::string& diz) {
 }
 
 // Draws everything but the list; the list's first row.
-std::uint8_t DrawFrame(const TArtPack& pack) {
-    ConSetAttr(*Term, 7);
-    ConClear(*Term);
+std::uint8_t DrawFrame(TTerminal& t, const TArtPack& pack) {
+    ConSetAttr(t, 7);
+    ConClear(t);
     const std::string count = std::to_string(pack.Entries.size()) + (pack.Entries.size() == 1 ? " file" : " files");
-    ConWriteAt(*Term, 1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
+    ConWriteAt(t, 1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
     std::uint8_t row = 3;
     for (const std::string& l : DescriptionLines(pack.Description))
-        ConWriteAt(*Term, ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
+        ConWriteAt(t, ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
     if (row > 3) ++row;
     for (std::size_t i = 0; i < pack.Problems.size() && i < ProblemRowsMax; ++i)
-        ConWriteAt(*Term, ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
+        ConWriteAt(t, ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
     if (pack.Problems.size() > ProblemRowsMax)
-        ConWriteAt(*Term, ListX, row++, ProblemAttr,
+        ConWriteAt(t, ListX, row++, ProblemAttr,
                    ScreenText("and " + std::to_string(pack.Problems.size() - ProblemRowsMax) + " more", ListWidth));
     if (!pack.Problems.empty()) ++row;
-    ConWriteAt(*Term, ListX, row++, HeadingAttr,
+    ConWriteAt(t, ListX, row++, HeadingAttr,
                Column("file", FileWidth) + " " + Column("title", TitleWidth) + " " + Column("artist", NameWidth) + " " +
                    Column("group", NameWidth) + TText(" rows"));
-    ConWriteAt(*Term, 1, 25, KeysAttr,
-               "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
+    ConWriteAt(t, 1, 25, KeysAttr, "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
     return row;
 }
 
-void Message(const std::string& text) {
-    ConWriteAt(*Term, 1, MessageRow, 7, RepeatChar(' ', 80));
-    ConWriteAt(*Term, ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
+void Message(TTerminal& t, const std::string& text) {
+    ConWriteAt(t, 1, MessageRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(t, ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
 }
 
-// What the browser keeps while it runs: the pack, the list, the music disk
-// and the track line as last drawn. The list's key and idle hooks reach it
-// through Active.
+// What the browser keeps while it runs: the magazine whose music and art
+// speed it uses, the pack, the list, the music disk and the track line as
+// last drawn. The list's key and idle hooks are bound to it.
 struct TBrowser {
+    TMagazine& Magazine;
     const TArtPack& Pack;
     TBar& Bar;
     std::vector<std::size_t> Disk;  // the pack's modules in order, while `m` plays them
@@ -109,41 +108,39 @@ struct TBrowser {
     bool SlideshowAsked = false;
 };
 
-TBrowser* Active = nullptr;
-
 // Plays the module; the line for the screen.
-std::string PlayEntry(const TArtEntry& e, bool loop) {
+std::string PlayEntry(TMagazine& m, const TArtEntry& e, bool loop) {
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
     std::string title = ModuleTitle(bytes);
     if (title.empty()) title = e.Name.substr(e.Name.find_last_of('/') + 1);
-    if (!PlayModule(TText(title), bytes, loop))
-        return e.Name + ": " + (NowPlaying().State == TNowPlaying::TState::Off ? "music is off" : "cannot be played");
+    if (!PlayModule(m, TText(title), bytes, loop))
+        return e.Name + ": " + (NowPlaying(m).State == TNowPlaying::TState::Off ? "music is off" : "cannot be played");
     return {};
 }
 
-void DrawTrackLine(bool force) {
-    const TNowPlaying now = NowPlaying();
+void DrawTrackLine(TBrowser& b, bool force) {
+    const TNowPlaying now = NowPlaying(b.Magazine);
     const TText line = now.State == TNowPlaying::TState::Off ? TText() : NowPlayingText(now);
-    if (!force && line == Active->TrackLine) return;
-    Active->TrackLine = line;
-    ConWriteAt(*Term, 1, TrackRow, 7, RepeatChar(' ', 80));
-    ConWriteAt(*Term, ListX, TrackRow, TrackAttr, line);
+    if (!force && line == b.TrackLine) return;
+    b.TrackLine = line;
+    ConWriteAt(*b.Magazine.Term, 1, TrackRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(*b.Magazine.Term, ListX, TrackRow, TrackAttr, line);
 }
 
 // The music disk goes on to its next module once one has ended.
-void AdvanceDisk() {
-    if (Active == nullptr || Active->Disk.empty() || !ModuleEnded()) return;
-    for (std::size_t tries = 0; tries < Active->Disk.size(); ++tries) {
-        Active->DiskAt = (Active->DiskAt + 1) % Active->Disk.size();
-        if (PlayEntry(Active->Pack.Entries[Active->Disk[Active->DiskAt]], false).empty()) return;
+void AdvanceDisk(TBrowser& b) {
+    if (b.Disk.empty() || !ModuleEnded(b.Magazine)) return;
+    for (std::size_t tries = 0; tries < b.Disk.size(); ++tries) {
+        b.DiskAt = (b.DiskAt + 1) % b.Disk.size();
+        if (PlayEntry(b.Magazine, b.Pack.Entries[b.Disk[b.DiskAt]], false).empty()) return;
     }
-    Active->Disk.clear();
+    b.Disk.clear();
 }
 
-void ListIdle() {
-    AdvanceDisk();
-    DrawTrackLine(false);
+void ListIdle(TBrowser& b) {
+    AdvanceDisk(b);
+    DrawTrackLine(b, false);
 }
 
 std::string StartDisk(TBrowser& b) {
@@ -152,7 +149,7 @@ std::string StartDisk(TBrowser& b) {
         if (b.Pack.Entries[i].Module) b.Disk.push_back(i);
     if (b.Disk.empty()) return "no music in this pack";
     for (b.DiskAt = 0; b.DiskAt < b.Disk.size(); ++b.DiskAt) {
-        const std::string line = PlayEntry(b.Pack.Entries[b.Disk[b.DiskAt]], false);
+        const std::string line = PlayEntry(b.Magazine, b.Pack.Entries[b.Disk[b.DiskAt]], false);
         if (line.empty()) return "music disk: " + std::to_string(b.Disk.size()) + " modules in turn";
         if (line.ends_with("music is off")) break;
     }
@@ -160,23 +157,24 @@ std::string StartDisk(TBrowser& b) {
     return "music is off, or none of the modules can be played";
 }
 
-bool ListKey(TKey key) {
-    if (key.Extended || Active == nullptr) return false;
+bool ListKey(TBrowser& b, TKey key) {
+    if (key.Extended) return false;
     if (key.Code == 'm' || key.Code == 'M') {
-        Message(StartDisk(*Active));
-        DrawTrackLine(true);
+        Message(*b.Magazine.Term, StartDisk(b));
+        DrawTrackLine(b, true);
         return true;
     }
     if (key.Code == 's' || key.Code == 'S') {
-        Active->SlideshowAsked = true;
-        Active->Bar.TakeEnds = true;
+        b.SlideshowAsked = true;
+        b.Bar.TakeEnds = true;
         return true;
     }
     return false;
 }
 
 // Every piece in turn at the art speed, round again, until a key.
-std::string Slideshow(const TArtPack& pack) {
+std::string Slideshow(TBrowser& b) {
+    const TArtPack& pack = b.Pack;
     std::vector<std::size_t> pieces;
     for (std::size_t i = 0; i < pack.Entries.size(); ++i)
         if (pack.Entries[i].Drawable) pieces.push_back(i);
@@ -189,7 +187,8 @@ std::string Slideshow(const TArtPack& pack) {
             continue;
         }
         unread = 0;
-        if (!ShowSlide(*Term, e.Name, bytes, ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs, AdvanceDisk))
+        if (!ShowSlide(*b.Magazine.Term, e.Name, bytes, b.Magazine.ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs,
+                       [&b] { AdvanceDisk(b); }))
             return {};
     }
     return "the pieces cannot be read again";
@@ -197,25 +196,17 @@ std::string Slideshow(const TArtPack& pack) {
 
 // Draws or plays the entry; the line for the browser's screen when it
 // cannot.
-std::string Open(const TArtEntry& e) {
+std::string Open(TBrowser& b, const TArtEntry& e) {
     if (e.Module) {
-        if (Active != nullptr) Active->Disk.clear();
-        return PlayEntry(e, true);
+        b.Disk.clear();
+        return PlayEntry(b.Magazine, e, true);
     }
     if (!e.Drawable) return e.Name + ": " + (e.Problem.empty() ? "not text art: not drawn" : e.Problem);
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
-    ShowArtPiece(*Term, e.Name, bytes, ArtSpeed, AdvanceDisk);
+    ShowArtPiece(*b.Magazine.Term, e.Name, bytes, b.Magazine.ArtSpeed, [&b] { AdvanceDisk(b); });
     return {};
 }
-
-class TBrowserScope {
-public:
-    explicit TBrowserScope(TBrowser& b) { Active = &b; }
-    ~TBrowserScope() { Active = nullptr; }
-    TBrowserScope(const TBrowserScope&) = delete;
-    TBrowserScope& operator=(const TBrowserScope&) = delete;
-};
 
 }  // namespace
 
@@ -247,34 +238,33 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     return args;
 }
 
-void RunArtBrowser(const std::vector<std::string>& args) {
+void RunArtBrowser(TMagazine& m, const std::vector<std::string>& args) {
     const TArtPack pack = OpenArtPack(args);
     TBar bar;
+    TBrowser browser{m, pack, bar, {}, 0, TText(), false};
     bar.HiColor = "|15|17";
     bar.LoColor = "|07|16";
     bar.WaveAttrLow = bar.WaveAttrHigh = 0x1f;
-    bar.OnTake = ListKey;
-    bar.OnIdle = ListIdle;
+    bar.OnTake = [&browser](TKey key) { return ListKey(browser, key); };
+    bar.OnIdle = [&browser] { ListIdle(browser); };
     for (const TArtEntry& e : pack.Entries) bar.Add(BrowserRow(e).Str());
-    TBrowser browser{pack, bar, {}, 0, TText(), false};
-    const TBrowserScope scope(browser);
     std::string message = pack.Entries.empty() ? "nothing to show: Esc leaves" : "";
     for (;;) {
-        const std::uint8_t top = DrawFrame(pack);
-        DrawTrackLine(true);
-        if (!message.empty()) Message(message);
+        const std::uint8_t top = DrawFrame(*m.Term, pack);
+        DrawTrackLine(browser, true);
+        if (!message.empty()) Message(*m.Term, message);
         if (pack.Entries.empty()) {
-            while (ConReadKey(*Term) != KeyEscape) {}
+            while (ConReadKey(*m.Term) != KeyEscape) {}
             return;
         }
         const std::uint8_t rows = static_cast<std::uint8_t>(std::max(1, ListLastRow - top + 1));
-        const std::int32_t r = bar.Run(*Term, ListX, top, ListWidth, rows, bar.Current);
+        const std::int32_t r = bar.Run(*m.Term, ListX, top, ListWidth, rows, bar.Current);
         if (r == BarEscape) return;
         if (r == BarTaken && browser.SlideshowAsked) {
             browser.SlideshowAsked = false;
-            message = Slideshow(pack);
+            message = Slideshow(browser);
             continue;
         }
-        message = r >= 0 ? Open(pack.Entries[static_cast<std::size_t>(r)]) : std::string();
+        message = r >= 0 ? Open(browser, pack.Entries[static_cast<std::size_t>(r)]) : std::string();
     }
 }

@@ -166,7 +166,7 @@ void TArtView::DrawGrid(std::int32_t& speed) {
         if (SpeedKeysStop(speed)) break;
         if (pause) {
             Follow();
-            if (Idle != nullptr) Idle();
+            if (Idle) Idle();
             ConDelay(Term, PauseMs);
         }
     }
@@ -185,7 +185,7 @@ void TArtView::Draw(std::int32_t& speed) {
             if (SpeedKeysStop(speed)) break;
             if (pause) {
                 Follow();
-                if (Idle != nullptr) Idle();
+                if (Idle) Idle();
                 ConDelay(Term, PauseMs);
             }
         }
@@ -224,7 +224,8 @@ void TArtView::Key(TKey key) {
     }
 }
 
-void ShowArtPiece(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t& speed, void (*idle)()) {
+void ShowArtPiece(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t& speed,
+                  const std::function<void()>& idle) {
     TArtView view(t, name, bytes);
     view.Idle = idle;
     TViewScope scope(view);
@@ -232,7 +233,7 @@ void ShowArtPiece(TTerminal& t, const std::string& name, std::string_view bytes,
     TBit7Scope bit7(*t.Screen, view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
     view.Draw(speed);
     while (!view.Done) {
-        if (idle != nullptr && !t.Keyboard->WaitKey(IdleEveryMs)) {
+        if (idle && !t.Keyboard->WaitKey(IdleEveryMs)) {
             idle();
             continue;
         }
@@ -243,7 +244,7 @@ void ShowArtPiece(TTerminal& t, const std::string& name, std::string_view bytes,
 }
 
 bool ShowSlide(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t speed,
-               const std::string& caption, int holdMs, void (*idle)()) {
+               const std::string& caption, int holdMs, const std::function<void()>& idle) {
     TArtView view(t, name, bytes);
     view.Caption = caption;
     view.AnyKeyStops = true;
@@ -254,7 +255,7 @@ bool ShowSlide(TTerminal& t, const std::string& name, std::string_view bytes, st
     bool key = t.Keyboard->HasKey() || t.Keyboard->KeyWaiting();
     for (int waited = 0; !key && waited < holdMs; waited += IdleEveryMs) {
         key = t.Keyboard->WaitKey(std::min(IdleEveryMs, holdMs - waited));
-        if (!key && idle != nullptr) idle();
+        if (!key && idle) idle();
     }
     if (key) t.Keyboard->ReadKey();
     ConSetAttr(t, 7);

@@ -10,7 +10,6 @@
 #include "engine/issue_folder.h"
 #include "shell/issue.h"
 #include "shell/reader_place.h"
-#include "shell/shell_state.h"
 #include "term/console.h"
 #include "term/term_events.h"
 #include "text/text_helpers.h"
@@ -22,8 +21,15 @@ namespace {
 constexpr int QuietMs = 60;
 constexpr std::uint8_t NoticeAttr = 0x4F;  // white on red
 
-std::string WatchedDir;
-int WatchFd = -1;
+// What the watch works on. The terminal's waits call a plain procedure when
+// the descriptor is readable (term/term_events.h), so it is kept here.
+struct TFolderWatch {
+    std::string Dir;
+    int Fd = -1;
+    TIssueSource* Source = nullptr;  // stages the folder read again
+    TTerminal* Term = nullptr;       // whose waits watch it, and where a fault shows
+};
+TFolderWatch Watch;
 
 // Takes every event waiting; true when one names a file the issue can hold
 // (an editor's swap and backup files change all the time and are none).
@@ -31,7 +37,7 @@ bool DrainEvents() {
     alignas(inotify_event) char buf[4096];
     bool relevant = false;
     for (;;) {
-        const ssize_t n = read(WatchFd, buf, sizeof buf);
+        const ssize_t n = read(Watch.Fd, buf, sizeof buf);
         if (n <= 0) return relevant;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
@@ -43,8 +49,8 @@ bool DrainEvents() {
 
 void ShowFault(const TIssueFault& fault) {
     const TText text(FaultText(fault).substr(0, 79));
-    ConWriteAt(*Term, 1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
-    ConFlush(*Term);
+    ConWriteAt(*Watch.Term, 1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
+    ConFlush(*Watch.Term);
 }
 
 void FolderChanged() {
@@ -58,7 +64,7 @@ void FolderChanged() {
         if (!more) break;
     }
     if (!relevant) return;
-    const std::vector<TIssueFault> faults = StageIssueFolder(WatchedDir);
+    const std::vector<TIssueFault> faults = Watch.Source->Stage(Watch.Dir);
     if (!faults.empty()) {
         ShowFault(faults.front());
         return;
@@ -68,16 +74,15 @@ void FolderChanged() {
 
 }  // namespace
 
-bool WatchIssueFolder(TTermWaits& waits, const std::string& dir) {
-    WatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (WatchFd < 0) return false;
+bool WatchIssueFolder(TTerminal& t, TIssueSource& source, const std::string& dir) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return false;
     const std::uint32_t changes = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
-    if (inotify_add_watch(WatchFd, dir.c_str(), changes) < 0) {
-        close(WatchFd);
-        WatchFd = -1;
+    if (inotify_add_watch(fd, dir.c_str(), changes) < 0) {
+        close(fd);
         return false;
     }
-    WatchedDir = dir;
-    waits.WatchDescriptor(WatchFd, FolderChanged);
+    Watch = {dir, fd, &source, &t};
+    t.Waits.WatchDescriptor(fd, FolderChanged);
     return true;
 }

@@ -1,14 +1,12 @@
 #include "shell/page_title.h"
 
-#include "shell/issue.h"
-#include "shell/shell_state.h"
 #include "term/console.h"
 #include "term/screen_output.h"
 
-void ShowPageTitle(const std::string& title) {
-    if (!MusicCues || Term == nullptr || !Term->Screen) return;
-    const std::string full = title.empty() ? Issue.Title : title + " - " + Issue.Title;
+void ShowPageTitle(const TMagazine& m, const std::string& title) {
+    if (!m.MusicCues || m.Term == nullptr || !m.Term->Screen) return;
+    const std::string full = title.empty() ? m.Issue.Title : title + " - " + m.Issue.Title;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
-    Term->Screen->QueueText(TText(osc + "\a"));
+    m.Term->Screen->QueueText(TText(osc + "\a"));
 }

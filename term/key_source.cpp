@@ -196,7 +196,7 @@ void TKeySource::DecodeWhole(bool timed) {
 }
 
 void TKeySource::Queued(const TKey& key) {
-    if (key == TKey::Plain(KeyCtrlL) && OnRedraw != nullptr) {
+    if (key == TKey::Plain(KeyCtrlL) && OnRedraw) {
         OnRedraw();
         return;
     }

@@ -12,15 +12,15 @@ namespace {
 
 TText Flag(bool b) { return b ? "1" : "0"; }
 
-void PrintState() {
-    ConWriteLine(*Term, "dir=" + ProgramDir);
-    ConWriteLine(*Term, "suffix=" + ArtSuffix);
-    ConWriteLine(*Term, "silent=" + Flag(Silent));
+void PrintState(const TMagazine& m) {
+    ConWriteLine(*m.Term, "dir=" + m.ProgramDir);
+    ConWriteLine(*m.Term, "suffix=" + m.ArtSuffix);
+    ConWriteLine(*m.Term, "silent=" + Flag(m.Silent));
     TText keys = "endkeys=";
     for (const unsigned char c : EndKeys) keys += IntToText(c) + " ";
-    ConWriteLine(*Term, keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
-                            " changed=" + Flag(InputChanged));
-    ConWriteLine(*Term, "ready");
+    ConWriteLine(*m.Term, keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
+                              " changed=" + Flag(InputChanged));
+    ConWriteLine(*m.Term, "ready");
 }
 
 }  // namespace
@@ -28,13 +28,14 @@ void PrintState() {
 int main(int argc, char** argv) {
     TermGuardStart();
     TTerminal terminal;
-    StartUp(terminal, argc, argv);
-    PrintState();
+    TMagazine m;
+    StartUp(m, terminal, argc, argv);
+    PrintState(m);
     try {
-        while (ConReadKey(*Term) != 'q') {}
+        while (ConReadKey(*m.Term) != 'q') {}
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }
-    Shutdown(CreditsText());
+    Shutdown(m, CreditsText(m));
     return 0;
 }

@@ -50,20 +50,21 @@ int FilesLeft() {
 int main(int argc, char** argv) {
     TermGuardStart();
     TTerminal terminal;
-    StartUp(terminal, argc, argv);
+    TMagazine m;
+    StartUp(m, terminal, argc, argv);
     const std::string text = TextFixture();
     const TResource header{"ARTICLE_HDR", HeaderArt, sizeof HeaderArt - 1};
     const TResource body{"FIX", text.data(), text.size()};
     const TResource* items[] = {&header, &body};
     const TResourceStore store{items, 2};
     try {
-        ArticlePage(store, "article_hdr", "fix", "Title", "handle", "category");
-        ConClear(*Term);
-        ConWriteLine(*Term, TText("closed files=") + IntToText(FilesLeft()));
-        WaitKey();
+        ArticlePage(m, store, "article_hdr", "fix", "Title", "handle", "category");
+        ConClear(*m.Term);
+        ConWriteLine(*m.Term, TText("closed files=") + IntToText(FilesLeft()));
+        WaitKey(*m.Term);
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }
-    Shutdown(CreditsText());
+    Shutdown(m, CreditsText(m));
     return 0;
 }
