@@ -295,7 +295,8 @@ void ShowCheckProgress(std::size_t done, std::size_t total) {
 // DIR/file:line:column: what; 0 when there is none, 1 otherwise.
 int CheckIssueFolder(const std::string& dir) {
     TermGuardRestore();
-    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule, ShowCheckProgress);
+    const TModuleMeasurer measurer;
+    const std::vector<TIssueFault> faults = CheckIssueDir(dir, measurer.Bound(), ShowCheckProgress);
     std::string text;
     for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     if (faults.empty()) text = dir + ": no faults\n";

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,17 +158,16 @@ std::vector<std::int32_t> MeasureTracks(TMagazine& m) {
             lengths.push_back(TrackTimeOf(std::string_view(times->Bytes, times->Size), t.File.Name));
         return lengths;
     }
-    void* lib = m.Music.Player.Handle;
-    const bool own = lib == nullptr;
-    if (own) lib = OpenPlayerFromMemory();
-    TBassMusicGetLength length = nullptr;
-    if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
+    std::optional<TModuleMeasurer> own;
+    if (m.Music.Player.Handle == nullptr) own.emplace();
     for (const TTrack& t : m.Issue.TrackMenu.Tracks) {
         const TResource* res = FindResource(m.Store(), t.File.Name);
-        const bool known = length != nullptr && res != nullptr && res->Size <= 0x7FFFFFFF;
-        lengths.push_back(known ? length(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size)) : -1);
+        if (res == nullptr)
+            lengths.push_back(-1);
+        else
+            lengths.push_back(own ? own->Measure(res->Bytes, res->Size)
+                                  : m.Music.Player.Measure(res->Bytes, res->Size));
     }
-    if (own && lib != nullptr) dlclose(lib);
     return lengths;
 }
 
