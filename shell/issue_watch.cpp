@@ -21,13 +21,13 @@ namespace {
 constexpr int QuietMs = 60;
 constexpr std::uint8_t NoticeAttr = 0x4F;  // white on red
 
-// What the watch works on; the handler the terminal's waits call when the
-// descriptor is readable holds it.
+// What the watch works on, held by the procedure the terminal's waits call
+// when the descriptor is readable.
 struct TFolderWatch {
     std::string Dir;
     int Fd = -1;
-    TIssueSource* Source = nullptr;  // stages the folder read again
-    TTerminal* Term = nullptr;       // whose waits watch it, and where a fault shows
+    TIssueSource& Source;  // stages the folder read again
+    TTerminal& Term;       // whose waits watch it, and where a fault shows
 };
 
 // Takes every event waiting; true when one names a file the issue can hold
@@ -63,9 +63,9 @@ void FolderChanged(const TFolderWatch& watch) {
         if (!more) break;
     }
     if (!relevant) return;
-    const std::vector<TIssueFault> faults = watch.Source->Stage(watch.Dir);
+    const std::vector<TIssueFault> faults = watch.Source.Stage(watch.Dir);
     if (!faults.empty()) {
-        ShowFault(*watch.Term, faults.front());
+        ShowFault(watch.Term, faults.front());
         return;
     }
     throw TReopen{};
@@ -81,7 +81,6 @@ bool WatchIssueFolder(TTerminal& t, TIssueSource& source, const std::string& dir
         close(fd);
         return false;
     }
-    const TFolderWatch watch{dir, fd, &source, &t};
-    t.Waits.WatchDescriptor(fd, [watch] { FolderChanged(watch); });
+    t.Waits.WatchDescriptor(fd, [watch = TFolderWatch{dir, fd, source, t}] { FolderChanged(watch); });
     return true;
 }
