@@ -302,18 +302,7 @@ void DrawNowPlaying() {
 void DrawTrackBox() {
     const TResource* box = FindResource(IssueStore(), ScreenName(Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
-    TAnsiState ansi(*Screen);
-    const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
-    std::uint8_t row = 1;
-    for (const std::string_view& line : lines) {
-        ConGoto(1, row);
-        AnsiFeedString(ansi, TText(line));
-        ConDelay(10);
-        if (row++ == 25) break;
-    }
-    if (lines.size() >= 2 && lines.size() <= 25)
-        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), Issue.TrackMenu.KeysAttr,
-                      Issue.TrackMenu.KeysText);
+    DrawTrackBoxArt(std::string_view(box->Bytes, box->Size), Issue.TrackMenu, ConDelay);
 }
 
 // Runs the list until its close entry is acted on; whichever key ended a
@@ -624,6 +613,20 @@ bool TrackControlKey(TKey key) {
     if (TrackMenuOpen) DrawNowPlaying();
     KeepSettings(MusicSetting());
     return true;
+}
+
+void DrawTrackBoxArt(std::string_view art, const TTrackMenu& menu, void (*pause)(std::uint16_t ms)) {
+    TAnsiState ansi(*Screen);
+    const std::vector<std::string_view> lines = BoxLines(art);
+    std::uint8_t row = 1;
+    for (const std::string_view& line : lines) {
+        ConGoto(1, row);
+        AnsiFeedString(ansi, TText(line));
+        pause(10);
+        if (row++ == 25) break;
+    }
+    if (lines.size() >= 2 && lines.size() <= 25)
+        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), menu.KeysAttr, menu.KeysText);
 }
 
 void TrackMenu(const TMenuKeys& keys) {
