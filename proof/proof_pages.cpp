@@ -59,7 +59,7 @@ struct TMenuList {
 void DrawList(const TMenuList& list, bool ascii) {
     TBar bar;
     for (const std::string& item : list.Items) bar.Add(item);
-    SetMenuColours(bar, ascii ? *list.Ascii : *list.Ansi);
+    SetUpMenuBar(bar, ascii ? *list.Ascii : *list.Ansi, {});
     const TBarRun run(bar, list.Place.X, list.Place.Y, list.Place.Width, list.Place.Rows, 0);
 }
 
