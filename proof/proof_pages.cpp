@@ -1,6 +1,7 @@
 #include "proof/proof_pages.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "engine/issue_check.h"
@@ -17,25 +18,19 @@ namespace {
 
 constexpr std::size_t StemLimit = 80;
 
-// The text viewer and the lists draw on Screen. While they draw for a
-// picture, Screen is an output that writes nothing, holding the picture's
-// art, and the picture is read from its cells; the terminal's own Screen
-// comes back afterwards.
-class TScreenStandIn {
+// The text viewer and the lists draw for a picture on a terminal of their
+// own: its screen writes nothing and starts with the picture's art, and the
+// picture is read from its cells.
+class TPageTerminal {
 public:
-    explicit TScreenStandIn(const TCanvas& art) : Before(Screen), Output(false, AnsiTermCaps()) {
-        static_cast<TCanvas&>(Output) = art;
-        Screen = &Output;
+    explicit TPageTerminal(const TCanvas& art) {
+        Term.SetScreen(std::make_unique<TOutput>(false, AnsiTermCaps()));
+        static_cast<TCanvas&>(*Term.Screen) = art;
     }
-    ~TScreenStandIn() { Screen = Before; }
-    TScreenStandIn(const TScreenStandIn&) = delete;
-    TScreenStandIn& operator=(const TScreenStandIn&) = delete;
 
-    const TCanvas& Shown() const { return Output; }
+    const TCanvas& Shown() const { return *Term.Screen; }
 
-private:
-    TOutput* Before;
-    TOutput Output;
+    TTerminal Term;
 };
 
 std::string Utf8(const TText& text) {
@@ -56,14 +51,12 @@ struct TMenuList {
     const TMenuColours* Ascii = nullptr;
 };
 
-void DrawList(const TMenuList& list, bool ascii) {
+void DrawList(TTerminal& t, const TMenuList& list, bool ascii) {
     TBar bar;
     for (const std::string& item : list.Items) bar.Add(item);
     SetUpMenuBar(bar, ascii ? *list.Ascii : *list.Ansi, {});
-    const TBarRun run(bar, list.Place.X, list.Place.Y, list.Place.Width, list.Place.Rows, 0);
+    const TBarRun run(t, bar, list.Place.X, list.Place.Y, list.Place.Width, list.Place.Rows, 0);
 }
-
-void NoPause(std::uint16_t) {}
 
 // How a screen is drawn for its picture: its art (a file of the folder),
 // in the plain-ASCII variant or not.
@@ -89,8 +82,8 @@ public:
         Screen(
             group, name,
             [&](const TFolderFile& art, bool ascii) {
-                const TScreenStandIn screen(ReplayArt(art.Bytes));
-                DrawList(list, ascii);
+                TPageTerminal screen(ReplayArt(art.Bytes));
+                DrawList(screen.Term, list, ascii);
                 return screen.Shown();
             },
             ", with its list");
@@ -117,11 +110,11 @@ public:
             [&](const TFolderFile& box, bool ascii) {
                 const std::string mainName = Issue.MainMenu.Screen.Name;
                 const bool mainAscii = ascii && HasAsciiVariant(Issue, mainName);
-                const TScreenStandIn screen(Drawn(mainName + (mainAscii ? "_asc" : "")));
-                DrawList(mainList, ascii);
-                DrawTrackBoxArt(box.Bytes, menu, NoPause);
-                DrawList(tracks, ascii);
-                ConWriteAt(menu.List.X, static_cast<std::uint8_t>(menu.List.Y + menu.List.Rows), menu.PlayingAttr,
+                TPageTerminal screen(Drawn(mainName + (mainAscii ? "_asc" : "")));
+                DrawList(screen.Term, mainList, ascii);
+                DrawTrackBoxArt(screen.Term, box.Bytes, menu, false);
+                DrawList(screen.Term, tracks, ascii);
+                ConWriteAt(screen.Term, menu.List.X, static_cast<std::uint8_t>(menu.List.Y + menu.List.Rows), menu.PlayingAttr,
                            PadRight(NowPlayingText(now), menu.List.Width, ' '));
                 return screen.Shown();
             },
@@ -217,11 +210,11 @@ std::vector<std::string> ViewerLines(std::string_view text) {
 
 std::vector<TCanvas> ViewerPages(const TCanvas& art, std::string_view text, const TViewerWindow& window,
                                  std::vector<std::int32_t>& tops) {
-    const TScreenStandIn screen(art);
+    TPageTerminal screen(art);
     TTextViewer viewer;
     SetUpPageViewer(viewer, window);
     viewer.Lines = TTextLines(ViewerLines(text));
-    TViewerRun run(viewer);
+    TViewerRun run(screen.Term, viewer);
     std::vector<TCanvas> pages{screen.Shown()};
     tops = {viewer.TopLine};
     while (!run.Done) {

@@ -52,8 +52,8 @@ void ToggleMusic(TMagazine& m);
 void TrackMenu(TMagazine& m, const TMenuKeys& keys);
 // The track box's art drawn over the screen, one line a row from the
 // top-left cell, and the player keys in its bottom edge (the line before
-// its last) as the title is in its top; pause runs after each row.
-void DrawTrackBoxArt(std::string_view art, const TTrackMenu& menu, void (*pause)(std::uint16_t ms));
+// its last) as the title is in its top; paced, a row every 10 ms.
+void DrawTrackBoxArt(TTerminal& t, std::string_view art, const TTrackMenu& menu, bool paced);
 
 // A module that is none of the (one from an art pack), played from
 // memory under its title: for ever when loop, else once. False when music
