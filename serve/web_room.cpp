@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "shell/issue.h"
-#include "shell/music.h"
+#include "shell/issue_shelf.h"
 #include "engine/resource_store.h"
 #include "serve/room_listener.h"
 #include "serve/session_process.h"
@@ -107,7 +107,8 @@ TReader ReaderOf(const TWebRoomState& room, const asio::ip::address& peer,
     return {reader.to_string(), AddressKey(reader)};
 }
 
-// "/tracks/N" with N from 1 to the issue's count; 0 otherwise.
+// "/tracks/N" with N from 1 to the count of the issue's tracks (of every
+// issue's, on a shelf); 0 otherwise.
 int TrackOfTarget(std::string_view target) {
     constexpr std::string_view prefix = "/tracks/";
     if (!target.starts_with(prefix)) return 0;
@@ -115,7 +116,7 @@ int TrackOfTarget(std::string_view target) {
     int track = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), track);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.starts_with("0")) return 0;
-    return track >= 1 && track <= IssueTrackCount() ? track : 0;
+    return track >= 1 && track <= ShelfTrackCount() ? track : 0;
 }
 
 const std::vector<TWebAsset>& PageAssets() {
@@ -253,7 +254,7 @@ public:
             return SendText(request, http::status::method_not_allowed, "only GET and HEAD\n");
         if (SendAsset(request, target, reader)) return;
         if (const int track = TrackOfTarget(target); track > 0) {
-            const TResource* module = FindResource(IssueStore(), IssueTrackResource(track));
+            const TResource* module = ShelfTrackModule(track);
             if (module != nullptr)
                 return SendResource(request, *module, "application/octet-stream", false, "public, max-age=3600");
         }

@@ -3,9 +3,11 @@
 // start-up ("--issue DIR").
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/issue_folder.h"
 #include "engine/issue_manifest.h"
 #include "engine/resource_store.h"
 
@@ -26,6 +28,25 @@ std::vector<TIssueFault> LoadBuiltinIssue();
 // faults the checker finds in it when there are any (nothing is loaded then).
 std::vector<TIssueFault> LoadIssueFolder(const std::string& dir);
 
+// An issue read and ready to show: its manifest (drafts left out) and its
+// store, which points into Folder when the issue was read from disk.
+struct TLoadedIssue {
+    TIssue Manifest;
+    std::unique_ptr<TIssueFolder> Folder;
+    const TResourceStore* Store = nullptr;
+};
+
+// Reads the manifest of an issue built into the program; faults when it is unsound.
+std::vector<TIssueFault> ReadBuiltinIssue(const TResourceStore& store, TLoadedIssue& into);
+
+// Reads and checks the folder dir; the faults when it has some (into is
+// left as it was then).
+std::vector<TIssueFault> ReadIssueFolderChecked(const std::string& dir, TLoadedIssue& into);
+
+// The issue becomes the one on show (Issue, IssueStore()); the caller keeps
+// it alive while it is.
+void ShowIssue(const TLoadedIssue& issue);
+
 // Thrown to end the program with an exit status from wherever it is: it
 // unwinds to the program's main routine, which returns the status.
 struct TProgramEnd {
@@ -39,6 +60,10 @@ std::vector<TIssueFault> StageIssueFolder(const std::string& dir);
 
 // The issue kept by StageIssueFolder becomes the one on show.
 void TakeStagedIssue();
+
+// Prints the faults on standard error, one a line with its path under dir
+// ("" for the built-in issue), with the terminal as it was found.
+void PrintIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults);
 
 // Prints the faults on standard error, one a line with its path under dir
 // ("" for the built-in issue), and ends the program with exit status 2

@@ -22,9 +22,9 @@ namespace {
 
 constexpr std::int32_t MenuScreenSpeed = 1000;
 
-// Unwinds every menu, page and wait to the program's main routine, which
-// runs the shutdown sequence.
-void ExitProgram() { throw TLeaveProgram{}; }
+// Unwinds every menu, page and wait of the issue: to the shelf, or to the
+// program's main routine, which runs the shutdown sequence.
+void ExitProgram() { throw TLeaveIssue{}; }
 
 const TMenuOnShow* MenuOnShow = nullptr;
 

@@ -46,6 +46,7 @@ TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
 TBassMusicIsActive BASSMOD_MusicIsActiveProc = nullptr;
 TBassMusicSetLoop BASSMOD_MusicSetLoopProc = nullptr;
 bool MusicCues = false;
+std::int32_t CueTrackBase = 0;
 TPlayMode PlayMode = TPlayMode::Repeat;
 
 namespace {
@@ -250,10 +251,17 @@ std::vector<std::int32_t> MeasureTracks() {
     return lengths;
 }
 
-// Measured once, when first asked.
+// The issue's tracks measured once, when first asked; forgotten when
+// another issue comes on show.
+std::vector<std::int32_t> Lengths;
+bool LengthsMeasured = false;
+
 std::int32_t TrackLength(std::int32_t index) {
-    static const std::vector<std::int32_t> lengths = MeasureTracks();
-    return index >= 0 && static_cast<std::size_t>(index) < lengths.size() ? lengths[static_cast<std::size_t>(index)]
+    if (!LengthsMeasured) {
+        Lengths = MeasureTracks();
+        LengthsMeasured = true;
+    }
+    return index >= 0 && static_cast<std::size_t>(index) < Lengths.size() ? Lengths[static_cast<std::size_t>(index)]
                                                                           : -1;
 }
 
@@ -344,7 +352,7 @@ void LoadPlayer(bool play, std::int32_t volume) {
     if (MusicCues) {
         CueVolume = std::clamp(volume, 0, 100);
         if (CueVolume != 100) SendCue({TCueKind::Volume, CueVolume});
-        if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+        StartIssueMusic(play);
         return;
     }
     PlayerFile = TempDir() + "bassmod.so";
@@ -375,7 +383,7 @@ void LoadPlayer(bool play, std::int32_t volume) {
     // The library stays open until the process ends.
     LoadedPlayer = lib;
     if (BASSMOD_SetVolumeProc != nullptr) BASSMOD_SetVolumeProc(std::clamp(volume, 0, 100));
-    if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+    StartIssueMusic(play);
 }
 
 void ReleasePlayer() {
@@ -388,12 +396,33 @@ void ReleasePlayer() {
     BASSMOD_FreeProc();
 }
 
+void StartIssueMusic(bool play) {
+    if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+}
+
+void StopIssueMusic() {
+    if (!MusicOff()) {
+        if (!MusicCues)
+            BASSMOD_MusicFreeProc();
+        else if (MusicPlaying)
+            SendCue({TCueKind::Stop});
+    }
+    MusicPlaying = false;
+    MusicPaused = false;
+    PlayingTrack = -1;
+    Outside = TOutsideTrack{};
+    Notice = TTrackNotice{};
+    NowPlayingDrawn.Clear();
+    Lengths.clear();
+    LengthsMeasured = false;
+}
+
 void PlayTrack(const TText& name) {
     if (MusicOff()) return;
     if (MusicCues) {
         PlayingTrack = TrackIndex(name);
         TrackChangedAt = std::chrono::steady_clock::now();
-        if (PlayingTrack >= 0) SendCue({TCueKind::Play, PlayingTrack + 1});
+        if (PlayingTrack >= 0) SendCue({TCueKind::Play, CueTrackBase + PlayingTrack + 1});
         return;
     }
     const TText file = TempDir() + "music.mod";
@@ -417,7 +446,7 @@ void ToggleMusic() {
     }
     if (MusicCues) {
         TrackChangedAt = std::chrono::steady_clock::now();
-        SendCue(MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, PlayingTrack + 1});
+        SendCue(MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, CueTrackBase + PlayingTrack + 1});
         return;
     }
     if (MusicPlaying) {

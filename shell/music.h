@@ -45,6 +45,9 @@ void MusicTick();
 // every start and stop of a track goes out as a music cue (shell/music_cue.h)
 // in the terminal stream. The music state and its keys work as with a player.
 extern bool MusicCues;
+// The tracks of the issues before the one on show on a shelf: a cue names
+// a track of the whole shelf, as the web room serves them.
+extern std::int32_t CueTrackBase;
 
 // Start-up: writes the player library out, opens it, starts the player at
 // volume percent and, when play, track 1; on failure shows "Error loading
@@ -56,6 +59,13 @@ void LoadPlayer(bool play, std::int32_t volume);
 void ReleasePlayer();
 
 void PlayTrack(const TText& name);
+
+// The issue on show starts its first track, when play.
+void StartIssueMusic(bool play);
+// The issue on show is left: its music stops, and what the player knew of
+// its tracks (the one playing, their lengths) is forgotten. The player
+// itself stays for the next issue.
+void StopIssueMusic();
 
 
 // A track's row in the track menu: the title padded to 24 characters, " - ",

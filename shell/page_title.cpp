@@ -6,8 +6,11 @@
 #include "term/screen_output.h"
 
 void ShowPageTitle(const std::string& title) {
+    ShowWindowTitle(title.empty() ? Issue.Title : title + " - " + Issue.Title);
+}
+
+void ShowWindowTitle(const std::string& full) {
     if (!MusicCues || Screen == nullptr) return;
-    const std::string full = title.empty() ? Issue.Title : title + " - " + Issue.Title;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
     Screen->QueueText(TText(osc + "\a"));

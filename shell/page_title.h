@@ -9,3 +9,5 @@
 // terminal the music too (--music-cues); a terminal of its own keeps its
 // title.
 void ShowPageTitle(const std::string& title);
+// The same with the whole title given.
+void ShowWindowTitle(const std::string& full);
