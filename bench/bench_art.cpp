@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "shell/main_menu.h"
+#include "shell/transition.h"
 #include "render/art_display.h"
 #include "term/console.h"
 #include "term/key_source.h"

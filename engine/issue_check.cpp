@@ -6,6 +6,7 @@
 #include "engine/near_names.h"
 #include "render/ansi_interp.h"
 #include "render/esc_parser.h"
+#include "render/sauce.h"
 #include "term/canvas.h"
 #include "text/utf8.h"
 
@@ -32,19 +33,47 @@ public:
     std::vector<TIssueFault> Faults;
 };
 
-// The number of a pipe colour code "|NN" the display takes (00-23), -1 for
-// a code of two digits past 23, -2 when the bytes are no code of digits.
-int PipeNumber(std::string_view s, std::size_t at) {
-    if (at + 2 >= s.size()) return -2;
-    const char a = s[at + 1];
-    const char b = s[at + 2];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return -2;
-    const int n = (a - '0') * 10 + (b - '0');
-    return n <= 23 ? n : -1;
+// A line of text as the display's parser reads it under a rule: the
+// characters it shows and the codes it finds, each code by the 1-based
+// column of its "|".
+struct TTextCode {
+    std::size_t Column = 0;
+    std::string Code;  // the characters after the "|"
+};
+class TTextRead : public TEscSinkBase {
+public:
+    void Text(unsigned char c) { Shown.push_back(static_cast<char>(c)); }
+    void Control(unsigned char c) { Shown.push_back(static_cast<char>(c)); }
+    void PipeColour(std::uint8_t) { Colours.push_back(Found()); }
+    void Mci(unsigned char, unsigned char) { Mcis.push_back(Found()); }
+    void PipeRefused(std::string_view) { Refused.push_back(Found()); }
+
+    std::string_view Line;
+    std::size_t Bar = 0;  // the 1-based column of the "|" of the open code
+    std::string Shown;
+    std::vector<TTextCode> Colours;
+    std::vector<TTextCode> Mcis;
+    std::vector<TTextCode> Refused;
+
+private:
+    TTextCode Found() const { return {Bar, std::string(Line.substr(Bar, 2))}; }
+};
+
+TTextRead ReadText(std::string_view line, TPipeRule rule, bool mci) {
+    TEscParser parser(TEscSyntax{false, rule, mci});
+    TTextRead read;
+    read.Line = line;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t again = parser.Feed(static_cast<unsigned char>(line[i]), read);
+        if (parser.PipeOpen() && parser.CodeLength == 0) read.Bar = i + 1;
+        i = i + 1 - again;
+    }
+    parser.Finish(read);
+    return read;
 }
 
-bool AcceptedRendition(int code) {
-    return code == 0 || code == 1 || code == 5 || code == 7 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47);
+bool TwoDigits(std::string_view code) {
+    return code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9';
 }
 
 // The parameters of a sequence as the display reads them, at most 9999 each.
@@ -57,24 +86,16 @@ std::vector<int> Params(std::string_view text) {
     return out;
 }
 
-// Whether the art display acts on a sequence's command.
-bool DisplayActsOn(TCsiCommand command) {
-    switch (command) {
-    case TCsiCommand::PreviousLine:
-    case TCsiCommand::Mode:
-    case TCsiCommand::Unknown: return false;
-    default: return true;
-    }
-}
-
-// Replays an art file through the display's parser, on a screen of rows
-// rows, and notes every fault on the way. The cells are drawn by the
-// display's own interpreter on a canvas of the replay's, so they are what
-// the reader sees; the faults follow the rows and columns as the author
-// laid them out, past the screen's edges too.
-class TArtReplay : public TEscSinkBase {
+// Watches the art display draw an art file on a canvas of its own, on a
+// screen of rows rows, and notes every fault on the way. Parsing and drawing
+// are the display's: its parser hands each part to this sink, which passes
+// it on to the display's interpreter and reads the cursor back from the
+// canvas. The faults follow the rows as the author laid them out, past the
+// screen's edges too: Shift holds the rows the canvas did not go (moves cut
+// off at the edge) less the rows of wide lines that are not counted twice.
+class TArtWatch : public TEscSinkBase {
 public:
-    TArtReplay(TFileFaults& faults, int rows, int sauceWidth = 0)
+    TArtWatch(TFileFaults& faults, int rows, int sauceWidth = 0)
         : Faults(faults), Rows(rows), SauceWidth(sauceWidth), Ansi(Canvas), Display(Ansi, true) {
         Ansi.Parser.Syntax.Pipes = TPipeRule::Art;
         Canvas.ClearAll();
@@ -87,8 +108,8 @@ public:
         while (At < art.size()) {
             const auto c = static_cast<unsigned char>(art[At]);
             if (c == 26 && !Ansi.Parser.PipeOpen()) return;
-            if (c == 27 && Ansi.Parser.Mode == TEscMode::Text) SequenceAt = Column();
             const std::size_t again = Ansi.Parser.Feed(c, *this);
+            if (Ansi.Parser.Mode == TEscMode::Escape) SequenceAt = Column();
             if (c == '\n') {
                 ++Line;
                 LineStart = At + 1;
@@ -101,13 +122,40 @@ public:
 
     // The parser's sink: each part noted, then drawn by the display.
     void Text(unsigned char c) {
-        Put(c);
+        if (Row() > Rows) {
+            if (!Tall) Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
+            Tall = true;
+            Display.Text(c);
+            return;
+        }
+        if (JustWrapped && WideAt == 0) WideAt = Column();
+        LinePut = true;
+        const int col = Canvas.CurCol;
         Display.Text(c);
+        JustWrapped = col == Columns;
     }
 
     void Control(unsigned char c) {
-        Note(c);
+        switch (c) {
+        case 0:
+        case 9: break;
+        case '\r': EndOfLine(); break;
+        case '\n':
+            EndOfLine();
+            if (JustWrapped)
+                Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
+            JustWrapped = false;
+            if (Row() >= Rows && !Tall) {
+                Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
+                Tall = true;
+            }
+            Display.Control(c);
+            LineStarts();
+            return;
+        default: Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text", Column()); break;
+        }
         Display.Control(c);
+        if (c == 12) FromTheTop();
     }
 
     void Escape(unsigned char c) {
@@ -116,20 +164,84 @@ public:
     }
 
     void Csi(const TCsi& csi) {
-        Final(csi);
+        const int row = Row();
+        const int col = Canvas.CurCol;
         Display.Csi(csi);
+        if (csi.Private() && csi.Command != TCsiCommand::Rendition) {
+            Dropped(csi);
+            return;
+        }
+        JustWrapped = false;
+        TCsiParams p(csi.Params);
+        switch (csi.Command) {
+        case TCsiCommand::CursorForward:
+            if (col + p.Count() > Columns)
+                Faults.Add(Line, "cursor forward past column 80: the art is wider than 80 columns", SequenceAt);
+            return;
+        case TCsiCommand::CursorUp: LineStarts(); return;
+        case TCsiCommand::CursorDown:
+        case TCsiCommand::NextLine:
+            Reach(row + p.Count());
+            LineStarts();
+            return;
+        case TCsiCommand::Position: {
+            const int wantRow = p.Count();
+            if (p.Count() > Columns)
+                Faults.Add(Line, "cursor position past column 80: the art is wider than 80 columns", SequenceAt);
+            if (wantRow > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows), SequenceAt);
+            FromTheTop();
+            Reach(wantRow);
+            LineStarts();
+            return;
+        }
+        case TCsiCommand::EraseScreen:
+            FromTheTop();
+            LineStarts();
+            return;
+        case TCsiCommand::Rendition:
+            for (const int code : Params(csi.Params))
+                if (csi.Private() || !AnsiRenditionTaken(static_cast<std::uint8_t>(code & 255)))
+                    Faults.Add(Line, "colour parameter " + std::to_string(code) + " is dropped by the display",
+                               SequenceAt);
+            return;
+        default:
+            if (!AnsiActsOn(csi.Command)) Dropped(csi);
+            return;
+        }
     }
 
     void PipeColour(std::uint8_t n) { Display.PipeColour(n); }
 
     void PipeRefused(std::string_view code) {
-        if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
+        if (TwoDigits(code))
             Faults.Add(Line, "pipe code |" + std::string(code) + " is outside 00-23", Column() - code.size());
     }
 
     TCanvas Canvas;
 
 private:
+    // The row the author's layout has reached: the canvas's, the rows the
+    // terminal scrolled and the shift.
+    int Row() const { return Canvas.CurRow + static_cast<int>(Canvas.Scrolled) + Shift; }
+
+    // A move the display cut off at the screen's edge: the rows it wanted
+    // still count.
+    void Reach(int wanted) { Shift += std::max(0, wanted - Row()); }
+
+    // The screen was cleared or the cursor placed by row: rows count from
+    // the canvas's top again.
+    void FromTheTop() { Shift = -static_cast<int>(Canvas.Scrolled); }
+
+    void Dropped(const TCsi& csi) {
+        if (csi.ProperFinal())
+            Faults.Add(Line,
+                       std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
+                           " is dropped by the display",
+                       SequenceAt);
+        else
+            Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(csi.Final), SequenceAt);
+    }
+
     // The bytes after a "|" that make no code are read again.
     void StepBack(std::size_t bytes) {
         for (std::size_t k = 0; k < bytes; ++k, --At)
@@ -155,7 +267,8 @@ private:
             LineStarts();
             return;
         }
-        const TWideLine wide{Line, WideAt, (Row - LineRow) * Columns + Col - 1, Row - LineRow};
+        const int rows = Row() - LineRow;
+        const TWideLine wide{Line, WideAt, rows * Columns + Canvas.CurCol - 1, rows};
         if (SauceWidth > Columns || Previous.Line != 0) {
             if (Previous.Line != 0 && !Previous.Said) Wide(Previous);
             Wide(wide);
@@ -180,121 +293,13 @@ private:
                    "the line is " + std::to_string(w.Width) +
                        " columns wide; the screen has 80, so the rest wraps onto the next row",
                    w.Column);
-        Row -= w.ExtraRows;
+        Shift -= w.ExtraRows;
     }
 
     void LineStarts() {
         WideAt = 0;
         LinePut = false;
-        LineRow = Row;
-    }
-
-    void Note(unsigned char c) {
-        switch (c) {
-        case 0: return;
-        case '\r':
-            EndOfLine();
-            Col = 1;
-            return;
-        case '\n':
-            EndOfLine();
-            if (JustWrapped)
-                Faults.Add(Line, "the row before fills 80 columns and wraps, so this line end leaves a blank row");
-            JustWrapped = false;
-            Col = 1;
-            if (Row >= Rows && !Tall) {
-                Faults.Add(Line, "a line end on row " + std::to_string(Rows) + " scrolls the screen");
-                Tall = true;
-            }
-            ++Row;
-            LineStarts();
-            return;
-        case 9: Col = std::min(Columns, Col + 8); return;
-        default: Faults.Add(Line, "control byte " + std::to_string(c) + " is not code page 437 text", Column()); return;
-        }
-    }
-
-    void Put(unsigned char) {
-        if (Row > Rows) {
-            if (!Tall) Faults.Add(Line, "the art is taller than its window of " + std::to_string(Rows) + " rows");
-            Tall = true;
-            return;
-        }
-        if (JustWrapped && WideAt == 0) WideAt = Column();
-        LinePut = true;
-        JustWrapped = false;
-        if (Col < Columns) {
-            ++Col;
-            return;
-        }
-        Col = 1;
-        ++Row;
-        JustWrapped = true;
-    }
-
-    void Final(const TCsi& csi) {
-        const std::vector<int> p = Params(csi.Params);
-        const bool privateMode = csi.Private();
-        if (privateMode && csi.Command != TCsiCommand::Rendition) {
-            Faults.Add(Line,
-                       std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
-                           " is dropped by the display",
-                       SequenceAt);
-            return;
-        }
-        JustWrapped = false;
-        switch (csi.Command) {
-        case TCsiCommand::CursorForward:
-            if (Col + std::max(1, p[0]) > Columns)
-                Faults.Add(Line, "cursor forward past column 80: the art is wider than 80 columns", SequenceAt);
-            Col = std::min(Columns, Col + std::max(1, p[0]));
-            return;
-        case TCsiCommand::CursorBack: Col = std::max(1, Col - std::max(1, p[0])); return;
-        case TCsiCommand::CursorUp:
-            Row = std::max(1, Row - std::max(1, p[0]));
-            LineStarts();
-            return;
-        case TCsiCommand::CursorDown:
-            Row += std::max(1, p[0]);
-            LineStarts();
-            return;
-        case TCsiCommand::NextLine:
-            Col = 1;
-            Row += std::max(1, p[0]);
-            LineStarts();
-            return;
-        case TCsiCommand::Column: Col = 1; return;
-        case TCsiCommand::Position:
-            Row = std::max(1, p[0]);
-            Col = std::max(1, p.size() > 1 ? p[1] : 1);
-            if (Col > Columns) {
-                Faults.Add(Line, "cursor position past column 80: the art is wider than 80 columns", SequenceAt);
-                Col = Columns;
-            }
-            if (Row > Rows) Faults.Add(Line, "cursor position past row " + std::to_string(Rows), SequenceAt);
-            LineStarts();
-            return;
-        case TCsiCommand::EraseScreen:
-            Row = Col = 1;
-            LineStarts();
-            return;
-        case TCsiCommand::Rendition:
-            for (const int code : p)
-                if (privateMode || !AcceptedRendition(code))
-                    Faults.Add(Line, "colour parameter " + std::to_string(code) + " is dropped by the display",
-                               SequenceAt);
-            return;
-        default:
-            if (DisplayActsOn(csi.Command)) return;
-            if (csi.ProperFinal())
-                Faults.Add(Line,
-                           std::string("escape sequence ending in ") + static_cast<char>(csi.Final) +
-                               " is dropped by the display",
-                           SequenceAt);
-            else
-                Faults.Add(Line, "escape sequence broken off by byte " + std::to_string(csi.Final), SequenceAt);
-            return;
-        }
+        LineRow = Row();
     }
 
     TFileFaults& Faults;
@@ -304,8 +309,7 @@ private:
     TAnsiSink Display;
     std::string_view Art;
     TWideLine Previous;
-    int Col = 1;
-    int Row = 1;
+    int Shift = 0;
     std::size_t Line = 1;
     std::size_t At = 0;         // the byte being read
     std::size_t LineStart = 0;  // where its line of the file starts
@@ -319,14 +323,10 @@ private:
 
 // The width a SAUCE record at the end of a character screen gives it, 0
 // when it has none or gives none.
-int SauceWidth(std::string_view art) {
-    constexpr std::size_t RecordSize = 128;
-    if (art.size() < RecordSize) return 0;
-    const std::string_view record = art.substr(art.size() - RecordSize);
-    if (record.substr(0, 7) != "SAUCE00") return 0;
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };
-    const bool characterArt = byte(94) == 1 && byte(95) <= 2;  // ASCII, ANSI or ANSImation
-    return characterArt ? byte(96) | (byte(97) << 8) : 0;
+int ScreenSauceWidth(std::string_view art) {
+    const TSauce sauce = ReadSauce(art);
+    const bool characterArt = sauce.DataType == SauceDataCharacter && sauce.FileType <= SauceFileAnsimation;
+    return sauce.Present() && characterArt ? sauce.Width() : 0;
 }
 
 // A text saved as UTF-8: a BOM, or a well-formed multi-byte sequence.
@@ -363,28 +363,13 @@ std::vector<std::string> FileNames(const TIssueFolder& folder) {
     return names;
 }
 
-// The width a list gives a label: its characters without the pipe codes.
-std::size_t LabelWidth(std::string_view s) {
-    std::size_t width = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '|' && PipeNumber(s, i) >= 0) {
-            i += 2;
-            continue;
-        }
-        ++width;
-    }
-    return width;
-}
+// The width a list gives a label: the characters its writer shows.
+std::size_t LabelWidth(std::string_view s) { return ReadText(s, TPipeRule::Writer, false).Shown.size(); }
 
 // The label's first letter as the reader types it, or 0.
 char FirstLetter(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '|' && PipeNumber(s, i) >= 0) {
-            i += 2;
-            continue;
-        }
-        if (s[i] != ' ') return s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
-    }
+    for (const char c : ReadText(s, TPipeRule::Writer, false).Shown)
+        if (c != ' ') return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     return 0;
 }
 
@@ -512,13 +497,10 @@ void CheckLabel(TIssueWalk& walk, const TText& label, TManifestPlace at, const T
 void CheckPlainLines(TIssueWalk& walk, const std::vector<TText>& lines, const std::vector<TManifestPlace>& at,
                      const char* what) {
     for (std::size_t i = 0; i < lines.size() && i < at.size(); ++i) {
-        const std::string_view line = lines[i].View();
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] != '|' || PipeNumber(line, k) < 0) continue;
+        const TTextRead read = ReadText(lines[i].View(), TPipeRule::Art, false);
+        if (!read.Colours.empty())
             walk.Fault(at[i], std::string(what) + " are printed on the shell as they stand: the colour code |" +
-                                  std::string(line.substr(k + 1, 2)) + " would show as it is written");
-            break;
-        }
+                                  read.Colours[0].Code + " would show as it is written");
     }
 }
 
@@ -568,41 +550,14 @@ std::vector<TIssueFault> Distinct(std::vector<TIssueFault> faults) {
 
 std::vector<TIssueFault> CheckScreen(const TFolderFile& file, int rows) {
     TFileFaults faults(file.FileName);
-    const int width = SauceWidth(file.Bytes);
+    const int width = ScreenSauceWidth(file.Bytes);
     if (width > Columns)
         faults.Add(0, "its SAUCE record gives it " + std::to_string(width) + " columns; the screen has 80");
-    TArtReplay replay(faults, rows, width);
-    replay.Run(file.Bytes);
+    TArtWatch watch(faults, rows, width);
+    watch.Run(file.Bytes);
     if (ArtLooksUtf8(std::string_view(file.Bytes).substr(0, file.Bytes.find('\x1a'))))
         faults.Add(0, "holds UTF-8 text; screens are code page 437");
     return faults.Faults;
-}
-
-// The MCI codes of a line of text, found as the viewer's writer finds its
-// colour codes: the 1-based column of each and its two letters.
-class TTextMci : public TEscSinkBase {
-public:
-    void Text(unsigned char) {}
-    void Control(unsigned char) {}
-    void Mci(unsigned char x, unsigned char y) { Found.push_back({At - 2, std::string{char(x), char(y)}}); }
-
-    struct TCode {
-        std::size_t Column;
-        std::string Letters;
-    };
-    std::vector<TCode> Found;
-    std::size_t At = 0;  // the 1-based column of the byte being read, the second after the "|"
-};
-
-std::vector<TTextMci::TCode> TextMciCodes(std::string_view line) {
-    TEscParser parser(TEscSyntax{false, TPipeRule::Writer, true});
-    TTextMci sink;
-    for (std::size_t i = 0; i < line.size();) {
-        sink.At = i + 1;
-        i = i + 1 - parser.Feed(static_cast<unsigned char>(line[i]), sink);
-    }
-    parser.Finish(sink);
-    return sink.Found;
 }
 
 std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
@@ -628,12 +583,13 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
                            i + 1);
             else if (c < 32)
                 faults.Add(line, "control byte " + std::to_string(c) + " is not code page 437 text", i + 1);
-            if (c == '|' && PipeNumber(text, i) == -1)
-                faults.Add(line, "pipe code |" + std::string(text.substr(i + 1, 2)) + " is outside 00-23", i + 1);
         }
-        for (const TTextMci::TCode& code : TextMciCodes(text))
+        for (const TTextCode& code : ReadText(text, TPipeRule::Art, false).Refused)
+            if (TwoDigits(code.Code))
+                faults.Add(line, "pipe code |" + code.Code + " is outside 00-23", code.Column);
+        for (const TTextCode& code : ReadText(text, TPipeRule::Writer, true).Mcis)
             faults.Add(line,
-                       "|" + code.Letters +
+                       "|" + code.Code +
                            " is a screen code (MCI); a text shows it as it stands, only menu screens act on it",
                        code.Column);
         start = end + 1;
@@ -646,9 +602,9 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
 
 TCanvas ReplayArt(std::string_view art) {
     TFileFaults ignored("");
-    TArtReplay replay(ignored, CanvasRows);
-    replay.Run(art);
-    return replay.Canvas;
+    TArtWatch watch(ignored, CanvasRows);
+    watch.Run(art);
+    return watch.Canvas;
 }
 
 std::vector<TMarkerRun> HeaderMarkers(std::string_view art) {

@@ -26,7 +26,8 @@ std::vector<TIssueFault> CheckScreen(const TFolderFile& file, int rows);
 std::vector<TIssueFault> CheckText(const TFolderFile& file, int width);
 
 // The canvas an art file leaves when the art display draws it on a cleared
-// screen from the top-left cell, as the checker replays it.
+// screen from the top-left cell: the display's parser and interpreter draw
+// it on a canvas of the checker's own.
 TCanvas ReplayArt(std::string_view art);
 
 // The marker runs ("!") an article header's art leaves on the screen, as

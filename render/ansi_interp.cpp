@@ -115,7 +115,21 @@ void AnsiFeedString(TAnsiState& st, const TText& s) {
     for (const unsigned char b : s) st.Parser.Feed(b, sink);
 }
 
+bool AnsiRenditionTaken(std::uint8_t code) {
+    return code == 0 || code == 1 || code == 5 || code == 7 || (code >= 30 && code <= 37) || (code >= 40 && code <= 47);
+}
+
+bool AnsiActsOn(TCsiCommand command) {
+    switch (command) {
+    case TCsiCommand::PreviousLine:
+    case TCsiCommand::Mode:
+    case TCsiCommand::Unknown: return false;
+    default: return true;
+    }
+}
+
 std::uint8_t AnsiRendition(std::uint8_t attr, std::uint8_t code) {
+    if (!AnsiRenditionTaken(code)) return attr;
     if (code == 0) return 7;
     if (code == 1) return attr | 8;
     if (code == 5) return attr | 128;
@@ -124,8 +138,7 @@ std::uint8_t AnsiRendition(std::uint8_t attr, std::uint8_t code) {
         return static_cast<std::uint8_t>(((a >> 4) & 7) | ((a & 7) << 4) | (a & 128));
     }
     if (code >= 30 && code <= 37) return static_cast<std::uint8_t>((attr & ~7) | AnsiToPc[code - 30]);
-    if (code >= 40 && code <= 47) return static_cast<std::uint8_t>((attr & 15) | (AnsiToPc[code - 40] << 4));
-    return attr;
+    return static_cast<std::uint8_t>((attr & 15) | (AnsiToPc[code - 40] << 4));
 }
 
 TText PipeToAnsi(std::uint8_t n, std::uint8_t attr) {

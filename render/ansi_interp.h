@@ -60,6 +60,10 @@ void AnsiFeedString(TAnsiState& st, const TText& s);
 // The effect of one rendition code (the low byte of an "m" parameter) on an
 // attribute.
 std::uint8_t AnsiRendition(std::uint8_t attr, std::uint8_t code);
+// The rendition codes that change an attribute; the rest are dropped.
+bool AnsiRenditionTaken(std::uint8_t code);
+// The commands the interpreter carries out; it drops every other sequence.
+bool AnsiActsOn(TCsiCommand command);
 
 // The escape text of pipe colour code n (0 to 23) on attribute attr; codes
 // 0-7 keep its background.

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "shell/issue.h"
-#include "shell/main_menu.h"
+#include "shell/menu_list.h"
 #include "shell/page_title.h"
 #include "shell/shell_state.h"
 #include "shell/reading_places.h"
+#include "shell/transition.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
 #include "shell/work_dir.h"
@@ -75,10 +76,10 @@ std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::ui
     return viewer.Leave;
 }
 
-void SetUpContentBar(TBar& bar, const TContentMenu& menu) {
+void SetUpContentBar(TBar& bar, const TContentMenu& menu, const TMenuKeys& keys) {
     for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
     bar.Add(menu.BackText.Str());
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii);
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii, keys);
 }
 
 // The entry `step` texts on from `from`, round at either end.
@@ -124,10 +125,10 @@ TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.
 // Every key that ends the list acts on the highlighted entry. From a text
 // "]" and "[" open its neighbours straight away, and the list comes back on
 // the last one read.
-void ContentMenu(TReaderPlace& at) {
+void ContentMenu(TReaderPlace& at, const TMenuKeys& keys) {
     const TContentMenu& menu = Issue.Menus[static_cast<std::size_t>(at.Menu)];
     TBar bar;
-    SetUpContentBar(bar, menu);
+    SetUpContentBar(bar, menu, keys);
     bar.Current = at.MenuEntry;
     CurrentScreen = ContentMenuFile(menu);
     WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);

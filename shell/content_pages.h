@@ -8,6 +8,7 @@
 
 #include "engine/issue_manifest.h"
 #include "engine/resource_store.h"
+#include "shell/menu_list.h"
 #include "shell/reader_place.h"
 #include "text/text_value.h"
 
@@ -34,8 +35,9 @@ void TextPage(const TTextPage& page, bool instant = false);
 
 // Runs the content menu at.Menu, from the article at.MenuEntry when
 // at.InArticle, until its last entry, the way back, is chosen; at follows
-// the reader. Its screen file stays until shutdown.
-void ContentMenu(TReaderPlace& at);
+// the reader; its list gets the keys of its owner. Its screen file stays
+// until shutdown.
+void ContentMenu(TReaderPlace& at, const TMenuKeys& keys);
 // The file in the working directory that holds the menu's screen.
 TText ContentMenuFile(const TContentMenu& menu);
 

@@ -13,6 +13,7 @@
 #include "shell/reading_places.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
+#include "shell/transition.h"
 #include "shell/work_dir.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
@@ -287,11 +288,9 @@ void OpenShelfIssue(std::int32_t index) {
 void CloseShelfIssue() {
     // The exit hotkey may have left from inside the track menu.
     TrackMenuOpen = false;
-    const TNowPlaying music = NowPlaying();
-    if (music.State != TNowPlaying::TState::Off) {
-        KeepSettings();
-        Shelf.MusicOn = music.State != TNowPlaying::TState::Stopped;
-    }
+    const TMusicSetting music = MusicSetting();
+    KeepSettings(music);
+    if (!music.Off) Shelf.MusicOn = music.Playing;
     StopIssueMusic();
     for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
     DeleteWorkFile(TempDir() + TText(MainMenuFile));

@@ -1,15 +1,14 @@
 #include "shell/main_menu.h"
 
-#include <ctime>
-#include <random>
-
 #include "shell/content_pages.h"
 #include "shell/credits_box.h"
 #include "shell/issue.h"
+#include "shell/menu_list.h"
 #include "shell/music.h"
 #include "shell/page_title.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
+#include "shell/transition.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
 #include "shell/work_dir.h"
@@ -26,13 +25,12 @@ constexpr std::int32_t MenuScreenSpeed = 1000;
 // program's main routine, which runs the shutdown sequence.
 void ExitProgram() { throw TLeaveIssue{}; }
 
-const TMenuOnShow* MenuOnShow = nullptr;
-
 // The menu on show switches at once; over the track menu's box it switches
 // when the box has closed and the menu is drawn again.
 void FlipArtVariant() {
     ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText();
-    if (MenuOnShow != nullptr && !TrackMenuOpen) MenuOnShow->Redraw();
+    const TMenuOnShow* shown = TMenuOnShow::Top();
+    if (shown != nullptr && !TrackMenuOpen) shown->Redraw();
 }
 
 void SlowerArt() {
@@ -44,6 +42,11 @@ void FasterArt() { ArtSpeed += 20; }
 
 void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
 
+// The keys every menu list of the shell is given.
+constexpr TMenuKeys ShellMenuKeys{HotKey, TrackNoticeIdle};
+
+void OpenTrackMenu() { TrackMenu(ShellMenuKeys); }
+
 struct THotKey {
     unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
@@ -53,83 +56,19 @@ struct THotKey {
 // "T", "M" and "H" would stack a second track menu or help over an open one.
 // The credits take "?", a key no entry's quick search needs.
 constexpr THotKey HotKeys[] = {
-    {'X', false, ExitProgram}, {'T', true, TrackMenu},  {'M', true, TrackMenu},
+    {'X', false, ExitProgram}, {'T', true, OpenTrackMenu},  {'M', true, OpenTrackMenu},
     {'P', false, ToggleMusic}, {'H', true, HelpScreen}, {'A', false, FlipArtVariant},
     {'-', false, SlowerArt},   {'+', false, FasterArt}, {'?', false, ShowCurrentCredits},
 };
 
-void Blank(std::uint8_t col, std::uint8_t row, std::uint8_t count) { ConWriteAt(col, row, 0, RepeatChar(' ', count)); }
-
-void BlankBlock(std::uint8_t col, std::uint8_t fromRow, std::uint8_t toRow) {
-    for (std::uint8_t y = fromRow; y <= toRow; ++y) Blank(col, y, 40);
-}
-
 }  // namespace
-
-TMenuOnShow::TMenuOnShow(const std::string& screen, TBar& bar, const TMenuColours& ansi, const TMenuColours& ascii)
-    : Screen(screen), Bar(bar), Ansi(ansi), Ascii(ascii), Below(MenuOnShow) {
-    MenuOnShow = this;
-}
-
-TMenuOnShow::~TMenuOnShow() { MenuOnShow = Below; }
-
-void TMenuOnShow::Redraw() const {
-    SetUpMenuBar(Bar, ArtSuffix.Empty() ? Ansi : Ascii);
-    WriteResource(ScreenName(Screen), CurrentScreen);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(CurrentScreen, 0);
-}
-
-void SetUpMenuBar(TBar& bar, const TMenuColours& colours) {
-    bar.HiColor = colours.HiColor;
-    bar.LoColor = colours.LoColor;
-    bar.WaveAttrLow = colours.WaveAttr;
-    bar.WaveAttrHigh = colours.WaveAttr;
-    bar.BarAttr = 0;
-    bar.OnKey = HotKey;
-    bar.OnIdle = TrackNoticeIdle;
-}
-
-void ColumnWipe() {
-    TConPacer pacer;
-    for (const std::uint8_t shift : {0, 1}) {
-        for (std::uint8_t c = 1; c <= 40; ++c) {
-            for (std::uint8_t y = 1; y <= 25; ++y) {
-                Blank(static_cast<std::uint8_t>(2 * c - shift), y, 1);
-                pacer.Step(1);
-            }
-        }
-    }
-}
-
-void RowWipe() {
-    TConPacer pacer;
-    for (std::uint8_t y = 1; y <= 25; ++y) {
-        if (y % 2 == 1) Blank(1, y, 80);
-        pacer.Step(30);
-    }
-    ConClear();
-}
-
-// The right-hand blocks start at column 40, not 41.
-void QuarterWipe() {
-    TConPacer pacer;
-    BlankBlock(1, 1, 12);
-    pacer.Step(200);
-    BlankBlock(40, 13, 25);
-    pacer.Step(200);
-    BlankBlock(40, 1, 12);
-    pacer.Step(200);
-    BlankBlock(1, 13, 25);
-}
 
 namespace {
 
 // Writes the menu screen and sets the list's colours in the art variant of
 // the moment.
 void PrepareMainMenu(TBar& bar, const TText& screen) {
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? Issue.MainMenu.Ansi : Issue.MainMenu.Ascii);
+    SetUpMenuBar(bar, ArtSuffix.Empty() ? Issue.MainMenu.Ansi : Issue.MainMenu.Ascii, ShellMenuKeys);
     WriteResource(ScreenName(Issue.MainMenu.Screen.Name), screen);
 }
 
@@ -174,7 +113,7 @@ void MainMenu(TReaderPlace& at) {
             if (at.Page >= 0)
                 TextPage(Issue.Pages[static_cast<std::size_t>(at.Page)], at.Instant);
             else
-                ContentMenu(at);
+                ContentMenu(at, ShellMenuKeys);
             at.Page = at.Menu = -1;
             at.Instant = false;
         }
@@ -193,7 +132,7 @@ void HotKey(TKey key, std::int32_t) {
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
         if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
-        KeepSettings();
+        KeepSettings(MusicSetting());
         return;
     }
 }
@@ -204,15 +143,6 @@ void HelpScreen() {
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(CurrentScreen, ArtSpeed);
-}
-
-void Transition() {
-    constexpr void (*wipes[])() = {ColumnWipe, RowWipe, QuarterWipe};
-    // Seeded from the clock's whole seconds on every call.
-    std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
-    std::uniform_int_distribution<int> pick(0, 2);
-    wipes[pick(random)]();
-    ConGoto(1, 1);
 }
 
 TKey WaitKey() { return TermKeys->ReadKey(); }

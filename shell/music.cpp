@@ -16,7 +16,6 @@
 
 #include "shell/issue.h"
 #include "engine/issue_check.h"
-#include "shell/main_menu.h"
 #include "shell/settings.h"
 #include "shell/music_cue.h"
 #include "shell/player_library.h"
@@ -45,7 +44,6 @@ TBassGetVolume BASSMOD_GetVolumeProc = nullptr;
 TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
 TBassMusicIsActive BASSMOD_MusicIsActiveProc = nullptr;
 TBassMusicSetLoop BASSMOD_MusicSetLoopProc = nullptr;
-bool MusicCues = false;
 std::int32_t CueTrackBase = 0;
 TPlayMode PlayMode = TPlayMode::Repeat;
 
@@ -328,12 +326,12 @@ void DrawTrackBox() {
 
 // Runs the list until its close entry is acted on; whichever key ended a
 // run, a track entry starts that track and the list runs again.
-void RunTrackList() {
+void RunTrackList(const TMenuKeys& keys) {
     const TTrackMenu& menu = Issue.TrackMenu;
     TBar bar;
     for (std::int32_t i = 0; i < TrackCount(); ++i) bar.Add(TrackRow(i));
     bar.Add(menu.CloseText.Str());
-    SetUpMenuBar(bar, menu.Colours);
+    SetUpMenuBar(bar, menu.Colours, keys);
     bar.OnTake = TrackControlKey;
     bar.OnIdle = DrawNowPlaying;
     NowPlayingDrawn.Clear();
@@ -619,7 +617,7 @@ bool TrackControlKey(TKey key) {
     if (MusicCues && !MusicOff()) {
         if (!CueControlKey(key.Code)) return false;
         if (TrackMenuOpen) DrawNowPlaying();
-        KeepSettings();
+        KeepSettings(MusicSetting());
         return true;
     }
     switch (key.Code) {
@@ -653,15 +651,15 @@ bool TrackControlKey(TKey key) {
     default: return false;
     }
     if (TrackMenuOpen) DrawNowPlaying();
-    KeepSettings();
+    KeepSettings(MusicSetting());
     return true;
 }
 
-void TrackMenu() {
+void TrackMenu(const TMenuKeys& keys) {
     TrackMenuOpen = true;
     DrawTrackBox();
     try {
-        RunTrackList();
+        RunTrackList(keys);
     } catch (const TReopen&) {
         // The preview draws the place again: the menu is closed by then.
         TrackMenuOpen = false;
@@ -671,4 +669,9 @@ void TrackMenu() {
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(CurrentScreen, 10000);
+}
+
+TMusicSetting MusicSetting() {
+    const TNowPlaying now = NowPlaying();
+    return {now.State == TNowPlaying::TState::Off, now.State != TNowPlaying::TState::Stopped, now.Volume, PlayMode};
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "player/bassmod.h"
+#include "shell/menu_list.h"
 #include "shell/play_mode.h"
+#include "shell/settings.h"
 #include "term/keys.h"
 #include "text/text_value.h"
 
@@ -41,10 +43,6 @@ std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t c
 // with music cues the page's track loops.
 void MusicTick();
 
-// The reader's own machine plays the music: instead of loading the player,
-// every start and stop of a track goes out as a music cue (shell/music_cue.h)
-// in the terminal stream. The music state and its keys work as with a player.
-extern bool MusicCues;
 // The tracks of the issues before the one on show on a shelf: a cue names
 // a track of the whole shelf, as the web room serves them.
 extern std::int32_t CueTrackBase;
@@ -79,7 +77,9 @@ int IssueTrackCount();
 const char* IssueTrackResource(int track);
 
 void ToggleMusic();
-void TrackMenu();
+// The track menu's list gets the keys of its owner, with the player keys
+// and the now-playing line of its own.
+void TrackMenu(const TMenuKeys& keys);
 
 // A module that is none of the issue's (one from an art pack), played from
 // memory under its title: for ever when loop, else once. False when music
@@ -114,3 +114,6 @@ void TrackNoticeIdle();
 // back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %,
 // "/" goes to the next play mode. True when the key is one of them.
 bool TrackControlKey(TKey key);
+
+// What of the music the kept settings hold, as it is now.
+TMusicSetting MusicSetting();

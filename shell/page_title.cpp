@@ -1,7 +1,7 @@
 #include "shell/page_title.h"
 
 #include "shell/issue.h"
-#include "shell/music.h"
+#include "shell/shell_state.h"
 #include "term/console.h"
 #include "term/screen_output.h"
 

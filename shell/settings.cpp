@@ -7,7 +7,6 @@
 #include <limits>
 #include <sstream>
 
-#include "shell/music.h"
 #include "shell/shell_state.h"
 #include "text/file_io.h"
 
@@ -138,14 +137,13 @@ void TKeptSettings::Keep(const TSettings& now) {
 
 TKeptSettings KeptSettings;
 
-void KeepSettings() {
+void KeepSettings(const TMusicSetting& music) {
     TSettings now = KeptSettings.Written;
     now.ArtSpeed = ArtSpeed;
     now.Ascii = !ArtSuffix.Empty();
-    now.PlayMode = PlayMode;
-    const TNowPlaying music = NowPlaying();
-    if (music.State != TNowPlaying::TState::Off) {
-        now.Music = music.State != TNowPlaying::TState::Stopped;
+    now.PlayMode = music.PlayMode;
+    if (!music.Off) {
+        now.Music = music.Playing;
         if (music.Volume >= 0) now.Volume = music.Volume;
     }
     KeptSettings.Keep(now);

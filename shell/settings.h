@@ -64,8 +64,15 @@ public:
 // The run's kept settings; start-up names the file and loads it.
 extern TKeptSettings KeptSettings;
 
+// The music's part of the settings of the moment, as the music reports it.
+struct TMusicSetting {
+    bool Off = true;        // music is off for the run: the file's values stay
+    bool Playing = false;   // a track plays or is paused
+    std::int32_t Volume = -1;  // -1: not known, the file's stays
+    TPlayMode PlayMode = TPlayMode::Repeat;
+};
+
 // The settings of the moment (the art speed and variant, the play mode, and
-// music on or off and its volume unless music is off for the run, when the
-// file's stay)
-// written when they changed: called after every key that may change one.
-void KeepSettings();
+// music on or off and its volume unless music is off for the run) written
+// when they changed: called after every key that may change one.
+void KeepSettings(const TMusicSetting& music);

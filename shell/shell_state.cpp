@@ -11,3 +11,4 @@ TText MusicFile;
 TText CurrentScreen;
 bool TrackMenuOpen = false;
 bool NoSave = false;
+bool MusicCues = false;

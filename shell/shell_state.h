@@ -18,6 +18,11 @@ extern TText MusicFile;        // where the last track was written
 extern TText CurrentScreen;    // ANSI file of the menu now on screen
 extern bool TrackMenuOpen;     // the track menu is open
 extern bool NoSave;            // "--no-save": the text viewer writes no file
+// "--music-cues": the reader's own machine plays the music. Instead of
+// loading the player, every start and stop of a track goes out as a music
+// cue (shell/music_cue.h) in the terminal stream; the music state and its
+// keys work as with a player.
+extern bool MusicCues;
 
 // Thrown to leave the program from wherever it waits (the exit hotkey, a
 // terminal that has gone, the reader leaving from the small-window notice):

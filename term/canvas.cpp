@@ -27,9 +27,7 @@ void TCanvas::PutChar(unsigned char c) {
     case 8:
         if (CurCol > 1) --CurCol;
         return;
-    case 10:
-        if (CurRow < BottomRow) ++CurRow;  // the canvas never scrolls
-        return;
+    case 10: Down(); return;
     case 13: CurCol = 1; return;
     default: break;
     }
@@ -39,7 +37,15 @@ void TCanvas::PutChar(unsigned char c) {
         return;
     }
     CurCol = 1;
-    if (CurRow < BottomRow) ++CurRow;
+    Down();
+}
+
+// The canvas never scrolls.
+void TCanvas::Down() {
+    if (CurRow < BottomRow)
+        ++CurRow;
+    else
+        ++Scrolled;
 }
 
 void TCanvas::PutText(const TText& s) {

@@ -35,6 +35,9 @@ public:
     std::uint8_t BottomRow = 25;
     std::uint8_t CurCol = 1;
     std::uint8_t CurRow = 1;
+    // Line feeds and wraps on the bottom row: the terminal scrolls a row
+    // for each, the cells do not.
+    std::uint32_t Scrolled = 0;
     TConsoleScreenRec Cells{};
 
     void SetColour(std::uint8_t attr);
@@ -54,4 +57,7 @@ public:
     std::uint8_t CellAttr(std::uint8_t col, std::uint8_t row) const;
     void CaptureScreen(TConsoleImageRec& image) const;
     void RepaintScreen(const TConsoleImageRec& image);
+
+private:
+    void Down();
 };

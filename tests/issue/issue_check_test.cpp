@@ -459,6 +459,37 @@ TEST(IssueManifest, CharactersOutsideAsciiStandOnlyInStringsAndComments) {
     EXPECT_EQ(FaultText(broken.Faults[0]), "issue.toml:1: the manifest is not UTF-8 text");
 }
 
+// The checker follows the cursor where the display leaves it: an erase to
+// the line's end ends in column 80, a cursor report writes its text, a
+// restore goes back to the saved cell. Each of these screens runs off the
+// bottom row only because of that.
+TEST(IssueCheck, ScreenFaultsFollowTheDisplaysCursor) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* What;  // null: clean
+    } cases[] = {
+        {"erase leaves column 80", "\x1b[25;10H\x1b[Kxy", "taller than its window"},
+        {"erase then one cell", "\x1b[25;10H\x1b[Kx", nullptr},
+        {"report written at the cursor", "\x1b[25;75H\x1b[6nx", "taller than its window"},
+        {"report with room", "\x1b[25;60H\x1b[6nx", nullptr},
+        {"restore to row 25", "\x1b[25;1H\x1b[s\x1b[1;1H\x1b[ux\r\n", "scrolls the screen"},
+        {"restore to row 24", "\x1b[24;1H\x1b[s\x1b[25;1H\x1b[ux\r\n", nullptr},
+        {"cursor down stops at the edge", "\x1b[30Bx", "taller than its window"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TIssueFault> faults = CheckScreen({"s.ans", "S", c.Bytes}, 25);
+        if (c.What == nullptr)
+            EXPECT_TRUE(faults.empty()) << c.Name << "\n" << Describe(faults);
+        else
+            EXPECT_TRUE(Holds(faults, "s.ans", 1, c.What)) << c.Name << "\n" << Describe(faults);
+    }
+    // A form feed clears the screen: the rows after it count from the top.
+    const std::vector<TIssueFault> cleared = CheckScreen({"s.ans", "S", std::string(24, '\n') + "\f" + "x\r\n"}, 25);
+    ASSERT_EQ(cleared.size(), 1u) << Describe(cleared);
+    EXPECT_NE(cleared[0].What.find("control byte 12"), std::string::npos) << Describe(cleared);
+}
+
 // The header's marker runs as the article page finds them, a run going on
 // from column 80 into the next row.
 TEST(IssueCheck, HeaderMarkersAreTheRunsThePageFinds) {

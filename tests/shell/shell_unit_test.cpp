@@ -12,6 +12,7 @@
 
 #include "shell/content_pages.h"
 #include "shell/main_menu.h"
+#include "shell/transition.h"
 #include "shell/shell_state.h"
 #include "engine/resource_store.h"
 #include "term/clock.h"

@@ -12,8 +12,11 @@ What the screens share, so that the issue reads as one piece of work:
 - one heading style: heading(), white-hot at the top of the strokes, the
   screen's bright colour, its dark colour at the foot, bevelled, outlined
   in black;
-- one frame: bezel(), a raised grey frame with a title bar in the screen's
-  colour and a shade shadow, round every menu list and the help's keys;
+- two frames of one metal: bezel(), a raised grey frame with a title bar in
+  the screen's colour and a shade shadow, round the main menu's and the
+  articles' lists; metal_frame(), rails lit on the sides turned to the
+  light and dimming away from it, held by rivets, with a title tab, round
+  the tutorials' list and the help's keys;
 - one palette family: every screen ramps between black, one dark colour,
   its bright partner and white, with grey for metal; the accents are the
   list colours the program uses on that screen;
@@ -30,20 +33,6 @@ from artlib import (Canvas, COLS, FULL, LOWER, UPPER, LEFT, RIGHT, LIGHT,
 from fonts import BIG, SMALL, BLOCK
 
 # ------------------------------------------------------------- backdrops --
-
-def glow(cv, area, colours, value, keep=None):
-    """Shade an area with a colour ramp: value(x, y) in 0..1 picks the step
-    (0 the first colour, 1 the last); cells for which keep(x, y) holds
-    stay as they are."""
-    steps = ramp(colours)
-    x1, y1, x2, y2 = area
-    for y in range(y1, y2 + 1):
-        for x in range(x1, x2 + 1):
-            if keep and keep(x, y):
-                continue
-            v = min(1.0, max(0.0, value(x, y)))
-            cv.put(x, y, *steps[int(v * (len(steps) - 1) + 0.5)])
-
 
 def starfield(cv, seed, count, area, colours=(8, 7, 15, 9)):
     """Stars as single half-block pixels (a few bright ones as a small
@@ -414,34 +403,6 @@ CORNERS = {(1, 0, 0, 1): 191, (1, 0, 0, -1): 217, (-1, 0, 0, 1): 218,
            (0, -1, 1, 0): 218, (0, -1, -1, 0): 191}
 
 
-def trace_paths(seed, starts, free):
-    """Routes of copper traces: each starts at (x, y, dx) and runs sideways,
-    turns up or down, runs on; free(x, y) says where a trace may go, and
-    traces never cross.  A route is a list of (x, y, dx, dy), the step that
-    reached each cell."""
-    rnd = random.Random(seed)
-    used = set()
-    routes = []
-    for x, y, dx in starts:
-        path = [(x, y, dx, 0)]
-        legs = [(dx, 0, rnd.randint(2, 7)), (0, rnd.choice((-1, 1)),
-                                             rnd.randint(1, 4)),
-                (dx, 0, rnd.randint(2, 9))]
-        cx, cy = x, y
-        for ldx, ldy, n in legs:
-            for _ in range(n):
-                q = (cx + ldx, cy + ldy)
-                if not free(*q) or q in used:
-                    break
-                cx, cy = q
-                path.append((cx, cy, ldx, ldy))
-        if len(path) < 3 or any((px, py) in used for px, py, _, _ in path):
-            continue
-        used.update((px, py) for px, py, _, _ in path)
-        routes.append(path)
-    return routes
-
-
 def trace_glyphs(path, straight, corner, pad):
     """(x, y, glyph) along a route: straight[horizontal] on the runs,
     corner(step in, step out) at the turns, pad at the end."""
@@ -456,81 +417,158 @@ def trace_glyphs(path, straight, corner, pad):
     return out
 
 
-def traces(cv, seed, starts, colour, pad, free):
-    """Copper traces on the board in box-drawing lines, ending in pads."""
-    used = set()
-    for path in trace_paths(seed, starts,
-                            lambda x, y: cv.inside(x, y) and free(x, y)):
-        for x, y, g in trace_glyphs(path, (V_LINE, H_LINE),
-                                    lambda a, b: CORNERS[a + b], 254):
-            cv.put(x, y, g, pad if g == 254 else colour, cv.get(x, y)[2])
-            used.add((x, y))
-    return used
-
-
-def chip(cv, x1, y1, x2, y2, lines):
-    """A chip on the board: a black body with a notch, legs of light grey
-    above and below, its label printed on it."""
-    for y in range(y1, y2 + 1):
-        for x in range(x1, x2 + 1):
+def dip_chip(cv, x1, y1, x2, y2, lines):
+    """A chip in its package, lying on the board: a black body whose top and
+    left edges catch the light and whose right and bottom edges fall into
+    shade, a notch at its left end, a row of legs along the top and the
+    bottom (lit on the side turned to the light), its label printed on it."""
+    pix = Pix()
+    pt, pb = 2 * (y1 - 1), 2 * y2 - 1
+    for px in range(x1 - 1, x2):
+        pix.set(px, pt, 7 if px < x1 + (x2 - x1) // 2 else 8)
+        pix.set(px, pb, 8)
+    for py in range(pt, pb + 1):
+        pix.set(x1 - 1, py, 7 if py < pt + 3 else 8)
+        pix.set(x2 - 1, py, 8)
+    pix.set(x1 - 1, pt, None)
+    pix.set(x2 - 1, pb, None)
+    pix.paint(cv)
+    for y in range(y1 + 1, y2):
+        for x in range(x1 + 1, x2 - 1):
             cv.put(x, y, 32, 7, 0)
+        cv.put(x1, y, RIGHT if y != (y1 + y2) // 2 else FULL, 7, 0)
+        cv.put(x2, y, LEFT, 8, 0)
+    cv.put(x1, (y1 + y2) // 2, RIGHT, 8, 0)
     for x in range(x1 + 1, x2, 2):
-        cv.put(x, y1 - 1, LOWER, 7, 4)
-        cv.put(x, y2 + 1, UPPER, 8, 4)
-    cv.put(x1, y1, UPPER, 8, 0)
+        cv.put(x, y1 - 1, LOWER, 15 if x < x1 + 4 else 7, 0)
+        cv.put(x, y2 + 1, UPPER, 7 if x < x1 + 4 else 8, 0)
     for i, (s, fg) in enumerate(lines):
         cv.text(x1 + 2, y1 + 1 + i, s, fg, 0)
-    for y in range(y1, y2 + 1):
-        cv.put(x2 + 1, y, LEFT, 8, 4)
+
+
+def wire(cv, points, colour, pad=14):
+    """A copper trace along the corners given (x, y), in box-drawing
+    lines, the bends rounded into corner glyphs, a pad at its end."""
+    path = [(points[0][0], points[0][1], 0, 0)]
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        dx, dy = (bx > ax) - (bx < ax), (by > ay) - (by < ay)
+        x, y = ax, ay
+        while (x, y) != (bx, by):
+            x, y = x + dx, y + dy
+            path.append((x, y, dx, dy))
+    d = path[1][2:]
+    path[0] = path[0][:2] + d
+    for x, y, g in trace_glyphs(path, (V_LINE, H_LINE),
+                                lambda a, b: CORNERS[a + b], 254):
+        cv.put(x, y, g, pad if g == 254 else colour, 0)
+
+
+def capacitor(pix, px, py, h):
+    """A can capacitor standing on the board, four pixels wide and h tall,
+    at pixel (px, py): a silver top, a blue sleeve lit from the left, its
+    highlight a third of the way in, the marking stripe on its shaded
+    side."""
+    pix.set(px + 1, py, 7)
+    pix.set(px + 2, py, 8)
+    for i, c in enumerate((15, 7, 7, 8)):
+        pix.set(px + i, py + 1, c)
+    for j in range(2, h - 1):
+        for i, c in enumerate((9, 15, 1, 8)):
+            pix.set(px + i, py + j, c)
+    pix.set(px + 1, py + h - 1, 1)
+    pix.set(px + 2, py + h - 1, 1)
+
+
+def led(pix, px, py):
+    """A red light, its dome six pixels wide with a white glint at its
+    upper left, on a grey collar."""
+    dome = ['.ccc4.', 'cwwc44', 'cwcc44', 'ccc444', '.c444.']
+    for j, r in enumerate(dome):
+        for i, c in enumerate(r):
+            if c != '.':
+                pix.set(px + i, py + j, {'c': 12, 'w': 15, '4': 4}[c])
+    for i, c in enumerate((7, 7, 7, 8, 8, 8)):
+        pix.set(px + i, py + 5, c)
+
+
+def crystal(pix, px, py, w):
+    """A crystal in its silver can, lying down: w pixels long and three
+    tall, its ends rounded, lit along the top."""
+    for i in range(w):
+        end = i in (0, w - 1)
+        pix.set(px + i, py, None if end else 15 if i < w // 2 else 7)
+        pix.set(px + i, py + 1, 7)
+        pix.set(px + i, py + 2, None if end else 8)
+
+
+def resistor(cv, x, y, bands, lead=2):
+    """A resistor lying on row y from column x: a lead, a tan body rounded
+    at both ends with its colour bands, lit from above, and a lead."""
+    for i in range(lead):
+        cv.put(x + i, y, H_LINE, 7, 0)
+    x += lead
+    cv.put(x, y, RIGHT, 14, 0)
+    body = [(UPPER, 14, 6)] + [(UPPER, t, b) for t, b in bands] + \
+        [(UPPER, 14, 6)]
+    for i, c in enumerate(body):
+        cv.put(x + 1 + i, y, *c)
+    x += 1 + len(body)
+    cv.put(x, y, LEFT, 6, 0)
+    for i in range(1, lead + 1):
+        cv.put(x + i, y, H_LINE, 8, 0)
+
+
+def mount_hole(cv, x, y):
+    """A plated mounting hole: a ring of gold round a black hole, lit on its
+    upper left."""
+    for i, c in enumerate(((LOWER, 14, 0), (LOWER, 6, 0))):
+        cv.put(x + i, y, *c)
+    for i, c in enumerate(((UPPER, 14, 0), (UPPER, 6, 0))):
+        cv.put(x + i, y + 1, *c)
 
 
 @screen('tutors')
 def tutors():
     cv = Canvas()
-    # the board: red laminate lit from below the list, falling off into
-    # the dark round the heading
-    glow(cv, (1, 1, COLS, 25), [6, 4, 0],
-         lambda x, y: 0.05 + 1.1 * math.hypot((x - 40) / 70.0, (y - 20) / 22.0))
     heading(cv, 3, 2, 'tutorials', SMALL, 12, 4)
     cv.text(3, 9, ' learn . code . hack ', 14, 0)
-    chip(cv, 67, 3, 78, 7, [('vesk', 15), ('issue', 7), ('  01', 14)])
-    bezel(cv, 17, 13, 62, 21, 'pick a tutorial', 4)
-    frame_area = in_box(15, 11, 65, 23)
-    top_area = in_box(2, 1, 64, 9)
-    chip_area = in_box(66, 2, 79, 8)
-    legend_area = in_box(14, 24, 67, 24)
-    tag_area = in_box(COLS - TAG_WIDTH - 1, 25, COLS, 25)
-
-    def free(x, y):
-        return not (frame_area(x, y) or top_area(x, y) or chip_area(x, y)
-                    or legend_area(x, y) or tag_area(x, y))
-
-    starts = ([(14, y, -1) for y in range(12, 24)] +
-              [(66, y, 1) for y in range(11, 24)])
-    used = traces(cv, 17, starts, 6, 14, free)
-    # legs of the chip run down into the board
-    for x in range(68, 78, 2):
-        n = random.Random(x).randint(2, 6)
-        for i in range(n):
-            if (x, 9 + i) in used or frame_area(x, 9 + i):
-                break
-            cv.put(x, 9 + i, V_LINE, 6, cv.get(x, 9 + i)[2])
-            used.add((x, 9 + i))
-        else:
-            cv.put(x, 9 + n, 254, 14, 0)
-            used.add((x, 9 + n))
-    # a resistor and a capacitor where the board is bare
-    resistor = [(H_LINE, 7, 0), (RIGHT, 6, 0), (186, 4, 6), (186, 2, 6),
-                (186, 14, 6), (LEFT, 6, 0), (H_LINE, 7, 0)]
-    capacitor = [[(LOWER, 9, 0), (LOWER, 1, 0)], [(FULL, 15, 0), (FULL, 1, 0)],
-                 [(UPPER, 8, 0), (UPPER, 8, 0)]]
-    for (x, y), part in (((4, 11), [resistor]), ((72, 21), capacitor),
-                         ((41, 23), [resistor])):
-        if all(free(x + i, y + j) and (x + i, y + j) not in used
-               for j, row in enumerate(part) for i in range(len(row))):
-            for j, row in enumerate(part):
-                for i, cell in enumerate(row):
-                    cv.put(x + i, y + j, *cell)
+    # the board: dark solder mask, the parts lit from the upper left
+    dip_chip(cv, 67, 3, 78, 7, [('vesk', 15), ('issue', 7), ('  01', 14)])
+    metal_frame(cv, 17, 13, 62, 21,
+                rivets=[(16, 11), (27, 11), (40, 11), (53, 11), (63, 11),
+                        (16, 22), (40, 22), (63, 22)])
+    title = ' pick a tutorial '
+    cv.put(17, 12, RIGHT, 12, 0)
+    cv.text(18, 12, title, 15, 4)
+    cv.put(18 + len(title), 12, LEFT, 4, 0)
+    for i, c in enumerate((12, 15, 7)):
+        cv.put(58 + i, 12, 254, c, 0)
+    pix = Pix()
+    capacitor(pix, 3, 21, 7)
+    capacitor(pix, 73, 31, 6)
+    led(pix, 4, 36)
+    crystal(pix, 67, 25, 8)
+    pix.paint(cv)
+    resistor(cv, 2, 17, [(12, 4), (13, 5), (8, 0)])
+    resistor(cv, 66, 21, [(10, 2), (12, 4), (14, 6)])
+    for x, y, s in ((9, 12, 'c1'), (3, 16, 'r1'), (10, 21, 'd1'),
+                    (76, 12, 'y1'), (70, 17, 'c2'), (74, 20, 'r2'),
+                    (64, 7, 'u1')):
+        cv.text(x, y, s, 8, 0)
+    mount_hole(cv, 2, 24)
+    mount_hole(cv, 78, 1)
+    # traces from the parts' leads to pads beside the frame and the chip
+    for pts in ([(6, 15), (6, 16), (10, 16), (10, 14), (14, 14)],
+                [(13, 17), (14, 17)],
+                [(1, 17), (1, 20)],
+                [(7, 22), (7, 23), (14, 23)],
+                [(68, 9), (68, 11), (65, 11)],
+                [(72, 9), (72, 11), (79, 11), (79, 14)],
+                [(76, 9), (76, 10), (78, 10)],
+                [(67, 14), (67, 15), (65, 15)],
+                [(78, 17), (79, 17), (79, 19)],
+                [(77, 21), (78, 21), (78, 23), (74, 23)]):
+        wire(cv, pts, 6)
     legend = [('bgn', 'beginner'), ('avg', 'average'), ('adv', 'advanced')]
     x = 15
     for k, what in legend:
@@ -873,6 +911,76 @@ def keycap(cv, x, y, label, body, light):
     cv.put(x + 4, y + 1, UPPER, 8, 0)
 
 
+def rail_tone(px, py, span):
+    """The tone of a metal rail at pixel (px, py) in the light from the
+    upper left: 0 at the lit corner, rising towards the far one; span is
+    the pixel size of the frame as (width, height)."""
+    return 0.6 * px / span[0] + 0.4 * py / span[1]
+
+
+# A metal rail's faces by how far they stand from the light: (facet turned
+# to the light, facet turned away), from the lit corner on.
+RAIL_FACES = [(15, 7), (15, 7), (7, 8), (7, 8), (8, 0)]
+
+
+def metal_frame(cv, x1, y1, x2, y2, rivets=(), gaps=()):
+    """A raised metal frame round the cells x1..x2, y1..y2 (its rails on
+    the two columns left of x1, the two right of x2 and the rows y1 - 2 and
+    y2 + 1), its corners rounded: each rail is two pixels, the facet turned to the light
+    (outer on the top and left, inner on the bottom and right) lit, the
+    other in shade, both dimming away from the light.  Rivets are cells on
+    the rails that hold a screw head; gaps are (x1, x2, y) stretches of a
+    rail left open for a text."""
+    pix = Pix()
+    left, right = x1 - 3, x2 + 1
+    top, bot = 2 * (y1 - 3), 2 * y2 + 1
+    span = (right - left + 1.0, bot - top + 1.0)
+
+    def faces(px, py):
+        t = rail_tone(px - left, py - top, span)
+        return RAIL_FACES[min(len(RAIL_FACES) - 1, int(t * len(RAIL_FACES)))]
+    for px in range(left + 1, right):
+        lit, shade = faces(px, top)
+        pix.set(px, top, lit)
+        pix.set(px, top + 1, shade)
+        lit, shade = faces(px, bot)
+        pix.set(px, bot - 1, lit)
+        pix.set(px, bot, shade)
+    for py in range(top + 1, bot):
+        lit, shade = faces(left, py)
+        pix.set(left, py, lit)
+        pix.set(left + 1, py, shade)
+        lit, shade = faces(right, py)
+        pix.set(right - 1, py, lit)
+        pix.set(right, py, shade)
+    for gx1, gx2, gy in gaps:
+        for px in range(gx1 - 1, gx2):
+            pix.set(px, 2 * gy - 2, None)
+            pix.set(px, 2 * gy - 1, None)
+    pix.paint(cv)
+    for x, y in rivets:
+        bg = cv.get(x, y)[2]
+        cv.put(x, y, 254, 8 if bg == 7 else 7, bg)
+
+
+def space_bar(cv, x1, x2, y, text, face, light, dark):
+    """A long key on rows y and y + 1, its face of the colour face with a
+    text on it, its left edge and the left end of its front lit, the front
+    falling into shade towards the right."""
+    cv.put(x1, y, RIGHT, light, 0)
+    for x in range(x1 + 1, x2):
+        cv.put(x, y, 32, 7, face)
+    cv.put(x2, y, LEFT, face, 0)
+    cv.ctext(y, text, 15, face, x1 + 1, x2 - 1)
+    n = x2 - x1
+    for x in range(x1, x2 + 1):
+        t = (x - x1) / float(n)
+        front = light if t < 0.12 else face if t < 0.7 else dark
+        cv.put(x, y + 1, UPPER, front, 0)
+    cv.put(x1, y + 1, UPPER, 8, 0)
+    cv.put(x2, y + 1, UPPER, 0 if dark == 8 else 8, 0)
+
+
 @screen('help')
 def help_screen():
     cv = Canvas()
@@ -880,7 +988,17 @@ def help_screen():
     cv.text(4 + w + 4, 2, 'vesk', 15)
     cv.text(4 + w + 9, 2, 'menu hotkeys', 13)
     cv.text(4 + w + 4, 4, 'in every menu; the track menu not t m h', 7)
-    bezel(cv, 5, 9, 76, 20, 'keys . they work in every menu list', 5)
+    title = ' keys . they work in every menu list '
+    metal_frame(cv, 5, 9, 76, 20,
+                rivets=[(4, 7), (16, 7), (27, 7), (38, 7), (49, 7), (61, 7),
+                        (72, 7), (4, 21), (77, 21), (12, 21), (68, 21)],
+                gaps=[(27, 61, 21)])
+    # the title tab: a plate in the screen's colour, its ends rounded
+    cv.put(5, 8, RIGHT, 13, 0)
+    cv.text(6, 8, title, 15, 5)
+    cv.put(6 + len(title), 8, LEFT, 5, 0)
+    for i, c in enumerate((13, 15, 7)):
+        cv.put(72 + i, 8, 254, c, 0)
     y = 9
     for keys, name, what, (body, light) in HELP_KEYS:
         x = 5
@@ -892,11 +1010,6 @@ def help_screen():
         cv.text(27, y, what, 7, 0)
         y += 2
     cv.text(27, 21, ' upper or lower case, both will do ', 7, 0)
-    cv.ctext(24, ' press any key to return ', 15, 5)
-    for x in range(1, COLS + 1):
-        t = abs(x - 40.5) / 40.0
-        if cv.is_blank(x, 24):
-            cv.put(x, 24, *((LIGHT, 13, 5) if t < 0.45 else (MEDIUM, 5, 0)
-                            if t < 0.75 else (LIGHT, 5, 0)))
+    space_bar(cv, 20, 61, 23, ' press any key to return ', 5, 13, 8)
     artist_tag(cv, COLS - TAG_WIDTH, 25, 13)
     return cv

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from artlib import (Canvas, COLS, SCREENS, screen, in_box, encode_ans,
                     encode_asc, measure)
 from fonts import ASC6, ASC4, ASC_MARK
-from ansi_screens import MENU_CONTENTS, trace_paths, trace_glyphs, rain_drops, ARTIST
+from ansi_screens import MENU_CONTENTS, rain_drops, ARTIST
 from figures import figures, grid_of, TILES_MIN, RUNS_MAX
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
@@ -279,34 +279,91 @@ def list_heading(s, word, tag):
     s.text(3, 9, '.: ' + tag + ' :.')
 
 
+def asc_metal_frame(sheet, x1, y1, x2, y2, rivets=(), gap=None):
+    """The ANSI screens' metal frame in plain characters round the cells
+    x1..x2, y1..y2: its top rail (row y1 - 2) and left rails, turned to the
+    light, in '=' and a double '|', the bottom rail (row y2 + 1) and the
+    right rail in '-' and a single '|' with ':' for the shade beyond it;
+    rivets are 'o' on the rails, gap (x1, x2) a stretch of the bottom rail
+    left open for a text."""
+    left, right, top, bot = x1 - 2, x2 + 2, y1 - 2, y2 + 1
+    sheet.text(left, top, '.' + '=' * (right - left - 1) + '.')
+    sheet.text(left, bot, "'" + '-' * (right - left - 1) + "'")
+    for y in range(top + 1, bot):
+        sheet.text(left, y, '||')
+        sheet.text(right - 1, y, '|:')
+    if gap:
+        sheet.text(gap[0], bot, ' ' * (gap[1] - gap[0] + 1))
+    for x, y in rivets:
+        sheet.text(x, y, 'o')
+
+
+def asc_wire(sheet, points):
+    """A trace along the corners given (x, y): '-' and '|' on the runs,
+    '+' at the bends, 'o' for the pad at its end."""
+    cells = [points[0]]
+    for (ax, ay), (bx, by) in zip(points, points[1:]):
+        dx, dy = (bx > ax) - (bx < ax), (by > ay) - (by < ay)
+        x, y = ax, ay
+        while (x, y) != (bx, by):
+            x, y = x + dx, y + dy
+            cells.append((x, y))
+    for i, (x, y) in enumerate(cells):
+        if i == len(cells) - 1:
+            g = 'o'
+        elif 0 < i and cells[i - 1][0] != cells[i + 1][0] and \
+                cells[i - 1][1] != cells[i + 1][1]:
+            g = '+'
+        else:
+            nx, ny = cells[i + 1]
+            g = '-' if ny == y else '|'
+        sheet.text(x, y, g)
+
+
 @screen('tutors_asc')
 def tutors_asc():
+    # the board of the ANSI screen in plain characters: the same parts in
+    # the same places, wired to the frame round the list
     s = Sheet()
     list_heading(s, 'tutorials', 'learn . code . hack')
-    chip = in_box(65, 8, 79, 14)
-    for y in range(8, 15):
-        s.text(65, y, ' ' * 15)
-    s.block(66, 9, [".-v-v-v-v-v-.",
+    s.block(66, 8, [".-v-v-v-v-v-.",
                     "|o          |",
                     "|  vesk     |",
                     "|  issue 01 |",
                     "'-^-^-^-^-^-'"])
-    frame = in_box(16, 12, 63, 22)
-    free = lambda x, y: (1 <= x <= 79 and 10 <= y <= 23 and not frame(x, y)
-                         and not chip(x, y))
-    starts = ([(15, y, -1) for y in range(13, 22, 2)] +
-              [(64, y, 1) for y in range(13, 22, 2)])
-    for path in trace_paths(17, starts, free):
-        for x, y, g in trace_glyphs(path, ('|', '-'), lambda a, b: '+', 'o'):
-            s.text(x, y, g)
-    # a double frame round the list, its title in the top edge
-    left, right, top, bot = 16, 63, 12, 22
-    s.text(left, top, '#' + '=' * (right - left - 1) + '#')
-    s.text(left, bot, '#' + '=' * (right - left - 1) + '#')
-    for y in range(top + 1, bot):
-        s.text(left, y, '|' + ' ' * (right - left - 1) + '|')
-    s.text(left + 2, top, '[ pick a tutorial ]')
+    s.text(78, 1, '()')
+    s.text(63, 9, 'u1')
+    asc_metal_frame(s, 17, 13, 62, 21,
+                    rivets=[(16, 11), (27, 11), (40, 11), (53, 11),
+                            (63, 11), (16, 22), (40, 22), (63, 22)])
+    s.text(18, 12, '[ pick a tutorial ]')
+    s.text(58, 12, 'ooo')
+    # c1: a can capacitor; r1, r2: resistors; d1: a light; y1: a crystal
+    s.block(3, 11, [".-.", "|+|", "| |", "'-'"])
+    s.text(9, 12, 'c1')
+    s.text(3, 16, 'r1')
+    s.text(2, 17, '--[|||]--')
+    s.block(4, 19, [" _ ", "(o)", "/ \\"])
+    s.text(10, 21, 'd1')
+    s.text(67, 16, '(======)')
+    s.text(76, 16, 'y1')
+    s.block(75, 18, [".-.", "|-|", "| |", "'-'"])
+    s.text(71, 19, 'c2')
+    s.text(70, 22, 'r2')
+    s.text(66, 23, '--[|||]--')
+    s.text(2, 24, '()')
+    for pts in ([(6, 15), (6, 16), (10, 16), (10, 14), (14, 14)],
+                [(13, 17), (14, 17)],
+                [(1, 17), (1, 20)],
+                [(7, 22), (7, 23), (14, 23)],
+                [(68, 13), (68, 14), (65, 14)],
+                [(74, 13), (74, 14), (79, 14), (79, 19)],
+                [(66, 16), (65, 16)],
+                [(70, 17), (70, 18), (65, 18)],
+                [(76, 22), (76, 23), (75, 23)]):
+        asc_wire(s, pts)
     s.ctext(24, '[bgn] beginner   [avg] average   [adv] advanced')
+    s.text(COLS - len(ASC_TAG) - 1, 25, ASC_TAG)
     return s.lines()
 
 
@@ -348,24 +405,33 @@ def articles_asc():
 @screen('help_asc')
 def help_asc():
     # the help in plain characters: the same keys in the same order, each
-    # on a cap of its own, inside the frame of the ASCII menus
+    # on a cap of its own, in the metal frame, and the long key that returns
     s = Sheet()
     w = asc_font_word(s, 3, 1, 'help', ASC6, [':', ':', ':', ':', '.', '.'])
     s.text(w + 3, 2, 'vesk . menu hotkeys')
     s.text(w + 3, 4, 'in every menu; the track menu not t m h')
-    asc_frame(s, 5, 9, 76, 20, 'keys . they work in every menu list')
+    asc_metal_frame(s, 5, 9, 76, 20,
+                    rivets=[(4, 7), (16, 7), (27, 7), (38, 7), (49, 7),
+                            (61, 7), (72, 7), (12, 21), (68, 21)],
+                    gap=(27, 61))
+    s.text(6, 8, '[ keys . they work in every menu list ]')
+    s.text(72, 8, 'ooo')
     y = 9
     for keys, name, what in ASC_HELP_KEYS:
         x = 6
         for k in keys:
             s.text(x, y, '[ ' + k.upper() + ' ]')
+            s.text(x, y + 1, "`---'")
             x += 6
-        s.text(19, y, name)
-        s.text(26, y, '.')
-        s.text(28, y, what)
+        s.text(18, y, name)
+        s.text(25, y, '.')
+        s.text(27, y, what)
         y += 2
-    s.text(28, 21, ' upper or lower case, both will do ')
-    s.ctext(24, '.:[ press any key to return ]:.')
+    s.text(27, 21, ' upper or lower case, both will do ')
+    s.text(20, 22, '.' + '-' * 40 + '.')
+    s.text(20, 23, '|' + ' ' * 40 + '|')
+    s.ctext(23, ' press any key to return ')
+    s.text(20, 24, '`' + '-' * 40 + "'")
     s.text(COLS - len(ASC_TAG) - 1, 25, ASC_TAG)
     return s.lines()
 
