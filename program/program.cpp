@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include "program/new_issue.h"
+#include "program/proof_switch.h"
 #include "program/switches.h"
 
 #include <limits.h>
@@ -509,6 +510,7 @@ int RunProgram(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
     if (NewIssueRequested(argc, argv)) return NewIssueMain(argc, argv);
+    if (ProofRequested(argc, argv)) return ProofMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
     if (issue.Lacking != nullptr) return IssueUsage(argv[0], std::string(issue.Lacking) + " needs a value");
     if (issue.Watch && (issue.Dirs.size() != 1 || issue.Check)) return IssueUsage(argv[0], "--watch goes with one --issue DIR");

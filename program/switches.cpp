@@ -15,6 +15,7 @@ const TSwitch Switches[] = {
     {"--watch", "", "with --issue: take changed files in as they are saved"},
     {"--open", "PLACE", "start at a page, a menu or menu:entry of the issue"},
     {"--check", "DIR", "print the faults of the issue in DIR and end"},
+    {"--proof", "DIR OUT", "draw every screen and page of DIR into OUT as PNGs"},
     {"--new", "DIR", "write a new issue into folder DIR from the sample"},
     {"--name", "NAME", "with --new: the issue's name (asked otherwise)"},
     {"--number", "N", "with --new: its number, 1-9999 (asked otherwise)"},

@@ -22,7 +22,10 @@ packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
           nginx-light openssl
           # the telnet room's protocol library, and the telnet clients of its tests
           # (telnet-ssl is Debian's netkit telnet; putty runs under Xvfb)
-          libtelnet-dev zlib1g-dev telnet-ssl putty)
+          libtelnet-dev zlib1g-dev telnet-ssl putty
+          # the proof sheets: their PNG files, and the VGA console fonts their code page 437
+          # font is made from at build time
+          libpng-dev console-setup-linux)
 # The page is bundled with npm at build time; a Node.js that came with its own
 # npm (as from a vendor's package) is kept, Debian's pair is added otherwise.
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

@@ -40,18 +40,9 @@ constexpr std::uint8_t DefaultWinHeight = 15;
 // A text page's viewer: the colours of the pages, the window, and
 // the text opened where the reader left it (`place`: the text's name).
 // Returns the viewer's Leave.
-std::int32_t ViewText(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height,
-                      const std::string& place, bool neighbours) {
+std::int32_t ViewText(const TText& path, const TViewerWindow& window, const std::string& place, bool neighbours) {
     TTextViewer viewer;
-    viewer.TextFg = 7;
-    viewer.TextBg = 16;
-    viewer.ShowBar = true;
-    viewer.BarFg = 7;
-    viewer.BarBg = 0;
-    viewer.WinX = x;
-    viewer.WinY = y;
-    viewer.WinWidth = width;
-    viewer.WinHeight = height;
+    SetUpPageViewer(viewer, window);
     viewer.KeptSearch = &KeptSearch;
     viewer.KeptSearchIsPattern = &KeptSearchIsPattern;
     viewer.NeighbourKeys = neighbours;
@@ -88,20 +79,36 @@ std::size_t Neighbour(const TContentMenu& menu, std::size_t from, std::int32_t s
     return (from + count + (step > 0 ? 1 : count - 1)) % count;
 }
 
-std::int32_t ShowArticleText(const TText& path, const std::string& place) {
-    if (HeaderFields.size() <= WindowBottomRight)
-        return ViewText(path, DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight, place, true);
-    const THeaderField& from = HeaderFields[WindowTopLeft];
-    const THeaderField& to = HeaderFields[WindowBottomRight];
-    // The window runs from the top-left marker's column to the bottom-right one's.
-    const auto width = static_cast<std::uint8_t>(to.X >= from.X ? to.X - from.X + 1 : 1);
-    return ViewText(path, from.X, from.Y, width, static_cast<std::uint8_t>(to.Y - from.Y), place, true);
-}
-
 }  // namespace
 
+TViewerWindow PageViewerWindow(const TTextWindow& w) {
+    // The viewer's height counts the rows below the window's first.
+    return {w.X, w.Y, w.Width, static_cast<std::uint8_t>(w.Height - 1)};
+}
+
+TViewerWindow ArticleViewerWindow(const std::vector<THeaderField>& fields) {
+    if (fields.size() <= WindowBottomRight) return {DefaultWinX, DefaultWinY, DefaultWinWidth, DefaultWinHeight};
+    const THeaderField& from = fields[WindowTopLeft];
+    const THeaderField& to = fields[WindowBottomRight];
+    // The window runs from the top-left marker's column to the bottom-right one's.
+    const auto width = static_cast<std::uint8_t>(to.X >= from.X ? to.X - from.X + 1 : 1);
+    return {from.X, from.Y, width, static_cast<std::uint8_t>(to.Y - from.Y)};
+}
+
+void SetUpPageViewer(TTextViewer& viewer, const TViewerWindow& window) {
+    viewer.TextFg = 7;
+    viewer.TextBg = 16;
+    viewer.ShowBar = true;
+    viewer.BarFg = 7;
+    viewer.BarBg = 0;
+    viewer.WinX = window.X;
+    viewer.WinY = window.Y;
+    viewer.WinWidth = window.Width;
+    viewer.WinHeight = window.Height;
+}
+
 void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height) {
-    ViewText(path, x, y, width, height, {}, false);
+    ViewText(path, {x, y, width, height}, {}, false);
 }
 
 void TextPage(const TTextPage& page, bool instant) {
@@ -113,9 +120,7 @@ void TextPage(const TTextPage& page, bool instant) {
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(art, instant ? 0 : ArtSpeed);
-    const TTextWindow& w = page.Window;
-    // The viewer's height counts the rows below the window's first.
-    ViewText(body, w.X, w.Y, w.Width, static_cast<std::uint8_t>(w.Height - 1), page.Text.Name, false);
+    ViewText(body, PageViewerWindow(page.Window), page.Text.Name, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
 }
@@ -172,39 +177,53 @@ std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(headerFile, HeaderScreenSpeed);
-    FindHeaderFields('!', ' ');
-    WriteHeaderField(TitleField, title);
-    WriteHeaderField(AuthorField, author);
-    WriteHeaderField(CategoryField, category);
-    const std::int32_t step = ShowArticleText(text, name.Str());
+    HeaderFields = FillHeaderFields(*Screen, title, author, category);
+    const std::int32_t step = ViewText(text, ArticleViewerWindow(HeaderFields), name.Str(), true);
     DeleteWorkFile(text);
     DeleteWorkFile(headerFile);
     return step;
 }
 
 void FindHeaderFields(unsigned char marker, unsigned char blank) {
-    HeaderFields.clear();
+    HeaderFields = FindHeaderFieldsOn(*Screen, marker, blank);
+}
+
+void WriteHeaderField(std::size_t index, const TText& text) { WriteHeaderFieldOn(*Screen, HeaderFields, index, text); }
+
+std::vector<THeaderField> FindHeaderFieldsOn(TCanvas& canvas, unsigned char marker, unsigned char blank) {
+    std::vector<THeaderField> fields;
     // Not reset at a row's start: a run reaching column 80 goes on in column 1 below.
     bool inRun = false;
     for (std::uint8_t y = 1; y <= 25; ++y) {
         for (std::uint8_t x = 1; x <= 80; ++x) {
-            if (ConCharAt(x, y) != marker) {
+            if (canvas.CellChar(x, y) != marker) {
                 inRun = false;
                 continue;
             }
             if (inRun)
-                ++HeaderFields.back().Width;
+                ++fields.back().Width;
             else
-                HeaderFields.push_back(THeaderField{x, y, ConAttrAt(x, y), 1});
+                fields.push_back(THeaderField{x, y, canvas.CellAttr(x, y), 1});
             inRun = true;
-            ConWriteAt(x, y, HeaderFields.back().Attr, TText::Of(blank));
+            canvas.PutTextAt(x, y, fields.back().Attr, TText::Of(blank));
         }
     }
+    return fields;
 }
 
-void WriteHeaderField(std::size_t index, const TText& text) {
-    if (index >= HeaderFields.size()) return;
-    const THeaderField& f = HeaderFields[index];
+void WriteHeaderFieldOn(TCanvas& canvas, const std::vector<THeaderField>& fields, std::size_t index,
+                        const TText& text) {
+    if (index >= fields.size()) return;
+    const THeaderField& f = fields[index];
     // A single-cell marker takes the whole text, running on over the art.
-    ConWriteAt(f.X, f.Y, f.Attr, f.Width == 1 ? text : PadRight(text, f.Width, ' '));
+    canvas.PutTextAt(f.X, f.Y, f.Attr, f.Width == 1 ? text : PadRight(text, f.Width, ' '));
+}
+
+std::vector<THeaderField> FillHeaderFields(TCanvas& canvas, const TText& title, const TText& author,
+                                           const TText& category) {
+    std::vector<THeaderField> fields = FindHeaderFieldsOn(canvas, '!', ' ');
+    WriteHeaderFieldOn(canvas, fields, TitleField, title);
+    WriteHeaderFieldOn(canvas, fields, AuthorField, author);
+    WriteHeaderFieldOn(canvas, fields, CategoryField, category);
+    return fields;
 }

@@ -10,7 +10,10 @@
 #include "engine/resource_store.h"
 #include "shell/menu_list.h"
 #include "shell/reader_place.h"
+#include "term/canvas.h"
 #include "text/text_value.h"
+
+class TTextViewer;
 
 // A placeholder field found on the article header screen.
 struct THeaderField {
@@ -57,3 +60,25 @@ void FindHeaderFields(unsigned char marker, unsigned char blank);
 // Writes text into field index; a field wider than one cell gets the text
 // cut or padded to its width. An index the header does not have is skipped.
 void WriteHeaderField(std::size_t index, const TText& text);
+
+// The two above on any canvas with the header art drawn on it: the fields
+// found there, and a text written into one of them.
+std::vector<THeaderField> FindHeaderFieldsOn(TCanvas& canvas, unsigned char marker, unsigned char blank);
+void WriteHeaderFieldOn(TCanvas& canvas, const std::vector<THeaderField>& fields, std::size_t index,
+                        const TText& text);
+// What the article page does to its header art once drawn: the fields
+// found, and the title, author and category written into them.
+std::vector<THeaderField> FillHeaderFields(TCanvas& canvas, const TText& title, const TText& author,
+                                           const TText& category);
+
+// A viewer's window: top-left cell, width with the scroll bar, and height,
+// the rows below the first.
+struct TViewerWindow {
+    std::uint8_t X, Y, Width, Height;
+};
+// The window of a text page, and of an article under the header whose
+// fields are given (a default one below the heading when it marks none).
+TViewerWindow PageViewerWindow(const TTextWindow& window);
+TViewerWindow ArticleViewerWindow(const std::vector<THeaderField>& fields);
+// The colours and the window every page's viewer is given.
+void SetUpPageViewer(TTextViewer& viewer, const TViewerWindow& window);

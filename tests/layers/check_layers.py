@@ -10,7 +10,7 @@ import re
 import sys
 
 # Lowest first; a folder may include its own and lower folders only.
-FOLDERS = ["text", "term", "render", "widgets", "player", "engine", "shell", "browser", "serve", "program"]
+FOLDERS = ["text", "term", "render", "widgets", "player", "engine", "shell", "proof", "browser", "serve", "program"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

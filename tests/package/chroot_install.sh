@@ -61,7 +61,7 @@ if ! in_root_net apt-get install -y -qq --no-install-recommends "./tmp/${deb##*/
 fi
 installed() { [ "$(in_root dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]; }
 installed "$name" || fail "$name is not installed in the root"
-for pkg in libopenmpt0 libasound2; do
+for pkg in libopenmpt0 libasound2 libpng16-16; do
   installed "$pkg" || installed "${pkg}t64" || fail "$pkg was not brought in by the package's Depends"
 done
 policy=$(in_root apt-cache policy libasound2-plugins)

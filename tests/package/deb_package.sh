@@ -66,7 +66,7 @@ for elf in "$build/vesk" "$build/player/bassmod.so"; do
     fi
   done
 done
-for pkg in libopenmpt0 libasound2; do
+for pkg in libopenmpt0 libasound2 libpng16-16; do
   grep -qxE "${pkg}(t64)?" <<<"$bounded" || fail "Depends ($depends) lacks $pkg"
 done
 
