@@ -8,6 +8,7 @@
 #include "render/esc_parser.h"
 #include "render/sauce.h"
 #include "term/canvas.h"
+#include "text/text_helpers.h"
 #include "text/utf8.h"
 
 namespace {
@@ -363,9 +364,6 @@ std::vector<std::string> FileNames(const TIssueFolder& folder) {
     return names;
 }
 
-// The width a list gives a label: the characters its writer shows.
-std::size_t LabelWidth(std::string_view s) { return ReadText(s, TPipeRule::Writer, false).Shown.size(); }
-
 // The label's first letter as the reader types it, or 0.
 char FirstLetter(std::string_view s) {
     for (const char c : ReadText(s, TPipeRule::Writer, false).Shown)
@@ -481,7 +479,7 @@ int HeaderTextWidth(TIssueWalk& walk, const TFolderFile& header) {
 // A label in a list: cut off when wider than the list; found by typing its
 // first letter unless that letter is a hotkey that takes the reader away.
 void CheckLabel(TIssueWalk& walk, const TText& label, TManifestPlace at, const TListPlace& list, bool typed) {
-    const std::size_t width = LabelWidth(label.View());
+    const std::size_t width = VisibleLength(label);  // as the list pads it
     if (width > list.Width)
         walk.Fault(at, "the label \"" + label.Str() + "\" is " + std::to_string(width) +
                            " characters; its list is " + std::to_string(list.Width) + " wide and cuts it off");

@@ -33,13 +33,14 @@ TPipeVerdict ArtPipe(std::string_view code) {
 }
 
 TPipeVerdict TextPipe(const TEscSyntax& syntax, std::string_view code) {
-    const auto n = static_cast<std::uint8_t>(TextToInt(TText(code)));
-    const bool zero = code == "00";
     if (syntax.Pipes == TPipeRule::Output) {
-        const bool colour = zero || (n >= 1 && n <= 23 && code[0] != '&' && code[0] != '$');
+        const auto n = static_cast<std::uint8_t>(TextToInt(TText(code)));
+        const bool colour = code == "00" || (n >= 1 && n <= 23 && code[0] != '&' && code[0] != '$');
         return colour ? TPipeVerdict{TPipeKind::Colour, n} : TPipeVerdict{TPipeKind::Refused};
     }
-    if (zero || n != 0) return {TPipeKind::Colour, n};
+    // The writer's rule is the one the text helpers measure widths by.
+    const std::int16_t n = PipeColourNumber(TText(code));
+    if (n >= 0) return {TPipeKind::Colour, static_cast<std::uint8_t>(n)};
     if (syntax.Mci && IsMciCode(code)) return {TPipeKind::Mci};
     return {TPipeKind::Refused};
 }

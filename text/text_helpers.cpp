@@ -114,12 +114,19 @@ TText AddSlash(const TText& path) {
     return r;
 }
 
+std::int16_t PipeColourNumber(const TText& code) {
+    const auto n = static_cast<std::uint8_t>(TextToInt(code));
+    return code == TText("00") || n != 0 ? n : -1;
+}
+
 std::uint8_t VisibleLength(const TText& s) {
     std::size_t visible = 0;
     for (std::size_t i = 0; i < s.Length(); ++i) {
-        // A "|" takes the next two characters, whatever they are, with it;
-        // a "|" among the last two characters is visible.
-        if (s[i] == '|' && i + 2 < s.Length())
+        // A "|" that starts no code is shown, and the two characters after
+        // it are read again as text. One among the last two characters is
+        // shown too: the padding that follows a measured text would end
+        // its code.
+        if (s[i] == '|' && i + 2 < s.Length() && PipeColourNumber(TText(s.View().substr(i + 1, 2))) >= 0)
             i += 2;
         else
             ++visible;

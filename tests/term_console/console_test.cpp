@@ -10,6 +10,7 @@
 
 #include "render/pipe_writer.h"
 #include "term/console.h"
+#include "text/text_helpers.h"
 #include "tests/term_output/write_capture.h"
 
 namespace {
@@ -178,6 +179,22 @@ TEST_F(ConsoleTest, WritePipedCodes) {
         if (c.FirstCellAttr >= 0) {
             EXPECT_EQ(Cell(c.AtCol, c.AtRow).Attr, c.FirstCellAttr) << c.Text;
         }
+    }
+}
+
+// A text padded to PipeWidth takes exactly its field when the writer of
+// texts draws it, whatever its codes: the mark after the field lands in the
+// column after it.
+TEST_F(ConsoleTest, PaddedToPipeWidthATextFillsItsField) {
+    const char* const texts[] = {"plain",  "|15Hi|07", "|24x",   "|$1x", "|-1x", "| 7x", "|00x", "|ABx",
+                                 "|DEx",   "a|zzb",    "||07ab", "|7xy", "ab|",  "ab|1", "|0x1", "|256",
+                                 "|||07x", "|1",       "|CLx"};
+    for (const char* text : texts) {
+        Run([&] { ConClear(); });
+        const TText field = PadRight(text, PipeWidth(text, 12), ' ') + TText("!");
+        Run([&] { ConWritePipedText(1, 5, 7, field); });
+        EXPECT_EQ(Cell(13, 5).Ch, '!') << text;
+        EXPECT_EQ(Cell(14, 5).Ch, ' ') << text;
     }
 }
 

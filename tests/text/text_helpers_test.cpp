@@ -141,15 +141,30 @@ TEST(AddSlash, AppendsOnce) {
     EXPECT_EQ(AddSlash(full), full);  // no room for the slash
 }
 
-TEST(VisibleLength, RemovesEveryBarWithTwoFollowing) {
+// Only what the writer of texts takes as a colour takes no column.
+TEST(VisibleLength, CountsAllButTheWritersColourCodes) {
     const struct {
         const char* Text;
         std::uint8_t Expected;
     } cases[] = {
-        {"", 0},     {"plain", 5}, {"ab|07cd", 4}, {"|15|00x", 1}, {"a|zzb", 2}, {"ab|", 3},
-        {"ab|1", 4}, {"||123", 2}, {"|07", 0},     {"|0", 2},      {"|", 1},     {"|||", 0},
+        {"", 0},        {"plain", 5},   {"ab|07cd", 4}, {"|15|00x", 1}, {"|07", 0},    {"|00x", 1},
+        {"|24x", 1},    {"|$1x", 1},    {"|-1x", 1},    {"| 7x", 1},    {"|+5x", 1},   {"|32x", 1},
+        {"a|zzb", 5},   {"|DEx", 4},    {"|cl", 3},     {"|7xy", 4},    {"|0x1", 4},   {"|256", 1},
+        {"||123", 2},   {"||07a", 2},   {"|||", 3},     {"ab|", 3},     {"ab|1", 4},   {"|0", 2},
+        {"|", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(VisibleLength(c.Text), c.Expected) << c.Text;
+}
+
+TEST(PipeColourNumber, TheWritersRule) {
+    const struct {
+        const char* Code;
+        std::int16_t Expected;
+    } cases[] = {
+        {"00", 0}, {"07", 7}, {"23", 23}, {"24", 24}, {"$1", 1}, {"-1", 255}, {" 7", 7},
+        {"0", -1}, {"", -1},  {"ab", -1}, {"DE", -1}, {"7x", -1}, {"0x", -1}, {"1", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PipeColourNumber(c.Code), c.Expected) << c.Code;
 }
 
 TEST(PipeWidth, AddsCodeCharacters) {
