@@ -453,6 +453,28 @@ TEST_P(MusicTrack, ChannelsPlayNotesAndDrumsSpreadOverTwo) {
     EXPECT_GE(drum_channels, 2);
 }
 
+// A channel sounds one note at a time: a note that went on ringing under
+// the next one on its channel (an IT instrument whose new note action lets
+// it continue or fade) would keep more voices going than there are
+// channels. Only the few milliseconds in which the player fades out a cut
+// note, so that it does not click, may go over.
+TEST_P(MusicTrack, NoNoteRingsUnderTheNextOnItsChannel) {
+    Loaded m(data_);
+    ASSERT_NE(m.get(), nullptr);
+    const int channels = openmpt_module_get_num_channels(m.get());
+    constexpr std::size_t kStep = 44;  // about a millisecond at 44.1 kHz
+    std::vector<std::int16_t> pcm(2 * kStep);
+    int stretch = 0, longest = 0, most = 0;
+    while (openmpt_module_read_interleaved_stereo(m.get(), 44100, kStep, pcm.data()) > 0) {
+        const int voices = openmpt_module_get_current_playing_channels(m.get());
+        most = std::max(most, voices);
+        stretch = voices > channels ? stretch + 1 : 0;
+        longest = std::max(longest, stretch);
+    }
+    EXPECT_LE(longest, 10) << "milliseconds with more voices than the " << channels << " channels (up to " << most
+                           << " at once)";
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, MusicTrack, ::testing::ValuesIn(kTracks),
                          [](const ::testing::TestParamInfo<Track>& info) {
                              std::string n = info.param.file;

@@ -156,9 +156,11 @@ def breathy_lead(sr, f_target, seconds, amps, breath=0.08, seed=11):
 
 
 def env_ins(name, sample, attack_ticks, decay=None, release_ticks=20, fadeout=64, nna=3, gvol=128,
-            sustain_level=64):
-    """Instrument with a simple attack / (decay) / sustain / release envelope."""
-    nodes = [(0, 0 if attack_ticks else 64)]
+            sustain_level=64, start_level=0):
+    """Instrument with a simple attack / (decay) / sustain / release envelope;
+    the attack rises from start_level (a held part that is cut by its next
+    note starts the new note from there, not from silence)."""
+    nodes = [(0, start_level if attack_ticks else 64)]
     t = max(1, attack_ticks)
     nodes.append((t, 64))
     if decay:
@@ -169,6 +171,14 @@ def env_ins(name, sample, attack_ticks, decay=None, release_ticks=20, fadeout=64
     sus = len(nodes) - 1
     nodes.append((t + release_ticks, 0))
     return itfile.ItInstrument(name, sample, volenv=nodes, sustain=sus, fadeout=fadeout, nna=nna, gvol=gvol)
+
+
+def struck_ins(name, sample, ticks, gvol=128):
+    """A struck tone whose ring dies away within `ticks` (the time to the
+    next note on its channel), roughly exponentially; its next note cuts
+    what little is left instead of letting it ring on underneath."""
+    nodes = [(0, 64), (ticks // 4, 40), (ticks // 2, 22), (3 * ticks // 4, 9), (ticks, 0)]
+    return itfile.ItInstrument(name, sample, volenv=nodes, fadeout=0, nna=0, gvol=gvol)
 
 
 def oneshot_ins(name, sample, nna=1, fadeout=32, gvol=128):

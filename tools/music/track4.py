@@ -77,13 +77,18 @@ def instruments():
         ("hat", I.oneshot_ins("hat", 3, nna=0)),
         ("shaker", I.oneshot_ins("shaker", 4, nna=0)),
         ("bass", I.env_ins("round bass", 5, 1, decay=(30, 44), release_ticks=6, fadeout=200, nna=0)),
-        ("pad", I.env_ins("warm pad", 6, 36, release_ticks=40, fadeout=24, gvol=96)),
-        ("bell", I.oneshot_ins("fm bell", 7, nna=1, fadeout=8, gvol=80)),
+        # Every voice below ends where the next note on its channel begins:
+        # the held parts are cut by their next note and start it part-way
+        # up their attack, the struck ones die away within the time to the
+        # next note (the bells come every second row, the kalimba every
+        # row), and the wind swell is over within the 16 rows it is given.
+        ("pad", I.env_ins("warm pad", 6, 12, release_ticks=40, fadeout=24, nna=0, gvol=96, start_level=24)),
+        ("bell", I.struck_ins("fm bell", 7, 12, gvol=96)),
         ("lead", I.env_ins("flute", 8, 3, release_ticks=10, fadeout=90, nna=0, gvol=110)),
-        ("choir", I.env_ins("choir aah", 9, 28, release_ticks=30, fadeout=30, gvol=88)),
-        ("strings", I.env_ins("strings", 10, 24, release_ticks=30, fadeout=30, gvol=72)),
-        ("kalimba", I.oneshot_ins("kalimba", 11, nna=1, fadeout=16, gvol=110)),
-        ("wind", I.oneshot_ins("wind", 12, nna=1, fadeout=4, gvol=70)),
+        ("choir", I.env_ins("choir aah", 9, 16, release_ticks=30, fadeout=30, nna=0, gvol=88, start_level=20)),
+        ("strings", I.env_ins("strings", 10, 16, release_ticks=30, fadeout=30, nna=0, gvol=72, start_level=20)),
+        ("kalimba", I.struck_ins("kalimba", 11, 6, gvol=120)),
+        ("wind", itfile.ItInstrument("wind", 12, volenv=[(0, 64), (60, 64), (94, 0)], fadeout=0, nna=0, gvol=70)),
     ]
 
 
