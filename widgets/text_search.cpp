@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "text/text_helpers.h"
+#include "widgets/visible_part.h"
 
 void FoldLine(std::string_view line, TFoldedLine& out) {
     out.Text.resize(line.size());
@@ -96,19 +97,19 @@ std::vector<TMatchCell> MatchCells(std::string_view line, const TTextMatch& matc
     std::vector<TMatchCell> cells;
     const auto start = static_cast<std::size_t>(match.Start);
     const auto end = std::min(static_cast<std::size_t>(match.End), line.size());
-    std::int32_t column = 0;  // visible characters drawn before index i
-    std::size_t word = 0;     // visible characters of the match before index i
+    std::size_t column = 0;  // columns before index i
+    std::size_t word = 0;    // visible characters of the match before index i
     for (std::size_t i = 0; i < end; ++i) {
-        if (line[i] == '|' && i + 2 < line.size()) {
+        if (PipeCodeAt(line, i)) {
             i += 2;
             continue;
         }
-        const bool drawn = i >= from && i < from + shown;
+        const bool drawn = column >= from && column < from + shown;
         if (i >= start) {
-            if (drawn) cells.push_back({column, word});
+            if (drawn) cells.push_back({static_cast<std::int32_t>(column - from), word});
             ++word;
         }
-        if (drawn) ++column;
+        ++column;
     }
     return cells;
 }

@@ -44,9 +44,9 @@ void FindInLine(std::string_view line, std::int32_t lineIndex, std::string_view 
                 std::vector<TTextMatch>& out);
 
 // Which cells of a drawn row a match covers: offsets from the window's first
-// column, for a row drawn from stored index `from` with at most `shown`
-// characters of the line. Codes take no cell; characters outside the shown
-// part are left out. The i-th entry is the match's i-th visible character.
+// column, for a row drawn from column `from` of the line with at most
+// `shown` columns. Codes take no cell; characters outside the shown part
+// are left out. The i-th entry is the match's i-th visible character.
 struct TMatchCell {
     std::int32_t Column;    // 0-based within the window
     std::size_t WordIndex;  // which character of the folded word it shows

@@ -14,6 +14,7 @@
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 #include "widgets/menu_box.h"
+#include "widgets/visible_part.h"
 
 namespace {
 
@@ -132,14 +133,12 @@ void TViewerRun::Clamp() {
     if (V.TopLine < 0) V.TopLine = 0;
 }
 
-// Index in a line of the first character shown, and how many are shown.
+// The first column of a line shown, and how many are shown; columns are
+// counted as drawn, so a coloured line shows as much as a plain one.
 std::size_t TViewerRun::FirstShown() const { return static_cast<std::size_t>(std::max(V.LeftCol, 0)); }
 std::size_t TViewerRun::MostShown() const { return V.WinWidth > 0 ? V.WinWidth - 1u : 0u; }
 
-TText TViewerRun::ShownPart(std::string_view line) const {
-    const std::size_t from = FirstShown();
-    return from < line.size() ? TText(line.substr(from, MostShown())) : TText();
-}
+TText TViewerRun::ShownPart(std::string_view line) const { return VisiblePart(line, FirstShown(), MostShown()); }
 
 // Rows below the last line are not drawn: they keep what is there.
 void TViewerRun::Draw() {
@@ -524,9 +523,13 @@ void TViewerRun::GoToMatch(bool reveal) {
     MatchLine = m.Line;
     MatchPos = m.Start + 1;
     V.TopLine = m.Line;
-    if (MatchPos > V.WinWidth)
-        V.LeftCol = MatchPos - 1;
-    else if (reveal && m.Start < V.LeftCol)
+    // The columns drawn before the match: codes take none.
+    const std::string_view line = V.Lines.Line(static_cast<std::size_t>(m.Line));
+    const auto before = static_cast<std::int32_t>(
+        std::min<std::size_t>(VisibleColumnOf(line, static_cast<std::size_t>(m.Start)), INT32_MAX));
+    if (before + 1 > V.WinWidth)
+        V.LeftCol = before;
+    else if (reveal && before < V.LeftCol)
         V.LeftCol = 0;
 }
 
@@ -606,7 +609,14 @@ void TViewerRun::ToggleFullScreen() {
     }
 }
 
+// In columns drawn; a line no longer in characters than the widest so far
+// cannot be wider.
 std::int32_t TViewerRun::LongestLine() {
     V.Lines.IndexAll();
-    return static_cast<std::int32_t>(std::min<std::size_t>(V.Lines.Longest(), INT32_MAX));
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < V.Lines.Known() && widest < V.Lines.Longest(); ++i) {
+        const std::string_view line = V.Lines.Line(i);
+        if (line.size() > widest) widest = std::max(widest, VisibleWidth(line));
+    }
+    return static_cast<std::int32_t>(std::min<std::size_t>(widest, INT32_MAX));
 }

@@ -244,6 +244,44 @@ TEST_F(ViewerTest, PipeCodesColourTheLineAndPadToTheWindow) {
     EXPECT_EQ(CellAt(3, V.WinY).Attr, 7);
 }
 
+// A row shows the window's columns of a line counted as drawn: a coloured
+// line shows as many letters as a plain one, and the codes before the cut
+// still colour what follows it when the text is scrolled sideways.
+struct TCutCase {
+    const char* Name;
+    std::string Line;
+    int Right;                               // presses of Right: LeftCol
+    std::string Shown;                       // the row's text, before the padding
+    std::vector<std::pair<int, int>> Attrs;  // column, attribute
+};
+
+void PrintTo(const TCutCase& c, std::ostream* os) { *os << c.Name; }
+
+class RowCut : public ViewerTest, public ::testing::WithParamInterface<TCutCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowCut,
+    ::testing::Values(
+        TCutCase{"ColouredLineFillsTheWindow", "|14" + Repeat('a', 78) + "|07b", 0, Repeat('a', 78), {{1, 14}, {78, 14}}},
+        TCutCase{"CodeBeforeTheCut", "|14" + Repeat('a', 10) + "|12" + Repeat('b', 80), 12, Repeat('b', 78),
+                 {{1, 12}, {78, 12}}},
+        TCutCase{"CodeStraddlingTheCut", "abc|14def", 3, "def", {{1, 14}, {3, 14}, {4, 14}}},
+        TCutCase{"BackgroundBeforeTheCut", "|17|14xyz", 1, "yz", {{1, 16 + 14}, {2, 16 + 14}}},
+        TCutCase{"CodeAfterTheCut", Repeat('a', 78) + "|14zz", 0, Repeat('a', 78), {{1, 7}, {78, 7}}},
+        TCutCase{"CodeAfterTheCutScrolledIn", Repeat('a', 78) + "|14zz", 2, Repeat('a', 76) + "zz",
+                 {{76, 7}, {77, 14}, {78, 14}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(RowCut, ShowsTheColumnsOfTheLineInTheirColours) {
+    const TCutCase& c = GetParam();
+    V.ShowBar = false;
+    V.Lines = TTextLines({c.Line});
+    Press(Times(Right, c.Right) + Tab);
+    EXPECT_EQ(V.LeftCol, c.Right);
+    EXPECT_EQ(Row(0), Shown(c.Shown));
+    for (const auto& [col, attr] : c.Attrs) EXPECT_EQ(CellAt(col, V.WinY).Attr, attr) << "column " << col;
+}
+
 // Anyone can write an issue's texts: the screen codes in them are shown as
 // they stand. Delays would make every redraw slow, a clear would wipe the
 // screen around the window and a key wait would eat the reader's keys, so
@@ -273,6 +311,21 @@ TEST_F(ViewerTest, EndShowsTheEndOfTheLongestLine) {
     EXPECT_EQ(V.LeftCol, 20);
     EXPECT_EQ(Row(1), longLine.substr(20, 78));  // positions 21 to 98
     EXPECT_EQ(Row(0), Repeat(' ', 78));
+}
+
+// The longest line is the widest as drawn: codes take no column, so a line
+// of 121 characters that shows one is not it.
+TEST_F(ViewerTest, EndMeasuresLinesWithoutTheirCodes) {
+    std::string codes;
+    for (int i = 0; i < 40; ++i) codes += "|14";
+    std::string longLine;
+    for (int i = 0; i < 100; ++i) longLine += (i % 10 == 0 ? "|1" + std::to_string(i % 6) : "") + char('A' + i % 26);
+    V.Lines = TTextLines({codes + "x", longLine});
+    Press(End + Tab);
+    EXPECT_EQ(V.LeftCol, 20);
+    std::string plain;
+    for (int i = 20; i < 98; ++i) plain += static_cast<char>('A' + i % 26);
+    EXPECT_EQ(Row(1), plain);
 }
 
 TEST_F(ViewerTest, EndOnShortLinesGoesNegativeAndRightMustCatchUp) {
@@ -517,6 +570,23 @@ TEST_F(SearchTest, ColourCodesBeforeTheMatchTakeNoColumn) {
     EXPECT_EQ(V.TopLine, 40);
     ExpectHighlight(13, "hello");
     EXPECT_EQ(CellText(1, V.WinY, 12), "Then we Say ");
+}
+
+// A match is brought into view and lit where it is drawn, whatever codes
+// stand before it: 70 dots after a code put "hello" in columns 71-75; 100
+// put it beyond the window, which then starts at it.
+TEST_F(SearchTest, MatchesAfterCodesAreLitWhereTheyAreDrawn) {
+    SetLine(40, "|14" + Repeat('.', 70) + "|07hello");
+    Press(Search({}, "hello", Yes, {}));
+    EXPECT_EQ(V.LeftCol, 0);
+    ExpectHighlight(71, "hello");
+
+    SetLine(40, "|14" + Repeat('.', 100) + "|07hello|14 after");
+    Press(Search({}, "hello", Yes, {}));
+    EXPECT_EQ(V.LeftCol, 100);
+    ExpectHighlight(1, "hello");
+    EXPECT_EQ(CellText(6, V.WinY, 6), " after");
+    EXPECT_EQ(CellAt(7, V.WinY).Attr, 14);
 }
 
 TEST_F(SearchTest, CtrlYForgetsTheWord) {
