@@ -215,8 +215,10 @@ void TArtView::Key(TKey key) {
     case KeyDown: ViewTop = std::min(LastTop(), ViewTop + 1); break;
     case KeyPgUp: ViewTop = std::max(0, ViewTop - rows); break;
     case KeyPgDn: ViewTop = std::min(LastTop(), ViewTop + rows); break;
-    case KeyHome: ViewTop = 0; break;
-    case KeyEnd: ViewTop = LastTop(); break;
+    case KeyHome:
+    case KeyCtrlHome: ViewTop = 0; break;
+    case KeyEnd:
+    case KeyCtrlEnd: ViewTop = LastTop(); break;
     case KeyLeft: ViewLeft = std::max(0, ViewLeft - PanStep); break;
     case KeyRight: ViewLeft = std::min(LastLeft(), ViewLeft + PanStep); break;
     default: break;

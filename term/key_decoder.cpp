@@ -96,8 +96,14 @@ TDecoded Whole(TKey key, std::size_t used) { return {TDecodeStatus::Key, key, us
 TDecoded Nothing(std::size_t used) { return {TDecodeStatus::NoKey, TKey{}, used}; }
 TDecoded More() { return {TDecodeStatus::NeedMore, TKey{}, 0}; }
 
+// Ctrl+Home and Ctrl+End have PC codes of their own; the other keys keep
+// theirs whatever the modifiers.
 TKey WithMods(TKey key, std::uint8_t mods) {
     key.Mods = static_cast<std::uint8_t>(key.Mods | mods);
+    if (key.Extended && (key.Mods & ModCtrl) != 0) {
+        if (key.Code == KeyHome) key.Code = KeyCtrlHome;
+        if (key.Code == KeyEnd) key.Code = KeyCtrlEnd;
+    }
     return key;
 }
 
@@ -177,7 +183,7 @@ TDecoded CsiKey(const TParams& p, unsigned char final, std::size_t used) {
         if (final == '^') ending = ModCtrl;
         if (final == '@') ending = ModCtrl | ModShift;
         for (const TNumberKey& row : TildeKeys)
-            if (row.Number == number) return Whole(TKey::Ext(row.Scan, static_cast<std::uint8_t>(mods | ending)), used);
+            if (row.Number == number) return Whole(WithMods(TKey::Ext(row.Scan), static_cast<std::uint8_t>(mods | ending)), used);
         return Nothing(used);
     }
     if (final == 'h' && number == 4 && p.Count == 1) return Whole(TKey::Ext(KeyIns), used);  // st's Insert

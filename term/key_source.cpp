@@ -174,14 +174,20 @@ bool TKeySource::ReadSome() {
     return false;
 }
 
+// Whole keys are taken first, so that a key read whole costs no further
+// look at the line. The rest of an unfinished sequence may have come while
+// the program was busy: it is read before the escape wait can cut the
+// sequence off. An end found here is left for the next read to report, so
+// that the bytes already there are decoded first.
 void TKeySource::Decode() {
-    // The rest of an unfinished sequence may have come while the program was
-    // busy: read it before the escape wait can cut the sequence off.
-    // An end found here is left for the next read to report, so that the
-    // bytes already there are decoded first.
+    DecodeWhole(false);
     if (!Pending.empty() && !Lost && WaitReady(true, 0, Fd)) ReadAvailable();
+    DecodeWhole(true);
+}
+
+void TKeySource::DecodeWhole(bool timed) {
     while (!Pending.empty()) {
-        const TDecodeTime time{ProgramClock.NowMs() - LastByteMs, EscapeWaitMs};
+        const TDecodeTime time{timed ? ProgramClock.NowMs() - LastByteMs : 0, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);
         if (d.Status == TDecodeStatus::NeedMore) return;
         if (d.Status == TDecodeStatus::Key) Queued(d.Key);

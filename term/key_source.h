@@ -99,6 +99,9 @@ private:
     // Decodes Pending into whole keys as far as the time allows, with the
     // bytes already waiting read first when a sequence is unfinished.
     void Decode();
+    // Decodes Pending while whole keys come of it; untimed, an unfinished
+    // sequence waits as if its last byte had just come.
+    void DecodeWhole(bool timed);
     void Queued(const TKey& key);
     // How long the next wait may last so that an unfinished sequence is
     // decoded when the escape wait runs out, and the tick comes on time.

@@ -31,6 +31,7 @@ enum : std::uint8_t {
     KeyEnd = 79, KeyDown = 80, KeyPgDn = 81, KeyIns = 82, KeyDel = 83,
     KeyShiftF3 = 86, KeyShiftF4, KeyShiftF5, KeyShiftF6,
     KeyShiftF7, KeyShiftF8, KeyShiftF9, KeyShiftF10,
+    KeyCtrlEnd = 117, KeyCtrlHome = 119,
     KeyF11 = 133, KeyF12 = 134,
     // The mouse: the wheel turned up or down, the first button pressed
     // (at the cell in the key's X and Y).

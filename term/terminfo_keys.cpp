@@ -28,6 +28,8 @@ constexpr TKeyCap KeyCaps[] = {
     {"kent", TKey::Plain(KeyEnter)}, {"kb2", TKey::Plain('5')},
     {"ka1", TKey::Ext(KeyHome)},   {"ka3", TKey::Ext(KeyPgUp)},   {"kc1", TKey::Ext(KeyEnd)},
     {"kc3", TKey::Ext(KeyPgDn)},
+    // Ctrl+Home and Ctrl+End, where the entry names them (an extended capability)
+    {"kHOM5", TKey::Ext(KeyCtrlHome, ModCtrl)}, {"kEND5", TKey::Ext(KeyCtrlEnd, ModCtrl)},
 };
 // clang-format on
 

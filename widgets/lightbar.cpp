@@ -31,6 +31,7 @@ struct TNavKey {
 constexpr TNavKey NavKeys[] = {
     {KeyHome, false, 0}, {KeyEnd, false, 0},  {KeyUp, false, 0},        {KeyDown, false, 0},
     {KeyPgUp, false, 0}, {KeyPgDn, false, 0}, {KeyLeft, true, BarLeft}, {KeyRight, true, BarRight},
+    {KeyCtrlHome, false, 0}, {KeyCtrlEnd, false, 0},
 };
 
 // A Count set by hand beyond Items must not index past the end.
@@ -254,8 +255,10 @@ std::optional<TBarPlace> TBarRun::PlaceAfter(std::uint8_t scan) const {
     const std::int32_t count = Bar.Count;
     const std::int32_t cur = Bar.Current;
     switch (scan) {
-    case KeyHome: return TBarPlace{0, 0};
-    case KeyEnd: return TBarPlace{count > Rows ? count - Rows : Top, std::max(count - 1, 0)};
+    case KeyHome:
+    case KeyCtrlHome: return TBarPlace{0, 0};
+    case KeyEnd:
+    case KeyCtrlEnd: return TBarPlace{count > Rows ? count - Rows : Top, std::max(count - 1, 0)};
     case KeyUp:
         if (cur > Top) return TBarPlace{Top, cur - 1};
         if (Top > 0) return TBarPlace{Top - 1, cur - 1};

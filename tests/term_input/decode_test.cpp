@@ -156,15 +156,19 @@ TEST_F(Decode, NumberedKeys) {
     });
 }
 
-// Shift, Alt and Ctrl give the key's own codes.
+// Shift, Alt and Ctrl give the key's own codes; Ctrl+Home and Ctrl+End
+// have PC codes of their own.
 TEST_F(Decode, ModifiedKeys) {
     ExpectRows({
         {"\x1b[1;5A"sv, {0, 72}},
         {"\x1b[1;2B"sv, {0, 80}},
         {"\x1b[1;3C"sv, {0, 77}},
         {"\x1b[1;8D"sv, {0, 75}},
-        {"\x1b[1;5H"sv, {0, 71}},
-        {"\x1b[1;5F"sv, {0, 79}},
+        {"\x1b[1;5H"sv, {0, 119}},
+        {"\x1b[1;5F"sv, {0, 117}},
+        {"\x1b[8^"sv, {0, 117}},
+        {"\x1b[7^"sv, {0, 119}},
+        {"\x1b[1;2F"sv, {0, 79}},
         {"\x1b[1;2P"sv, {0, 59}},
         {"\x1b[1;2Q"sv, {0, 60}},
         {"\x1b[1;2S"sv, {0, 62}},
@@ -176,7 +180,7 @@ TEST_F(Decode, ModifiedKeys) {
         {"\x1b[24;6~"sv, {0, 134}},
         {"\x1b[2$"sv, {0, 82}},
         {"\x1b[5^"sv, {0, 73}},
-        {"\x1b[7@"sv, {0, 71}},
+        {"\x1b[7@"sv, {0, 119}},
         {"\x1bO5A"sv, {0, 72}},
         {"\x1bO1;2P"sv, {0, 59}},
         // A cursor position report ends in R like Shift+F3 would: no key.

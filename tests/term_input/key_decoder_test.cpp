@@ -2,6 +2,7 @@
 // one key, no key or "need more" out. No terminal and no waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,36 @@ TEST(KeyDecoder, KeysOfEachTerminal) {
         // rxvt's modified editing keys
         {"\x1b[2$"sv, {TKey::Ext(KeyIns, ModShift)}},
         {"\x1b[5^"sv, {TKey::Ext(KeyPgUp, ModCtrl)}},
-        {"\x1b[7@"sv, {TKey::Ext(KeyHome, ModCtrl | ModShift)}},
+        {"\x1b[7@"sv, {TKey::Ext(KeyCtrlHome, ModCtrl | ModShift)}},
+    });
+}
+
+// Ctrl+Home and Ctrl+End take the PC's own codes in every form terminals
+// send them; Home and End with other modifiers stay Home and End.
+TEST(KeyDecoder, CtrlHomeAndCtrlEnd) {
+    ExpectKeys({
+        // xterm, VTE, kitty, foot, alacritty
+        {"\x1b[1;5H"sv, {TKey::Ext(KeyCtrlHome, ModCtrl)}},
+        {"\x1b[1;5F"sv, {TKey::Ext(KeyCtrlEnd, ModCtrl)}},
+        {"\x1b[1;6F"sv, {TKey::Ext(KeyCtrlEnd, ModCtrl | ModShift)}},
+        {"\x1b[1;7H"sv, {TKey::Ext(KeyCtrlHome, ModCtrl | ModAlt)}},
+        {"\x1bO5F"sv, {TKey::Ext(KeyCtrlEnd, ModCtrl)}},
+        // rxvt and its like
+        {"\x1b[7^"sv, {TKey::Ext(KeyCtrlHome, ModCtrl)}},
+        {"\x1b[8^"sv, {TKey::Ext(KeyCtrlEnd, ModCtrl)}},
+        // the numbered forms with xterm's modifier
+        {"\x1b[1;5~"sv, {TKey::Ext(KeyCtrlHome, ModCtrl)}},
+        {"\x1b[4;5~"sv, {TKey::Ext(KeyCtrlEnd, ModCtrl)}},
+        // Alt before a Ctrl+End
+        {"\x1b\x1b[8^"sv, {TKey::Ext(KeyCtrlEnd, ModCtrl | ModAlt)}},
+        // not Ctrl
+        {"\x1b[1;2F"sv, {TKey::Ext(KeyEnd, ModShift)}},
+        {"\x1b[1;3H"sv, {TKey::Ext(KeyHome, ModAlt)}},
+        {"\x1b[8$"sv, {TKey::Ext(KeyEnd, ModShift)}},
+        {"\x1b[F"sv, {TKey::Ext(KeyEnd)}},
+        // Ctrl with another key keeps that key's code
+        {"\x1b[1;5B"sv, {TKey::Ext(KeyDown, ModCtrl)}},
+        {"\x1b[6^"sv, {TKey::Ext(KeyPgDn, ModCtrl)}},
     });
 }
 
@@ -244,6 +274,18 @@ TEST(KeyDecoder, TerminfoTableOfXterm) {
         EXPECT_EQ(d.Status, TDecodeStatus::Key);
         EXPECT_EQ(d.Key, s.Key);
         EXPECT_EQ(d.Used, s.Bytes.size());
+    }
+    // The entries that name Ctrl+Home and Ctrl+End give them their own codes.
+    for (const char* term : {"xterm-256color", "rxvt-unicode"}) {
+        SCOPED_TRACE(term);
+        const TKeyTable named = TerminfoKeyTable(term);
+        if (named.Sequences.empty()) continue;
+        const auto has = [&](const TKey& key) {
+            return std::any_of(named.Sequences.begin(), named.Sequences.end(),
+                               [&](const TKeySequence& s) { return s.Key == key; });
+        };
+        EXPECT_TRUE(has(TKey::Ext(KeyCtrlHome, ModCtrl)));
+        EXPECT_TRUE(has(TKey::Ext(KeyCtrlEnd, ModCtrl)));
     }
     EXPECT_TRUE(TerminfoKeyTable("no-such-terminal-vesk").Sequences.empty());
     EXPECT_TRUE(TerminfoKeyTable("").Sequences.empty());
