@@ -2,31 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include "engine/issue_check.h"
-#include "engine/issue_folder.h"
 #include "shell/player_library.h"
-#include "shell/shell_state.h"
 #include "term/term_guard.h"
-
-TIssue Issue;
-
-namespace {
-
-// The folder read by "--issue", kept for the whole run: its store points into it.
-std::unique_ptr<TIssueFolder> Folder;
-const TResourceStore* Store = &BuiltinResources;
-bool Loaded = false;
-
-// A folder read again while the preview watches it, until it is taken.
-TIssue StagedIssue;
-std::unique_ptr<TIssueFolder> StagedFolder;
-
-}  // namespace
-
-const TResourceStore& IssueStore() { return *Store; }
 
 std::vector<TIssueFault> ReadBuiltinIssue(const TResourceStore& store, TLoadedIssue& into) {
     const TResource* manifest = FindResource(store, "issue");
@@ -38,13 +16,6 @@ std::vector<TIssueFault> ReadBuiltinIssue(const TResourceStore& store, TLoadedIs
     into.Folder.reset();
     into.Store = &store;
     return {};
-}
-
-std::vector<TIssueFault> LoadBuiltinIssue() {
-    TLoadedIssue read;
-    std::vector<TIssueFault> faults = ReadBuiltinIssue(BuiltinResources, read);
-    if (faults.empty()) ShowIssue(read);
-    return faults;
 }
 
 std::vector<TIssueFault> ReadIssueFolderChecked(const std::string& dir, TLoadedIssue& into) {
@@ -61,13 +32,14 @@ std::vector<TIssueFault> ReadIssueFolderChecked(const std::string& dir, TLoadedI
     return {};
 }
 
-void ShowIssue(const TLoadedIssue& issue) {
-    Issue = issue.Manifest;
-    Store = issue.Store;
-    Loaded = true;
+std::vector<TIssueFault> TIssueSource::LoadBuiltin(TIssue& issue) {
+    TLoadedIssue read;
+    std::vector<TIssueFault> faults = ReadBuiltinIssue(BuiltinResources, read);
+    if (faults.empty()) Show(read, issue);
+    return faults;
 }
 
-std::vector<TIssueFault> StageIssueFolder(const std::string& dir) {
+std::vector<TIssueFault> TIssueSource::Stage(const std::string& dir) {
     TLoadedIssue read;
     std::vector<TIssueFault> faults = ReadIssueFolderChecked(dir, read);
     if (!faults.empty()) return faults;
@@ -76,23 +48,30 @@ std::vector<TIssueFault> StageIssueFolder(const std::string& dir) {
     return {};
 }
 
-void TakeStagedIssue() {
-    if (StagedFolder == nullptr) return;
-    Issue = std::move(StagedIssue);
-    Folder = std::move(StagedFolder);
-    Store = &Folder->Store();
-    Loaded = true;
+void TIssueSource::Show(const TLoadedIssue& loaded, TIssue& issue) {
+    issue = loaded.Manifest;
+    Folder.reset();
+    StoreOf = loaded.Store;
+    IsLoaded = true;
 }
 
-std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
-    std::vector<TIssueFault> faults = StageIssueFolder(dir);
-    if (faults.empty()) TakeStagedIssue();
+void TIssueSource::TakeStaged(TIssue& issue) {
+    if (StagedFolder == nullptr) return;
+    issue = std::move(StagedIssue);
+    Folder = std::move(StagedFolder);
+    StoreOf = &Folder->Store();
+    IsLoaded = true;
+}
+
+std::vector<TIssueFault> TIssueSource::LoadFolder(const std::string& dir, TIssue& issue) {
+    std::vector<TIssueFault> faults = Stage(dir);
+    if (faults.empty()) TakeStaged(issue);
     return faults;
 }
 
-void NeedIssue() {
-    if (Loaded) return;
-    const std::vector<TIssueFault> faults = LoadBuiltinIssue();
+void TIssueSource::Need(TIssue& issue) {
+    if (IsLoaded) return;
+    const std::vector<TIssueFault> faults = LoadBuiltin(issue);
     if (!faults.empty()) StopOnIssueFaults("", faults);
 }
 
@@ -106,8 +85,4 @@ void PrintIssueFaults(const std::string& dir, const std::vector<TIssueFault>& fa
 void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults) {
     PrintIssueFaults(dir, faults);
     throw TProgramEnd{2};
-}
-
-TText ScreenName(const std::string& screen) {
-    return HasAsciiVariant(Issue, screen) ? TText(screen) + ArtSuffix : TText(screen);
 }

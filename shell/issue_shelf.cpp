@@ -10,16 +10,12 @@
 #include "shell/main_menu.h"
 #include "shell/music.h"
 #include "shell/page_title.h"
-#include "shell/reading_places.h"
 #include "shell/settings.h"
-#include "shell/shell_state.h"
 #include "shell/transition.h"
 #include "shell/work_dir.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
-
-TIssueShelf Shelf;
 
 namespace {
 
@@ -56,8 +52,7 @@ struct TFrameChars {
 constexpr TFrameChars Cp437Frame = {201, 187, 200, 188, 205, 186, 196, 179, 209, 207, 195, 182, 250};
 constexpr TFrameChars AsciiFrame = {'+', '+', '+', '+', '=', '|', '-', '|', '+', '+', '+', '+', '-'};
 
-bool AsciiArt() { return !ArtSuffix.Empty(); }
-const TFrameChars& Frame() { return AsciiArt() ? AsciiFrame : Cp437Frame; }
+const TFrameChars& FrameOf(bool ascii) { return ascii ? AsciiFrame : Cp437Frame; }
 
 // The title as the list shows it: without its colour codes, so that the
 // columns after it line up.
@@ -86,8 +81,8 @@ TText ShelfRow(const TIssue& issue) {
            PadLeft(IntToText(static_cast<std::int32_t>(issue.Number)), 4, ' ') + TText("  ") + TText(issue.Date);
 }
 
-void DrawFrame() {
-    const TFrameChars& f = Frame();
+void DrawFrame(std::size_t issues, bool ascii) {
+    const TFrameChars& f = FrameOf(ascii);
     ConSetFore(7);
     ConClear();
     TText top = TText::Of(f.TopLeft) + RepeatChar(f.Across, 78) + TText::Of(f.TopRight);
@@ -105,7 +100,7 @@ void DrawFrame() {
     ConWriteAt(DividerCol, viewBottom, FrameAttr,
                TText::Of(f.TeeLeft) + RepeatChar(f.InnerAcross, 80 - DividerCol - 1) + TText::Of(f.TeeRight));
     ConWriteAt(4, 1, HeadingAttr, TText(" t h e   s h e l f "));
-    const TText count = TText(" ") + IntToText(static_cast<std::int32_t>(Shelf.Issues.size())) + TText(" issues ");
+    const TText count = TText(" ") + IntToText(static_cast<std::int32_t>(issues)) + TText(" issues ");
     ConWriteAt(static_cast<std::uint8_t>(DividerCol - 1 - count.Length()), 1, LabelAttr, count);
     ConWriteAt(ListX, ListY - 2, LabelAttr, TText("issue"));
     ConWriteAt(ListX + TitleWidth + 2, ListY - 2, LabelAttr, TText("no.  date"));
@@ -125,11 +120,11 @@ void DrawFrame() {
 }
 
 // The logo drawn by the display's interpreter on a canvas of its own.
-TCanvas LogoCanvas(const TLoadedIssue& issue) {
+TCanvas LogoCanvas(const TLoadedIssue& issue, bool ascii) {
     TCanvas canvas;
     canvas.ClearAll();
     const std::string& logo = issue.Manifest.Logo.Name;
-    const TText name = AsciiArt() && HasAsciiVariant(issue.Manifest, logo) ? TText(logo) + ArtSuffix : TText(logo);
+    const TText name = ascii && HasAsciiVariant(issue.Manifest, logo) ? TText(logo) + TText("_asc") : TText(logo);
     const TResource* res = FindResource(*issue.Store, name);
     if (res == nullptr) return canvas;
     TAnsiState ansi(canvas);
@@ -177,14 +172,12 @@ void DrawSmallView(const std::vector<TCharInfo>& cells) {
 }
 
 // The highlighted issue on the right: its logo, title, number, date and summary.
-void DrawDetails(std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= Shelf.Issues.size()) return;
-    const TLoadedIssue& issue = Shelf.Issues[static_cast<std::size_t>(index)];
-    DrawSmallView(SmallView(LogoCanvas(issue), AsciiArt()));
+void DrawDetails(const TLoadedIssue& issue, bool ascii) {
+    DrawSmallView(SmallView(LogoCanvas(issue, ascii), ascii));
     const TIssue& m = issue.Manifest;
     for (std::uint8_t y = DetailsY; y < FrameBottom; ++y) ConWriteAt(ViewX, y, 7, RepeatChar(' ', 80 - ViewX));
     ConWriteAt(DetailsX, DetailsY, TitleAttr, Cut(PlainTitle(m.Title), DetailsWidth));
-    const TText dot = TText("  ") + TText::Of(Frame().Dot) + TText("  ");
+    const TText dot = TText("  ") + TText::Of(FrameOf(ascii).Dot) + TText("  ");
     ConWriteAt(DetailsX, DetailsY + 1, FactsAttr,
                TText("issue ") + IntToText(static_cast<std::int32_t>(m.Number)) + dot + TText(m.Date));
     const std::array<TText, 2> summary = TwoLines(m.Package.Summary, DetailsWidth);
@@ -193,129 +186,105 @@ void DrawDetails(std::int32_t index) {
 }
 
 enum class TShelfKey : std::uint8_t { None, Leave, FlipArt };
-TShelfKey Taken = TShelfKey::None;
-TBar* ShelfBar = nullptr;
 
 // "X" leaves, as it leaves an issue; "A" switches the art variant.
-bool ShelfKey(TKey key) {
-    if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return false;
+TShelfKey ShelfKey(TKey key) {
+    if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return TShelfKey::None;
     const unsigned char upper = UpperChar(key.Code);
-    if (upper != 'X' && upper != 'A') return false;
-    Taken = upper == 'X' ? TShelfKey::Leave : TShelfKey::FlipArt;
-    ShelfBar->TakeEnds = true;
-    return true;
+    return upper == 'X' ? TShelfKey::Leave : upper == 'A' ? TShelfKey::FlipArt : TShelfKey::None;
 }
 
 // The art variant is kept as the hotkey keeps it; the rest of the settings
 // are the last issue's to keep.
-void FlipArt() {
-    ArtSuffix = AsciiArt() ? TText() : TText("_asc");
-    TSettings now = KeptSettings.Written;
-    now.Ascii = AsciiArt();
-    KeptSettings.Keep(now);
+void FlipArt(TMagazine& m) {
+    m.ArtSuffix = m.ArtSuffix.Empty() ? TText("_asc") : TText();
+    TSettings now = m.KeptSettings.Written;
+    now.Ascii = !m.ArtSuffix.Empty();
+    m.KeptSettings.Keep(now);
 }
 
 int TrackCountOf(const TLoadedIssue& issue) { return static_cast<int>(issue.Manifest.TrackMenu.Tracks.size()); }
 
 }  // namespace
 
-void LoadShelfFolders(const std::vector<std::string>& dirs) {
-    Shelf.Issues.clear();
-    Shelf.Issues.resize(dirs.size());
+void LoadShelfFolders(TIssueShelf& shelf, TMagazine& m, const std::vector<std::string>& dirs) {
+    shelf.Issues.clear();
+    shelf.Issues.resize(dirs.size());
     bool faulty = false;
     for (std::size_t i = 0; i < dirs.size(); ++i) {
-        const std::vector<TIssueFault> faults = ReadIssueFolderChecked(dirs[i], Shelf.Issues[i]);
+        const std::vector<TIssueFault> faults = ReadIssueFolderChecked(dirs[i], shelf.Issues[i]);
         if (faults.empty()) continue;
         PrintIssueFaults(dirs[i], faults);
         faulty = true;
     }
     if (faulty) throw TProgramEnd{2};
-    ShowIssue(Shelf.Issues.front());
+    m.Source.Show(shelf.Issues.front(), m.Issue);
 }
 
-void LoadBuiltinShelf() {
+void LoadBuiltinShelf(TIssueShelf& shelf, TMagazine& m) {
     if (BuiltinIssues.Count < 2) return;
-    Shelf.Issues.clear();
-    Shelf.Issues.resize(BuiltinIssues.Count);
+    shelf.Issues.clear();
+    shelf.Issues.resize(BuiltinIssues.Count);
     for (std::size_t i = 0; i < BuiltinIssues.Count; ++i) {
-        const std::vector<TIssueFault> faults = ReadBuiltinIssue(*BuiltinIssues.Items[i], Shelf.Issues[i]);
+        const std::vector<TIssueFault> faults = ReadBuiltinIssue(*BuiltinIssues.Items[i], shelf.Issues[i]);
         if (!faults.empty()) StopOnIssueFaults("", faults);
     }
-    ShowIssue(Shelf.Issues.front());
+    m.Source.Show(shelf.Issues.front(), m.Issue);
 }
 
-bool ShelfShown() { return Shelf.Issues.size() > 1; }
-
-std::int32_t RunShelf() {
+std::int32_t RunShelf(TIssueShelf& shelf, TMagazine& m) {
     TBar bar;
-    for (const TLoadedIssue& issue : Shelf.Issues) bar.Add(ShelfRow(issue.Manifest).Str());
+    for (const TLoadedIssue& issue : shelf.Issues) bar.Add(ShelfRow(issue.Manifest).Str());
     bar.HiColor = "|15|19";
     bar.LoColor = "|07|16";
     bar.WaveAttrLow = bar.WaveAttrHigh = 0x3E;
     bar.BarAttr = 0;
-    bar.OnHighlight = DrawDetails;
-    bar.OnTake = ShelfKey;
-    ShelfBar = &bar;
-    ShowWindowTitle("the shelf");
+    bar.OnHighlight = [&](std::int32_t index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < shelf.Issues.size())
+            DrawDetails(shelf.Issues[static_cast<std::size_t>(index)], !m.ArtSuffix.Empty());
+    };
+    TShelfKey taken = TShelfKey::None;
+    bar.OnTake = [&](TKey key) {
+        taken = ShelfKey(key);
+        bar.TakeEnds = taken != TShelfKey::None;
+        return bar.TakeEnds;
+    };
+    ShowWindowTitle(m, "the shelf");
     Transition();
     for (;;) {
-        DrawFrame();
-        Taken = TShelfKey::None;
-        const std::int32_t end = bar.Run(ListX, ListY, ListWidth, ListRows, Shelf.Current);
-        Shelf.Current = bar.Current;
-        if (end == BarEscape || (end == BarTaken && Taken == TShelfKey::Leave)) break;
-        if (end == BarTaken) {
-            FlipArt();
-            continue;
-        }
-        ShelfBar = nullptr;
-        return bar.Current;
+        DrawFrame(shelf.Issues.size(), !m.ArtSuffix.Empty());
+        taken = TShelfKey::None;
+        const std::int32_t end = bar.Run(ListX, ListY, ListWidth, ListRows, shelf.Current);
+        shelf.Current = bar.Current;
+        if (end == BarEscape || (end == BarTaken && taken == TShelfKey::Leave)) return -1;
+        if (end != BarTaken) return bar.Current;
+        FlipArt(m);
     }
-    ShelfBar = nullptr;
-    return -1;
 }
 
-void OpenShelfIssue(std::int32_t index) {
-    Shelf.Open = index;
-    const TLoadedIssue& issue = Shelf.Issues[static_cast<std::size_t>(index)];
-    ShowIssue(issue);
-    ReadingPlaces().Issue = issue.Manifest.Package.Name;
-    CueTrackBase = 0;
-    for (std::int32_t i = 0; i < index; ++i) CueTrackBase += TrackCountOf(Shelf.Issues[static_cast<std::size_t>(i)]);
-    StartIssueMusic(Shelf.MusicOn);
+void OpenShelfIssue(TIssueShelf& shelf, TMagazine& m, std::int32_t index) {
+    const TLoadedIssue& issue = shelf.Issues[static_cast<std::size_t>(index)];
+    m.Source.Show(issue, m.Issue);
+    m.ReadingPlaces.Issue = issue.Manifest.Package.Name;
+    m.Music.CueTrackBase = 0;
+    for (std::int32_t i = 0; i < index; ++i) m.Music.CueTrackBase += TrackCountOf(shelf.Issues[static_cast<std::size_t>(i)]);
+    StartIssueMusic(m, shelf.MusicOn);
 }
 
-void CloseShelfIssue() {
-    // The exit hotkey may have left from inside the track menu.
-    TrackMenuOpen = false;
-    const TMusicSetting music = MusicSetting();
-    KeepSettings(music);
-    if (!music.Off) Shelf.MusicOn = music.Playing;
-    StopIssueMusic();
-    for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
+void CloseShelfIssue(TIssueShelf& shelf, TMagazine& m) {
+    const TMusicSetting music = MusicSetting(m);
+    KeepSettings(m);
+    if (!music.Off) shelf.MusicOn = music.Playing;
+    StopIssueMusic(m);
+    for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
     DeleteWorkFile(TempDir() + TText(MainMenuFile));
-    Shelf.Open = -1;
 }
 
-int ShelfTrackCount() {
-    if (!ShelfShown()) return IssueTrackCount();
-    int count = 0;
-    for (const TLoadedIssue& issue : Shelf.Issues) count += TrackCountOf(issue);
-    return count;
-}
-
-const TResource* ShelfTrackModule(int track) {
-    if (!ShelfShown()) {
-        const char* name = IssueTrackResource(track);
-        return name != nullptr ? FindResource(IssueStore(), name) : nullptr;
-    }
-    if (track < 1) return nullptr;
-    for (const TLoadedIssue& issue : Shelf.Issues) {
-        if (track <= TrackCountOf(issue))
-            return FindResource(*issue.Store, issue.Manifest.TrackMenu.Tracks[static_cast<std::size_t>(track - 1)].File.Name);
-        track -= TrackCountOf(issue);
-    }
-    return nullptr;
+std::vector<const TResource*> ShelfTrackModules(const TIssueShelf& shelf) {
+    std::vector<const TResource*> modules;
+    for (const TLoadedIssue& issue : shelf.Issues)
+        for (const TTrack& track : issue.Manifest.TrackMenu.Tracks) modules.push_back(FindResource(*issue.Store, track.File.Name));
+    return modules;
 }
 
 namespace {

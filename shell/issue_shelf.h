@@ -11,51 +11,49 @@
 
 #include "engine/resource_store.h"
 #include "shell/issue.h"
+#include "shell/magazine.h"
 #include "term/canvas.h"
 
+// The issues of the shelf, owned by the program's main routine for the run.
 class TIssueShelf {
 public:
     std::vector<TLoadedIssue> Issues;
     std::int32_t Current = 0;  // highlighted on the shelf
-    std::int32_t Open = -1;    // the issue on show; -1 while the shelf is
     // Music on or off as the reader left the last issue: the next one
     // starts its first track only when it was on.
     bool MusicOn = true;
+
+    // The first screen is the shelf: it holds more than one issue.
+    bool Shown() const { return Issues.size() > 1; }
 };
 
-// The program's shelf, filled at start-up and then only read.
-extern TIssueShelf Shelf;
-
 // Fills the shelf from the folders, each read and checked as "--issue DIR"
-// reads one. A fault in any of them is printed, every folder's with its own
-// path, and ends the program with exit status 2 (TProgramEnd).
-void LoadShelfFolders(const std::vector<std::string>& dirs);
+// reads one, and shows the first in m. A fault in any of them is printed,
+// every folder's with its own path, and ends the program with exit status
+// 2 (TProgramEnd).
+void LoadShelfFolders(TIssueShelf& shelf, TMagazine& m, const std::vector<std::string>& dirs);
 
 // Fills the shelf with the issues built into the program when there are
-// several (a fault ends the program as NeedIssue's does); with one it does
-// nothing.
-void LoadBuiltinShelf();
-
-// The first screen is the shelf: it holds more than one issue.
-bool ShelfShown();
+// several (a fault ends the program as a fault of the built-in issue
+// does), and shows the first in m; with one it does nothing.
+void LoadBuiltinShelf(TIssueShelf& shelf, TMagazine& m);
 
 // Draws the shelf and runs its list until the reader picks an issue (its
 // index) or leaves (-1: Escape or "X").
-std::int32_t RunShelf();
+std::int32_t RunShelf(TIssueShelf& shelf, TMagazine& m);
 
-// The issue becomes the one on show, with a fresh start of what the shell
-// keeps for an issue: its tracks (the first plays when MusicOn), its
+// The issue becomes the one on show in m, with a fresh start of what the
+// shell keeps for an issue: its tracks (the first plays when MusicOn), its
 // reading places (kept by issue), its music cues' numbers.
-void OpenShelfIssue(std::int32_t index);
+void OpenShelfIssue(TIssueShelf& shelf, TMagazine& m, std::int32_t index);
 
-// Leaves the issue on show: its music stops and its menu screens go.
-void CloseShelfIssue();
+// Leaves the issue on show: the settings are kept, its music stops and its
+// menu screens go.
+void CloseShelfIssue(TIssueShelf& shelf, TMagazine& m);
 
-// The tracks of every issue on the shelf in turn (those of the issue on
-// show alone for a program of one issue), as the web room serves them:
-// their count, and track 1 to the count (null for any other number).
-int ShelfTrackCount();
-const TResource* ShelfTrackModule(int track);
+// The tracks of every issue on the shelf in turn, as the web room serves
+// them (null for one not stored).
+std::vector<const TResource*> ShelfTrackModules(const TIssueShelf& shelf);
 
 // The small view of a logo drawn on a canvas: SmallViewCols x
 // SmallViewRows cells, row by row. Each cell stands for two columns of two

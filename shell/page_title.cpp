@@ -1,16 +1,14 @@
 #include "shell/page_title.h"
 
-#include "shell/issue.h"
-#include "shell/shell_state.h"
 #include "term/console.h"
 #include "term/screen_output.h"
 
-void ShowPageTitle(const std::string& title) {
-    ShowWindowTitle(title.empty() ? Issue.Title : title + " - " + Issue.Title);
+void ShowPageTitle(const TMagazine& m, const std::string& title) {
+    ShowWindowTitle(m, title.empty() ? m.Issue.Title : title + " - " + m.Issue.Title);
 }
 
-void ShowWindowTitle(const std::string& full) {
-    if (!MusicCues || Screen == nullptr) return;
+void ShowWindowTitle(const TMagazine& m, const std::string& full) {
+    if (!m.MusicCues || Screen == nullptr) return;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
     Screen->QueueText(TText(osc + "\a"));

@@ -46,7 +46,3 @@ public:
 private:
     std::string Key(const std::string& name) const;
 };
-
-// The program's one set of places, its file chosen from the environment at
-// first use.
-TReadingPlaces& ReadingPlaces();

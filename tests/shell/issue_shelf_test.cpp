@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "shell/issue.h"
-#include "shell/music.h"
-#include "shell/reading_places.h"
+#include "shell/magazine.h"
 
 namespace {
 
@@ -84,30 +83,29 @@ std::string FileBytes(const std::string& path) {
 // Issue 01's five tracks come first, then the sample's one; a cue of the
 // sample's track names it as the shelf's sixth.
 TEST(ShelfTracks, AreNumberedAcrossTheIssues) {
-    LoadShelfFolders({SourceDir + "/issues/01", SourceDir + "/issues/sample"});
-    ASSERT_TRUE(ShelfShown());
-    EXPECT_EQ(ShelfTrackCount(), 6);
-    const TResource* first = ShelfTrackModule(1);
-    const TResource* sixth = ShelfTrackModule(6);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(sixth, nullptr);
-    EXPECT_EQ(std::string(first->Bytes, first->Size), FileBytes(SourceDir + "/issues/01/music1.mod"));
-    EXPECT_EQ(std::string(sixth->Bytes, sixth->Size), FileBytes(SourceDir + "/issues/sample/tune.mod"));
-    EXPECT_EQ(ShelfTrackModule(0), nullptr);
-    EXPECT_EQ(ShelfTrackModule(7), nullptr);
+    TMagazine m;
+    TIssueShelf shelf;
+    LoadShelfFolders(shelf, m, {SourceDir + "/issues/01", SourceDir + "/issues/sample"});
+    ASSERT_TRUE(shelf.Shown());
+    EXPECT_EQ(m.Issue.Title, "VESK emag");
+    const std::vector<const TResource*> modules = ShelfTrackModules(shelf);
+    ASSERT_EQ(modules.size(), 6u);
+    ASSERT_NE(modules[0], nullptr);
+    ASSERT_NE(modules[5], nullptr);
+    EXPECT_EQ(std::string(modules[0]->Bytes, modules[0]->Size), FileBytes(SourceDir + "/issues/01/music1.mod"));
+    EXPECT_EQ(std::string(modules[5]->Bytes, modules[5]->Size), FileBytes(SourceDir + "/issues/sample/tune.mod"));
 
-    OpenShelfIssue(1);
-    EXPECT_EQ(Issue.Title, "vesk sample issue");
-    EXPECT_EQ(CueTrackBase, 5);
-    CloseShelfIssue();
-    OpenShelfIssue(0);
-    EXPECT_EQ(CueTrackBase, 0);
-    CloseShelfIssue();
-
-    // Back to a program of one issue, as the other tests here expect.
-    Shelf = TIssueShelf{};
-    ReadingPlaces().Issue.clear();
-    ASSERT_TRUE(LoadBuiltinIssue().empty());
+    OpenShelfIssue(shelf, m, 1);
+    EXPECT_EQ(m.Issue.Title, "vesk sample issue");
+    EXPECT_EQ(&m.Store(), shelf.Issues[1].Store);
+    EXPECT_EQ(m.Music.CueTrackBase, 5);
+    EXPECT_EQ(m.ReadingPlaces.Issue, "vesk-sample");
+    CloseShelfIssue(shelf, m);
+    OpenShelfIssue(shelf, m, 0);
+    EXPECT_EQ(m.Issue.Title, "VESK emag");
+    EXPECT_EQ(m.Music.CueTrackBase, 0);
+    EXPECT_EQ(m.ReadingPlaces.Issue, "vesk");
+    CloseShelfIssue(shelf, m);
 }
 
 }  // namespace
