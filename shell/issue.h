@@ -37,7 +37,6 @@ class TIssueSource {
 public:
     // The store the issue's resources come from.
     const TResourceStore& Store() const { return *StoreOf; }
-    bool Loaded() const { return IsLoaded; }
 
     // Loads the manifest built into the program into issue; the faults when
     // it is unsound.

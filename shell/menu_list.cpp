@@ -4,6 +4,8 @@
 #include "render/art_display.h"
 #include "term/console.h"
 
+namespace {
+
 void SetMenuColours(TBar& bar, const TMenuColours& colours) {
     bar.HiColor = colours.HiColor;
     bar.LoColor = colours.LoColor;
@@ -11,6 +13,8 @@ void SetMenuColours(TBar& bar, const TMenuColours& colours) {
     bar.WaveAttrHigh = colours.WaveAttr;
     bar.BarAttr = 0;
 }
+
+}  // namespace
 
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours, const TMenuKeys& keys) {
     SetMenuColours(bar, colours);

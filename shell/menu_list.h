@@ -15,10 +15,7 @@ struct TMenuKeys {
     TBarIdleProc OnIdle = nullptr;
 };
 
-// The list's colours and a black scroll-bar track.
-void SetMenuColours(TBar& bar, const TMenuColours& colours);
-
-// The colours and the owner's keys.
+// The list's colours, a black scroll-bar track and the owner's keys.
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours, const TMenuKeys& keys);
 
 // The menu whose list is running, for as long as it runs: "A" then shows
