@@ -23,7 +23,8 @@ std::vector<TIssueFault> ReadIssueFolderChecked(const std::string& dir, TLoadedI
     if (!read.Faults.empty()) return read.Faults;
     TManifestResult r = ParseFolderManifest(*read.Folder);
     if (!r.Faults.empty()) return r.Faults;
-    std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, MeasureModule);
+    const TModuleMeasurer measurer;
+    std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, measurer.Bound());
     if (!faults.empty()) return faults;
     into.Manifest = std::move(r.Issue);
     DropDrafts(into.Manifest);

@@ -81,30 +81,30 @@ TText ShelfRow(const TIssue& issue) {
            PadLeft(IntToText(static_cast<std::int32_t>(issue.Number)), 4, ' ') + TText("  ") + TText(issue.Date);
 }
 
-void DrawFrame(std::size_t issues, bool ascii) {
+void DrawFrame(TTerminal& t, std::size_t issues, bool ascii) {
     const TFrameChars& f = FrameOf(ascii);
-    ConSetFore(7);
-    ConClear();
+    ConSetFore(t, 7);
+    ConClear(t);
     TText top = TText::Of(f.TopLeft) + RepeatChar(f.Across, 78) + TText::Of(f.TopRight);
     TText bottom = TText::Of(f.BottomLeft) + RepeatChar(f.Across, 78) + TText::Of(f.BottomRight);
-    ConWriteAt(1, 1, FrameAttr, top);
-    ConWriteAt(1, FrameBottom, FrameAttr, bottom);
-    ConWriteAt(DividerCol, 1, FrameAttr, TText::Of(f.TeeTop));
-    ConWriteAt(DividerCol, FrameBottom, FrameAttr, TText::Of(f.TeeBottom));
+    ConWriteAt(t, 1, 1, FrameAttr, top);
+    ConWriteAt(t, 1, FrameBottom, FrameAttr, bottom);
+    ConWriteAt(t, DividerCol, 1, FrameAttr, TText::Of(f.TeeTop));
+    ConWriteAt(t, DividerCol, FrameBottom, FrameAttr, TText::Of(f.TeeBottom));
     for (std::uint8_t y = 2; y < FrameBottom; ++y) {
-        ConWriteAt(1, y, FrameAttr, TText::Of(f.Down));
-        ConWriteAt(DividerCol, y, FrameAttr, TText::Of(f.InnerDown));
-        ConWriteAt(80, y, FrameAttr, TText::Of(f.Down));
+        ConWriteAt(t, 1, y, FrameAttr, TText::Of(f.Down));
+        ConWriteAt(t, DividerCol, y, FrameAttr, TText::Of(f.InnerDown));
+        ConWriteAt(t, 80, y, FrameAttr, TText::Of(f.Down));
     }
     const std::uint8_t viewBottom = ViewY + SmallViewRows;
-    ConWriteAt(DividerCol, viewBottom, FrameAttr,
+    ConWriteAt(t, DividerCol, viewBottom, FrameAttr,
                TText::Of(f.TeeLeft) + RepeatChar(f.InnerAcross, 80 - DividerCol - 1) + TText::Of(f.TeeRight));
-    ConWriteAt(4, 1, HeadingAttr, TText(" t h e   s h e l f "));
+    ConWriteAt(t, 4, 1, HeadingAttr, TText(" t h e   s h e l f "));
     const TText count = TText(" ") + IntToText(static_cast<std::int32_t>(issues)) + TText(" issues ");
-    ConWriteAt(static_cast<std::uint8_t>(DividerCol - 1 - count.Length()), 1, LabelAttr, count);
-    ConWriteAt(ListX, ListY - 2, LabelAttr, TText("issue"));
-    ConWriteAt(ListX + TitleWidth + 2, ListY - 2, LabelAttr, TText("no.  date"));
-    ConWriteAt(ListX, ListY - 1, LabelAttr, RepeatChar(f.InnerAcross, ListWidth));
+    ConWriteAt(t, static_cast<std::uint8_t>(DividerCol - 1 - count.Length()), 1, LabelAttr, count);
+    ConWriteAt(t, ListX, ListY - 2, LabelAttr, TText("issue"));
+    ConWriteAt(t, ListX + TitleWidth + 2, ListY - 2, LabelAttr, TText("no.  date"));
+    ConWriteAt(t, ListX, ListY - 1, LabelAttr, RepeatChar(f.InnerAcross, ListWidth));
     // The keys, centred on the bottom row: each key bright, its meaning dim.
     const std::array<std::pair<const char*, const char*>, 3> keys = {
         {{"enter", " open the issue"}, {"esc", " leave"}, {"a", " ascii art"}}};
@@ -112,9 +112,9 @@ void DrawFrame(std::size_t issues, bool ascii) {
     for (const auto& [key, what] : keys) width = static_cast<std::uint8_t>(width + TText(key).Length() + TText(what).Length() + 4);
     std::uint8_t x = static_cast<std::uint8_t>(1 + (80 - width) / 2);
     for (const auto& [key, what] : keys) {
-        ConWriteAt(x, KeysRow, KeyAttr, TText(key));
+        ConWriteAt(t, x, KeysRow, KeyAttr, TText(key));
         x = static_cast<std::uint8_t>(x + TText(key).Length());
-        ConWriteAt(x, KeysRow, LabelAttr, TText(what));
+        ConWriteAt(t, x, KeysRow, LabelAttr, TText(what));
         x = static_cast<std::uint8_t>(x + TText(what).Length() + 4);
     }
 }
@@ -157,7 +157,7 @@ std::array<TText, 2> TwoLines(const std::string& text, std::uint8_t width) {
     return lines;
 }
 
-void DrawSmallView(const std::vector<TCharInfo>& cells) {
+void DrawSmallView(TTerminal& t, const std::vector<TCharInfo>& cells) {
     for (int r = 0; r < SmallViewRows; ++r) {
         int c = 0;
         while (c < SmallViewCols) {
@@ -166,23 +166,23 @@ void DrawSmallView(const std::vector<TCharInfo>& cells) {
             const int from = c;
             while (c < SmallViewCols && cells[static_cast<std::size_t>(r * SmallViewCols + c)].Attr == attr)
                 run = run + TText::Of(cells[static_cast<std::size_t>(r * SmallViewCols + c++)].Ch);
-            ConWriteAt(static_cast<std::uint8_t>(ViewX + from), static_cast<std::uint8_t>(ViewY + r), attr, run);
+            ConWriteAt(t, static_cast<std::uint8_t>(ViewX + from), static_cast<std::uint8_t>(ViewY + r), attr, run);
         }
     }
 }
 
 // The highlighted issue on the right: its logo, title, number, date and summary.
-void DrawDetails(const TLoadedIssue& issue, bool ascii) {
-    DrawSmallView(SmallView(LogoCanvas(issue, ascii), ascii));
+void DrawDetails(TTerminal& t, const TLoadedIssue& issue, bool ascii) {
+    DrawSmallView(t, SmallView(LogoCanvas(issue, ascii), ascii));
     const TIssue& m = issue.Manifest;
-    for (std::uint8_t y = DetailsY; y < FrameBottom; ++y) ConWriteAt(ViewX, y, 7, RepeatChar(' ', 80 - ViewX));
-    ConWriteAt(DetailsX, DetailsY, TitleAttr, Cut(PlainTitle(m.Title), DetailsWidth));
+    for (std::uint8_t y = DetailsY; y < FrameBottom; ++y) ConWriteAt(t, ViewX, y, 7, RepeatChar(' ', 80 - ViewX));
+    ConWriteAt(t, DetailsX, DetailsY, TitleAttr, Cut(PlainTitle(m.Title), DetailsWidth));
     const TText dot = TText("  ") + TText::Of(FrameOf(ascii).Dot) + TText("  ");
-    ConWriteAt(DetailsX, DetailsY + 1, FactsAttr,
+    ConWriteAt(t, DetailsX, DetailsY + 1, FactsAttr,
                TText("issue ") + IntToText(static_cast<std::int32_t>(m.Number)) + dot + TText(m.Date));
     const std::array<TText, 2> summary = TwoLines(m.Package.Summary, DetailsWidth);
     for (std::size_t i = 0; i < summary.size(); ++i)
-        ConWriteAt(DetailsX, static_cast<std::uint8_t>(DetailsY + 3 + i), SummaryAttr, summary[i]);
+        ConWriteAt(t, DetailsX, static_cast<std::uint8_t>(DetailsY + 3 + i), SummaryAttr, summary[i]);
 }
 
 enum class TShelfKey : std::uint8_t { None, Leave, FlipArt };
@@ -233,6 +233,7 @@ void LoadBuiltinShelf(TIssueShelf& shelf, TMagazine& m) {
 }
 
 std::int32_t RunShelf(TIssueShelf& shelf, TMagazine& m) {
+    TTerminal& t = *m.Term;
     TBar bar;
     for (const TLoadedIssue& issue : shelf.Issues) bar.Add(ShelfRow(issue.Manifest).Str());
     bar.HiColor = "|15|19";
@@ -241,7 +242,7 @@ std::int32_t RunShelf(TIssueShelf& shelf, TMagazine& m) {
     bar.BarAttr = 0;
     bar.OnHighlight = [&](std::int32_t index) {
         if (index >= 0 && static_cast<std::size_t>(index) < shelf.Issues.size())
-            DrawDetails(shelf.Issues[static_cast<std::size_t>(index)], !m.ArtSuffix.Empty());
+            DrawDetails(t, shelf.Issues[static_cast<std::size_t>(index)], !m.ArtSuffix.Empty());
     };
     TShelfKey taken = TShelfKey::None;
     bar.OnTake = [&](TKey key) {
@@ -250,11 +251,11 @@ std::int32_t RunShelf(TIssueShelf& shelf, TMagazine& m) {
         return bar.TakeEnds;
     };
     ShowWindowTitle(m, "the shelf");
-    Transition();
+    Transition(t);
     for (;;) {
-        DrawFrame(shelf.Issues.size(), !m.ArtSuffix.Empty());
+        DrawFrame(t, shelf.Issues.size(), !m.ArtSuffix.Empty());
         taken = TShelfKey::None;
-        const std::int32_t end = bar.Run(ListX, ListY, ListWidth, ListRows, shelf.Current);
+        const std::int32_t end = bar.Run(t, ListX, ListY, ListWidth, ListRows, shelf.Current);
         shelf.Current = bar.Current;
         if (end == BarEscape || (end == BarTaken && taken == TShelfKey::Leave)) return -1;
         if (end != BarTaken) return bar.Current;

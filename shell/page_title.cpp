@@ -8,8 +8,8 @@ void ShowPageTitle(const TMagazine& m, const std::string& title) {
 }
 
 void ShowWindowTitle(const TMagazine& m, const std::string& full) {
-    if (!m.MusicCues || Screen == nullptr) return;
+    if (!m.MusicCues || m.Term == nullptr || !m.Term->Screen) return;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
-    Screen->QueueText(TText(osc + "\a"));
+    m.Term->Screen->QueueText(TText(osc + "\a"));
 }
