@@ -5,7 +5,6 @@
 #include "browser/art_view.h"
 #include "shell/module_title.h"
 #include "shell/music.h"
-#include "shell/shell_state.h"
 #include "term/console.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
@@ -96,10 +95,11 @@ void Message(const std::string& text) {
     ConWriteAt(ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
 }
 
-// What the browser keeps while it runs: the pack, the list, the music disk
-// and the track line as last drawn. The list's key and idle hooks reach it
-// through Active.
+// What the browser keeps while it runs: the magazine whose music and art
+// speed it uses, the pack, the list, the music disk and the track line as
+// last drawn. The list's key and idle hooks are bound to it.
 struct TBrowser {
+    TMagazine& Magazine;
     const TArtPack& Pack;
     TBar& Bar;
     std::vector<std::size_t> Disk;  // the pack's modules in order, while `m` plays them
@@ -108,41 +108,39 @@ struct TBrowser {
     bool SlideshowAsked = false;
 };
 
-TBrowser* Active = nullptr;
-
 // Plays the module; the line for the screen.
-std::string PlayEntry(const TArtEntry& e, bool loop) {
+std::string PlayEntry(TMagazine& m, const TArtEntry& e, bool loop) {
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
     std::string title = ModuleTitle(bytes);
     if (title.empty()) title = e.Name.substr(e.Name.find_last_of('/') + 1);
-    if (!PlayModule(TText(title), bytes, loop))
-        return e.Name + ": " + (NowPlaying().State == TNowPlaying::TState::Off ? "music is off" : "cannot be played");
+    if (!PlayModule(m, TText(title), bytes, loop))
+        return e.Name + ": " + (NowPlaying(m).State == TNowPlaying::TState::Off ? "music is off" : "cannot be played");
     return {};
 }
 
-void DrawTrackLine(bool force) {
-    const TNowPlaying now = NowPlaying();
+void DrawTrackLine(TBrowser& b, bool force) {
+    const TNowPlaying now = NowPlaying(b.Magazine);
     const TText line = now.State == TNowPlaying::TState::Off ? TText() : NowPlayingText(now);
-    if (!force && line == Active->TrackLine) return;
-    Active->TrackLine = line;
+    if (!force && line == b.TrackLine) return;
+    b.TrackLine = line;
     ConWriteAt(1, TrackRow, 7, RepeatChar(' ', 80));
     ConWriteAt(ListX, TrackRow, TrackAttr, line);
 }
 
 // The music disk goes on to its next module once one has ended.
-void AdvanceDisk() {
-    if (Active == nullptr || Active->Disk.empty() || !ModuleEnded()) return;
-    for (std::size_t tries = 0; tries < Active->Disk.size(); ++tries) {
-        Active->DiskAt = (Active->DiskAt + 1) % Active->Disk.size();
-        if (PlayEntry(Active->Pack.Entries[Active->Disk[Active->DiskAt]], false).empty()) return;
+void AdvanceDisk(TBrowser& b) {
+    if (b.Disk.empty() || !ModuleEnded(b.Magazine)) return;
+    for (std::size_t tries = 0; tries < b.Disk.size(); ++tries) {
+        b.DiskAt = (b.DiskAt + 1) % b.Disk.size();
+        if (PlayEntry(b.Magazine, b.Pack.Entries[b.Disk[b.DiskAt]], false).empty()) return;
     }
-    Active->Disk.clear();
+    b.Disk.clear();
 }
 
-void ListIdle() {
-    AdvanceDisk();
-    DrawTrackLine(false);
+void ListIdle(TBrowser& b) {
+    AdvanceDisk(b);
+    DrawTrackLine(b, false);
 }
 
 std::string StartDisk(TBrowser& b) {
@@ -151,7 +149,7 @@ std::string StartDisk(TBrowser& b) {
         if (b.Pack.Entries[i].Module) b.Disk.push_back(i);
     if (b.Disk.empty()) return "no music in this pack";
     for (b.DiskAt = 0; b.DiskAt < b.Disk.size(); ++b.DiskAt) {
-        const std::string line = PlayEntry(b.Pack.Entries[b.Disk[b.DiskAt]], false);
+        const std::string line = PlayEntry(b.Magazine, b.Pack.Entries[b.Disk[b.DiskAt]], false);
         if (line.empty()) return "music disk: " + std::to_string(b.Disk.size()) + " modules in turn";
         if (line.ends_with("music is off")) break;
     }
@@ -159,23 +157,24 @@ std::string StartDisk(TBrowser& b) {
     return "music is off, or none of the modules can be played";
 }
 
-bool ListKey(TKey key) {
-    if (key.Extended || Active == nullptr) return false;
+bool ListKey(TBrowser& b, TKey key) {
+    if (key.Extended) return false;
     if (key.Code == 'm' || key.Code == 'M') {
-        Message(StartDisk(*Active));
-        DrawTrackLine(true);
+        Message(StartDisk(b));
+        DrawTrackLine(b, true);
         return true;
     }
     if (key.Code == 's' || key.Code == 'S') {
-        Active->SlideshowAsked = true;
-        Active->Bar.TakeEnds = true;
+        b.SlideshowAsked = true;
+        b.Bar.TakeEnds = true;
         return true;
     }
     return false;
 }
 
 // Every piece in turn at the art speed, round again, until a key.
-std::string Slideshow(const TArtPack& pack) {
+std::string Slideshow(TBrowser& b) {
+    const TArtPack& pack = b.Pack;
     std::vector<std::size_t> pieces;
     for (std::size_t i = 0; i < pack.Entries.size(); ++i)
         if (pack.Entries[i].Drawable) pieces.push_back(i);
@@ -188,32 +187,26 @@ std::string Slideshow(const TArtPack& pack) {
             continue;
         }
         unread = 0;
-        if (!ShowSlide(e.Name, bytes, ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs, AdvanceDisk)) return {};
+        if (!ShowSlide(e.Name, bytes, b.Magazine.ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs,
+                       [&b] { AdvanceDisk(b); }))
+            return {};
     }
     return "the pieces cannot be read again";
 }
 
 // Draws or plays the entry; the line for the browser's screen when it
 // cannot.
-std::string Open(const TArtEntry& e) {
+std::string Open(TBrowser& b, const TArtEntry& e) {
     if (e.Module) {
-        if (Active != nullptr) Active->Disk.clear();
-        return PlayEntry(e, true);
+        b.Disk.clear();
+        return PlayEntry(b.Magazine, e, true);
     }
     if (!e.Drawable) return e.Name + ": " + (e.Problem.empty() ? "not text art: not drawn" : e.Problem);
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
-    ShowArtPiece(e.Name, bytes, ArtSpeed, AdvanceDisk);
+    ShowArtPiece(e.Name, bytes, b.Magazine.ArtSpeed, [&b] { AdvanceDisk(b); });
     return {};
 }
-
-class TBrowserScope {
-public:
-    explicit TBrowserScope(TBrowser& b) { Active = &b; }
-    ~TBrowserScope() { Active = nullptr; }
-    TBrowserScope(const TBrowserScope&) = delete;
-    TBrowserScope& operator=(const TBrowserScope&) = delete;
-};
 
 }  // namespace
 
@@ -245,21 +238,20 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     return args;
 }
 
-void RunArtBrowser(const std::vector<std::string>& args) {
+void RunArtBrowser(TMagazine& m, const std::vector<std::string>& args) {
     const TArtPack pack = OpenArtPack(args);
     TBar bar;
+    TBrowser browser{m, pack, bar, {}, 0, TText(), false};
     bar.HiColor = "|15|17";
     bar.LoColor = "|07|16";
     bar.WaveAttrLow = bar.WaveAttrHigh = 0x1f;
-    bar.OnTake = ListKey;
-    bar.OnIdle = ListIdle;
+    bar.OnTake = [&browser](TKey key) { return ListKey(browser, key); };
+    bar.OnIdle = [&browser] { ListIdle(browser); };
     for (const TArtEntry& e : pack.Entries) bar.Add(BrowserRow(e).Str());
-    TBrowser browser{pack, bar, {}, 0, TText(), false};
-    const TBrowserScope scope(browser);
     std::string message = pack.Entries.empty() ? "nothing to show: Esc leaves" : "";
     for (;;) {
         const std::uint8_t top = DrawFrame(pack);
-        DrawTrackLine(true);
+        DrawTrackLine(browser, true);
         if (!message.empty()) Message(message);
         if (pack.Entries.empty()) {
             while (ConReadKey() != KeyEscape) {}
@@ -270,9 +262,9 @@ void RunArtBrowser(const std::vector<std::string>& args) {
         if (r == BarEscape) return;
         if (r == BarTaken && browser.SlideshowAsked) {
             browser.SlideshowAsked = false;
-            message = Slideshow(pack);
+            message = Slideshow(browser);
             continue;
         }
-        message = r >= 0 ? Open(pack.Entries[static_cast<std::size_t>(r)]) : std::string();
+        message = r >= 0 ? Open(browser, pack.Entries[static_cast<std::size_t>(r)]) : std::string();
     }
 }

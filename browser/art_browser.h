@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/art_pack.h"
+#include "shell/magazine.h"
 #include "text/text_value.h"
 
 // The list row of an entry: name, title, artist, group, rows, in columns.
@@ -18,4 +19,4 @@ TText BrowserRow(const TArtEntry& entry);
 std::vector<std::string> PackArguments(int argc, char** argv);
 
 // Runs the browser over the pack until Escape.
-void RunArtBrowser(const std::vector<std::string>& args);
+void RunArtBrowser(TMagazine& m, const std::vector<std::string>& args);

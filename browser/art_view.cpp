@@ -167,7 +167,7 @@ void TArtView::DrawGrid(std::int32_t& speed) {
         if (SpeedKeysStop(speed)) break;
         if (pause) {
             Follow();
-            if (Idle != nullptr) Idle();
+            if (Idle) Idle();
             ConDelay(PauseMs);
         }
     }
@@ -186,7 +186,7 @@ void TArtView::Draw(std::int32_t& speed) {
             if (SpeedKeysStop(speed)) break;
             if (pause) {
                 Follow();
-                if (Idle != nullptr) Idle();
+                if (Idle) Idle();
                 ConDelay(PauseMs);
             }
         }
@@ -225,7 +225,8 @@ void TArtView::Key(TKey key) {
     }
 }
 
-void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed, void (*idle)()) {
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed,
+                  const std::function<void()>& idle) {
     TArtView view(name, bytes);
     view.Idle = idle;
     TViewScope scope(view);
@@ -233,7 +234,7 @@ void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t&
     TBit7Scope bit7(view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
     view.Draw(speed);
     while (!view.Done) {
-        if (idle != nullptr && !TermKeys->WaitKey(IdleEveryMs)) {
+        if (idle && !TermKeys->WaitKey(IdleEveryMs)) {
             idle();
             continue;
         }
@@ -244,7 +245,7 @@ void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t&
 }
 
 bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t speed, const std::string& caption,
-               int holdMs, void (*idle)()) {
+               int holdMs, const std::function<void()>& idle) {
     TArtView view(name, bytes);
     view.Caption = caption;
     view.AnyKeyStops = true;
@@ -255,7 +256,7 @@ bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t spe
     bool key = TermKeys->HasKey() || TermKeys->KeyWaiting();
     for (int waited = 0; !key && waited < holdMs; waited += IdleEveryMs) {
         key = TermKeys->WaitKey(std::min(IdleEveryMs, holdMs - waited));
-        if (!key && idle != nullptr) idle();
+        if (!key && idle) idle();
     }
     if (key) TermKeys->ReadKey();
     ConSetAttr(7);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     bool AnyKeyStops = false;
     // Called at every pause of the drawing and every so often while the
     // view waits for a key (music that goes on to its next track).
-    void (*Idle)() = nullptr;
+    std::function<void()> Idle;
 
     TArtView(std::string name, std::string_view bytes);
 
@@ -75,13 +76,14 @@ private:
 
 // Draws the piece and runs its keys until the reader goes back. The speed
 // is the reader's and keeps what the speed keys made of it; idle as above.
-void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed, void (*idle)() = nullptr);
+void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed,
+                  const std::function<void()>& idle = {});
 
 // One slide of a slideshow: the piece drawn at speed with caption on the
 // last row, then kept for holdMs. False when a key ended it (the key is
 // read and dropped).
 bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t speed, const std::string& caption,
-               int holdMs, void (*idle)() = nullptr);
+               int holdMs, const std::function<void()>& idle = {});
 
 // The slideshow's line for a piece: its title, artist, group and date from
 // its record, or its name where it has none.

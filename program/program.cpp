@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -26,6 +27,7 @@
 #include "shell/main_menu.h"
 #include "shell/music.h"
 #include "shell/player_library.h"
+#include "shell/reading_places.h"
 #include "shell/settings.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
@@ -65,8 +67,6 @@ struct TServedLimits {
     int PerAddress = 0;
     std::string Bad;  // what is wrong with a switch, when something is
 };
-
-TServedLimits Served;
 
 // Each number must be whole and in its range.
 TServedLimits ReadServedLimits(int argc, char** argv) {
@@ -142,19 +142,20 @@ bool HoldClientSlot(const char* program, int perAddress) {
 
 // The reader has sent nothing for a minute less than the idle limit: a
 // notice over the picture, until a byte comes or the limit ends the program.
-std::vector<std::string> NoticeBeforeIdle;
-
-void IdleNotice(bool end) {
-    if (end) LeaveNow();
-    NoticeBeforeIdle = Screen->Notice;
-    Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
-    Screen->FlushOutput();
-}
-
-void IdleOver() {
-    Screen->Notice = NoticeBeforeIdle;
-    Screen->Refresh();
-    Screen->FlushOutput();
+void WarnBeforeIdleEnd(TKeySource& keys, std::int64_t limitMs) {
+    auto covered = std::make_shared<std::vector<std::string>>();
+    keys.OnIdle = [covered](bool end) {
+        if (end) LeaveNow();
+        *covered = Screen->Notice;
+        Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
+        Screen->FlushOutput();
+    };
+    keys.OnIdleOver = [covered] {
+        Screen->Notice = *covered;
+        Screen->Refresh();
+        Screen->FlushOutput();
+    };
+    keys.SetIdleLimit(limitMs);
 }
 
 // Ctrl+L: the whole picture again.
@@ -178,20 +179,19 @@ void SetLineInputDefaults() {
     InputChanged = false;
 }
 
-
-void ReadSwitches(int argc, char** argv) {
+void ReadSwitches(TMagazine& m, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
         if (s == "--ascii")
-            ArtSuffix = "_asc";
+            m.ArtSuffix = "_asc";
         else if (s == "--silent")
-            Silent = true;
+            m.Silent = true;
         else if (s == "--no-save")
-            NoSave = true;
+            m.NoSave = true;
         else if (s == "--music-cues")
-            MusicCues = true;
+            m.MusicCues = true;
         else if (IsHelpSwitch(s.Str()))
-            ShowHelpText();
+            ShowHelpText(m);
     }
 }
 
@@ -289,8 +289,7 @@ int IssueUsage(const char* program, const std::string& fault) {
 // "checking: 40 of 900 files", rewritten in place on a terminal's standard
 // error while a long check runs; cleared at its end.
 void ShowCheckProgress(std::size_t done, std::size_t total) {
-    static const bool shown = isatty(2) == 1;
-    if (!shown || total < 50) return;
+    if (total < 50 || isatty(2) != 1) return;
     const std::string text =
         done < total ? "\rchecking: " + std::to_string(done) + " of " + std::to_string(total) + " files" : "\r\x1b[K";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
@@ -310,20 +309,29 @@ int CheckIssueFolder(const std::string& dir) {
 
 // The kept settings, where no switch has set them: the switches only ever
 // turn something on (plain ASCII, no music), so the file may add to them.
-void LoadSettings() {
-    KeptSettings.File = SettingsFile(NoSave, [](const char* name) -> const char* { return std::getenv(name); });
-    const TSettings kept = KeptSettings.Load();
-    ArtSpeed = kept.ArtSpeed;
-    if (kept.Ascii) ArtSuffix = "_asc";
-    PlayMode = kept.PlayMode;
+const char* FromEnvironment(const char* name) { return std::getenv(name); }
+
+void LoadSettings(TMagazine& m) {
+    m.KeptSettings.File = SettingsFile(m.NoSave, FromEnvironment);
+    const TSettings kept = m.KeptSettings.Load();
+    m.ArtSpeed = kept.ArtSpeed;
+    if (kept.Ascii) m.ArtSuffix = "_asc";
+    m.Music.PlayMode = kept.PlayMode;
+}
+
+// The places of the texts read, kept for the session or, when asked for,
+// across sessions.
+void LoadReadingPlaces(TMagazine& m) {
+    m.ReadingPlaces.File = PlacesFile(FromEnvironment);
+    m.ReadingPlaces.Load();
 }
 
 // A bad settings file is not used; the reader is told so for a moment
 // before the logo, as the player's messages are.
-void ShowSettingsFault() {
-    if (KeptSettings.Fault.empty()) return;
-    ConWriteLine("The settings in " + TText(KeptSettings.File));
-    ConWriteLine("are not used: " + TText(KeptSettings.Fault));
+void ShowSettingsFault(const TMagazine& m) {
+    if (m.KeptSettings.Fault.empty()) return;
+    ConWriteLine("The settings in " + TText(m.KeptSettings.File));
+    ConWriteLine("are not used: " + TText(m.KeptSettings.Fault));
     ConWriteLine("vesk starts with its defaults and writes the file anew when a setting changes.");
     ConFlush();
     ConDelay(SettingsFaultMs);
@@ -331,8 +339,8 @@ void ShowSettingsFault() {
 
 }  // namespace
 
-void StartUp(int argc, char** argv) {
-    NeedIssue();
+void StartUp(TMagazine& m, int argc, char** argv, int idleSeconds) {
+    m.NeedIssue();
     ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
     ChooseTermEncoding(argc, argv);
     TTermCaps caps = LoadTermCaps(std::getenv("TERM"));
@@ -345,19 +353,16 @@ void StartUp(int argc, char** argv) {
     TermKeys = new TKeySource(TKeySource::ForTerminal());
     TermKeys->OnLost = LeaveNow;
     TermKeys->OnRedraw = RedrawAll;
-    TermKeys->OnTick = MusicTick;
-    if (Served.IdleSeconds > 0) {
-        TermKeys->OnIdle = IdleNotice;
-        TermKeys->OnIdleOver = IdleOver;
-        TermKeys->SetIdleLimit(static_cast<std::int64_t>(Served.IdleSeconds) * 1000);
-    }
+    TermKeys->OnTick = [&m] { MusicTick(m); };
+    if (idleSeconds > 0) WarnBeforeIdleEnd(*TermKeys, static_cast<std::int64_t>(idleSeconds) * 1000);
     LeaveHandler = LeaveNow;
     ConClear();
     ConReset();
-    ProgramDir = ExecutableDir();
+    m.ProgramDir = ExecutableDir();
     SetLineInputDefaults();
-    ReadSwitches(argc, argv);
-    LoadSettings();
+    ReadSwitches(m, argc, argv);
+    LoadSettings(m);
+    LoadReadingPlaces(m);
     CreateWorkDir();
     TermGuardAddCleanup(DropSaveTemporary);
 }
@@ -373,26 +378,26 @@ std::string LinesText(const std::vector<TText>& lines) {
 
 }  // namespace
 
-void ShowHelpText() {
+void ShowHelpText(const TMagazine& m) {
     // Written on the shell's screen once the terminal is given back, so it
     // stays readable after the program ends.
-    Screen->Close(LinesText(Issue.HelpText));
+    Screen->Close(LinesText(m.Issue.HelpText));
     throw TProgramEnd{0};
 }
 
-void ShowLogo() { ShowResource(ScreenName(Issue.Logo.Name)); }
+void ShowLogo(const TMagazine& m) { ShowResource(m.Store(), m.ScreenName(m.Issue.Logo.Name), m.ArtSpeed); }
 
 namespace {
 
 // Where "{readme}" in the credits points: the README installed beside the
 // program (PREFIX/share/doc/PACKAGE/ for PREFIX/bin/), else the source
 // tree's for a program run from its build tree; empty when neither is there.
-std::string ReadmeLink() {
+std::string ReadmeLink(const TMagazine& m) {
     namespace fs = std::filesystem;
-    const fs::path bin = fs::path(ProgramDir.Str()).parent_path();
+    const fs::path bin = fs::path(m.ProgramDir.Str()).parent_path();
     std::vector<fs::path> candidates;
     if (bin.filename() == "bin")
-        candidates.push_back(bin.parent_path() / "share" / "doc" / Issue.Package.Name / "README.md");
+        candidates.push_back(bin.parent_path() / "share" / "doc" / m.Issue.Package.Name / "README.md");
     candidates.push_back(fs::path(VESK_SOURCE_DIR) / "README.md");
     std::error_code ec;
     for (const fs::path& p : candidates)
@@ -403,10 +408,10 @@ std::string ReadmeLink() {
 }  // namespace
 
 // A line naming the README is left out where there is none to read.
-std::string CreditsText() {
-    const std::string link = ReadmeLink();
+std::string CreditsText(const TMagazine& m) {
+    const std::string link = ReadmeLink(m);
     std::string text;
-    for (const TText& line : Issue.Credits) {
+    for (const TText& line : m.Issue.Credits) {
         std::string s = line.Str();
         if (const std::size_t at = s.find("{readme}"); at != std::string::npos) {
             if (link.empty()) continue;
@@ -417,13 +422,13 @@ std::string CreditsText() {
     return text;
 }
 
-void Shutdown(const std::string& goodbye) {
-    ReleasePlayer();
+void Shutdown(TMagazine& m, const std::string& goodbye) {
+    ReleasePlayer(m);
     if (Screen != nullptr) Screen->Close(goodbye);
-    HeaderFields.clear();
-    DeleteWorkFile(PlayerFile);
+    m.HeaderFields.clear();
+    DeleteWorkFile(m.Music.PlayerFile);
     DeleteWorkFile(TempDir() + TText("music.mod"));
-    for (const TContentMenu& menu : Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
+    for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
     DeleteWorkFile(TempDir() + TText(MainMenuFile));
     delete Screen;
     Screen = nullptr;
@@ -447,24 +452,24 @@ TPlainText PlainTextAsked(int argc, char** argv) {
 }
 
 // Named as the issue's package names the program and its version.
-int PrintPlainText(TPlainText what) {
-    NeedIssue();
-    const std::string& program = Issue.Package.Name;
+int PrintPlainText(TMagazine& m, TPlainText what) {
+    m.NeedIssue();
+    const std::string& program = m.Issue.Package.Name;
     const std::string text =
-        what == TPlainText::Version ? VersionText(program, Issue.Package.Version) : UsageText(program, Issue.Title);
+        what == TPlainText::Version ? VersionText(program, m.Issue.Package.Version) : UsageText(program, m.Issue.Title);
     return WriteAll(STDOUT_FILENO, text.data(), text.size()) ? 0 : 1;
 }
 
 // The menu phase; a preview that takes in its changed folder comes back to
 // the reader's place at once.
-void ReadIssue(TReaderPlace at) {
+void ReadIssue(TMagazine& m, TReaderPlace at) {
     for (;;) {
         try {
-            MainMenu(at);
+            MainMenu(m, at);
             return;
         } catch (const TReopen&) {
-            TakeStagedIssue();
-            at.Fit(Issue);
+            m.Source.TakeStaged(m.Issue);
+            at.Fit(m.Issue);
             at.Instant = true;
         }
     }
@@ -474,12 +479,12 @@ void ReadIssue(TReaderPlace at) {
 
 namespace {
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(TMagazine& m, int argc, char** argv) {
     // A write past the file-size limit fails with EFBIG instead of ending
     // the process without a word: the program's own files then end it with
     // the message that names the file, and a save says why it failed.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(asked);
+    if (const TPlainText asked = PlainTextAsked(argc, argv); asked != TPlainText::None) return PrintPlainText(m, asked);
     if (NewIssueRequested(argc, argv)) return NewIssueMain(argc, argv);
     if (ProofRequested(argc, argv)) return ProofMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
@@ -487,60 +492,61 @@ int RunProgram(int argc, char** argv) {
     if (issue.Watch && (issue.Dir.empty() || issue.Check)) return IssueUsage(argv[0], "--watch goes with --issue DIR");
     if (issue.Check) return CheckIssueFolder(issue.Dir);
     if (!issue.Dir.empty()) {
-        const std::vector<TIssueFault> faults = LoadIssueFolder(issue.Dir);
+        const std::vector<TIssueFault> faults = m.Source.LoadFolder(issue.Dir, m.Issue);
         if (!faults.empty()) StopOnIssueFaults(issue.Dir, faults);
     }
     TReaderPlace start;
     if (!issue.Open.empty()) {
-        NeedIssue();
+        m.NeedIssue();
         std::string fault;
-        start = OpenPlace(Issue, issue.Open, fault);
+        start = OpenPlace(m.Issue, issue.Open, fault);
         if (!fault.empty()) return IssueUsage(argv[0], "--open " + issue.Open + ": " + fault);
     }
-    if (issue.Watch && !WatchIssueFolder(issue.Dir)) return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
+    if (issue.Watch && !WatchIssueFolder(m.Source, issue.Dir))
+        return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
     if (WebRoomRequested(argc, argv)) {
-        NeedIssue();
-        return WebRoomMain(argc, argv);
+        m.NeedIssue();
+        return WebRoomMain(argc, argv, IssueTrackModules(m));
     }
     if (TelnetRoomRequested(argc, argv)) {
-        NeedIssue();
+        m.NeedIssue();
         return TelnetRoomMain(argc, argv);
     }
     if (DoorRequested(argc, argv)) {
-        NeedIssue();
+        m.NeedIssue();
         return DoorMain(argc, argv);
     }
     if (isatty(STDOUT_FILENO) == 0) return NotATerminal(argv[0]);
-    Served = ReadServedLimits(argc, argv);
-    if (!Served.Bad.empty()) return BadSwitch(argv[0], Served.Bad);
-    if (Served.PerAddress > 0 && !HoldClientSlot(argv[0], Served.PerAddress)) return 1;
+    const TServedLimits served = ReadServedLimits(argc, argv);
+    if (!served.Bad.empty()) return BadSwitch(argv[0], served.Bad);
+    if (served.PerAddress > 0 && !HoldClientSlot(argv[0], served.PerAddress)) return 1;
     try {
-        StartUp(argc, argv);
+        StartUp(m, argc, argv, served.IdleSeconds);
         if (CheckTerminalKind() && CheckWindowSize()) {
-            LoadPlayer(KeptSettings.Written.Music, KeptSettings.Written.Volume);
+            LoadPlayer(m, m.KeptSettings.Written.Music, m.KeptSettings.Written.Volume);
             ConFlush();  // the player's messages reach the terminal before the logo
-            ShowSettingsFault();
+            ShowSettingsFault(m);
             // Files, folders and zips named on the command line open the art
             // browser instead of the magazine.
             if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
-                RunArtBrowser(pack);
+                RunArtBrowser(m, pack);
             } else {
                 // "--open" starts at its place at once.
                 if (issue.Open.empty()) {
-                    ShowLogo();
+                    ShowLogo(m);
                     // A second's pause before the menu phase.
                     ConDelay(1000);
                 }
-                ReadIssue(start);
+                ReadIssue(m, start);
             }
         }
     } catch (const TLeaveProgram&) {
         // The shutdown below is the one way out.
     } catch (const TFatalExit& fatal) {
-        Shutdown("");
+        Shutdown(m, "");
         return ReportFatal(fatal);
     }
-    Shutdown(CreditsText());
+    Shutdown(m, CreditsText(m));
     return 0;
 }
 
@@ -548,8 +554,9 @@ int RunProgram(int argc, char** argv) {
 
 // The one way out: every end of the program comes back here.
 int ProgramMain(int argc, char** argv) {
+    TMagazine magazine;
     try {
-        return RunProgram(argc, argv);
+        return RunProgram(magazine, argc, argv);
     } catch (const TProgramEnd& end) {
         return end.Status;
     }

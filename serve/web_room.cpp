@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/issue.h"
-#include "shell/music.h"
 #include "engine/resource_store.h"
 #include "serve/room_listener.h"
 #include "serve/session_process.h"
@@ -107,15 +105,15 @@ TReader ReaderOf(const TWebRoomState& room, const asio::ip::address& peer,
     return {reader.to_string(), AddressKey(reader)};
 }
 
-// "/tracks/N" with N from 1 to the issue's count; 0 otherwise.
-int TrackOfTarget(std::string_view target) {
+// "/tracks/N" with N from 1 to count; 0 otherwise.
+int TrackOfTarget(std::string_view target, std::size_t count) {
     constexpr std::string_view prefix = "/tracks/";
     if (!target.starts_with(prefix)) return 0;
     const std::string_view digits = target.substr(prefix.size());
     int track = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), track);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.starts_with("0")) return 0;
-    return track >= 1 && track <= IssueTrackCount() ? track : 0;
+    return track >= 1 && static_cast<std::size_t>(track) <= count ? track : 0;
 }
 
 const std::vector<TWebAsset>& PageAssets() {
@@ -252,8 +250,8 @@ public:
         if (request.method() != http::verb::get && !Head)
             return SendText(request, http::status::method_not_allowed, "only GET and HEAD\n");
         if (SendAsset(request, target, reader)) return;
-        if (const int track = TrackOfTarget(target); track > 0) {
-            const TResource* module = FindResource(IssueStore(), IssueTrackResource(track));
+        if (const int track = TrackOfTarget(target, Room.Tracks.size()); track > 0) {
+            const TResource* module = Room.Tracks[static_cast<std::size_t>(track - 1)];
             if (module != nullptr)
                 return SendResource(request, *module, "application/octet-stream", false, "public, max-age=3600");
         }
@@ -304,7 +302,7 @@ public:
 
 }  // namespace
 
-int WebRoomMain(int argc, char** argv) {
+int WebRoomMain(int argc, char** argv, std::vector<const TResource*> tracks) {
     // The room is a server: the terminal it was started from stays as it was.
     TermGuardRestore();
     std::string error;
@@ -317,6 +315,7 @@ int WebRoomMain(int argc, char** argv) {
     RaiseFileLimit();
     TWebRoomState room;
     room.Options = *options;
+    room.Tracks = std::move(tracks);
     const std::string program = argv[0];
     room.ProgramName = program.substr(program.rfind('/') + 1);
     room.SessionBase = SessionBase();

@@ -4,8 +4,12 @@
 // joins the reader to a vesk process of their own on a pseudo-terminal.
 #pragma once
 
+#include <vector>
+
+#include "engine/resource_store.h"
 #include "serve/web_options.h"
 
 // Runs the room until SIGINT, SIGTERM or SIGHUP; returns the exit status
-// (2 for a bad switch, 1 when the address cannot be taken).
-int WebRoomMain(int argc, char** argv);
+// (2 for a bad switch, 1 when the address cannot be taken). tracks: the
+// issue's modules in the track menu's order (null for one not stored).
+int WebRoomMain(int argc, char** argv, std::vector<const TResource*> tracks);

@@ -14,7 +14,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/resource_store.h"
 #include "serve/count_slot.h"
 #include "serve/web_options.h"
 
@@ -25,6 +27,7 @@ class TWebSession;
 // release their sessions while the counts are there.
 struct TWebRoomState {
     TWebOptions Options;
+    std::vector<const TResource*> Tracks;  // the modules, served at /tracks/N
     std::string ProgramName = "vesk";  // the sessions' argv[0], the room's own
     std::string SessionBase;           // the private directories go under it ($TMPDIR or /tmp)
     std::string Identity;              // the room's process, as its sessions' directories name it

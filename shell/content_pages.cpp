@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/issue.h"
 #include "shell/menu_list.h"
 #include "shell/page_title.h"
-#include "shell/shell_state.h"
 #include "shell/reading_places.h"
 #include "shell/transition.h"
 #include "engine/resource_store.h"
@@ -17,13 +15,7 @@
 #include "widgets/lightbar.h"
 #include "widgets/text_viewer.h"
 
-std::vector<THeaderField> HeaderFields;
-
 namespace {
-
-// The last search word, kept from one page to the next for the session.
-TText KeptSearch;
-bool KeptSearchIsPattern = false;
 
 constexpr std::int32_t SubmenuScreenSpeed = 500;
 constexpr std::int32_t HeaderScreenSpeed = 1000;
@@ -40,21 +32,22 @@ constexpr std::uint8_t DefaultWinHeight = 15;
 // A text page's viewer: the colours of the issue's pages, the window, and
 // the text opened where the reader left it (`place`: the text's name).
 // Returns the viewer's Leave.
-std::int32_t ViewText(const TText& path, const TViewerWindow& window, const std::string& place, bool neighbours) {
+std::int32_t ViewText(TMagazine& m, const TText& path, const TViewerWindow& window, const std::string& place,
+                      bool neighbours) {
     TTextViewer viewer;
     SetUpPageViewer(viewer, window);
-    viewer.KeptSearch = &KeptSearch;
-    viewer.KeptSearchIsPattern = &KeptSearchIsPattern;
+    viewer.KeptSearch = &m.KeptSearch;
+    viewer.KeptSearchIsPattern = &m.KeptSearchIsPattern;
     viewer.NeighbourKeys = neighbours;
-    viewer.SaveAllowed = !NoSave;
+    viewer.SaveAllowed = !m.NoSave;
     viewer.Load(path);
     if (!place.empty()) {
-        const TReadingPlace at = ReadingPlaces().Find(place);
+        const TReadingPlace at = m.ReadingPlaces.Find(place);
         viewer.TopLine = at.TopLine;
         viewer.LeftCol = at.LeftCol;
     }
     const auto remember = [&] {
-        if (!place.empty()) ReadingPlaces().Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
+        if (!place.empty()) m.ReadingPlaces.Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
     };
     try {
         viewer.Run();
@@ -67,10 +60,10 @@ std::int32_t ViewText(const TText& path, const TViewerWindow& window, const std:
     return viewer.Leave;
 }
 
-void SetUpContentBar(TBar& bar, const TContentMenu& menu, const TMenuKeys& keys) {
+void SetUpContentBar(TMagazine& m, TBar& bar, const TContentMenu& menu, const TMenuKeys& keys) {
     for (const TContentEntry& e : menu.Entries) bar.Add(e.Text.Str());
     bar.Add(menu.BackText.Str());
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? menu.Ansi : menu.Ascii, keys);
+    SetUpMenuBar(bar, m.ArtSuffix.Empty() ? menu.Ansi : menu.Ascii, keys);
 }
 
 // The entry `step` texts on from `from`, round at either end.
@@ -107,20 +100,21 @@ void SetUpPageViewer(TTextViewer& viewer, const TViewerWindow& window) {
     viewer.WinHeight = window.Height;
 }
 
-void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height) {
-    ViewText(path, {x, y, width, height}, {}, false);
+void ShowTextFile(TMagazine& m, const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width,
+                  std::uint8_t height) {
+    ViewText(m, path, {x, y, width, height}, {}, false);
 }
 
-void TextPage(const TTextPage& page, bool instant) {
+void TextPage(TMagazine& m, const TTextPage& page, bool instant) {
     const TText art = TempDir() + TText(page.Screen.Name) + TText(".ans");
     const TText body = TempDir() + TText(page.Id) + TText(".txt");
-    WriteResource(ScreenName(page.Screen.Name), art);
-    WriteResource(TText(page.Text.Name), body);
-    ShowPageTitle(page.Id);
+    WriteResource(m.Store(), m.ScreenName(page.Screen.Name), art);
+    WriteResource(m.Store(), TText(page.Text.Name), body);
+    ShowPageTitle(m, page.Id);
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(art, instant ? 0 : ArtSpeed);
-    ViewText(body, PageViewerWindow(page.Window), page.Text.Name, false);
+    ShowAnsiFile(art, instant ? 0 : m.ArtSpeed);
+    ViewText(m, body, PageViewerWindow(page.Window), page.Text.Name, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
 }
@@ -130,20 +124,20 @@ TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.
 // Every key that ends the list acts on the highlighted entry. From a text
 // "]" and "[" open its neighbours straight away, and the list comes back on
 // the last one read.
-void ContentMenu(TReaderPlace& at, const TMenuKeys& keys) {
-    const TContentMenu& menu = Issue.Menus[static_cast<std::size_t>(at.Menu)];
+void ContentMenu(TMagazine& m, TReaderPlace& at, const TMenuKeys& keys) {
+    const TContentMenu& menu = m.Issue.Menus[static_cast<std::size_t>(at.Menu)];
     TBar bar;
-    SetUpContentBar(bar, menu, keys);
+    SetUpContentBar(m, bar, menu, keys);
     bar.Current = at.MenuEntry;
-    CurrentScreen = ContentMenuFile(menu);
-    WriteResource(ScreenName(menu.Screen.Name), CurrentScreen);
-    const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
+    m.CurrentScreen = ContentMenuFile(menu);
+    WriteResource(m.Store(), m.ScreenName(menu.Screen.Name), m.CurrentScreen);
+    const TMenuOnShow shown(m, menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     try {
         for (;;) {
             if (!at.InArticle) {
-                ShowPageTitle(menu.Id);
+                ShowPageTitle(m, menu.Id);
                 if (!at.Instant) Transition();
-                ShowAnsiFile(CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
+                ShowAnsiFile(m.CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
                 at.Instant = false;
                 bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MenuEntry = bar.Current;
@@ -153,7 +147,7 @@ void ContentMenu(TReaderPlace& at, const TMenuKeys& keys) {
             at.Instant = false;
             for (;;) {
                 const TContentEntry& e = menu.Entries[static_cast<std::size_t>(at.MenuEntry)];
-                const std::int32_t step = ArticlePage(IssueStore(), ScreenName(menu.Header.Name), TText(e.File.Name),
+                const std::int32_t step = ArticlePage(m, m.Store(), m.ScreenName(menu.Header.Name), TText(e.File.Name),
                                                       e.Title, e.Author, e.Category);
                 if (step == 0) break;
                 at.MenuEntry = static_cast<std::int32_t>(Neighbour(menu, static_cast<std::size_t>(at.MenuEntry), step));
@@ -167,28 +161,30 @@ void ContentMenu(TReaderPlace& at, const TMenuKeys& keys) {
     }
 }
 
-std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
-                         const TText& author, const TText& category) {
+std::int32_t ArticlePage(TMagazine& m, const TResourceStore& store, const TText& header, const TText& name,
+                         const TText& title, const TText& author, const TText& category) {
     const TText text = TempDir() + name + TText(".txt");
     const TText headerFile = TempDir() + name + TText("_hdr.ans");
     WriteResource(store, name, text);
     WriteResource(store, header, headerFile);
-    ShowPageTitle(title.Str());
+    ShowPageTitle(m, title.Str());
     ConSetFore(7);
     ConClear();
     ShowAnsiFile(headerFile, HeaderScreenSpeed);
-    HeaderFields = FillHeaderFields(*Screen, title, author, category);
-    const std::int32_t step = ViewText(text, ArticleViewerWindow(HeaderFields), name.Str(), true);
+    m.HeaderFields = FillHeaderFields(*Screen, title, author, category);
+    const std::int32_t step = ViewText(m, text, ArticleViewerWindow(m.HeaderFields), name.Str(), true);
     DeleteWorkFile(text);
     DeleteWorkFile(headerFile);
     return step;
 }
 
-void FindHeaderFields(unsigned char marker, unsigned char blank) {
-    HeaderFields = FindHeaderFieldsOn(*Screen, marker, blank);
+void FindHeaderFields(TMagazine& m, unsigned char marker, unsigned char blank) {
+    m.HeaderFields = FindHeaderFieldsOn(*Screen, marker, blank);
 }
 
-void WriteHeaderField(std::size_t index, const TText& text) { WriteHeaderFieldOn(*Screen, HeaderFields, index, text); }
+void WriteHeaderField(const TMagazine& m, std::size_t index, const TText& text) {
+    WriteHeaderFieldOn(*Screen, m.HeaderFields, index, text);
+}
 
 std::vector<THeaderField> FindHeaderFieldsOn(TCanvas& canvas, unsigned char marker, unsigned char blank) {
     std::vector<THeaderField> fields;

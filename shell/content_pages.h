@@ -8,6 +8,7 @@
 
 #include "engine/issue_manifest.h"
 #include "engine/resource_store.h"
+#include "shell/magazine.h"
 #include "shell/menu_list.h"
 #include "shell/reader_place.h"
 #include "term/canvas.h"
@@ -15,32 +16,21 @@
 
 class TTextViewer;
 
-// A placeholder field found on the article header screen.
-struct THeaderField {
-    std::uint8_t X;      // column of the first marker cell
-    std::uint8_t Y;      // row
-    std::uint8_t Attr;   // attribute of the first marker cell
-    std::uint8_t Width;  // marker cells in the run, at least 1
-};
-
-// Fields of the last header shown, in screen order: title, author,
-// category, then the text window's top-left and bottom-right markers.
-extern std::vector<THeaderField> HeaderFields;
-
 // The text viewer on the file, in the window from (x, y), width columns
 // wide (scroll bar included), over rows y to y + height.
-void ShowTextFile(const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t height);
+void ShowTextFile(TMagazine& m, const TText& path, std::uint8_t x, std::uint8_t y, std::uint8_t width,
+                  std::uint8_t height);
 
 // An art screen (at once when instant, else at ArtSpeed), then its text in
 // the page's window, opened where the reader left it; both files are
 // deleted when the page closes.
-void TextPage(const TTextPage& page, bool instant = false);
+void TextPage(TMagazine& m, const TTextPage& page, bool instant = false);
 
 // Runs the content menu at.Menu, from the article at.MenuEntry when
 // at.InArticle, until its last entry, the way back, is chosen; at follows
 // the reader; its list gets the keys of its owner. Its screen file stays
 // until shutdown.
-void ContentMenu(TReaderPlace& at, const TMenuKeys& keys);
+void ContentMenu(TMagazine& m, TReaderPlace& at, const TMenuKeys& keys);
 // The file in the working directory that holds the menu's screen.
 TText ContentMenuFile(const TContentMenu& menu);
 
@@ -49,23 +39,22 @@ TText ContentMenuFile(const TContentMenu& menu);
 // where the reader left it; both come from store. The result is +1 or -1
 // when the reader asked for the next or the previous text of the menu
 // ("]", "["), else 0.
-std::int32_t ArticlePage(const TResourceStore& store, const TText& header, const TText& name, const TText& title,
-                         const TText& author, const TText& category);
+std::int32_t ArticlePage(TMagazine& m, const TResourceStore& store, const TText& header, const TText& name,
+                         const TText& title, const TText& author, const TText& category);
 
-// Rebuilds HeaderFields from the screen buffer: each run of marker cells,
-// which may go on from column 80 into the next row, becomes a field, and its
-// cells are overwritten with blank in the field's colour.
-void FindHeaderFields(unsigned char marker, unsigned char blank);
+// Rebuilds the magazine's HeaderFields from the screen buffer: each run of
+// marker cells, which may go on from column 80 into the next row, becomes a
+// field, and its cells are overwritten with blank in the field's colour.
+void FindHeaderFields(TMagazine& m, unsigned char marker, unsigned char blank);
 
 // Writes text into field index; a field wider than one cell gets the text
 // cut or padded to its width. An index the header does not have is skipped.
-void WriteHeaderField(std::size_t index, const TText& text);
+void WriteHeaderField(const TMagazine& m, std::size_t index, const TText& text);
 
 // The two above on any canvas with the header art drawn on it: the fields
 // found there, and a text written into one of them.
 std::vector<THeaderField> FindHeaderFieldsOn(TCanvas& canvas, unsigned char marker, unsigned char blank);
-void WriteHeaderFieldOn(TCanvas& canvas, const std::vector<THeaderField>& fields, std::size_t index,
-                        const TText& text);
+void WriteHeaderFieldOn(TCanvas& canvas, const std::vector<THeaderField>& fields, std::size_t index, const TText& text);
 // What the article page does to its header art once drawn: the fields
 // found, and the title, author and category written into them.
 std::vector<THeaderField> FillHeaderFields(TCanvas& canvas, const TText& title, const TText& author,

@@ -2,44 +2,22 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include "engine/issue_check.h"
-#include "engine/issue_folder.h"
 #include "shell/player_library.h"
-#include "shell/shell_state.h"
 #include "term/term_guard.h"
 
-TIssue Issue;
-
-namespace {
-
-// The folder read by "--issue", kept for the whole run: its store points into it.
-std::unique_ptr<TIssueFolder> Folder;
-const TResourceStore* Store = &BuiltinResources;
-bool Loaded = false;
-
-// A folder read again while the preview watches it, until it is taken.
-TIssue StagedIssue;
-std::unique_ptr<TIssueFolder> StagedFolder;
-
-}  // namespace
-
-const TResourceStore& IssueStore() { return *Store; }
-
-std::vector<TIssueFault> LoadBuiltinIssue() {
+std::vector<TIssueFault> TIssueSource::LoadBuiltin(TIssue& issue) {
     const TResource* manifest = FindResource(BuiltinResources, "issue");
     if (manifest == nullptr) return {{ManifestFileName, 0, "is not built into the program"}};
     TManifestResult r = ParseManifest(std::string_view(manifest->Bytes, manifest->Size), ManifestFileName);
     if (!r.Faults.empty()) return r.Faults;
-    Issue = std::move(r.Issue);
-    DropDrafts(Issue);
-    Loaded = true;
+    issue = std::move(r.Issue);
+    DropDrafts(issue);
+    IsLoaded = true;
     return {};
 }
 
-std::vector<TIssueFault> StageIssueFolder(const std::string& dir) {
+std::vector<TIssueFault> TIssueSource::Stage(const std::string& dir) {
     TFolderRead read = ReadIssueFolder(dir);
     if (!read.Faults.empty()) return read.Faults;
     TManifestResult r = ParseFolderManifest(*read.Folder);
@@ -52,23 +30,23 @@ std::vector<TIssueFault> StageIssueFolder(const std::string& dir) {
     return {};
 }
 
-void TakeStagedIssue() {
+void TIssueSource::TakeStaged(TIssue& issue) {
     if (StagedFolder == nullptr) return;
-    Issue = std::move(StagedIssue);
+    issue = std::move(StagedIssue);
     Folder = std::move(StagedFolder);
-    Store = &Folder->Store();
-    Loaded = true;
+    StoreOf = &Folder->Store();
+    IsLoaded = true;
 }
 
-std::vector<TIssueFault> LoadIssueFolder(const std::string& dir) {
-    std::vector<TIssueFault> faults = StageIssueFolder(dir);
-    if (faults.empty()) TakeStagedIssue();
+std::vector<TIssueFault> TIssueSource::LoadFolder(const std::string& dir, TIssue& issue) {
+    std::vector<TIssueFault> faults = Stage(dir);
+    if (faults.empty()) TakeStaged(issue);
     return faults;
 }
 
-void NeedIssue() {
-    if (Loaded) return;
-    const std::vector<TIssueFault> faults = LoadBuiltinIssue();
+void TIssueSource::Need(TIssue& issue) {
+    if (IsLoaded) return;
+    const std::vector<TIssueFault> faults = LoadBuiltin(issue);
     if (!faults.empty()) StopOnIssueFaults("", faults);
 }
 
@@ -78,8 +56,4 @@ void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& f
     for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
     throw TProgramEnd{2};
-}
-
-TText ScreenName(const std::string& screen) {
-    return HasAsciiVariant(Issue, screen) ? TText(screen) + ArtSuffix : TText(screen);
 }

@@ -1,30 +1,16 @@
-// The issue the program shows: its manifest and the store of its screens,
-// texts and tracks, either built into the program or read from a folder at
-// start-up ("--issue DIR").
+// Where the issue the program shows comes from: its manifest and the store
+// of its screens, texts and tracks, either built into the program or read
+// from a folder at start-up ("--issue DIR"), and a folder read again while
+// the preview watches it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/issue_folder.h"
 #include "engine/issue_manifest.h"
 #include "engine/resource_store.h"
-
-// Set once at start-up, before the terminal is used, and then only read.
-extern TIssue Issue;
-
-// The store the issue's resources come from.
-const TResourceStore& IssueStore();
-
-// Loads the built-in issue unless one is loaded; a fault in it ends the
-// program (StopOnIssueFaults). For the parts that can run without StartUp.
-void NeedIssue();
-
-// Loads the manifest built into the program; faults when it is unsound.
-std::vector<TIssueFault> LoadBuiltinIssue();
-
-// Loads the folder dir as the issue, its manifest and every file; the
-// faults the checker finds in it when there are any (nothing is loaded then).
-std::vector<TIssueFault> LoadIssueFolder(const std::string& dir);
 
 // Thrown to end the program with an exit status from wherever it is: it
 // unwinds to the program's main routine, which returns the status.
@@ -32,19 +18,41 @@ struct TProgramEnd {
     int Status;
 };
 
-// Reads and checks the folder dir again, keeping it aside for
-// TakeStagedIssue; the faults when it has some (nothing is kept then). The
-// issue on show stays as it is until it is taken.
-std::vector<TIssueFault> StageIssueFolder(const std::string& dir);
+class TIssueSource {
+public:
+    // The store the issue's resources come from.
+    const TResourceStore& Store() const { return *StoreOf; }
 
-// The issue kept by StageIssueFolder becomes the one on show.
-void TakeStagedIssue();
+    // Loads the manifest built into the program into issue; the faults when
+    // it is unsound.
+    std::vector<TIssueFault> LoadBuiltin(TIssue& issue);
+
+    // Loads the folder dir into issue, its manifest and every file; the
+    // faults the checker finds in it when there are any (nothing is loaded then).
+    std::vector<TIssueFault> LoadFolder(const std::string& dir, TIssue& issue);
+
+    // Loads the built-in issue unless one is loaded; a fault in it ends the
+    // program (StopOnIssueFaults).
+    void Need(TIssue& issue);
+
+    // Reads and checks the folder dir again, keeping it aside for
+    // TakeStaged; the faults when it has some (nothing is kept then). The
+    // issue on show stays as it is until it is taken.
+    std::vector<TIssueFault> Stage(const std::string& dir);
+
+    // The issue kept by Stage becomes issue, the one on show.
+    void TakeStaged(TIssue& issue);
+
+private:
+    // The folder read by "--issue", kept for the whole run: its store points into it.
+    std::unique_ptr<TIssueFolder> Folder;
+    const TResourceStore* StoreOf = &BuiltinResources;
+    bool IsLoaded = false;
+    TIssue StagedIssue;
+    std::unique_ptr<TIssueFolder> StagedFolder;
+};
 
 // Prints the faults on standard error, one a line with its path under dir
 // ("" for the built-in issue), and ends the program with exit status 2
 // (TProgramEnd), with the terminal as it was found.
 [[noreturn]] void StopOnIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults);
-
-// The resource name of a screen in the art variant now chosen: the name,
-// with ArtSuffix when the issue offers the screen in plain ASCII.
-TText ScreenName(const std::string& screen);

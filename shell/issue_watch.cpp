@@ -21,8 +21,14 @@ namespace {
 constexpr int QuietMs = 60;
 constexpr std::uint8_t NoticeAttr = 0x4F;  // white on red
 
-std::string WatchedDir;
-int WatchFd = -1;
+// What the watch works on. The terminal's waits call a plain procedure when
+// the descriptor is readable (term/term_events.h), so it is kept here.
+struct TFolderWatch {
+    std::string Dir;
+    int Fd = -1;
+    TIssueSource* Source = nullptr;  // stages the folder read again
+};
+TFolderWatch Watch;
 
 // Takes every event waiting; true when one names a file the issue can hold
 // (an editor's swap and backup files change all the time and are none).
@@ -30,7 +36,7 @@ bool DrainEvents() {
     alignas(inotify_event) char buf[4096];
     bool relevant = false;
     for (;;) {
-        const ssize_t n = read(WatchFd, buf, sizeof buf);
+        const ssize_t n = read(Watch.Fd, buf, sizeof buf);
         if (n <= 0) return relevant;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
@@ -57,7 +63,7 @@ void FolderChanged() {
         if (!more) break;
     }
     if (!relevant) return;
-    const std::vector<TIssueFault> faults = StageIssueFolder(WatchedDir);
+    const std::vector<TIssueFault> faults = Watch.Source->Stage(Watch.Dir);
     if (!faults.empty()) {
         ShowFault(faults.front());
         return;
@@ -67,16 +73,15 @@ void FolderChanged() {
 
 }  // namespace
 
-bool WatchIssueFolder(const std::string& dir) {
-    WatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (WatchFd < 0) return false;
+bool WatchIssueFolder(TIssueSource& source, const std::string& dir) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return false;
     const std::uint32_t changes = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
-    if (inotify_add_watch(WatchFd, dir.c_str(), changes) < 0) {
-        close(WatchFd);
-        WatchFd = -1;
+    if (inotify_add_watch(fd, dir.c_str(), changes) < 0) {
+        close(fd);
         return false;
     }
-    WatchedDir = dir;
-    WatchDescriptor(WatchFd, FolderChanged);
+    Watch = {dir, fd, &source};
+    WatchDescriptor(fd, FolderChanged);
     return true;
 }

@@ -7,5 +7,8 @@
 
 #include <string>
 
-// Starts watching dir; false (with nothing watched) when inotify refuses.
-bool WatchIssueFolder(const std::string& dir);
+#include "shell/issue.h"
+
+// Starts watching dir, read again through source; false (with nothing
+// watched) when inotify refuses.
+bool WatchIssueFolder(TIssueSource& source, const std::string& dir);

@@ -2,12 +2,10 @@
 
 #include "shell/content_pages.h"
 #include "shell/credits_box.h"
-#include "shell/issue.h"
 #include "shell/menu_list.h"
 #include "shell/music.h"
 #include "shell/page_title.h"
-#include "shell/settings.h"
-#include "shell/shell_state.h"
+#include "shell/leave_program.h"
 #include "shell/transition.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
@@ -23,34 +21,36 @@ constexpr std::int32_t MenuScreenSpeed = 1000;
 
 // Unwinds every menu, page and wait to the program's main routine, which
 // runs the shutdown sequence.
-void ExitProgram() { throw TLeaveProgram{}; }
+void ExitProgram(TMagazine&) { throw TLeaveProgram{}; }
 
 // The menu on show switches at once; over the track menu's box it switches
 // when the box has closed and the menu is drawn again.
-void FlipArtVariant() {
-    ArtSuffix = ArtSuffix.Empty() ? TText("_asc") : TText();
-    const TMenuOnShow* shown = TMenuOnShow::Top();
-    if (shown != nullptr && !TrackMenuOpen) shown->Redraw();
+void FlipArtVariant(TMagazine& m) {
+    m.ArtSuffix = m.ArtSuffix.Empty() ? TText("_asc") : TText();
+    if (m.MenuOnShow != nullptr && !m.Music.TrackMenuOpen) m.MenuOnShow->Redraw();
 }
 
-void SlowerArt() {
-    ArtSpeed -= 20;
-    if (ArtSpeed < 0) ArtSpeed = 0;
+void SlowerArt(TMagazine& m) {
+    m.ArtSpeed -= 20;
+    if (m.ArtSpeed < 0) m.ArtSpeed = 0;
 }
 
-void FasterArt() { ArtSpeed += 20; }
+void FasterArt(TMagazine& m) { m.ArtSpeed += 20; }
 
-void ShowCurrentCredits() { ShowScreenCredits(CurrentScreen); }
+void ShowCurrentCredits(TMagazine& m) { ShowScreenCredits(m.CurrentScreen); }
 
-// The keys every menu list of the shell is given.
-constexpr TMenuKeys ShellMenuKeys{HotKey, TrackNoticeIdle};
+// The keys every menu list of the shell is given: the hotkeys and the
+// new-track notice, on the magazine.
+TMenuKeys ShellMenuKeys(TMagazine& m) {
+    return {[&m](TKey key, std::int32_t index) { HotKey(m, key, index); }, [&m] { TrackNoticeIdle(m); }};
+}
 
-void OpenTrackMenu() { TrackMenu(ShellMenuKeys); }
+void OpenTrackMenu(TMagazine& m) { TrackMenu(m, ShellMenuKeys(m)); }
 
 struct THotKey {
     unsigned char Key;  // upper case
     bool NeedsTrackMenuClosed;
-    void (*Action)();
+    void (*Action)(TMagazine& m);
 };
 
 // "T", "M" and "H" would stack a second track menu or help over an open one.
@@ -67,36 +67,36 @@ namespace {
 
 // Writes the menu screen and sets the list's colours in the art variant of
 // the moment.
-void PrepareMainMenu(TBar& bar, const TText& screen) {
-    SetUpMenuBar(bar, ArtSuffix.Empty() ? Issue.MainMenu.Ansi : Issue.MainMenu.Ascii, ShellMenuKeys);
-    WriteResource(ScreenName(Issue.MainMenu.Screen.Name), screen);
+void PrepareMainMenu(TMagazine& m, TBar& bar, const TText& screen) {
+    SetUpMenuBar(bar, m.ArtSuffix.Empty() ? m.Issue.MainMenu.Ansi : m.Issue.MainMenu.Ascii, ShellMenuKeys(m));
+    WriteResource(m.Store(), m.ScreenName(m.Issue.MainMenu.Screen.Name), screen);
 }
 
 }  // namespace
 
-void MainMenu(TReaderPlace& at) {
-    const TMainMenu& menu = Issue.MainMenu;
+void MainMenu(TMagazine& m, TReaderPlace& at) {
+    const TMainMenu& menu = m.Issue.MainMenu;
     TBar bar;
     for (const TMainEntry& e : menu.Entries) bar.Add(e.Text.Str());
     bar.Current = at.MainEntry;
     const TText screen = TempDir() + TText(MainMenuFile);
-    TText variant = ArtSuffix;
-    PrepareMainMenu(bar, screen);
-    const TMenuOnShow shown(menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
+    TText variant = m.ArtSuffix;
+    PrepareMainMenu(m, bar, screen);
+    const TMenuOnShow shown(m, menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     try {
         for (;;) {
             // "A" in a submenu or page switches the main menu too.
-            if (variant != ArtSuffix) {
-                variant = ArtSuffix;
-                PrepareMainMenu(bar, screen);
+            if (variant != m.ArtSuffix) {
+                variant = m.ArtSuffix;
+                PrepareMainMenu(m, bar, screen);
             }
             // A page or submenu opened from here has put its own screen there.
-            CurrentScreen = screen;
+            m.CurrentScreen = screen;
             // A place to come back to (a page or menu open) opens without the menu.
             if (at.Page < 0 && at.Menu < 0) {
-                ShowPageTitle("");
+                ShowPageTitle(m, "");
                 if (!at.Instant) Transition();
-                ShowAnsiFile(CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
+                ShowAnsiFile(m.CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
                 at.Instant = false;
                 const std::int32_t end = bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MainEntry = bar.Current;
@@ -111,9 +111,9 @@ void MainMenu(TReaderPlace& at) {
                 }
             }
             if (at.Page >= 0)
-                TextPage(Issue.Pages[static_cast<std::size_t>(at.Page)], at.Instant);
+                TextPage(m, m.Issue.Pages[static_cast<std::size_t>(at.Page)], at.Instant);
             else
-                ContentMenu(at, ShellMenuKeys);
+                ContentMenu(m, at, ShellMenuKeys(m));
             at.Page = at.Menu = -1;
             at.Instant = false;
         }
@@ -126,23 +126,23 @@ void MainMenu(TReaderPlace& at) {
 
 // Plain keys only: Alt and Ctrl combinations, and the cursor and function
 // keys, are no hotkeys.
-void HotKey(TKey key, std::int32_t) {
+void HotKey(TMagazine& m, TKey key, std::int32_t) {
     if (key.Extended || (key.Mods & (ModAlt | ModCtrl)) != 0) return;
     const unsigned char upper = UpperChar(key.Code);
     for (const THotKey& h : HotKeys) {
         if (h.Key != upper) continue;
-        if (!h.NeedsTrackMenuClosed || !TrackMenuOpen) h.Action();
-        KeepSettings(MusicSetting());
+        if (!h.NeedsTrackMenuClosed || !m.Music.TrackMenuOpen) h.Action(m);
+        KeepSettings(m);
         return;
     }
 }
 
-void HelpScreen() {
-    ShowResource(ScreenName(Issue.Help.Name));
+void HelpScreen(TMagazine& m) {
+    ShowResource(m.Store(), m.ScreenName(m.Issue.Help.Name), m.ArtSpeed);
     WaitKey();
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(CurrentScreen, ArtSpeed);
+    ShowAnsiFile(m.CurrentScreen, m.ArtSpeed);
 }
 
 TKey WaitKey() { return TermKeys->ReadKey(); }

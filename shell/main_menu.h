@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/issue_manifest.h"
+#include "shell/magazine.h"
 #include "shell/reader_place.h"
 #include "term/keys.h"
 
@@ -12,13 +13,13 @@
 inline constexpr const char* MainMenuFile = "menu1.ans";
 
 // Runs the issue's main menu until its exit entry or ESC.
-void MainMenu(TReaderPlace& at);
+void MainMenu(TMagazine& m, TReaderPlace& at);
 
 // The OnKey handler of every menu list; index is not used.
-void HotKey(TKey key, std::int32_t index);
+void HotKey(TMagazine& m, TKey key, std::int32_t index);
 
 // The help art, a key, then the current menu screen again.
-void HelpScreen();
+void HelpScreen(TMagazine& m);
 
 // Waits for the next whole key and returns it.
 TKey WaitKey();

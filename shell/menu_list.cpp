@@ -1,16 +1,10 @@
 #include "shell/menu_list.h"
 
-#include "shell/issue.h"
 #include "shell/resource_files.h"
-#include "shell/shell_state.h"
 #include "render/art_display.h"
 #include "term/console.h"
 
 namespace {
-
-const TMenuOnShow* MenuOnShow = nullptr;
-
-}  // namespace
 
 void SetMenuColours(TBar& bar, const TMenuColours& colours) {
     bar.HiColor = colours.HiColor;
@@ -20,25 +14,26 @@ void SetMenuColours(TBar& bar, const TMenuColours& colours) {
     bar.BarAttr = 0;
 }
 
+}  // namespace
+
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours, const TMenuKeys& keys) {
     SetMenuColours(bar, colours);
     bar.OnKey = keys.OnKey;
     bar.OnIdle = keys.OnIdle;
 }
 
-TMenuOnShow::TMenuOnShow(const std::string& screen, TBar& bar, const TMenuColours& ansi, const TMenuColours& ascii)
-    : Screen(screen), Bar(bar), Ansi(ansi), Ascii(ascii), Below(MenuOnShow) {
-    MenuOnShow = this;
+TMenuOnShow::TMenuOnShow(TMagazine& magazine, const std::string& screen, TBar& bar, const TMenuColours& ansi,
+                         const TMenuColours& ascii)
+    : Magazine(magazine), Screen(screen), Bar(bar), Ansi(ansi), Ascii(ascii), Below(magazine.MenuOnShow) {
+    Magazine.MenuOnShow = this;
 }
 
-TMenuOnShow::~TMenuOnShow() { MenuOnShow = Below; }
-
-const TMenuOnShow* TMenuOnShow::Top() { return MenuOnShow; }
+TMenuOnShow::~TMenuOnShow() { Magazine.MenuOnShow = Below; }
 
 void TMenuOnShow::Redraw() const {
-    SetMenuColours(Bar, ArtSuffix.Empty() ? Ansi : Ascii);
-    WriteResource(ScreenName(Screen), CurrentScreen);
+    SetMenuColours(Bar, Magazine.ArtSuffix.Empty() ? Ansi : Ascii);
+    WriteResource(Magazine.Store(), Magazine.ScreenName(Screen), Magazine.CurrentScreen);
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(CurrentScreen, 0);
+    ShowAnsiFile(Magazine.CurrentScreen, 0);
 }

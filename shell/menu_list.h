@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/issue_manifest.h"
+#include "shell/magazine.h"
 #include "widgets/lightbar.h"
 
 // The key handler and idle step a menu's owner installs in its list.
@@ -14,18 +15,17 @@ struct TMenuKeys {
     TBarIdleProc OnIdle = nullptr;
 };
 
-// The list's colours and a black scroll-bar track.
-void SetMenuColours(TBar& bar, const TMenuColours& colours);
-
-// The colours and the owner's keys.
+// The list's colours, a black scroll-bar track and the owner's keys.
 void SetUpMenuBar(TBar& bar, const TMenuColours& colours, const TMenuKeys& keys);
 
 // The menu whose list is running, for as long as it runs: "A" then shows
 // its screen and list in the other art variant at once. Menus nest (a
-// submenu inside the main menu); the one made last is the one on show.
+// submenu inside the main menu); the one made last is the one on show,
+// the magazine's MenuOnShow.
 class TMenuOnShow {
 public:
-    TMenuOnShow(const std::string& screen, TBar& bar, const TMenuColours& ansi, const TMenuColours& ascii);
+    TMenuOnShow(TMagazine& magazine, const std::string& screen, TBar& bar, const TMenuColours& ansi,
+                const TMenuColours& ascii);
     ~TMenuOnShow();
     TMenuOnShow(const TMenuOnShow&) = delete;
     TMenuOnShow& operator=(const TMenuOnShow&) = delete;
@@ -34,10 +34,8 @@ public:
     // screen's file, gives the list its colours and draws the screen.
     void Redraw() const;
 
-    // The menu on show, or null when no menu list runs.
-    static const TMenuOnShow* Top();
-
 private:
+    TMagazine& Magazine;
     const std::string Screen;  // the screen's resource name, without the variant's suffix
     TBar& Bar;
     const TMenuColours& Ansi;

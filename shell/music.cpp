@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/issue.h"
 #include "engine/issue_check.h"
 #include "shell/settings.h"
 #include "shell/music_cue.h"
 #include "shell/player_library.h"
-#include "shell/shell_state.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
 #include "shell/work_dir.h"
@@ -30,21 +28,6 @@
 #include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
-
-TBassFree BASSMOD_FreeProc = nullptr;
-TBassMusicLoad BASSMOD_MusicLoadProc = nullptr;
-TBassMusicPlay BASSMOD_MusicPlayProc = nullptr;
-TBassMusicFree BASSMOD_MusicFreeProc = nullptr;
-TBassMusicPause BASSMOD_MusicPauseProc = nullptr;
-TBassMusicResume BASSMOD_MusicResumeProc = nullptr;
-TBassMusicSetPosition BASSMOD_MusicSetPositionProc = nullptr;
-TBassMusicGetPosition BASSMOD_MusicGetPositionProc = nullptr;
-TBassSetVolume BASSMOD_SetVolumeProc = nullptr;
-TBassGetVolume BASSMOD_GetVolumeProc = nullptr;
-TBassMusicGetLength BASSMOD_MusicGetLengthProc = nullptr;
-TBassMusicIsActive BASSMOD_MusicIsActiveProc = nullptr;
-TBassMusicSetLoop BASSMOD_MusicSetLoopProc = nullptr;
-TPlayMode PlayMode = TPlayMode::Repeat;
 
 namespace {
 
@@ -65,94 +48,51 @@ constexpr auto NewTrackMoment = std::chrono::milliseconds(2000);
 constexpr std::uint8_t NoticeRow = 25;
 constexpr auto NoticeMoment = std::chrono::milliseconds(3000);
 
-// What the notice covered and what it wrote there: only cells still showing
-// the notice are put back, so a screen drawn over it meanwhile stays.
-struct TTrackNotice {
-    bool Up = false;
-    std::uint8_t X = 1;
-    TText Shown;
-    std::vector<std::pair<unsigned char, std::uint8_t>> Covered;  // character, attribute
-};
-TTrackNotice Notice;
-
-// The track started last (-1 before any) and whether it is paused.
-std::int32_t PlayingTrack = -1;
-// A module from outside the issue that plays instead of its tracks.
-struct TOutsideTrack {
-    bool On = false;
-    TText Title;
-    std::int32_t LengthMs = -1;
-    bool Loops = true;
-};
-TOutsideTrack Outside;
-bool MusicPaused = false;
-std::chrono::steady_clock::time_point TrackChangedAt{};
-// The now-playing line as last drawn, so that idle steps redraw it only
-// when it changes.
-TText NowPlayingDrawn;
-bool NowPlayingFresh = false;
-
-std::int32_t TrackCount() { return static_cast<std::int32_t>(Issue.TrackMenu.Tracks.size()); }
+std::int32_t TrackCount(const TMagazine& m) { return static_cast<std::int32_t>(m.Issue.TrackMenu.Tracks.size()); }
 
 // Programs that run the shell without LoadPlayer never load a player.
-bool MusicOff() { return Silent || MusicFailed || (BASSMOD_MusicLoadProc == nullptr && !MusicCues); }
+bool MusicOff(const TMagazine& m) {
+    return m.Silent || m.Music.MusicFailed || (m.Music.Player.BASSMOD_MusicLoadProc == nullptr && !m.MusicCues);
+}
 
 // The player tells when a track has ended and can stop or start looping.
-bool FollowsPlayMode() {
-    return !MusicOff() && !MusicCues && BASSMOD_MusicIsActiveProc != nullptr && BASSMOD_MusicSetLoopProc != nullptr;
+bool FollowsPlayMode(TMagazine& m) {
+    return !MusicOff(m) && !m.MusicCues && m.Music.Player.BASSMOD_MusicIsActiveProc != nullptr &&
+           m.Music.Player.BASSMOD_MusicSetLoopProc != nullptr;
 }
 
 // The cue goes through Screen's queue, so it reaches the reader between the
 // same screen updates as the key that caused it.
-void SendCue(const TMusicCue& cue) {
+void SendCue(TMagazine& m, const TMusicCue& cue) {
     if (cue.Kind == TCueKind::Play || cue.Kind == TCueKind::Stop) {
-        MusicPlaying = cue.Kind == TCueKind::Play;
-        MusicPaused = false;
+        m.Music.MusicPlaying = cue.Kind == TCueKind::Play;
+        m.Music.MusicPaused = false;
     }
     Screen->QueueText(TText(MusicCueText(cue)));
     ConFlush();
 }
 
-// The page's volume, as the cues last set it.
-std::int32_t CueVolume = 100;
-
 // The track menu's player keys for a page that plays the music: each goes
 // out as a cue. True when the key is one of them.
-bool CueControlKey(std::uint8_t code) {
+bool CueControlKey(TMagazine& m, std::uint8_t code) {
     switch (code) {
     case ' ':
-        if (!MusicPlaying) return true;
-        MusicPaused = !MusicPaused;
-        SendCue({MusicPaused ? TCueKind::Pause : TCueKind::Resume});
+        if (!m.Music.MusicPlaying) return true;
+        m.Music.MusicPaused = !m.Music.MusicPaused;
+        SendCue(m, {m.Music.MusicPaused ? TCueKind::Pause : TCueKind::Resume});
         return true;
     case ',':
     case '.':
-        if (MusicPlaying) SendCue({TCueKind::Seek, code == '.' ? SeekStepMs : -SeekStepMs});
+        if (m.Music.MusicPlaying) SendCue(m, {TCueKind::Seek, code == '.' ? SeekStepMs : -SeekStepMs});
         return true;
     case '/': return true;  // the page's track loops: there is no play mode to change
     case '<':
     case '>':
-        CueVolume = std::clamp(CueVolume + (code == '>' ? VolumeStep : -VolumeStep), 0, 100);
-        SendCue({TCueKind::Volume, CueVolume});
+        m.Music.CueVolume = std::clamp(m.Music.CueVolume + (code == '>' ? VolumeStep : -VolumeStep), 0, 100);
+        SendCue(m, {TCueKind::Volume, m.Music.CueVolume});
         return true;
     default: return false;
     }
-}
-
-void ForgetEntryPoints() {
-    BASSMOD_MusicPauseProc = nullptr;
-    BASSMOD_MusicResumeProc = nullptr;
-    BASSMOD_MusicSetPositionProc = nullptr;
-    BASSMOD_MusicGetPositionProc = nullptr;
-    BASSMOD_SetVolumeProc = nullptr;
-    BASSMOD_GetVolumeProc = nullptr;
-    BASSMOD_MusicGetLengthProc = nullptr;
-    BASSMOD_MusicIsActiveProc = nullptr;
-    BASSMOD_MusicSetLoopProc = nullptr;
-    BASSMOD_FreeProc = nullptr;
-    BASSMOD_MusicLoadProc = nullptr;
-    BASSMOD_MusicPlayProc = nullptr;
-    BASSMOD_MusicFreeProc = nullptr;
 }
 
 // A directory on a noexec mount cannot hold code to run: the loader is
@@ -166,81 +106,64 @@ bool OnNoExecMount(const TText& dir) {
 // /proc/self/fd name; the loader keeps its own mapping, so the descriptor
 // is closed at once. A failure leaves its text for dlerror, or the earlier
 // one when no second dlopen was made.
-void* OpenPlayerFile() {
-    void* lib = dlopen(PlayerFile.Str().c_str(), RTLD_LAZY);
+void* OpenPlayerFile(TMagazine& m) {
+    void* lib = dlopen(m.Music.PlayerFile.Str().c_str(), RTLD_LAZY);
     if (lib == nullptr && OnNoExecMount(TempDir())) lib = OpenPlayerFromMemory();
     return lib;
 }
 
-void FindControls(void* lib) {
-    Find(lib, "BASSMOD_MusicPause", BASSMOD_MusicPauseProc);
-    Find(lib, "BASSMOD_MusicResume", BASSMOD_MusicResumeProc);
-    Find(lib, "BASSMOD_MusicSetPosition", BASSMOD_MusicSetPositionProc);
-    Find(lib, "BASSMOD_MusicGetPosition", BASSMOD_MusicGetPositionProc);
-    Find(lib, "BASSMOD_SetVolume", BASSMOD_SetVolumeProc);
-    Find(lib, "BASSMOD_GetVolume", BASSMOD_GetVolumeProc);
-    Find(lib, "BASSMOD_MusicGetLength", BASSMOD_MusicGetLengthProc);
-    Find(lib, "BASSMOD_MusicIsActive", BASSMOD_MusicIsActiveProc);
-    Find(lib, "BASSMOD_MusicSetLoop", BASSMOD_MusicSetLoopProc);
-}
-
-bool FindEntryPoints(void* lib, TBassInit& init) {
-    FindControls(lib);
-    return Find(lib, "BASSMOD_Init", init) && Find(lib, "BASSMOD_Free", BASSMOD_FreeProc) &&
-           Find(lib, "BASSMOD_MusicLoad", BASSMOD_MusicLoadProc) &&
-           Find(lib, "BASSMOD_MusicPlay", BASSMOD_MusicPlayProc) &&
-           Find(lib, "BASSMOD_MusicFree", BASSMOD_MusicFreeProc);
-}
-
-void ReportLoadError() {
+void ReportLoadError(TMagazine& m) {
     const char* error = dlerror();
     ConWriteLine("Error loading DLL");
     ConWriteLine(TText(error != nullptr ? error : ""));
-    MusicFailed = true;
+    m.Music.MusicFailed = true;
 }
 
 // The module loops by itself in Repeat; otherwise it ends, and MusicTick
 // sees to what follows.
-std::int32_t LoadFlags() {
-    return PlayMode == TPlayMode::Repeat || !FollowsPlayMode() ? TrackFlags : TrackFlags & ~BassMusicLoop;
+std::int32_t LoadFlags(TMagazine& m) {
+    return m.Music.PlayMode == TPlayMode::Repeat || !FollowsPlayMode(m) ? TrackFlags : TrackFlags & ~BassMusicLoop;
 }
 
-// Loads MusicFile and plays it from its beginning.
-void StartMusicFile() {
-    MusicPaused = false;
-    Outside = TOutsideTrack{};
-    if (BASSMOD_MusicLoadProc(0, ReadingPath(MusicFile.Str()).c_str(), 0, 0, LoadFlags()) == 0) return;
-    BASSMOD_MusicPlayProc();
-    MusicPlaying = true;
+// Loads m.Music.MusicFile and plays it from its beginning.
+void StartMusicFile(TMagazine& m) {
+    m.Music.MusicPaused = false;
+    m.Music.Outside = TOutsideTrack{};
+    if (m.Music.Player.BASSMOD_MusicLoadProc(0, ReadingPath(m.Music.MusicFile.Str()).c_str(), 0, 0, LoadFlags(m)) == 0)
+        return;
+    m.Music.Player.BASSMOD_MusicPlayProc();
+    m.Music.MusicPlaying = true;
 }
 
-std::int32_t TrackIndex(const TText& resource) {
-    for (std::int32_t i = 0; i < TrackCount(); ++i)
-        if (UpperStr(resource) == UpperStr(TText(Issue.TrackMenu.Tracks[static_cast<std::size_t>(i)].File.Name)))
+std::int32_t TrackIndex(TMagazine& m, const TText& resource) {
+    for (std::int32_t i = 0; i < TrackCount(m); ++i)
+        if (UpperStr(resource) == UpperStr(TText(m.Issue.TrackMenu.Tracks[static_cast<std::size_t>(i)].File.Name)))
             return i;
     return -1;
 }
 
-const TTrack& Track(std::int32_t index) { return Issue.TrackMenu.Tracks[static_cast<std::size_t>(index)]; }
+const TTrack& Track(const TMagazine& m, std::int32_t index) {
+    return m.Issue.TrackMenu.Tracks[static_cast<std::size_t>(index)];
+}
 
 // One pass of each track in milliseconds, or -1: as the build measured
 // them, or for an issue read from a folder through the loaded player, or
 // when music is off through a copy opened from memory for the purpose and
 // closed again.
-std::vector<std::int32_t> MeasureTracks() {
+std::vector<std::int32_t> MeasureTracks(TMagazine& m) {
     std::vector<std::int32_t> lengths;
-    if (const TResource* times = FindResource(IssueStore(), TrackTimesResource)) {
-        for (const TTrack& t : Issue.TrackMenu.Tracks)
+    if (const TResource* times = FindResource(m.Store(), TrackTimesResource)) {
+        for (const TTrack& t : m.Issue.TrackMenu.Tracks)
             lengths.push_back(TrackTimeOf(std::string_view(times->Bytes, times->Size), t.File.Name));
         return lengths;
     }
-    void* lib = LoadedPlayer;
+    void* lib = m.Music.Player.Handle;
     const bool own = lib == nullptr;
     if (own) lib = OpenPlayerFromMemory();
     TBassMusicGetLength length = nullptr;
     if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
-    for (const TTrack& t : Issue.TrackMenu.Tracks) {
-        const TResource* res = FindResource(IssueStore(), t.File.Name);
+    for (const TTrack& t : m.Issue.TrackMenu.Tracks) {
+        const TResource* res = FindResource(m.Store(), t.File.Name);
         const bool known = length != nullptr && res != nullptr && res->Size <= 0x7FFFFFFF;
         lengths.push_back(known ? length(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size)) : -1);
     }
@@ -249,21 +172,25 @@ std::vector<std::int32_t> MeasureTracks() {
 }
 
 // Measured once, when first asked.
-std::int32_t TrackLength(std::int32_t index) {
-    static const std::vector<std::int32_t> lengths = MeasureTracks();
+std::int32_t TrackLength(TMagazine& m, std::int32_t index) {
+    if (!m.Music.LengthsMeasured) {
+        m.Music.Lengths = MeasureTracks(m);
+        m.Music.LengthsMeasured = true;
+    }
+    const std::vector<std::int32_t>& lengths = m.Music.Lengths;
     return index >= 0 && static_cast<std::size_t>(index) < lengths.size() ? lengths[static_cast<std::size_t>(index)]
                                                                           : -1;
 }
 
 // The track's row in the list, with its size and playing time.
-std::string TrackRow(std::int32_t index) {
-    const TResource* res = FindResource(IssueStore(), Track(index).File.Name);
-    return TrackText(Track(index).Title, res != nullptr ? res->Size : 0, TrackLength(index)).Str();
+std::string TrackRow(TMagazine& m, std::int32_t index) {
+    const TResource* res = FindResource(m.Store(), Track(m, index).File.Name);
+    return TrackText(Track(m, index).Title, res != nullptr ? res->Size : 0, TrackLength(m, index)).Str();
 }
 
 // The box's row under the list.
-TListPlace NowPlayingPlace() {
-    const TListPlace& list = Issue.TrackMenu.List;
+TListPlace NowPlayingPlace(TMagazine& m) {
+    const TListPlace& list = m.Issue.TrackMenu.List;
     return {list.X, static_cast<std::uint8_t>(list.Y + list.Rows), list.Width, 1};
 }
 
@@ -281,14 +208,14 @@ std::vector<std::string_view> BoxLines(std::string_view art) {
     return lines;
 }
 
-void DrawNowPlaying() {
-    const TText text = NowPlayingText(NowPlaying());
-    const bool fresh = std::chrono::steady_clock::now() - TrackChangedAt < NewTrackMoment;
-    if (text == NowPlayingDrawn && fresh == NowPlayingFresh) return;
-    NowPlayingDrawn = text;
-    NowPlayingFresh = fresh;
-    const TListPlace at = NowPlayingPlace();
-    const TTrackMenu& menu = Issue.TrackMenu;
+void DrawNowPlaying(TMagazine& m) {
+    const TText text = NowPlayingText(NowPlaying(m));
+    const bool fresh = std::chrono::steady_clock::now() - m.Music.TrackChangedAt < NewTrackMoment;
+    if (text == m.Music.NowPlayingDrawn && fresh == m.Music.NowPlayingFresh) return;
+    m.Music.NowPlayingDrawn = text;
+    m.Music.NowPlayingFresh = fresh;
+    const TListPlace at = NowPlayingPlace(m);
+    const TTrackMenu& menu = m.Issue.TrackMenu;
     ConWriteAt(at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
 }
 
@@ -299,8 +226,8 @@ void DrawNowPlaying() {
 // its last, a shadow) as the title is in its top. The colour changes are
 // escape sequences, fed through the escape interpreter so that the screen
 // model follows them.
-void DrawTrackBox() {
-    const TResource* box = FindResource(IssueStore(), ScreenName(Issue.TrackMenu.Box.Name));
+void DrawTrackBox(TMagazine& m) {
+    const TResource* box = FindResource(m.Store(), m.ScreenName(m.Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
     TAnsiState ansi(*Screen);
     const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
@@ -312,144 +239,148 @@ void DrawTrackBox() {
         if (row++ == 25) break;
     }
     if (lines.size() >= 2 && lines.size() <= 25)
-        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), Issue.TrackMenu.KeysAttr,
-                      Issue.TrackMenu.KeysText);
+        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), m.Issue.TrackMenu.KeysAttr,
+                      m.Issue.TrackMenu.KeysText);
 }
 
 // Runs the list until its close entry is acted on; whichever key ended a
 // run, a track entry starts that track and the list runs again.
-void RunTrackList(const TMenuKeys& keys) {
-    const TTrackMenu& menu = Issue.TrackMenu;
+void RunTrackList(TMagazine& m, const TMenuKeys& keys) {
+    const TTrackMenu& menu = m.Issue.TrackMenu;
     TBar bar;
-    for (std::int32_t i = 0; i < TrackCount(); ++i) bar.Add(TrackRow(i));
+    for (std::int32_t i = 0; i < TrackCount(m); ++i) bar.Add(TrackRow(m, i));
     bar.Add(menu.CloseText.Str());
     SetUpMenuBar(bar, menu.Colours, keys);
-    bar.OnTake = TrackControlKey;
-    bar.OnIdle = DrawNowPlaying;
-    NowPlayingDrawn.Clear();
-    DrawNowPlaying();
+    bar.OnTake = [&m](TKey key) { return TrackControlKey(m, key); };
+    bar.OnIdle = [&m] { DrawNowPlaying(m); };
+    m.Music.NowPlayingDrawn.Clear();
+    DrawNowPlaying(m);
     for (;;) {
         bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
-        if (bar.Current >= TrackCount()) return;
-        PlayTrack(TText(Track(bar.Current).File.Name));
+        if (bar.Current >= TrackCount(m)) return;
+        PlayTrack(m, TText(Track(m, bar.Current).File.Name));
     }
 }
 
 }  // namespace
 
-void LoadPlayer(bool play, std::int32_t volume) {
-    if (Silent) return;
-    if (MusicCues) {
-        CueVolume = std::clamp(volume, 0, 100);
-        if (CueVolume != 100) SendCue({TCueKind::Volume, CueVolume});
-        if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+void LoadPlayer(TMagazine& m, bool play, std::int32_t volume) {
+    if (m.Silent) return;
+    if (m.MusicCues) {
+        m.Music.CueVolume = std::clamp(volume, 0, 100);
+        if (m.Music.CueVolume != 100) SendCue(m, {TCueKind::Volume, m.Music.CueVolume});
+        if (play && TrackCount(m) > 0) PlayTrack(m, TText(Track(m, 0).File.Name));
         return;
     }
-    PlayerFile = TempDir() + "bassmod.so";
-    WriteResource(BuiltinResources, "bassmodl", PlayerFile);
-    void* lib = OpenPlayerFile();
+    m.Music.PlayerFile = TempDir() + "bassmod.so";
+    WriteResource(BuiltinResources, "bassmodl", m.Music.PlayerFile);
+    void* lib = OpenPlayerFile(m);
     if (lib == nullptr) {
-        ReportLoadError();
+        ReportLoadError(m);
         return;
     }
     TBassInit init = nullptr;
-    if (!FindEntryPoints(lib, init)) {
-        ReportLoadError();
-        ForgetEntryPoints();
+    if (!m.Music.Player.FindEntryPoints(lib, init)) {
+        ReportLoadError(m);
+        m.Music.Player.ForgetEntryPoints();
         dlclose(lib);
         return;
     }
     if (init(BassDefaultDevice, OutputRate, BassInitFlags) == 0) {
         init(BassNoSoundDevice, OutputRate, BassInitFlags);
         ConWriteLine("Init failed");
-        MusicFailed = true;
-        MusicPlaying = false;
-        BASSMOD_MusicFreeProc();
-        BASSMOD_FreeProc();
-        ForgetEntryPoints();
+        m.Music.MusicFailed = true;
+        m.Music.MusicPlaying = false;
+        m.Music.Player.BASSMOD_MusicFreeProc();
+        m.Music.Player.BASSMOD_FreeProc();
+        m.Music.Player.ForgetEntryPoints();
         dlclose(lib);
         return;
     }
     // The library stays open until the process ends.
-    LoadedPlayer = lib;
-    if (BASSMOD_SetVolumeProc != nullptr) BASSMOD_SetVolumeProc(std::clamp(volume, 0, 100));
-    if (play && TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+    m.Music.Player.Handle = lib;
+    if (m.Music.Player.BASSMOD_SetVolumeProc != nullptr)
+        m.Music.Player.BASSMOD_SetVolumeProc(std::clamp(volume, 0, 100));
+    if (play && TrackCount(m) > 0) PlayTrack(m, TText(Track(m, 0).File.Name));
 }
 
-void ReleasePlayer() {
-    if (MusicOff()) return;
-    if (MusicCues) {
-        if (MusicPlaying) SendCue({TCueKind::Stop});
+void ReleasePlayer(TMagazine& m) {
+    if (MusicOff(m)) return;
+    if (m.MusicCues) {
+        if (m.Music.MusicPlaying) SendCue(m, {TCueKind::Stop});
         return;
     }
-    BASSMOD_MusicFreeProc();
-    BASSMOD_FreeProc();
+    m.Music.Player.BASSMOD_MusicFreeProc();
+    m.Music.Player.BASSMOD_FreeProc();
 }
 
-void PlayTrack(const TText& name) {
-    if (MusicOff()) return;
-    if (MusicCues) {
-        PlayingTrack = TrackIndex(name);
-        TrackChangedAt = std::chrono::steady_clock::now();
-        if (PlayingTrack >= 0) SendCue({TCueKind::Play, PlayingTrack + 1});
+void PlayTrack(TMagazine& m, const TText& name) {
+    if (MusicOff(m)) return;
+    if (m.MusicCues) {
+        m.Music.PlayingTrack = TrackIndex(m, name);
+        m.Music.TrackChangedAt = std::chrono::steady_clock::now();
+        if (m.Music.PlayingTrack >= 0) SendCue(m, {TCueKind::Play, m.Music.PlayingTrack + 1});
         return;
     }
     const TText file = TempDir() + "music.mod";
     // The new track goes over the file before the old one is released: the
     // player holds the whole song in memory.
-    WriteResource(name, file);
-    MusicFile = file;
-    MusicPlaying = false;
-    BASSMOD_MusicFreeProc();
-    PlayingTrack = TrackIndex(name);
-    TrackChangedAt = std::chrono::steady_clock::now();
-    StartMusicFile();
+    WriteResource(m.Store(), name, file);
+    m.Music.MusicFile = file;
+    m.Music.MusicPlaying = false;
+    m.Music.Player.BASSMOD_MusicFreeProc();
+    m.Music.PlayingTrack = TrackIndex(m, name);
+    m.Music.TrackChangedAt = std::chrono::steady_clock::now();
+    StartMusicFile(m);
 }
 
-void ToggleMusic() {
-    if (MusicOff()) return;
+void ToggleMusic(TMagazine& m) {
+    if (MusicOff(m)) return;
     // Music kept off from the last run: nothing has played yet.
-    if (PlayingTrack < 0) {
-        if (TrackCount() > 0) PlayTrack(TText(Track(0).File.Name));
+    if (m.Music.PlayingTrack < 0) {
+        if (TrackCount(m) > 0) PlayTrack(m, TText(Track(m, 0).File.Name));
         return;
     }
-    if (MusicCues) {
-        TrackChangedAt = std::chrono::steady_clock::now();
-        SendCue(MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, PlayingTrack + 1});
+    if (m.MusicCues) {
+        m.Music.TrackChangedAt = std::chrono::steady_clock::now();
+        SendCue(m,
+                m.Music.MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, m.Music.PlayingTrack + 1});
         return;
     }
-    if (MusicPlaying) {
-        MusicPlaying = false;
-        MusicPaused = false;
-        BASSMOD_MusicFreeProc();
+    if (m.Music.MusicPlaying) {
+        m.Music.MusicPlaying = false;
+        m.Music.MusicPaused = false;
+        m.Music.Player.BASSMOD_MusicFreeProc();
         return;
     }
-    TrackChangedAt = std::chrono::steady_clock::now();
-    StartMusicFile();
+    m.Music.TrackChangedAt = std::chrono::steady_clock::now();
+    StartMusicFile(m);
 }
 
-bool PlayModule(const TText& title, const std::string& bytes, bool loop) {
-    if (MusicOff() || MusicCues || bytes.empty() || bytes.size() > 0x7FFFFFFF) return false;
+bool PlayModule(TMagazine& m, const TText& title, const std::string& bytes, bool loop) {
+    if (MusicOff(m) || m.MusicCues || bytes.empty() || bytes.size() > 0x7FFFFFFF) return false;
     const auto size = static_cast<std::int32_t>(bytes.size());
     const std::int32_t flags = loop ? TrackFlags : TrackFlags & ~BassMusicLoop;
-    if (BASSMOD_MusicLoadProc(1, bytes.data(), 0, size, flags) == 0) return false;
-    BASSMOD_MusicPlayProc();
-    MusicPlaying = true;
-    MusicPaused = false;
-    PlayingTrack = -1;
-    Outside = TOutsideTrack{true, title,
-                            BASSMOD_MusicGetLengthProc != nullptr ? BASSMOD_MusicGetLengthProc(1, bytes.data(), 0, size)
-                                                                  : -1,
-                            loop};
-    TrackChangedAt = std::chrono::steady_clock::now();
+    if (m.Music.Player.BASSMOD_MusicLoadProc(1, bytes.data(), 0, size, flags) == 0) return false;
+    m.Music.Player.BASSMOD_MusicPlayProc();
+    m.Music.MusicPlaying = true;
+    m.Music.MusicPaused = false;
+    m.Music.PlayingTrack = -1;
+    m.Music.Outside = TOutsideTrack{true, title,
+                                    m.Music.Player.BASSMOD_MusicGetLengthProc != nullptr
+                                        ? m.Music.Player.BASSMOD_MusicGetLengthProc(1, bytes.data(), 0, size)
+                                        : -1,
+                                    loop};
+    m.Music.TrackChangedAt = std::chrono::steady_clock::now();
     return true;
 }
 
-bool ModuleEnded() {
-    if (!Outside.On || Outside.Loops || !MusicPlaying || MusicPaused) return false;
-    if (BASSMOD_MusicIsActiveProc != nullptr) return BASSMOD_MusicIsActiveProc() == BassActiveStopped;
-    return Outside.LengthMs > 0 && BASSMOD_MusicGetPositionProc != nullptr &&
-           BASSMOD_MusicGetPositionProc() >= Outside.LengthMs;
+bool ModuleEnded(TMagazine& m) {
+    if (!m.Music.Outside.On || m.Music.Outside.Loops || !m.Music.MusicPlaying || m.Music.MusicPaused) return false;
+    if (m.Music.Player.BASSMOD_MusicIsActiveProc != nullptr)
+        return m.Music.Player.BASSMOD_MusicIsActiveProc() == BassActiveStopped;
+    return m.Music.Outside.LengthMs > 0 && m.Music.Player.BASSMOD_MusicGetPositionProc != nullptr &&
+           m.Music.Player.BASSMOD_MusicGetPositionProc() >= m.Music.Outside.LengthMs;
 }
 
 TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds) {
@@ -460,34 +391,31 @@ TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds
     return PadRight(title, TrackTitleWidth, ' ') + TText(" - ") + size + TText(" - ") + TrackTime(milliseconds);
 }
 
-int IssueTrackCount() {
-    NeedIssue();
-    return TrackCount();
+std::vector<const TResource*> IssueTrackModules(const TMagazine& m) {
+    std::vector<const TResource*> modules;
+    for (const TTrack& t : m.Issue.TrackMenu.Tracks) modules.push_back(FindResource(m.Store(), TText(t.File.Name)));
+    return modules;
 }
 
-const char* IssueTrackResource(int track) {
-    NeedIssue();
-    return track >= 1 && track <= TrackCount() ? Track(track - 1).File.Name.c_str() : nullptr;
-}
-
-TNowPlaying NowPlaying() {
+TNowPlaying NowPlaying(TMagazine& m) {
     TNowPlaying now;
-    if (MusicOff()) return now;
-    now.State = !MusicPlaying ? TNowPlaying::TState::Stopped
-                : MusicPaused ? TNowPlaying::TState::Paused
-                              : TNowPlaying::TState::Playing;
-    if (Outside.On) {
-        now.Title = PadRight(Outside.Title, TrackTitleWidth, ' ');
-        now.LengthMs = Outside.LengthMs;
-    } else if (PlayingTrack >= 0) {
-        now.Title = PadRight(Track(PlayingTrack).Title, TrackTitleWidth, ' ');
-        now.LengthMs = TrackLength(PlayingTrack);
+    if (MusicOff(m)) return now;
+    now.State = !m.Music.MusicPlaying ? TNowPlaying::TState::Stopped
+                : m.Music.MusicPaused ? TNowPlaying::TState::Paused
+                                      : TNowPlaying::TState::Playing;
+    if (m.Music.Outside.On) {
+        now.Title = PadRight(m.Music.Outside.Title, TrackTitleWidth, ' ');
+        now.LengthMs = m.Music.Outside.LengthMs;
+    } else if (m.Music.PlayingTrack >= 0) {
+        now.Title = PadRight(Track(m, m.Music.PlayingTrack).Title, TrackTitleWidth, ' ');
+        now.LengthMs = TrackLength(m, m.Music.PlayingTrack);
     }
-    if (MusicPlaying && BASSMOD_MusicGetPositionProc != nullptr) now.PositionMs = BASSMOD_MusicGetPositionProc();
-    if (BASSMOD_GetVolumeProc != nullptr) now.Volume = BASSMOD_GetVolumeProc();
-    if (MusicCues) now.Volume = CueVolume;
-    now.ModeShown = FollowsPlayMode();
-    now.Mode = PlayMode;
+    if (m.Music.MusicPlaying && m.Music.Player.BASSMOD_MusicGetPositionProc != nullptr)
+        now.PositionMs = m.Music.Player.BASSMOD_MusicGetPositionProc();
+    if (m.Music.Player.BASSMOD_GetVolumeProc != nullptr) now.Volume = m.Music.Player.BASSMOD_GetVolumeProc();
+    if (m.MusicCues) now.Volume = m.Music.CueVolume;
+    now.ModeShown = FollowsPlayMode(m);
+    now.Mode = m.Music.PlayMode;
     return now;
 }
 
@@ -526,123 +454,135 @@ std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t c
     return current;
 }
 
-void MusicTick() {
+void MusicTick(TMagazine& m) {
     // What follows a module from outside the issue is its browser's to say.
-    if (Outside.On || !FollowsPlayMode() || !MusicPlaying || MusicPaused || BASSMOD_MusicIsActiveProc() != BassActiveStopped)
+    if (m.Music.Outside.On || !FollowsPlayMode(m) || !m.Music.MusicPlaying || m.Music.MusicPaused ||
+        m.Music.Player.BASSMOD_MusicIsActiveProc() != BassActiveStopped)
         return;
-    static std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
-    const std::int32_t next = FollowingTrack(PlayMode, PlayingTrack, TrackCount(), random);
-    if (next >= 0) PlayTrack(TText(Track(next).File.Name));
+    const std::int32_t next = FollowingTrack(m.Music.PlayMode, m.Music.PlayingTrack, TrackCount(m), m.Music.Random);
+    if (next >= 0) PlayTrack(m, TText(Track(m, next).File.Name));
 }
 
 namespace {
 
-bool NoticeStillShown() {
-    for (std::size_t i = 0; i < Notice.Shown.Length(); ++i) {
-        const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        if (ConCharAt(col, NoticeRow) != Notice.Shown[i] || ConAttrAt(col, NoticeRow) != Issue.TrackMenu.FreshAttr)
+bool NoticeStillShown(TMagazine& m) {
+    for (std::size_t i = 0; i < m.Music.Notice.Shown.Length(); ++i) {
+        const auto col = static_cast<std::uint8_t>(m.Music.Notice.X + i);
+        if (ConCharAt(col, NoticeRow) != m.Music.Notice.Shown[i] ||
+            ConAttrAt(col, NoticeRow) != m.Issue.TrackMenu.FreshAttr)
             return false;
     }
     return true;
 }
 
-void ShowNotice() {
-    const TText title = PlayingTrack >= 0 ? PadRight(Track(PlayingTrack).Title, TrackTitleWidth, ' ') : TText();
+void ShowNotice(TMagazine& m) {
+    const TText title =
+        m.Music.PlayingTrack >= 0 ? PadRight(Track(m, m.Music.PlayingTrack).Title, TrackTitleWidth, ' ') : TText();
     TText text = TText(" now playing: ") + title;
     while (text.Length() > 0 && text[text.Length() - 1] == ' ') text.Truncate(text.Length() - 1);
-    text = text + TText(" - ") + TrackTime(TrackLength(PlayingTrack)) + TText(" ");
-    Notice.X = static_cast<std::uint8_t>(1 + (80 - text.Length()) / 2);
-    Notice.Shown = text;
-    Notice.Covered.clear();
+    text = text + TText(" - ") + TrackTime(TrackLength(m, m.Music.PlayingTrack)) + TText(" ");
+    m.Music.Notice.X = static_cast<std::uint8_t>(1 + (80 - text.Length()) / 2);
+    m.Music.Notice.Shown = text;
+    m.Music.Notice.Covered.clear();
     for (std::size_t i = 0; i < text.Length(); ++i) {
-        const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
+        const auto col = static_cast<std::uint8_t>(m.Music.Notice.X + i);
+        m.Music.Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
     }
-    ConWriteAt(Notice.X, NoticeRow, Issue.TrackMenu.FreshAttr, text);
-    Notice.Up = true;
+    ConWriteAt(m.Music.Notice.X, NoticeRow, m.Issue.TrackMenu.FreshAttr, text);
+    m.Music.Notice.Up = true;
 }
 
-void PutBackNotice() {
-    for (std::size_t i = 0; i < Notice.Covered.size(); ++i) {
-        const auto col = static_cast<std::uint8_t>(Notice.X + i);
-        const auto [ch, attr] = Notice.Covered[i];
+void PutBackNotice(TMagazine& m) {
+    for (std::size_t i = 0; i < m.Music.Notice.Covered.size(); ++i) {
+        const auto col = static_cast<std::uint8_t>(m.Music.Notice.X + i);
+        const auto [ch, attr] = m.Music.Notice.Covered[i];
         ConWriteAt(col, NoticeRow, attr, TText::Of(ch));
     }
-    Notice.Up = false;
+    m.Music.Notice.Up = false;
 }
 
 }  // namespace
 
-void TrackNoticeIdle() {
-    if (Notice.Up && !NoticeStillShown()) Notice.Up = false;  // the screen was drawn again
-    const bool fresh = !MusicOff() && MusicPlaying && PlayingTrack >= 0 &&
-                       std::chrono::steady_clock::now() - TrackChangedAt < NoticeMoment;
-    if (fresh && !Notice.Up)
-        ShowNotice();
-    else if (!fresh && Notice.Up)
-        PutBackNotice();
+void TrackNoticeIdle(TMagazine& m) {
+    if (m.Music.Notice.Up && !NoticeStillShown(m)) m.Music.Notice.Up = false;  // the screen was drawn again
+    const bool fresh = !MusicOff(m) && m.Music.MusicPlaying && m.Music.PlayingTrack >= 0 &&
+                       std::chrono::steady_clock::now() - m.Music.TrackChangedAt < NoticeMoment;
+    if (fresh && !m.Music.Notice.Up)
+        ShowNotice(m);
+    else if (!fresh && m.Music.Notice.Up)
+        PutBackNotice(m);
 }
 
-bool TrackControlKey(TKey key) {
+bool TrackControlKey(TMagazine& m, TKey key) {
     if (key.Extended) return false;
-    if (MusicCues && !MusicOff()) {
-        if (!CueControlKey(key.Code)) return false;
-        if (TrackMenuOpen) DrawNowPlaying();
-        KeepSettings(MusicSetting());
+    if (m.MusicCues && !MusicOff(m)) {
+        if (!CueControlKey(m, key.Code)) return false;
+        if (m.Music.TrackMenuOpen) DrawNowPlaying(m);
+        KeepSettings(m);
         return true;
     }
     switch (key.Code) {
     case ' ':
-        if (MusicOff() || !MusicPlaying) break;
-        if (!MusicPaused && BASSMOD_MusicPauseProc != nullptr && BASSMOD_MusicPauseProc() != 0)
-            MusicPaused = true;
-        else if (MusicPaused && BASSMOD_MusicResumeProc != nullptr && BASSMOD_MusicResumeProc() != 0)
-            MusicPaused = false;
+        if (MusicOff(m) || !m.Music.MusicPlaying) break;
+        if (!m.Music.MusicPaused && m.Music.Player.BASSMOD_MusicPauseProc != nullptr &&
+            m.Music.Player.BASSMOD_MusicPauseProc() != 0)
+            m.Music.MusicPaused = true;
+        else if (m.Music.MusicPaused && m.Music.Player.BASSMOD_MusicResumeProc != nullptr &&
+                 m.Music.Player.BASSMOD_MusicResumeProc() != 0)
+            m.Music.MusicPaused = false;
         break;
     case ',':
     case '.':
-        if (MusicOff() || !MusicPlaying || BASSMOD_MusicGetPositionProc == nullptr ||
-            BASSMOD_MusicSetPositionProc == nullptr)
+        if (MusicOff(m) || !m.Music.MusicPlaying || m.Music.Player.BASSMOD_MusicGetPositionProc == nullptr ||
+            m.Music.Player.BASSMOD_MusicSetPositionProc == nullptr)
             break;
-        BASSMOD_MusicSetPositionProc(
-            std::max(BASSMOD_MusicGetPositionProc() + (key.Code == '.' ? SeekStepMs : -SeekStepMs), 0));
+        m.Music.Player.BASSMOD_MusicSetPositionProc(
+            std::max(m.Music.Player.BASSMOD_MusicGetPositionProc() + (key.Code == '.' ? SeekStepMs : -SeekStepMs), 0));
         break;
     case '<':
     case '>':
-        if (MusicOff() || BASSMOD_GetVolumeProc == nullptr || BASSMOD_SetVolumeProc == nullptr) break;
-        BASSMOD_SetVolumeProc(
-            std::clamp(BASSMOD_GetVolumeProc() + (key.Code == '>' ? VolumeStep : -VolumeStep), 0, 100));
+        if (MusicOff(m) || m.Music.Player.BASSMOD_GetVolumeProc == nullptr ||
+            m.Music.Player.BASSMOD_SetVolumeProc == nullptr)
+            break;
+        m.Music.Player.BASSMOD_SetVolumeProc(
+            std::clamp(m.Music.Player.BASSMOD_GetVolumeProc() + (key.Code == '>' ? VolumeStep : -VolumeStep), 0, 100));
         break;
     case '/':
-        if (!FollowsPlayMode()) break;
-        PlayMode = static_cast<TPlayMode>((static_cast<int>(PlayMode) + 1) % 3);
+        if (!FollowsPlayMode(m)) break;
+        m.Music.PlayMode = static_cast<TPlayMode>((static_cast<int>(m.Music.PlayMode) + 1) % 3);
         // The track playing loops or ends from now on, without a break.
-        BASSMOD_MusicSetLoopProc(PlayMode == TPlayMode::Repeat ? 1 : 0);
+        m.Music.Player.BASSMOD_MusicSetLoopProc(m.Music.PlayMode == TPlayMode::Repeat ? 1 : 0);
         break;
     default: return false;
     }
-    if (TrackMenuOpen) DrawNowPlaying();
-    KeepSettings(MusicSetting());
+    if (m.Music.TrackMenuOpen) DrawNowPlaying(m);
+    KeepSettings(m);
     return true;
 }
 
-void TrackMenu(const TMenuKeys& keys) {
-    TrackMenuOpen = true;
-    DrawTrackBox();
+void TrackMenu(TMagazine& m, const TMenuKeys& keys) {
+    m.Music.TrackMenuOpen = true;
+    DrawTrackBox(m);
     try {
-        RunTrackList(keys);
+        RunTrackList(m, keys);
     } catch (const TReopen&) {
         // The preview draws the place again: the menu is closed by then.
-        TrackMenuOpen = false;
+        m.Music.TrackMenuOpen = false;
         throw;
     }
-    TrackMenuOpen = false;
+    m.Music.TrackMenuOpen = false;
     ConSetFore(7);
     ConClear();
-    ShowAnsiFile(CurrentScreen, 10000);
+    ShowAnsiFile(m.CurrentScreen, 10000);
 }
 
-TMusicSetting MusicSetting() {
-    const TNowPlaying now = NowPlaying();
-    return {now.State == TNowPlaying::TState::Off, now.State != TNowPlaying::TState::Stopped, now.Volume, PlayMode};
+TMusicSetting MusicSetting(TMagazine& m) {
+    const TNowPlaying now = NowPlaying(m);
+    return {now.State == TNowPlaying::TState::Off, now.State != TNowPlaying::TState::Stopped, now.Volume,
+            m.Music.PlayMode};
+}
+
+void KeepSettings(TMagazine& m) {
+    const TSettings& written = m.KeptSettings.Written;
+    m.KeptSettings.Keep(SettingsNow(written, m.ArtSpeed, !m.ArtSuffix.Empty(), MusicSetting(m)));
 }

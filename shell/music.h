@@ -6,32 +6,15 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "player/bassmod.h"
+#include "engine/resource_store.h"
+#include "shell/magazine.h"
 #include "shell/menu_list.h"
 #include "shell/play_mode.h"
 #include "shell/settings.h"
 #include "term/keys.h"
 #include "text/text_value.h"
-
-// The player's entry points kept after start-up (null until loaded).
-extern TBassFree BASSMOD_FreeProc;
-extern TBassMusicLoad BASSMOD_MusicLoadProc;
-extern TBassMusicPlay BASSMOD_MusicPlayProc;
-extern TBassMusicFree BASSMOD_MusicFreeProc;
-// The player's controls; each may be missing from a library, and is then
-// left out.
-extern TBassMusicPause BASSMOD_MusicPauseProc;
-extern TBassMusicResume BASSMOD_MusicResumeProc;
-extern TBassMusicSetPosition BASSMOD_MusicSetPositionProc;
-extern TBassMusicGetPosition BASSMOD_MusicGetPositionProc;
-extern TBassSetVolume BASSMOD_SetVolumeProc;
-extern TBassGetVolume BASSMOD_GetVolumeProc;
-extern TBassMusicGetLength BASSMOD_MusicGetLengthProc;
-extern TBassMusicIsActive BASSMOD_MusicIsActiveProc;
-extern TBassMusicSetLoop BASSMOD_MusicSetLoopProc;
-
-extern TPlayMode PlayMode;
 
 // The track that follows current (0-based; -1 for none) of count when it
 // ends in mode; random makes the shuffle's choice, never the same track
@@ -41,41 +24,38 @@ std::int32_t FollowingTrack(TPlayMode mode, std::int32_t current, std::int32_t c
 // Called from every wait for keys: a track that has played to its end is
 // followed as PlayMode says. Only the player knows when a track has ended;
 // with music cues the page's track loops.
-void MusicTick();
+void MusicTick(TMagazine& m);
 
 // Start-up: writes the player library out, opens it, starts the player at
 // volume percent and, when play, track 1; on failure shows "Error loading
 // DLL" (with the loader's message) or "Init failed" and sets MusicFailed.
 // Does nothing when Silent.
-void LoadPlayer(bool play, std::int32_t volume);
+void LoadPlayer(TMagazine& m, bool play, std::int32_t volume);
 
 // Shutdown: releases the track and the player unless music is off.
-void ReleasePlayer();
+void ReleasePlayer(TMagazine& m);
 
-void PlayTrack(const TText& name);
-
+void PlayTrack(TMagazine& m, const TText& name);
 
 // A track's row in the track menu: the title padded to 24 characters, " - ",
 // the size in kilobytes (rounded, "kb" added) padded to 5 (never cut),
 // " - ", and one pass of the module (TrackTime).
 TText TrackText(const TText& title, std::size_t bytes, std::int32_t milliseconds);
 
-// The issue's tracks in the track menu's order: their count, and the
-// resource of track 1 to the count (null for any other number).
-int IssueTrackCount();
-const char* IssueTrackResource(int track);
+// The issue's tracks in the track menu's order (null for one not stored).
+std::vector<const TResource*> IssueTrackModules(const TMagazine& m);
 
-void ToggleMusic();
+void ToggleMusic(TMagazine& m);
 // The track menu's list gets the keys of its owner, with the player keys
 // and the now-playing line of its own.
-void TrackMenu(const TMenuKeys& keys);
+void TrackMenu(TMagazine& m, const TMenuKeys& keys);
 
 // A module that is none of the issue's (one from an art pack), played from
 // memory under its title: for ever when loop, else once. False when music
 // is off or the player cannot load it (the music before goes on).
-bool PlayModule(const TText& title, const std::string& bytes, bool loop);
+bool PlayModule(TMagazine& m, const TText& title, const std::string& bytes, bool loop);
 // A module PlayModule played once has been heard to its end.
-bool ModuleEnded();
+bool ModuleEnded(TMagazine& m);
 
 // What the now-playing line shows.
 struct TNowPlaying {
@@ -87,7 +67,7 @@ struct TNowPlaying {
     bool ModeShown = false;  // the player can follow the play mode
     TPlayMode Mode = TPlayMode::Repeat;
 };
-TNowPlaying NowPlaying();
+TNowPlaying NowPlaying(TMagazine& m);
 // 45 columns: "> a track title            0:42/3:04  80% all", "=" while paused,
 // "." when stopped; the play mode as "one" (repeat), "all" (next) or "mix"
 // (shuffle); "music off" when there is no music.
@@ -97,12 +77,16 @@ TText TrackTime(std::int32_t ms);
 
 // The idle step of every menu but the track menu: for a moment after a
 // change of track the bottom row shows what now plays.
-void TrackNoticeIdle();
+void TrackNoticeIdle(TMagazine& m);
 
 // The track menu's player keys: Space pauses and resumes, "," and "." seek
 // back and forward by 10 s, "<" and ">" lower and raise the volume by 10 %,
 // "/" goes to the next play mode. True when the key is one of them.
-bool TrackControlKey(TKey key);
+bool TrackControlKey(TMagazine& m, TKey key);
 
 // What of the music the kept settings hold, as it is now.
-TMusicSetting MusicSetting();
+TMusicSetting MusicSetting(TMagazine& m);
+
+// The settings of the moment written when they changed (shell/settings.h):
+// called after every key that may change one.
+void KeepSettings(TMagazine& m);

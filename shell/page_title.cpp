@@ -1,13 +1,11 @@
 #include "shell/page_title.h"
 
-#include "shell/issue.h"
-#include "shell/shell_state.h"
 #include "term/console.h"
 #include "term/screen_output.h"
 
-void ShowPageTitle(const std::string& title) {
-    if (!MusicCues || Screen == nullptr) return;
-    const std::string full = title.empty() ? Issue.Title : title + " - " + Issue.Title;
+void ShowPageTitle(const TMagazine& m, const std::string& title) {
+    if (!m.MusicCues || Screen == nullptr) return;
+    const std::string full = title.empty() ? m.Issue.Title : title + " - " + m.Issue.Title;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
     Screen->QueueText(TText(osc + "\a"));

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "shell/magazine.h"
+
 // Sends "TITLE - ISSUE" (the issue's title alone for an empty title) as the
 // window title (OSC 2), in printable ASCII, when the session tells its
 // terminal the music too (--music-cues); a terminal of its own keeps its
 // title.
-void ShowPageTitle(const std::string& title);
+void ShowPageTitle(const TMagazine& m, const std::string& title);

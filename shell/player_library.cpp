@@ -6,9 +6,24 @@
 #include <string>
 
 #include "engine/resource_store.h"
-#include "player/bassmod.h"
 
-void* LoadedPlayer = nullptr;
+bool TPlayerLibrary::FindEntryPoints(void* lib, TBassInit& init) {
+    Find(lib, "BASSMOD_MusicPause", BASSMOD_MusicPauseProc);
+    Find(lib, "BASSMOD_MusicResume", BASSMOD_MusicResumeProc);
+    Find(lib, "BASSMOD_MusicSetPosition", BASSMOD_MusicSetPositionProc);
+    Find(lib, "BASSMOD_MusicGetPosition", BASSMOD_MusicGetPositionProc);
+    Find(lib, "BASSMOD_SetVolume", BASSMOD_SetVolumeProc);
+    Find(lib, "BASSMOD_GetVolume", BASSMOD_GetVolumeProc);
+    Find(lib, "BASSMOD_MusicGetLength", BASSMOD_MusicGetLengthProc);
+    Find(lib, "BASSMOD_MusicIsActive", BASSMOD_MusicIsActiveProc);
+    Find(lib, "BASSMOD_MusicSetLoop", BASSMOD_MusicSetLoopProc);
+    return Find(lib, "BASSMOD_Init", init) && Find(lib, "BASSMOD_Free", BASSMOD_FreeProc) &&
+           Find(lib, "BASSMOD_MusicLoad", BASSMOD_MusicLoadProc) &&
+           Find(lib, "BASSMOD_MusicPlay", BASSMOD_MusicPlayProc) &&
+           Find(lib, "BASSMOD_MusicFree", BASSMOD_MusicFreeProc);
+}
+
+void TPlayerLibrary::ForgetEntryPoints() { *this = TPlayerLibrary{}; }
 
 void* OpenPlayerFromMemory() {
     const TResource* image = FindResource(BuiltinResources, "bassmodl");
@@ -22,10 +37,8 @@ void* OpenPlayerFromMemory() {
 }
 
 std::int32_t MeasureModule(const char* bytes, std::size_t size) {
-    // Opened once for every module a check measures; it stays open.
-    static void* lib = LoadedPlayer != nullptr ? LoadedPlayer : OpenPlayerFromMemory();
+    static void* const lib = OpenPlayerFromMemory();
     TBassMusicGetLength length = nullptr;
     if (lib == nullptr || size > 0x7FFFFFFF || !Find(lib, "BASSMOD_MusicGetLength", length)) return -1;
     return length(1, bytes, 0, static_cast<std::int32_t>(size));
 }
-

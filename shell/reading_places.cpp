@@ -1,7 +1,6 @@
 #include "shell/reading_places.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <sstream>
 
 #include "text/file_io.h"
@@ -69,14 +68,4 @@ void TReadingPlaces::Remember(const std::string& name, TReadingPlace place) {
     for (const auto& [n, p] : Places)
         data += n + " " + std::to_string(p.TopLine) + " " + std::to_string(p.LeftCol) + "\n";
     ReplacePrivateFile(File, data);
-}
-
-TReadingPlaces& ReadingPlaces() {
-    static TReadingPlaces places = [] {
-        TReadingPlaces p;
-        p.File = PlacesFile([](const char* name) -> const char* { return std::getenv(name); });
-        p.Load();
-        return p;
-    }();
-    return places;
 }

@@ -39,7 +39,3 @@ public:
     // made when missing. A failure to write loses only the lasting copy.
     void Remember(const std::string& name, TReadingPlace place);
 };
-
-// The program's one set of places, its file chosen from the environment at
-// first use.
-TReadingPlaces& ReadingPlaces();

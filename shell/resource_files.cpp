@@ -8,8 +8,6 @@
 
 #include "render/art_display.h"
 #include "shell/fatal_error.h"
-#include "shell/issue.h"
-#include "shell/shell_state.h"
 #include "shell/work_dir.h"
 #include "term/console.h"
 #include "text/sealed_copies.h"
@@ -32,15 +30,11 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     KeepSealedCopy(path.Str(), res->Bytes, res->Size);
 }
 
-void WriteResource(const TText& name, const TText& path) { WriteResource(IssueStore(), name, path); }
-
-void ShowResource(const TResourceStore& store, const TText& name) {
+void ShowResource(const TResourceStore& store, const TText& name, std::int32_t speed) {
     ConSetFore(7);
     ConClear();
     const TText path = TempDir() + TText("tmp.ans");
     WriteResource(store, name, path);
-    ShowAnsiFile(path, ArtSpeed);
+    ShowAnsiFile(path, speed);
     DeleteWorkFile(path);
 }
-
-void ShowResource(const TText& name) { ShowResource(IssueStore(), name); }

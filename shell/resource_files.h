@@ -2,17 +2,17 @@
 // a file that cannot be written ends the program.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/resource_store.h"
 #include "text/text_value.h"
 
 // Copies the resource byte for byte into the file at path, replacing what
 // was there. A missing resource or a file that cannot be created or written
 // ends the program (FatalError). The file is made with mode 0600 and never
-// through a symbolic link. Without a store, the issue's store (shell/issue.h).
+// through a symbolic link.
 void WriteResource(const TResourceStore& store, const TText& name, const TText& path);
-void WriteResource(const TText& name, const TText& path);
 
-// Shows an ANSI resource on a cleared screen at ArtSpeed, through the file
+// Shows an ANSI resource on a cleared screen at speed, through the file
 // "tmp.ans" in the private working directory, which is deleted afterwards.
-void ShowResource(const TResourceStore& store, const TText& name);
-void ShowResource(const TText& name);
+void ShowResource(const TResourceStore& store, const TText& name, std::int32_t speed);

@@ -7,7 +7,6 @@
 #include <limits>
 #include <sstream>
 
-#include "shell/shell_state.h"
 #include "text/file_io.h"
 
 namespace {
@@ -135,16 +134,14 @@ void TKeptSettings::Keep(const TSettings& now) {
     if (ReplacePrivateFile(File, SettingsText(now))) Written = now;
 }
 
-TKeptSettings KeptSettings;
-
-void KeepSettings(const TMusicSetting& music) {
-    TSettings now = KeptSettings.Written;
-    now.ArtSpeed = ArtSpeed;
-    now.Ascii = !ArtSuffix.Empty();
+TSettings SettingsNow(const TSettings& written, std::int32_t artSpeed, bool ascii, const TMusicSetting& music) {
+    TSettings now = written;
+    now.ArtSpeed = artSpeed;
+    now.Ascii = ascii;
     now.PlayMode = music.PlayMode;
     if (!music.Off) {
         now.Music = music.Playing;
         if (music.Volume >= 0) now.Volume = music.Volume;
     }
-    KeptSettings.Keep(now);
+    return now;
 }

@@ -61,18 +61,15 @@ public:
     void Keep(const TSettings& now);
 };
 
-// The run's kept settings; start-up names the file and loads it.
-extern TKeptSettings KeptSettings;
-
 // The music's part of the settings of the moment, as the music reports it.
 struct TMusicSetting {
-    bool Off = true;        // music is off for the run: the file's values stay
-    bool Playing = false;   // a track plays or is paused
-    std::int32_t Volume = -1;  // -1: not known, the file's stays
+    bool Off = true;           // music is off for the run: the written values stay
+    bool Playing = false;      // a track plays or is paused
+    std::int32_t Volume = -1;  // -1: not known, the written one stays
     TPlayMode PlayMode = TPlayMode::Repeat;
 };
 
-// The settings of the moment (the art speed and variant, the play mode, and
-// music on or off and its volume unless music is off for the run) written
-// when they changed: called after every key that may change one.
-void KeepSettings(const TMusicSetting& music);
+// The settings of the moment, from those written: the art speed and
+// variant, the play mode, and music on or off and its volume unless music
+// is off for the run.
+TSettings SettingsNow(const TSettings& written, std::int32_t artSpeed, bool ascii, const TMusicSetting& music);

@@ -26,15 +26,9 @@ constexpr std::size_t MaxDirLength = 200;
 // Kept as a C string from creation on: the removal may run in a signal
 // handler and must not build anything.
 char DirPath[MaxDirLength + 1] = {};
-TText DirText;
 
 constexpr char DirPrefix[] = "vesk.";
 constexpr char LockName[] = "lock";
-
-// The lock, held from creation until the process ends: the kernel lets go
-// of it however the process ends, kill -9 included, which is how a later
-// start tells a dead run's directory from a live one.
-int LockFd = -1;
 
 std::string TemplateBase() {
     const char* tmp = std::getenv("TMPDIR");
@@ -153,14 +147,17 @@ void CreateWorkDir() {
     if (made) {
         std::memcpy(DirPath, path.c_str(), path.size() + 1);
         TermGuardAddCleanup(RemoveWorkDir);
-        LockFd = TakeLock(path);
+        // The lock's descriptor stays open, and the lock held, until the
+        // process ends: the kernel lets go of it however the process ends,
+        // kill -9 included, which is how a later start tells a dead run's
+        // directory from a live one.
+        static_cast<void>(TakeLock(path));
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!made) FatalError(TText("cannot create a working directory in ") + TText(TemplateBase()));
-    DirText = TText(path + "/");
 }
 
-TText TempDir() { return DirText; }
+TText TempDir() { return DirPath[0] == '\0' ? TText() : TText(std::string(DirPath) + "/"); }
 
 void DeleteWorkFile(const TText& path) {
     DropSealedCopy(path.Str());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "term/cp437.h"
@@ -45,7 +46,7 @@ public:
     // Called about every TickMs of the program clock while a loop waits for
     // a key or looks whether one is there: what goes on by itself between
     // keys (the next track when one ends) is seen to from here.
-    void (*OnTick)() = nullptr;
+    std::function<void()> OnTick;
     static constexpr int TickMs = 250;
     // A reader who sends nothing for IdleLimitMs (0: no limit) ends: OnIdle
     // (true) is called, from which the shell leaves. IdleGraceMs before it
@@ -53,8 +54,8 @@ public:
     // OnIdleOver before its key is queued.
     std::int64_t IdleLimitMs = 0;
     std::int64_t IdleGraceMs = 60000;
-    void (*OnIdle)(bool end) = nullptr;
-    void (*OnIdleOver)() = nullptr;
+    std::function<void(bool end)> OnIdle;
+    std::function<void()> OnIdleOver;
 
     // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
     static TKeySource ForTerminal();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +15,15 @@ struct TBItem {
     std::string Text;  // any length; cut to 255 characters when drawn
 };
 
-using TBarIndexProc = void (*)(std::int32_t index);
+// The callbacks are procedures bound to their owner's state (a lambda that
+// holds a reference to it), so a menu needs no global to reach what it works on.
+using TBarIndexProc = std::function<void(std::int32_t index)>;
 // Every ordinary key, and PgUp and PgDn while CommandKeys is on.
-using TBarKeyProc = void (*)(TKey key, std::int32_t index);
+using TBarKeyProc = std::function<void(TKey key, std::int32_t index)>;
 // A menu's own key, offered before the list handles it; true when the menu
 // took it, and the list then does nothing with it.
-using TBarTakeProc = bool (*)(TKey key);
-using TBarIdleProc = void (*)();
+using TBarTakeProc = std::function<bool(TKey key)>;
+using TBarIdleProc = std::function<void()>;
 
 // Result codes of TBar::Run besides an item index (Enter).
 constexpr std::int32_t BarEscape = -998;
@@ -54,16 +57,16 @@ public:
     std::uint8_t SearchAttr = 7;
     std::int32_t SearchFrom = 0;
     std::vector<TBItem> Items;
-    TBarIndexProc OnHighlight = nullptr;
-    TBarIndexProc OnSelect = nullptr;
-    TBarKeyProc OnKey = nullptr;
-    TBarTakeProc OnTake = nullptr;
+    TBarIndexProc OnHighlight;
+    TBarIndexProc OnSelect;
+    TBarKeyProc OnKey;
+    TBarTakeProc OnTake;
     // Set by OnTake while it takes a key: Run then ends with BarTaken (and
     // clears it), so the menu can do something that needs the screen.
     bool TakeEnds = false;
     // Called at every step of the idle wave (about every 60 ms), so that a
     // menu can keep a line of its own up to date.
-    TBarIdleProc OnIdle = nullptr;
+    TBarIdleProc OnIdle;
     bool ShowArrows = false;
     std::uint8_t ArrowX = 1;
     std::uint8_t ArrowY = 1;

@@ -3,177 +3,143 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "render/ansi_interp.h"
+#include "render/esc_parser.h"
+#include "term/canvas.h"
+
 namespace screens {
 namespace {
 
-// ANSI colour order to the PC order of the attribute byte.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The issue's own screens keep to fewer escapes than the display takes.
+bool AllowedColour(int v) { return v == 0 || v == 1 || v == 5 || (v >= 30 && v <= 37) || (v >= 40 && v <= 47); }
 
-class Player {
+// The art display's parser hands each part of the file to this sink, which
+// checks it against the rules for the screens and passes it on to
+// the display's interpreter; the cells are those the interpreter leaves.
+class Player : public TEscSinkBase {
 public:
-    explicit Player(Replay& r) : r_(r) {}
+    explicit Player(Replay& r) : r_(r), ansi_(canvas_), display_(ansi_, true) {
+        ansi_.Parser.Syntax.Pipes = TPipeRule::Art;
+        canvas_.ClearAll();
+    }
 
     void Fault(const std::string& what) {
         char where[64];
-        std::snprintf(where, sizeof where, " (byte %zu, column %d, row %d)", offset_, r_.col, r_.row);
+        std::snprintf(where, sizeof where, " (byte %zu, column %d, row %d)", offset_, canvas_.CurCol, canvas_.CurRow);
         r_.faults.push_back(what + where);
     }
 
     void Run(const std::string& bytes) {
         std::size_t end = bytes.find('\x1a');
         r_.visible_end = end == std::string::npos ? bytes.size() : end;
-        for (offset_ = 0; offset_ < r_.visible_end; ++offset_) {
-            auto c = static_cast<unsigned char>(bytes[offset_]);
-            if (state_ == kText && c == '|' && offset_ + 2 < r_.visible_end && PipeCode(bytes, offset_)) {
-                offset_ += 2;
-                continue;
-            }
-            Feed(c);
-            prev_ = c;
+        for (offset_ = 0; offset_ < r_.visible_end;) {
+            const std::size_t again = ansi_.Parser.Feed(static_cast<unsigned char>(bytes[offset_]), *this);
+            offset_ = offset_ + 1 - again;
         }
-        if (state_ != kText) Fault("escape sequence left unfinished");
+        if (ansi_.Parser.Mode == TEscMode::Escape || ansi_.Parser.Mode == TEscMode::Sequence)
+            Fault("escape sequence left unfinished");
+        ansi_.Parser.Finish(*this);
         if (prev_ == '\r') Fault("CR without LF");
+        for (int y = 1; y <= kRows; ++y)
+            for (int x = 1; x <= kCols; ++x) {
+                const TCharInfo c = canvas_.Cells.Rows[y - 1].Cells[x - 1];
+                r_.cells[y - 1][x - 1] = Cell{c.Ch, c.Attr};
+            }
+        r_.col = canvas_.CurCol;
+        r_.row = canvas_.CurRow;
+        r_.attr = canvas_.CurAttr;
     }
 
-private:
-    enum State { kText, kEscape, kSequence };
-
-    bool PipeCode(const std::string& b, std::size_t i) {
-        char d1 = b[i + 1], d2 = b[i + 2];
-        if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9') return false;
-        int n = (d1 - '0') * 10 + (d2 - '0');
-        if (n > 23) return false;
-        ++r_.pipe_codes;
-        int bg = (r_.attr >> 4) & 7;
-        if (n < 8)
-            r_.attr = static_cast<std::uint8_t>(n | bg << 4);
-        else if (n < 16)
-            r_.attr = static_cast<std::uint8_t>((r_.attr & 0xF0) | n);
-        else
-            r_.attr = static_cast<std::uint8_t>((r_.attr & 0x0F) | (n - 16) << 4);
-        return true;
-    }
-
-    void Feed(unsigned char c) {
-        switch (state_) {
-        case kEscape:
-            if (c == '[') {
-                state_ = kSequence;
-                params_.clear();
-            } else {
-                Fault("escape not followed by '['");
-                state_ = kText;
-            }
-            return;
-        case kSequence:
-            if ((c >= '0' && c <= '9') || c == ';') {
-                params_ += static_cast<char>(c);
-                return;
-            }
-            state_ = kText;
-            if (c == 'm')
-                Sgr();
-            else if (c == 'C')
-                Forward();
-            else
-                Fault(std::string("escape sequence ending in '") + static_cast<char>(c) + "' is not allowed");
-            return;
-        case kText: break;
-        }
-        if (prev_ == '\r' && c != '\n') Fault("CR without LF");
-        switch (c) {
-        case 27: state_ = kEscape; return;
-        case '\r':
-            if (just_wrapped_) Fault("line end after a row that filled 80 columns");
-            r_.col = 1;
-            return;
-        case '\n':
-            if (prev_ != '\r' && just_wrapped_) Fault("line end after a row that filled 80 columns");
-            r_.col = 1;
-            just_wrapped_ = false;
-            if (past_end_ || r_.row == kRows) {
-                Fault("line end on the last row scrolls the screen");
-                return;
-            }
-            ++r_.row;
-            return;
-        default: break;
-        }
-        if (c < 32) {
-            Fault("control byte " + std::to_string(c));
-            return;
-        }
+    void Text(unsigned char c) {
+        Byte(c);
         Put(c);
     }
 
-    void Put(unsigned char c) {
-        if (past_end_) {
-            Fault("character after the last cell of row 25 scrolls the screen");
-            return;
+    void Control(unsigned char c) {
+        Byte(c);
+        switch (c) {
+        case '\r':
+            if (just_wrapped_) Fault("line end after a row that filled 80 columns");
+            break;
+        case '\n':
+            if (!after_cr_ && just_wrapped_) Fault("line end after a row that filled 80 columns");
+            just_wrapped_ = false;
+            if (past_end_ || canvas_.CurRow == kRows) Fault("line end on the last row scrolls the screen");
+            break;
+        default: Fault("control byte " + std::to_string(c)); break;
         }
-        r_.cells[r_.row - 1][r_.col - 1] = Cell{c, r_.attr};
-        r_.written[r_.row - 1][r_.col - 1] = true;
-        just_wrapped_ = false;
-        if (r_.col < kCols) {
-            ++r_.col;
-        } else if (r_.row < kRows) {
-            r_.col = 1;
-            ++r_.row;
-            just_wrapped_ = true;
-        } else {
-            r_.col = 1;
-            past_end_ = true;
-        }
+        display_.Control(c);
     }
 
-    std::vector<int> Params() const {
+    void Escape(unsigned char c) {
+        Byte(27);
+        Fault("escape not followed by '['");
+        display_.Escape(c);
+    }
+
+    void Csi(const TCsi& csi) {
+        Byte(27);
+        if (csi.Final == 'm' && !csi.Private())
+            Sgr(csi);
+        else if (csi.Final == 'C' && !csi.Private())
+            Forward(csi);
+        else
+            Fault(std::string("escape sequence ending in '") + static_cast<char>(csi.Final) + "' is not allowed");
+        display_.Csi(csi);
+    }
+
+    void PipeColour(std::uint8_t n) {
+        ++r_.pipe_codes;
+        display_.PipeColour(n);
+    }
+
+private:
+    // A byte other than LF right after a CR.
+    void Byte(unsigned char c) {
+        if (prev_ == '\r' && c != '\n') Fault("CR without LF");
+        after_cr_ = prev_ == '\r';
+        prev_ = c;
+    }
+
+    void Put(unsigned char c) {
+        if (past_end_) Fault("character after the last cell of row 25 scrolls the screen");
+        const int col = canvas_.CurCol;
+        const int row = canvas_.CurRow;
+        if (!past_end_) r_.written[row - 1][col - 1] = true;
+        display_.Text(c);
+        just_wrapped_ = col == kCols && row < kRows;
+        if (col == kCols && row == kRows) past_end_ = true;
+    }
+
+    static std::vector<int> Params(const TCsi& csi) {
+        TCsiParams p(csi.Params);
         std::vector<int> out;
-        std::size_t i = 0;
-        while (i <= params_.size()) {
-            std::size_t j = params_.find(';', i);
-            if (j == std::string::npos) j = params_.size();
-            std::string p = params_.substr(i, j - i);
-            out.push_back(p.empty() ? 0 : std::stoi(p));
-            i = j + 1;
-        }
+        do {
+            out.push_back(p.Next());
+        } while (!p.Empty());
         return out;
     }
 
-    void Sgr() {
-        if (params_.empty()) {
-            r_.attr = 7;
-            return;
-        }
-        for (int v : Params()) {
-            if (v == 0)
-                r_.attr = 7;
-            else if (v == 1)
-                r_.attr |= 8;
-            else if (v == 5)
-                r_.attr |= 0x80;
-            else if (v >= 30 && v <= 37)
-                r_.attr = static_cast<std::uint8_t>((r_.attr & ~7) | kAnsiToPc[v - 30]);
-            else if (v >= 40 && v <= 47)
-                r_.attr = static_cast<std::uint8_t>((r_.attr & 0x0F) | kAnsiToPc[v - 40] << 4);
-            else
-                Fault("colour parameter " + std::to_string(v) + " is not allowed");
-        }
+    void Sgr(const TCsi& csi) {
+        if (csi.Params.empty()) return;
+        for (int v : Params(csi))
+            if (!AllowedColour(v)) Fault("colour parameter " + std::to_string(v) + " is not allowed");
     }
 
-    void Forward() {
-        std::vector<int> p = Params();
+    void Forward(const TCsi& csi) {
+        const std::vector<int> p = Params(csi);
         if (p.size() != 1) Fault("cursor forward with more than one parameter");
-        int n = std::max(1, p[0]);
         if (past_end_) Fault("cursor forward after the last cell of row 25");
-        if (r_.col + n > kCols) Fault("cursor forward past column 80");
-        r_.col = std::min(kCols, r_.col + n);
+        if (canvas_.CurCol + std::max(1, p[0]) > kCols) Fault("cursor forward past column 80");
         just_wrapped_ = false;
     }
 
     Replay& r_;
-    State state_ = kText;
-    std::string params_;
+    TCanvas canvas_;
+    TAnsiState ansi_;
+    TAnsiSink display_;
     unsigned char prev_ = 0;
+    bool after_cr_ = false;
     bool just_wrapped_ = false;
     bool past_end_ = false;
     std::size_t offset_ = 0;

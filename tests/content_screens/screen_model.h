@@ -1,6 +1,7 @@
-// A replay of an art file the way the program's art display treats it:
-// pipe colour codes, the escape subset, a lone LF turned into CR LF, the
-// wrap after column 80, the end at byte 26.  Besides the resulting cells it
+// A replay of an art file by the program's art display: its parser and
+// interpreter draw the file on a canvas of the replay's own (pipe colour
+// codes, the escape subset, a lone LF turned into CR LF, the wrap after
+// column 80, the end at byte 26).  Besides the resulting cells it
 // records every place where the file breaks the rules for the issue's
 // screens (escapes other than colours and cursor-forward, line ends after a
 // full row, anything that would make an 80 x 25 terminal scroll).

@@ -12,10 +12,10 @@ namespace {
 
 TText Flag(bool b) { return b ? "1" : "0"; }
 
-void PrintState() {
-    ConWriteLine("dir=" + ProgramDir);
-    ConWriteLine("suffix=" + ArtSuffix);
-    ConWriteLine("silent=" + Flag(Silent));
+void PrintState(const TMagazine& m) {
+    ConWriteLine("dir=" + m.ProgramDir);
+    ConWriteLine("suffix=" + m.ArtSuffix);
+    ConWriteLine("silent=" + Flag(m.Silent));
     TText keys = "endkeys=";
     for (const unsigned char c : EndKeys) keys += IntToText(c) + " ";
     ConWriteLine(keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
@@ -27,13 +27,14 @@ void PrintState() {
 
 int main(int argc, char** argv) {
     TermGuardStart();
-    StartUp(argc, argv);
-    PrintState();
+    TMagazine m;
+    StartUp(m, argc, argv);
+    PrintState(m);
     try {
         while (ConReadKey() != 'q') {}
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }
-    Shutdown(CreditsText());
+    Shutdown(m, CreditsText(m));
     return 0;
 }

@@ -49,20 +49,21 @@ int FilesLeft() {
 
 int main(int argc, char** argv) {
     TermGuardStart();
-    StartUp(argc, argv);
+    TMagazine m;
+    StartUp(m, argc, argv);
     const std::string text = TextFixture();
     const TResource header{"ARTICLE_HDR", HeaderArt, sizeof HeaderArt - 1};
     const TResource body{"FIX", text.data(), text.size()};
     const TResource* items[] = {&header, &body};
     const TResourceStore store{items, 2};
     try {
-        ArticlePage(store, "article_hdr", "fix", "Title", "handle", "category");
+        ArticlePage(m, store, "article_hdr", "fix", "Title", "handle", "category");
         ConClear();
         ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
         WaitKey();
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }
-    Shutdown(CreditsText());
+    Shutdown(m, CreditsText(m));
     return 0;
 }

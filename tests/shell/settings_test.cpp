@@ -105,6 +105,28 @@ TEST(SettingsText, WrittenTextReadsBackAsTheSame) {
     }
 }
 
+// What a key leaves to be kept: the art and the play mode always; music on
+// or off and the volume only while there is music this run, and a volume
+// the player does not tell keeps the written one.
+TEST(SettingsNow, TakesTheMusicOnlyWhenThereIsMusic) {
+    const TSettings written{30, false, false, 60, TPlayMode::Repeat};
+    struct TCase {
+        const char* Name;
+        TMusicSetting Music;
+        bool MusicOn;
+        std::int32_t Volume;
+    } const cases[] = {
+        {"music off for the run", {true, true, 90, TPlayMode::Next}, false, 60},
+        {"playing", {false, true, 90, TPlayMode::Next}, true, 90},
+        {"stopped", {false, false, 90, TPlayMode::Next}, false, 90},
+        {"volume not known", {false, true, -1, TPlayMode::Next}, true, 60},
+    };
+    for (const TCase& c : cases) {
+        const TSettings now = SettingsNow(written, 50, true, c.Music);
+        EXPECT_EQ(now, (TSettings{50, true, c.MusicOn, c.Volume, TPlayMode::Next})) << c.Name;
+    }
+}
+
 class SettingsStore : public ::testing::Test {
 protected:
     const test_support::TTempDir Tmp{"vesk-settings"};

@@ -13,7 +13,6 @@
 #include "shell/content_pages.h"
 #include "shell/main_menu.h"
 #include "shell/transition.h"
-#include "shell/shell_state.h"
 #include "engine/resource_store.h"
 #include "term/clock.h"
 #include "term/console.h"
@@ -32,11 +31,12 @@ void PrintTo(const THeaderField& f, std::ostream* os) {
 
 namespace {
 
-// The header fields are the shell's global state: a case leaves none behind.
-// On the manual clock: the wipes' pauses take no real time, and the time
-// they take on the clock is exact.
+// Each case has a magazine of its own. On the manual clock: the wipes'
+// pauses take no real time, and the time they take on the clock is exact.
 class ShellScreen : public test_support::ConsoleTest {
 protected:
+    TMagazine M;
+
     void SetUp() override {
         ConsoleTest::SetUp();
         ProgramClock.Manual = true;
@@ -44,7 +44,6 @@ protected:
     void TearDown() override {
         ProgramClock.Manual = false;
         ConsoleTest::TearDown();
-        HeaderFields.clear();
     }
 };
 
@@ -52,11 +51,7 @@ protected:
 
 class HotKeyState : public ::testing::Test {
 protected:
-    void TearDown() override {
-        ArtSpeed = 30;
-        ArtSuffix.Clear();
-        TrackMenuOpen = false;
-    }
+    TMagazine M;
 };
 
 struct TSpeedCase {
@@ -70,20 +65,20 @@ TEST_F(HotKeyState, SpeedKeysStepByTwentyAndStopAtZero) {
         {30, "-", 10}, {30, "--", 0}, {30, "--+", 20}, {0, "-", 0}, {30, "+++", 90}, {4000, "+", 4020}, {15, "-+", 20},
     };
     for (const TSpeedCase& c : cases) {
-        ArtSpeed = c.Start;
-        for (const char k : c.Keys) HotKey(TKey::Plain(static_cast<std::uint8_t>(k)), 0);
-        EXPECT_EQ(ArtSpeed, c.Expected) << "from " << c.Start << " keys " << c.Keys;
+        M.ArtSpeed = c.Start;
+        for (const char k : c.Keys) HotKey(M, TKey::Plain(static_cast<std::uint8_t>(k)), 0);
+        EXPECT_EQ(M.ArtSpeed, c.Expected) << "from " << c.Start << " keys " << c.Keys;
     }
 }
 
 TEST_F(HotKeyState, ArtVariantKeyFlipsInEitherLetterCase) {
-    HotKey(TKey::Plain('a'), 0);
-    EXPECT_EQ(ArtSuffix, TText("_asc"));
-    HotKey(TKey::Plain('A'), 3);
-    EXPECT_TRUE(ArtSuffix.Empty());
-    ArtSuffix = "_asc";
-    HotKey(TKey::Plain('a'), 0);
-    EXPECT_TRUE(ArtSuffix.Empty());
+    HotKey(M, TKey::Plain('a'), 0);
+    EXPECT_EQ(M.ArtSuffix, TText("_asc"));
+    HotKey(M, TKey::Plain('A'), 3);
+    EXPECT_TRUE(M.ArtSuffix.Empty());
+    M.ArtSuffix = "_asc";
+    HotKey(M, TKey::Plain('a'), 0);
+    EXPECT_TRUE(M.ArtSuffix.Empty());
 }
 
 // Nor do the hotkeys' letters with Alt or Ctrl, or a cursor or function key
@@ -99,19 +94,19 @@ TEST_F(HotKeyState, KeysWithoutAMeaningChangeNothing) {
         TKey::Ext(30, ModAlt),
     };
     for (const TKey& k : keys) {
-        HotKey(k, 0);
-        EXPECT_EQ(ArtSpeed, 30) << int(k.Code);
-        EXPECT_TRUE(ArtSuffix.Empty()) << int(k.Code);
+        HotKey(M, k, 0);
+        EXPECT_EQ(M.ArtSpeed, 30) << int(k.Code);
+        EXPECT_TRUE(M.ArtSuffix.Empty()) << int(k.Code);
     }
 }
 
 // With the track menu open, "T", "M" and "H" neither draw nor read a key.
 TEST_F(ShellScreen, TrackMenuOpenBlocksTheKeysThatWouldOpenItOrHelp) {
-    TrackMenuOpen = true;
+    M.Music.TrackMenuOpen = true;
     FillScreen('#', 7);
     ASSERT_EQ(write(KeyWriter, "q", 1), 1);
-    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(TKey::Plain(k), 0);
-    TrackMenuOpen = false;
+    for (const std::uint8_t k : {'t', 'T', 'm', 'M', 'h', 'H'}) HotKey(M, TKey::Plain(k), 0);
+    M.Music.TrackMenuOpen = false;
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '#')) << "row " << row;
     pollfd p{KeyReader, POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 1) << "the waiting key was taken";
@@ -151,9 +146,9 @@ TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
     for (const TFieldCase& c : FieldCases) {
         FillScreen('.', 7);
         for (const TMark& m : c.Marks) ConWriteAt(m.X, m.Y, m.Attr, TText(m.Text));
-        HeaderFields.push_back({1, 1, 1, 1});  // left over from an earlier header
-        FindHeaderFields('!', ' ');
-        EXPECT_EQ(HeaderFields, c.Expected) << c.Name;
+        M.HeaderFields.push_back({1, 1, 1, 1});  // left over from an earlier header
+        FindHeaderFields(M, '!', ' ');
+        EXPECT_EQ(M.HeaderFields, c.Expected) << c.Name;
         for (const THeaderField& f : c.Expected) {
             for (int i = 0; i < f.Width; ++i) {
                 const int col = (f.X - 1 + i) % 80 + 1;
@@ -170,9 +165,9 @@ TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
 TEST_F(ShellScreen, FindHeaderFieldsUsesTheMarkerAndBlankItIsGiven) {
     FillScreen('.', 7);
     ConWriteAt(3, 3, 5, "!##!");
-    FindHeaderFields('#', '_');
-    ASSERT_EQ(HeaderFields.size(), 1u);
-    EXPECT_EQ(HeaderFields[0], (THeaderField{4, 3, 5, 2}));
+    FindHeaderFields(M, '#', '_');
+    ASSERT_EQ(M.HeaderFields.size(), 1u);
+    EXPECT_EQ(M.HeaderFields[0], (THeaderField{4, 3, 5, 2}));
     EXPECT_EQ(CellText(3, 3, 4), "!__!");
 }
 
@@ -190,8 +185,8 @@ TEST_F(ShellScreen, WriteHeaderFieldCutsOrPadsWideFieldsAndRunsOnFromSingleCells
     };
     for (const TWriteCase& c : cases) {
         FillScreen('.', 7);
-        HeaderFields = {c.Field};
-        WriteHeaderField(0, TText(c.Text));
+        M.HeaderFields = {c.Field};
+        WriteHeaderField(M, 0, TText(c.Text));
         EXPECT_EQ(CellText(10, 2, static_cast<int>(c.Shown.size())), c.Shown) << c.Text;
         const std::size_t written = c.Field.Width == 1 ? c.Text.size() : c.Field.Width;
         for (std::size_t i = 0; i < written; ++i)
@@ -203,11 +198,11 @@ TEST_F(ShellScreen, WriteHeaderFieldCutsOrPadsWideFieldsAndRunsOnFromSingleCells
 // A header with fewer than five runs: the fields it lacks are skipped.
 TEST_F(ShellScreen, WriteHeaderFieldSkipsFieldsTheHeaderLacks) {
     FillScreen('.', 7);
-    HeaderFields = {{5, 2, 14, 1}, {5, 3, 7, 1}};
-    for (std::size_t i = 2; i < 6; ++i) WriteHeaderField(i, "category");
+    M.HeaderFields = {{5, 2, 14, 1}, {5, 3, 7, 1}};
+    for (std::size_t i = 2; i < 6; ++i) WriteHeaderField(M, i, "category");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 80), std::string(80, '.')) << "row " << row;
-    HeaderFields.clear();
-    WriteHeaderField(0, "title");
+    M.HeaderFields.clear();
+    WriteHeaderField(M, 0, "title");
     EXPECT_EQ(CellText(1, 1, 80), std::string(80, '.'));
 }
 

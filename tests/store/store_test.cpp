@@ -15,7 +15,6 @@
 #include <string>
 
 #include "shell/fatal_error.h"
-#include "shell/shell_state.h"
 #include "engine/resource_store.h"
 #include "shell/resource_files.h"
 #include "shell/work_dir.h"
@@ -179,16 +178,6 @@ class ShowResourceTest : public test_support::ConsoleTest {
 protected:
     static void SetUpTestSuite() { CreateWorkDir(); }
 
-    void SetUp() override {
-        ConsoleTest::SetUp();
-        ArtSpeed = 0;
-    }
-
-    void TearDown() override {
-        ConsoleTest::TearDown();
-        ArtSpeed = 30;
-    }
-
     // Besides the directory's own lock.
     static std::size_t FilesInWorkDir() {
         std::size_t n = 0;
@@ -201,7 +190,7 @@ TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
     ConSetAttr(0x1C);
     ConGoto(40, 20);
     ConWrite("old");
-    ShowResource(FixtureResources, "logo");
+    ShowResource(FixtureResources, "logo", 0);
     EXPECT_EQ(ConCharAt(1, 1), 'L');
     EXPECT_EQ(ConAttrAt(1, 1), 30);
     EXPECT_EQ(ConCharAt(6, 1), 'h');  // "|12" drew "here" in light red
@@ -219,7 +208,7 @@ TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
     TermKeys->EscapeWaitMs = 0;
     const std::string key = "\x1b";
     ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
-    ShowResource(FixtureResources, "article_hdr_asc");
+    ShowResource(FixtureResources, "article_hdr_asc", 0);
     EXPECT_EQ(ConCharAt(1, 1), 'T');
     EXPECT_EQ(ConCharAt(2, 1), 'i');
     EXPECT_EQ(FilesInWorkDir(), 0u);

@@ -1,0 +1,7 @@
+// What leaves the shell from wherever it waits.
+#pragma once
+
+// Thrown to leave the program from wherever it waits (the exit hotkey, a
+// terminal that has gone, the reader leaving from the small-window notice):
+// it unwinds to the main routine, which runs the shutdown sequence.
+struct TLeaveProgram {};
