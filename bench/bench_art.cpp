@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "shell/transition.h"
@@ -94,12 +95,11 @@ void Art(const std::string& file) {
     const double cat = OnPty([&] { execlp("cat", "cat", file.c_str(), static_cast<char*>(nullptr)); }, catBytes);
     const double vesk = OnPty(
         [&] {
-            Screen = new TOutput(true);
-            TermKeys = new TKeySource;
-            ShowAnsiFile(TText(file), 0);
-            ConFlush();
-            delete TermKeys;
-            delete Screen;
+            TTerminal term;
+            term.SetScreen(std::make_unique<TOutput>(true));
+            term.SetKeyboard(TKeySource(term.Waits));
+            ShowAnsiFile(term, TText(file), 0);
+            ConFlush(term);
         },
         veskBytes);
     std::printf("art at speed 0, %zu-byte file: cat %.1f ms (%zu bytes), vesk %.1f ms (%zu bytes): %.2fx cat\n",
@@ -118,20 +118,21 @@ double PauseFloorMs(std::size_t size, int speed) {
 
 // The child times the wipe itself and sends the milliseconds back through a
 // pipe: its standard output is the pty.
-void Wipe(const char* name, void (*wipe)(), double floorMs) {
+void Wipe(const char* name, void (*wipe)(TTerminal& t), double floorMs) {
     int fds[2];
     if (pipe(fds) != 0) Fail("pipe");
     std::size_t bytes = 0;
     OnPty(
         [&] {
             close(fds[0]);
-            Screen = new TOutput(true);
-            for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(1, row, 0x1E, TText(std::string(80, '\xb1')));
-            ConFlush();
+            TTerminal term;
+            term.SetScreen(std::make_unique<TOutput>(true));
+            for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(term, 1, row, 0x1E, TText(std::string(80, '\xb1')));
+            ConFlush(term);
             const auto start = Clock::now();
-            wipe();
+            wipe(term);
             const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            delete Screen;
+            term.Close();
             const std::string text = std::to_string(took);
             if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
         },
@@ -148,7 +149,7 @@ void Wipe(const char* name, void (*wipe)(), double floorMs) {
 
 }  // namespace
 
-void ShowLogoFile() { ShowAnsiFile(TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
+void ShowLogoFile(TTerminal& t) { ShowAnsiFile(t, TText(VESK_SOURCE_DIR "/issues/01/logo.ans"), 30); }
 
 int main() {
     setenv("TERM", "xterm-256color", 1);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +71,11 @@ double MsSince(Clock::time_point start) {
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     close(slave);
-    Screen = new TOutput(true);
-    TermKeys = new TKeySource;
-    TermKeys->OnLost = [] { _exit(0); };  // the bench has gone
+    TTerminal term;
+    term.SetScreen(std::make_unique<TOutput>(true));
+    TKeySource keys(term.Waits);
+    keys.OnLost = [] { _exit(0); };  // the bench has gone
+    term.SetKeyboard(keys);
     TBar bar;
     for (const char* item : MenuItems) bar.Add(item);
     bar.HiColor = "|15|16";
@@ -81,9 +84,8 @@ double MsSince(Clock::time_point start) {
     bar.WaveAttrHigh = 15;
     bar.BarAttr = 0;
     bar.ThumbAttr = 8;
-    while (bar.Run(53, 10, 17, 7, bar.Current) != BarEscape) {}
-    delete TermKeys;
-    delete Screen;
+    while (bar.Run(term, 53, 10, 17, 7, bar.Current) != BarEscape) {}
+    term.Close();
     _exit(0);
 }
 
@@ -157,11 +159,12 @@ double TimePress(int master, TShownScreen& screen, std::string_view key, int lit
 std::vector<double> TimeLiteralPauses(std::mt19937& random) {
     std::uniform_int_distribution<int> rest(0, 60);
     std::vector<double> ms;
+    TTermWaits waits;
     for (int i = 0; i < LiteralRuns; ++i) {
         const auto start = Clock::now();
-        WaitReady(false, static_cast<std::uint16_t>(rest(random)));
-        WaitReady(false, 10);
-        WaitReady(false, 10);
+        waits.WaitReady(false, static_cast<std::uint16_t>(rest(random)));
+        waits.WaitReady(false, 10);
+        waits.WaitReady(false, 10);
         ms.push_back(MsSince(start));
     }
     return ms;

@@ -73,7 +73,8 @@ void SendAndSettle(int master, std::string_view bytes) {
 
 std::vector<double> TimeKeys(int master, std::string_view bytes, std::vector<int> expected, int runs) {
     std::vector<double> ms;
-    TKeySource in;
+    TTermWaits waits;
+    TKeySource in(waits);
     for (int i = 0; i < runs; ++i) {
         SendAndSettle(master, bytes);
         const auto start = Clock::now();
@@ -92,9 +93,10 @@ std::vector<double> TimeKeys(int master, std::string_view bytes, std::vector<int
 // further byte of an unfinished sequence: 'ESC[A' sleeps twice, ESC once.
 std::vector<double> TimePauses(int pauses, int runs) {
     std::vector<double> ms;
+    TTermWaits waits;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
-        for (int p = 0; p < pauses; ++p) WaitReady(false, 10);
+        for (int p = 0; p < pauses; ++p) waits.WaitReady(false, 10);
         ms.push_back(MsSince(start));
     }
     return ms;
@@ -119,7 +121,8 @@ int main() {
 
     close(master);
     constexpr int lostCalls = 50;
-    TKeySource in;
+    TTermWaits waits;
+    TKeySource in(waits);
     const auto start = Clock::now();
     const double cpuStart = CpuMs();
     for (int i = 0; i < lostCalls; ++i)

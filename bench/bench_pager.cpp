@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -84,8 +85,9 @@ void MakeText(const fs::path& path, std::size_t bytes) {
 // The viewer over the whole screen, as a program of its own (this one run
 // again), so that both sides pay for starting a process.
 [[noreturn]] void RunViewer(const char* path) {
-    Screen = new TOutput(true);
-    TermKeys = new TKeySource;
+    TTerminal term;
+    term.SetScreen(std::make_unique<TOutput>(true));
+    term.SetKeyboard(TKeySource(term.Waits));
     // The line editor's end keys as start-up sets them.
     EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
@@ -99,9 +101,8 @@ void MakeText(const fs::path& path, std::size_t bytes) {
     viewer.WinWidth = 80;
     viewer.WinHeight = 23;
     viewer.Load(path);
-    viewer.Run();
-    delete TermKeys;
-    delete Screen;
+    viewer.Run(term);
+    term.Close();
     std::exit(0);
 }
 

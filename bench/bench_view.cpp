@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,8 +55,9 @@ double P99(std::vector<double> v) {
     dup2(out, STDOUT_FILENO);
     close(slave);
     close(out);
-    Screen = new TOutput(true);
-    TermKeys = new TKeySource;
+    TTerminal term;
+    term.SetScreen(std::make_unique<TOutput>(true));
+    term.SetKeyboard(TKeySource(term.Waits));
     TTextViewer viewer;
     viewer.TextFg = 7;
     viewer.TextBg = 16;
@@ -64,9 +66,8 @@ double P99(std::vector<double> v) {
     viewer.WinWidth = 77;
     viewer.WinHeight = 17;
     viewer.Load(VESK_SOURCE_DIR "/issues/01/news.txt");
-    viewer.Run();
-    delete TermKeys;
-    delete Screen;
+    viewer.Run(term);
+    term.Close();
     _exit(0);
 }
 
@@ -198,21 +199,20 @@ void Repaint() {
     const int savedOut = dup(STDOUT_FILENO);
     dup2(slave, STDIN_FILENO);  // a terminal with no keys, not one at its end
     dup2(slave, STDOUT_FILENO);
-    Screen = new TOutput(true);
-    TermKeys = new TKeySource;
-    ShowAnsiFile(VESK_SOURCE_DIR "/issues/01/menu.ans", 0);
-    ConFlush();
+    TTerminal term;
+    term.SetScreen(std::make_unique<TOutput>(true));
+    term.SetKeyboard(TKeySource(term.Waits));
+    ShowAnsiFile(term, VESK_SOURCE_DIR "/issues/01/menu.ans", 0);
+    ConFlush(term);
     std::vector<double> us;
     for (int i = 0; i < Repaints; ++i) {
         const auto start = Clock::now();
-        Screen->MeasureView();
-        Screen->Refresh();
-        Screen->FlushOutput();
+        term.Screen->MeasureView();
+        term.Screen->Refresh();
+        term.Screen->FlushOutput();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    delete TermKeys;
-    delete Screen;
-    Screen = nullptr;
+    term.Close();
     dup2(savedOut, STDOUT_FILENO);
     dup2(savedIn, STDIN_FILENO);
     close(savedOut);

@@ -68,31 +68,31 @@ std::vector<std::string> DescriptionLines(const std::string& diz) {
 }
 
 // Draws everything but the list; the list's first row.
-std::uint8_t DrawFrame(const TArtPack& pack) {
-    ConSetAttr(7);
-    ConClear();
+std::uint8_t DrawFrame(TTerminal& t, const TArtPack& pack) {
+    ConSetAttr(t, 7);
+    ConClear(t);
     const std::string count = std::to_string(pack.Entries.size()) + (pack.Entries.size() == 1 ? " file" : " files");
-    ConWriteAt(1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
+    ConWriteAt(t, 1, 1, TitleBarAttr, PadRight(ScreenText(" " + pack.Name + "  " + count, 80), 80, ' '));
     std::uint8_t row = 3;
     for (const std::string& l : DescriptionLines(pack.Description))
-        ConWriteAt(ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
+        ConWriteAt(t, ListX, row++, DescriptionAttr, ScreenText(l, ListWidth));
     if (row > 3) ++row;
     for (std::size_t i = 0; i < pack.Problems.size() && i < ProblemRowsMax; ++i)
-        ConWriteAt(ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
+        ConWriteAt(t, ListX, row++, ProblemAttr, ScreenText(pack.Problems[i], ListWidth));
     if (pack.Problems.size() > ProblemRowsMax)
-        ConWriteAt(ListX, row++, ProblemAttr,
+        ConWriteAt(t, ListX, row++, ProblemAttr,
                    ScreenText("and " + std::to_string(pack.Problems.size() - ProblemRowsMax) + " more", ListWidth));
     if (!pack.Problems.empty()) ++row;
-    ConWriteAt(ListX, row++, HeadingAttr,
+    ConWriteAt(t, ListX, row++, HeadingAttr,
                Column("file", FileWidth) + " " + Column("title", TitleWidth) + " " + Column("artist", NameWidth) + " " +
                    Column("group", NameWidth) + TText(" rows"));
-    ConWriteAt(1, 25, KeysAttr, "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
+    ConWriteAt(t, 1, 25, KeysAttr, "Enter: draw or play   m: music disk   s: slideshow   Esc: leave   in a piece: i");
     return row;
 }
 
-void Message(const std::string& text) {
-    ConWriteAt(1, MessageRow, 7, RepeatChar(' ', 80));
-    ConWriteAt(ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
+void Message(TTerminal& t, const std::string& text) {
+    ConWriteAt(t, 1, MessageRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(t, ListX, MessageRow, ProblemAttr, ScreenText(text, ListWidth));
 }
 
 // What the browser keeps while it runs: the magazine whose music and art
@@ -124,8 +124,8 @@ void DrawTrackLine(TBrowser& b, bool force) {
     const TText line = now.State == TNowPlaying::TState::Off ? TText() : NowPlayingText(now);
     if (!force && line == b.TrackLine) return;
     b.TrackLine = line;
-    ConWriteAt(1, TrackRow, 7, RepeatChar(' ', 80));
-    ConWriteAt(ListX, TrackRow, TrackAttr, line);
+    ConWriteAt(*b.Magazine.Term, 1, TrackRow, 7, RepeatChar(' ', 80));
+    ConWriteAt(*b.Magazine.Term, ListX, TrackRow, TrackAttr, line);
 }
 
 // The music disk goes on to its next module once one has ended.
@@ -160,7 +160,7 @@ std::string StartDisk(TBrowser& b) {
 bool ListKey(TBrowser& b, TKey key) {
     if (key.Extended) return false;
     if (key.Code == 'm' || key.Code == 'M') {
-        Message(StartDisk(b));
+        Message(*b.Magazine.Term, StartDisk(b));
         DrawTrackLine(b, true);
         return true;
     }
@@ -187,7 +187,7 @@ std::string Slideshow(TBrowser& b) {
             continue;
         }
         unread = 0;
-        if (!ShowSlide(e.Name, bytes, b.Magazine.ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs,
+        if (!ShowSlide(*b.Magazine.Term, e.Name, bytes, b.Magazine.ArtSpeed, SlideCaption(e.Sauce, e.Name), SlideHoldMs,
                        [&b] { AdvanceDisk(b); }))
             return {};
     }
@@ -204,7 +204,7 @@ std::string Open(TBrowser& b, const TArtEntry& e) {
     if (!e.Drawable) return e.Name + ": " + (e.Problem.empty() ? "not text art: not drawn" : e.Problem);
     std::string bytes, problem;
     if (!ReadArtEntry(e, bytes, problem)) return e.Name + ": " + problem;
-    ShowArtPiece(e.Name, bytes, b.Magazine.ArtSpeed, [&b] { AdvanceDisk(b); });
+    ShowArtPiece(*b.Magazine.Term, e.Name, bytes, b.Magazine.ArtSpeed, [&b] { AdvanceDisk(b); });
     return {};
 }
 
@@ -250,15 +250,15 @@ void RunArtBrowser(TMagazine& m, const std::vector<std::string>& args) {
     for (const TArtEntry& e : pack.Entries) bar.Add(BrowserRow(e).Str());
     std::string message = pack.Entries.empty() ? "nothing to show: Esc leaves" : "";
     for (;;) {
-        const std::uint8_t top = DrawFrame(pack);
+        const std::uint8_t top = DrawFrame(*m.Term, pack);
         DrawTrackLine(browser, true);
-        if (!message.empty()) Message(message);
+        if (!message.empty()) Message(*m.Term, message);
         if (pack.Entries.empty()) {
-            while (ConReadKey() != KeyEscape) {}
+            while (ConReadKey(*m.Term) != KeyEscape) {}
             return;
         }
         const std::uint8_t rows = static_cast<std::uint8_t>(std::max(1, ListLastRow - top + 1));
-        const std::int32_t r = bar.Run(ListX, top, ListWidth, rows, bar.Current);
+        const std::int32_t r = bar.Run(*m.Term, ListX, top, ListWidth, rows, bar.Current);
         if (r == BarEscape) return;
         if (r == BarTaken && browser.SlideshowAsked) {
             browser.SlideshowAsked = false;

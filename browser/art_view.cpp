@@ -29,18 +29,19 @@ void PaintShown(std::vector<TShownCell>& cells, int cols, int rows) {
 // after a resize, takes its picture from it.
 class TViewScope {
 public:
-    explicit TViewScope(TArtView& view) : Before(Screen->WindowPainter) {
+    explicit TViewScope(TArtView& view) : Screen(*view.Term.Screen), Before(Screen.WindowPainter) {
         Shown = &view;
-        Screen->WindowPainter = PaintShown;
+        Screen.WindowPainter = PaintShown;
     }
     ~TViewScope() {
-        Screen->WindowPainter = Before;
+        Screen.WindowPainter = Before;
         Shown = nullptr;
     }
     TViewScope(const TViewScope&) = delete;
     TViewScope& operator=(const TViewScope&) = delete;
 
 private:
+    TOutput& Screen;
     TWindowPainter Before;
 };
 
@@ -65,10 +66,8 @@ TArtFormat DrawnFormat(const std::string& name, std::string_view bytes, const TS
 
 }  // namespace
 
-TArtView::TArtView(std::string name, std::string_view bytes)
-    : Name(std::move(name)),
-      Sauce(ReadSauce(bytes)),
-      Format(DrawnFormat(Name, bytes, Sauce)),
+TArtView::TArtView(TTerminal& term, std::string name, std::string_view bytes)
+    : Term(term), Name(std::move(name)), Sauce(ReadSauce(bytes)), Format(DrawnFormat(Name, bytes, Sauce)),
       CanvasArt(UsesGrid() ? std::string() : CanvasBytes(Format, bytes.substr(0, Sauce.DataSize))),
       Canvas(UsesGrid() ? 80 : ArtWidth(CanvasArt, Sauce.Width())),
       Grid(UsesGrid() ? ReadGridArt(Format, bytes, Sauce) : TArtGrid(80)) {}
@@ -80,7 +79,7 @@ TShownCell TArtView::CellAt(int col, int row) const {
     }
     const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(Grid.Width) + col;
     if (row < 0 || col < 0 || col >= Grid.Width || i >= GridShown) return TShownCell{7, ' '};
-    return ShownGridCell(Grid.At(col, row), Grid.Ice, Screen->Caps.Depth);
+    return ShownGridCell(Grid.At(col, row), Grid.Ice, Term.Screen->Caps.Depth);
 }
 
 std::string TArtView::FormatLine() const {
@@ -91,9 +90,9 @@ std::string TArtView::FormatLine() const {
     return line;
 }
 
-int TArtView::WindowRows() const { return std::max(1, Screen->ViewRows); }
+int TArtView::WindowRows() const { return std::max(1, Term.Screen->ViewRows); }
 
-int TArtView::WindowCols() const { return std::max(1, Screen->ViewCols); }
+int TArtView::WindowCols() const { return std::max(1, Term.Screen->ViewCols); }
 
 int TArtView::LastTop() const { return std::max(0, PieceRows() - WindowRows()); }
 
@@ -147,9 +146,9 @@ void TArtView::Follow() {
 }
 
 bool TArtView::SpeedKeysStop(std::int32_t& speed) {
-    if (AnyKeyStops) return TermKeys->HasKey() || TermKeys->KeyWaiting();
+    if (AnyKeyStops) return Term.Keyboard->HasKey() || Term.Keyboard->KeyWaiting();
     TKey key;
-    while (TermKeys->TakeKeyIf(IsArtKey, key)) {
+    while (Term.Keyboard->TakeKeyIf(IsArtKey, key)) {
         if (key.Code == KeyEscape) return true;
         speed = SpeedKey(speed, key.Code);
     }
@@ -168,7 +167,7 @@ void TArtView::DrawGrid(std::int32_t& speed) {
         if (pause) {
             Follow();
             if (Idle) Idle();
-            ConDelay(PauseMs);
+            ConDelay(Term, PauseMs);
         }
     }
     GridShown = cells;
@@ -187,7 +186,7 @@ void TArtView::Draw(std::int32_t& speed) {
             if (pause) {
                 Follow();
                 if (Idle) Idle();
-                ConDelay(PauseMs);
+                ConDelay(Term, PauseMs);
             }
         }
     }
@@ -225,42 +224,42 @@ void TArtView::Key(TKey key) {
     }
 }
 
-void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed,
+void ShowArtPiece(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t& speed,
                   const std::function<void()>& idle) {
-    TArtView view(name, bytes);
+    TArtView view(t, name, bytes);
     view.Idle = idle;
     TViewScope scope(view);
     // The record decides what bit 7 is: iCE art means bright backgrounds.
-    TBit7Scope bit7(view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
+    TBit7Scope bit7(*t.Screen, view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
     view.Draw(speed);
     while (!view.Done) {
-        if (idle && !TermKeys->WaitKey(IdleEveryMs)) {
+        if (idle && !t.Keyboard->WaitKey(IdleEveryMs)) {
             idle();
             continue;
         }
-        view.Key(TermKeys->ReadKey());
+        view.Key(t.Keyboard->ReadKey());
     }
-    ConSetAttr(7);
-    ConClear();
+    ConSetAttr(t, 7);
+    ConClear(t);
 }
 
-bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t speed, const std::string& caption,
-               int holdMs, const std::function<void()>& idle) {
-    TArtView view(name, bytes);
+bool ShowSlide(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t speed,
+               const std::string& caption, int holdMs, const std::function<void()>& idle) {
+    TArtView view(t, name, bytes);
     view.Caption = caption;
     view.AnyKeyStops = true;
     view.Idle = idle;
     TViewScope scope(view);
-    TBit7Scope bit7(view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
+    TBit7Scope bit7(*t.Screen, view.Ice() ? TBit7::BrightOrBlink : TBit7::Blink);
     view.Draw(speed);
-    bool key = TermKeys->HasKey() || TermKeys->KeyWaiting();
+    bool key = t.Keyboard->HasKey() || t.Keyboard->KeyWaiting();
     for (int waited = 0; !key && waited < holdMs; waited += IdleEveryMs) {
-        key = TermKeys->WaitKey(std::min(IdleEveryMs, holdMs - waited));
+        key = t.Keyboard->WaitKey(std::min(IdleEveryMs, holdMs - waited));
         if (!key && idle) idle();
     }
-    if (key) TermKeys->ReadKey();
-    ConSetAttr(7);
-    ConClear();
+    if (key) t.Keyboard->ReadKey();
+    ConSetAttr(t, 7);
+    ConClear(t);
     return !key;
 }
 

@@ -20,9 +20,11 @@
 #include "render/sauce.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
+#include "term/terminal.h"
 
 class TArtView {
 public:
+    TTerminal& Term;
     std::string Name;
     TSauce Sauce;
     TArtFormat Format = TArtFormat::Ansi;
@@ -42,7 +44,7 @@ public:
     // view waits for a key (music that goes on to its next track).
     std::function<void()> Idle;
 
-    TArtView(std::string name, std::string_view bytes);
+    TArtView(TTerminal& term, std::string name, std::string_view bytes);
 
     // Draws the art, speed byte positions between 6 ms pauses (0 or less:
     // none); the speed keys change it, Escape stops the drawing. Like the
@@ -76,14 +78,14 @@ private:
 
 // Draws the piece and runs its keys until the reader goes back. The speed
 // is the reader's and keeps what the speed keys made of it; idle as above.
-void ShowArtPiece(const std::string& name, std::string_view bytes, std::int32_t& speed,
+void ShowArtPiece(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t& speed,
                   const std::function<void()>& idle = {});
 
 // One slide of a slideshow: the piece drawn at speed with caption on the
 // last row, then kept for holdMs. False when a key ended it (the key is
 // read and dropped).
-bool ShowSlide(const std::string& name, std::string_view bytes, std::int32_t speed, const std::string& caption,
-               int holdMs, const std::function<void()>& idle = {});
+bool ShowSlide(TTerminal& t, const std::string& name, std::string_view bytes, std::int32_t speed,
+               const std::string& caption, int holdMs, const std::function<void()>& idle = {});
 
 // The slideshow's line for a piece: its title, artist, group and date from
 // its record, or its name where it has none.

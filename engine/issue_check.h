@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@
 #include "engine/issue_manifest.h"
 #include "term/canvas.h"
 
-// One pass of a module in milliseconds, or -1 when the player cannot load it.
-using TModuleMeasure = std::int32_t (*)(const char* bytes, std::size_t size);
+// One pass of a module in milliseconds, or -1 when the player cannot load it;
+// bound to the player its owner opened for the purpose.
+using TModuleMeasure = std::function<std::int32_t(const char* bytes, std::size_t size)>;
 
 // The faults of an ANSI screen of at most rows rows: a cursor move or a row
 // past column 80, rows past the last one, escape sequences and colour

@@ -105,7 +105,8 @@ int NewIssueMain(int argc, char** argv) {
         std::cerr << argv[0] << ": " << fault << "\n";
         return 1;
     }
-    const std::vector<TIssueFault> faults = CheckIssueDir(given.Dir, MeasureModule);
+    const TModuleMeasurer measurer;
+    const std::vector<TIssueFault> faults = CheckIssueDir(given.Dir, measurer.Bound());
     for (const TIssueFault& f : faults) std::cerr << FaultLine(given.Dir, f) << "\n";
     std::cout << given.Dir << ": issue " << issue.Number << ", \"" << issue.Title << "\" of " << issue.Date
               << ", package " << NewIssuePackageName(issue.Number) << "\n"

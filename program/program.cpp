@@ -142,25 +142,21 @@ bool HoldClientSlot(const char* program, int perAddress) {
 
 // The reader has sent nothing for a minute less than the idle limit: a
 // notice over the picture, until a byte comes or the limit ends the program.
-void WarnBeforeIdleEnd(TKeySource& keys, std::int64_t limitMs) {
+void WarnBeforeIdleEnd(TTerminal& t, std::int64_t limitMs) {
     auto covered = std::make_shared<std::vector<std::string>>();
-    keys.OnIdle = [covered](bool end) {
+    TOutput& screen = *t.Screen;
+    t.Keyboard->OnIdle = [covered, &screen](bool end) {
         if (end) LeaveNow();
-        *covered = Screen->Notice;
-        Screen->Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
-        Screen->FlushOutput();
+        *covered = screen.Notice;
+        screen.Notice = {"Still reading?", "Without a key the magazine closes in a minute."};
+        screen.FlushOutput();
     };
-    keys.OnIdleOver = [covered] {
-        Screen->Notice = *covered;
-        Screen->Refresh();
-        Screen->FlushOutput();
+    t.Keyboard->OnIdleOver = [covered, &screen] {
+        screen.Notice = *covered;
+        screen.Refresh();
+        screen.FlushOutput();
     };
-    keys.SetIdleLimit(limitMs);
-}
-
-// Ctrl+L: the whole picture again.
-void RedrawAll() {
-    if (Screen != nullptr) Screen->Refresh();
+    t.Keyboard->SetIdleLimit(limitMs);
 }
 
 TText ExecutableDir() {
@@ -199,7 +195,7 @@ void ReadSwitches(TMagazine& m, int argc, char** argv) {
 // 128-255 reach the terminal; without them the locale or the terminal's own
 // answer decides. Runs before Screen exists, since Screen sends at once. The
 // help text is plain ASCII, so with a help switch the terminal is not asked.
-void ChooseTermEncoding(int argc, char** argv) {
+TTermEncoding ChooseTermEncoding(int argc, char** argv) {
     std::optional<TTermEncoding> forced;
     for (int i = 1; i < argc; ++i) {
         const TText s = LowerStr(TText(argv[i]));
@@ -215,7 +211,7 @@ void ChooseTermEncoding(int argc, char** argv) {
     // A terminal that cannot place its cursor cannot answer the probe either.
     if (!forced && LoadTermCaps(std::getenv("TERM")).CannotPlaceCursor)
         forced = LocaleIsUtf8() ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
-    TermEncoding = forced ? *forced : DetectTermEncoding();
+    return forced ? *forced : DetectTermEncoding();
 }
 
 // Mouse reports where the terminal sends them, but for a served reader only
@@ -299,7 +295,8 @@ void ShowCheckProgress(std::size_t done, std::size_t total) {
 // DIR/file:line:column: what; 0 when there is none, 1 otherwise.
 int CheckIssueFolder(const std::string& dir) {
     TermGuardRestore();
-    const std::vector<TIssueFault> faults = CheckIssueDir(dir, MeasureModule, ShowCheckProgress);
+    const TModuleMeasurer measurer;
+    const std::vector<TIssueFault> faults = CheckIssueDir(dir, measurer.Bound(), ShowCheckProgress);
     std::string text;
     for (const TIssueFault& f : faults) text += FaultLine(dir, f) + "\n";
     if (faults.empty()) text = dir + ": no faults\n";
@@ -330,34 +327,36 @@ void LoadReadingPlaces(TMagazine& m) {
 // before the logo, as the player's messages are.
 void ShowSettingsFault(const TMagazine& m) {
     if (m.KeptSettings.Fault.empty()) return;
-    ConWriteLine("The settings in " + TText(m.KeptSettings.File));
-    ConWriteLine("are not used: " + TText(m.KeptSettings.Fault));
-    ConWriteLine("vesk starts with its defaults and writes the file anew when a setting changes.");
-    ConFlush();
-    ConDelay(SettingsFaultMs);
+    ConWriteLine(*m.Term, "The settings in " + TText(m.KeptSettings.File));
+    ConWriteLine(*m.Term, "are not used: " + TText(m.KeptSettings.Fault));
+    ConWriteLine(*m.Term, "vesk starts with its defaults and writes the file anew when a setting changes.");
+    ConFlush(*m.Term);
+    ConDelay(*m.Term, SettingsFaultMs);
 }
 
 }  // namespace
 
-void StartUp(TMagazine& m, int argc, char** argv, int idleSeconds) {
+void StartUp(TMagazine& m, TTerminal& terminal, int argc, char** argv, int idleSeconds) {
     m.NeedIssue();
     ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
-    ChooseTermEncoding(argc, argv);
+    terminal.Encoding = ChooseTermEncoding(argc, argv);
     TTermCaps caps = LoadTermCaps(std::getenv("TERM"));
     if (!MouseWanted(argc, argv)) {
         caps.MouseOn.clear();
         caps.MouseOff.clear();
     }
-    Screen = new TOutput(true, caps);
-    ProgramClock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
-    TermKeys = new TKeySource(TKeySource::ForTerminal());
-    TermKeys->OnLost = LeaveNow;
-    TermKeys->OnRedraw = RedrawAll;
-    TermKeys->OnTick = [&m] { MusicTick(m); };
-    if (idleSeconds > 0) WarnBeforeIdleEnd(*TermKeys, static_cast<std::int64_t>(idleSeconds) * 1000);
-    LeaveHandler = LeaveNow;
-    ConClear();
-    ConReset();
+    terminal.SetScreen(std::make_unique<TOutput>(true, caps, terminal.Encoding));
+    terminal.Waits.Clock.SetSpeed(std::getenv("VESK_CLOCK_SPEED"));
+    TKeySource keys = TKeySource::ForTerminal(terminal.Waits);
+    keys.OnLost = LeaveNow;
+    keys.OnRedraw = [&terminal] { terminal.Screen->Refresh(); };  // Ctrl+L: the whole picture again
+    keys.OnTick = [&m] { MusicTick(m); };
+    terminal.SetKeyboard(keys);
+    if (idleSeconds > 0) WarnBeforeIdleEnd(terminal, static_cast<std::int64_t>(idleSeconds) * 1000);
+    terminal.Waits.LeaveHandler = LeaveNow;
+    m.Term = &terminal;
+    ConClear(terminal);
+    ConReset(terminal);
     m.ProgramDir = ExecutableDir();
     SetLineInputDefaults();
     ReadSwitches(m, argc, argv);
@@ -381,11 +380,11 @@ std::string LinesText(const std::vector<TText>& lines) {
 void ShowHelpText(const TMagazine& m) {
     // Written on the shell's screen once the terminal is given back, so it
     // stays readable after the program ends.
-    Screen->Close(LinesText(m.Issue.HelpText));
+    m.Term->Screen->Close(LinesText(m.Issue.HelpText));
     throw TProgramEnd{0};
 }
 
-void ShowLogo(const TMagazine& m) { ShowResource(m.Store(), m.ScreenName(m.Issue.Logo.Name), m.ArtSpeed); }
+void ShowLogo(const TMagazine& m) { ShowResource(*m.Term, m.Store(), m.ScreenName(m.Issue.Logo.Name), m.ArtSpeed); }
 
 namespace {
 
@@ -424,16 +423,14 @@ std::string CreditsText(const TMagazine& m) {
 
 void Shutdown(TMagazine& m, const std::string& goodbye) {
     ReleasePlayer(m);
-    if (Screen != nullptr) Screen->Close(goodbye);
+    if (m.Term != nullptr && m.Term->Screen) m.Term->Screen->Close(goodbye);
     m.HeaderFields.clear();
     DeleteWorkFile(m.Music.PlayerFile);
     DeleteWorkFile(TempDir() + TText("music.mod"));
     for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
     DeleteWorkFile(TempDir() + TText(MainMenuFile));
-    delete Screen;
-    Screen = nullptr;
-    delete TermKeys;
-    TermKeys = nullptr;
+    if (m.Term != nullptr) m.Term->Close();
+    m.Term = nullptr;
 }
 
 namespace {
@@ -479,7 +476,7 @@ void ReadIssue(TMagazine& m, TReaderPlace at) {
 
 namespace {
 
-int RunProgram(TMagazine& m, int argc, char** argv) {
+int RunProgram(TMagazine& m, TTerminal& terminal, int argc, char** argv) {
     // A write past the file-size limit fails with EFBIG instead of ending
     // the process without a word: the program's own files then end it with
     // the message that names the file, and a save says why it failed.
@@ -502,7 +499,7 @@ int RunProgram(TMagazine& m, int argc, char** argv) {
         start = OpenPlace(m.Issue, issue.Open, fault);
         if (!fault.empty()) return IssueUsage(argv[0], "--open " + issue.Open + ": " + fault);
     }
-    if (issue.Watch && !WatchIssueFolder(m.Source, issue.Dir))
+    if (issue.Watch && !WatchIssueFolder(terminal, m.Source, issue.Dir))
         return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
     if (WebRoomRequested(argc, argv)) {
         m.NeedIssue();
@@ -521,10 +518,10 @@ int RunProgram(TMagazine& m, int argc, char** argv) {
     if (!served.Bad.empty()) return BadSwitch(argv[0], served.Bad);
     if (served.PerAddress > 0 && !HoldClientSlot(argv[0], served.PerAddress)) return 1;
     try {
-        StartUp(m, argc, argv, served.IdleSeconds);
-        if (CheckTerminalKind() && CheckWindowSize()) {
+        StartUp(m, terminal, argc, argv, served.IdleSeconds);
+        if (terminal.Waits.CheckTerminalKind() && terminal.Waits.CheckWindowSize()) {
             LoadPlayer(m, m.KeptSettings.Written.Music, m.KeptSettings.Written.Volume);
-            ConFlush();  // the player's messages reach the terminal before the logo
+            ConFlush(terminal);  // the player's messages reach the terminal before the logo
             ShowSettingsFault(m);
             // Files, folders and zips named on the command line open the art
             // browser instead of the magazine.
@@ -535,7 +532,7 @@ int RunProgram(TMagazine& m, int argc, char** argv) {
                 if (issue.Open.empty()) {
                     ShowLogo(m);
                     // A second's pause before the menu phase.
-                    ConDelay(1000);
+                    ConDelay(terminal, 1000);
                 }
                 ReadIssue(m, start);
             }
@@ -554,9 +551,12 @@ int RunProgram(TMagazine& m, int argc, char** argv) {
 
 // The one way out: every end of the program comes back here.
 int ProgramMain(int argc, char** argv) {
+    // The program's one terminal, handed down from here; the magazine gets it
+    // at start-up.
+    TTerminal terminal;
     TMagazine magazine;
     try {
-        return RunProgram(magazine, argc, argv);
+        return RunProgram(magazine, terminal, argc, argv);
     } catch (const TProgramEnd& end) {
         return end.Status;
     }

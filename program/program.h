@@ -11,12 +11,13 @@
 #include "text/text_value.h"
 
 // Loads the built-in issue unless one is loaded (a fault in it ends the
-// program with status 2 before the terminal is used), creates Screen and
-// TermKeys, clears and resets the console, finds ProgramDir, sets the
+// program with status 2 before the terminal is used), gives the terminal
+// its Screen and Keyboard and hands it to the magazine, clears and resets
+// the console, finds ProgramDir, sets the
 // line-input defaults, installs the ways to leave and reads the switches
 // into the magazine (a help switch ends the program here). With idleSeconds
 // a reader who sends nothing that long is warned a minute before, then left.
-void StartUp(TMagazine& m, int argc, char** argv, int idleSeconds = 0);
+void StartUp(TMagazine& m, TTerminal& terminal, int argc, char** argv, int idleSeconds = 0);
 
 // Gives the terminal back with the help text on the shell's screen and ends
 // the program with exit status 0 (TProgramEnd).
@@ -30,7 +31,8 @@ void ShowLogo(const TMagazine& m);
 
 // The terminal given back with goodbye (the credits, or nothing after a
 // fatal error) below the shell's screen, the temporary files removed, then
-// Screen and TermKeys destroyed.
+// the terminal's Keyboard and Screen closed; the magazine has no terminal
+// again.
 void Shutdown(TMagazine& m, const std::string& goodbye);
 
 // The program's main routine; returns the exit status.

@@ -32,7 +32,8 @@ int ProofMain(int argc, char** argv) {
         return 2;
     }
     std::string message;
-    const int status = WriteProofSheet(argv[at + 1], argv[at + 2], MeasureModule, message);
+    const TModuleMeasurer measurer;
+    const int status = WriteProofSheet(argv[at + 1], argv[at + 2], measurer.Bound(), message);
     (status == 0 ? std::cout : std::cerr) << (status == 0 ? "" : std::string(argv[0]) + ": ") << message << "\n";
     return status;
 }

@@ -1,5 +1,6 @@
 #include "proof/proof_pages.h"
 
+#include <memory>
 #include <set>
 
 #include "engine/issue_check.h"
@@ -12,24 +13,19 @@ namespace {
 
 constexpr std::size_t StemLimit = 80;
 
-// The text viewer draws on Screen. While a text's pages are taken, Screen is
-// an output that writes nothing, holding the page's art, and each page is
-// read from its cells; the terminal's own Screen comes back afterwards.
-class TScreenStandIn {
+// The text viewer's pages are drawn on a terminal of their own: its screen
+// writes nothing and starts with the page's art, and each page is read from
+// its cells.
+class TPageTerminal {
 public:
-    explicit TScreenStandIn(const TCanvas& art) : Before(Screen), Output(false, AnsiTermCaps()) {
-        static_cast<TCanvas&>(Output) = art;
-        Screen = &Output;
+    explicit TPageTerminal(const TCanvas& art) {
+        Term.SetScreen(std::make_unique<TOutput>(false, AnsiTermCaps()));
+        static_cast<TCanvas&>(*Term.Screen) = art;
     }
-    ~TScreenStandIn() { Screen = Before; }
-    TScreenStandIn(const TScreenStandIn&) = delete;
-    TScreenStandIn& operator=(const TScreenStandIn&) = delete;
 
-    const TCanvas& Shown() const { return Output; }
+    const TCanvas& Shown() const { return *Term.Screen; }
 
-private:
-    TOutput* Before;
-    TOutput Output;
+    TTerminal Term;
 };
 
 std::string Utf8(const TText& text) {
@@ -138,11 +134,11 @@ std::vector<std::string> ViewerLines(std::string_view text) {
 
 std::vector<TCanvas> ViewerPages(const TCanvas& art, std::string_view text, const TViewerWindow& window,
                                  std::vector<std::int32_t>& tops) {
-    const TScreenStandIn screen(art);
+    TPageTerminal screen(art);
     TTextViewer viewer;
     SetUpPageViewer(viewer, window);
     viewer.Lines = TTextLines(ViewerLines(text));
-    TViewerRun run(viewer);
+    TViewerRun run(screen.Term, viewer);
     std::vector<TCanvas> pages{screen.Shown()};
     tops = {viewer.TopLine};
     while (!run.Done) {

@@ -72,7 +72,7 @@ std::int32_t StepSpeed(std::int32_t speed, std::int32_t step) {
 // Takes the display's own keys from the front of the queue.
 void TakeArtKeys(TArtDisplay& d) {
     TKey key;
-    while (!d.Skipping && TermKeys != nullptr && TermKeys->TakeKeyIf(IsArtKey, key)) {
+    while (!d.Skipping && d.Term.Keyboard && d.Term.Keyboard->TakeKeyIf(IsArtKey, key)) {
         switch (key.Code) {
         case KeyEscape:
             d.Skipping = true;
@@ -91,7 +91,7 @@ bool Step(TArtDisplay& d) {
     const std::uint8_t c = ReadArtChar(d);
     const auto pauseDue = [&d] { return d.Speed > 0 && d.Position % d.Speed == 0; };
     if (d.Position == 1 || pauseDue()) TakeArtKeys(d);
-    if (pauseDue()) d.Pause(ArtPauseMs);
+    if (pauseDue()) d.Pause(d.Term, ArtPauseMs);
     if (c == EndOfText) return false;
     AnsiFeedChar(d.Ansi, c);
     std::uint8_t code[2] = {};
@@ -113,8 +113,8 @@ bool Step(TArtDisplay& d) {
 
 std::int32_t ArtSlashSpeed = 0;
 
-void ShowAnsiFile(const TText& name, std::int32_t speed) {
-    TArtDisplay d(*Screen);
+void ShowAnsiFile(TTerminal& t, const TText& name, std::int32_t speed) {
+    TArtDisplay d(t);
     RunArtDisplay(d, name, speed);
 }
 

@@ -18,13 +18,17 @@ inline constexpr std::uint16_t ArtPauseMs = 6;
 // return it to the same place.
 enum class TArtOrigin : std::uint8_t { Block, Held, End };
 
-using TArtPause = void (*)(std::uint16_t ms);
+using TArtPause = void (*)(TTerminal& t, std::uint16_t ms);
 
 // State of one display call; everything ends with it.
 class TArtDisplay {
 public:
-    explicit TArtDisplay(TCanvas& canvas) : Ansi(canvas) { Ansi.Parser.Syntax.Pipes = TPipeRule::Art; }
+    // Draws on the terminal's screen and takes its keys.
+    explicit TArtDisplay(TTerminal& term) : Term(term), Ansi(*term.Screen) {
+        Ansi.Parser.Syntax.Pipes = TPipeRule::Art;
+    }
 
+    TTerminal& Term;
     TAnsiState Ansi;
     // The file while the display reads it; its owner is the display call.
     int File = -1;
@@ -55,7 +59,7 @@ public:
 // "+", "-", "*", "/") while they come first in the queue, and leaves every
 // other key, and all behind it, for whatever reads next. Escape cuts the
 // drawing short: what is left of the picture appears at once.
-void ShowAnsiFile(const TText& name, std::int32_t speed);
+void ShowAnsiFile(TTerminal& t, const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
 

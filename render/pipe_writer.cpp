@@ -7,101 +7,106 @@
 
 namespace {
 
-void PerformCursorCode(unsigned char y) {
+void PerformCursorCode(TTerminal& t, unsigned char y) {
     switch (y) {
-    case 'C': ConGotoCol(static_cast<std::uint8_t>(TermCols / 2)); break;
-    case 'D': ConGotoRow(static_cast<std::uint8_t>(ConRow() + 1)); break;
-    case 'L': ConGotoCol(static_cast<std::uint8_t>(ConCol() - 1)); break;
-    case 'R': ConGotoCol(static_cast<std::uint8_t>(ConCol() + 1)); break;
-    case 'S': ConGotoCol(1); break;
-    case 'U': ConGotoRow(static_cast<std::uint8_t>(ConRow() - 1)); break;
+    case 'C': ConGotoCol(t, static_cast<std::uint8_t>(t.TermCols / 2)); break;
+    case 'D': ConGotoRow(t, static_cast<std::uint8_t>(ConRow(t) + 1)); break;
+    case 'L': ConGotoCol(t, static_cast<std::uint8_t>(ConCol(t) - 1)); break;
+    case 'R': ConGotoCol(t, static_cast<std::uint8_t>(ConCol(t) + 1)); break;
+    case 'S': ConGotoCol(t, 1); break;
+    case 'U': ConGotoRow(t, static_cast<std::uint8_t>(ConRow(t) - 1)); break;
     default: break;
     }
 }
 
 // The action of one MCI code whose first character is known to be one of them.
-void PerformMciCode(unsigned char x, unsigned char y) {
+void PerformMciCode(TTerminal& t, unsigned char x, unsigned char y) {
     const auto is = [&](char a, char b) { return x == a && y == b; };
     if (x == '[')
-        PerformCursorCode(y);
+        PerformCursorCode(t, y);
     else if (is('B', 'E'))
-        Screen->QueueText(TText::Of(7));  // outside the cell model
+        t.Screen->QueueText(TText::Of(7));  // outside the cell model
     else if (is('C', 'L'))
-        ConClear();
+        ConClear(t);
     else if (is('C', 'P'))
-        ConClearEol();
+        ConClearEol(t);
     else if (is('C', 'R'))
-        ConNewLine();
+        ConNewLine(t);
     else if (is('D', 'E'))
-        ConDelay(500);
+        ConDelay(t, 500);
     else if (is('D', 'M'))
-        ConDelay(70);
+        ConDelay(t, 70);
     else if (is('D', 'S'))
-        ConDelay(1000);
+        ConDelay(t, 1000);
     else if (is('O', 'S'))
-        ConWrite("Unix");
+        ConWrite(t, "Unix");
     else if (is('P', 'A'))
-        ConReadKey();
+        ConReadKey(t);
     else if (is('P', 'I'))
-        ConWrite(TText::Of(Screen->PipeMark));
+        ConWrite(t, TText::Of(t.Screen->PipeMark));
     else if (is('P', 'M')) {
-        PutPiped(*Screen, PausePrompt);
-        ConReadKey();
+        PutPiped(*t.Screen, t.PausePrompt);
+        ConReadKey(t);
     } else if (is('R', 'S'))
-        ConRestoreScreen(SavedImage);
+        ConRestoreScreen(t, t.SavedImage);
     else if (is('S', 'S'))
-        ConSaveScreen(SavedImage);
+        ConSaveScreen(t, t.SavedImage);
     else if (is('T', 'D'))
-        ConWrite(StampText(ReadClock(), "dd/mm/yyyy"));
+        ConWrite(t, StampText(ReadClock(), "dd/mm/yyyy"));
     else if (is('T', 'T'))
-        ConWrite(StampText(ReadClock(), "hh:II"));
+        ConWrite(t, StampText(ReadClock(), "hh:II"));
     else if (is('X', 'X'))
-        ConWrite(" ");
+        ConWrite(t, " ");
 }
 
 // Pipe-coded text onto the terminal's canvas: the parser's sink.
+// MCI codes act on the terminal; without one (the output object's own
+// writer) the parser reports none.
 class TPipedSink : public TEscSinkBase {
 public:
-    explicit TPipedSink(TOutput& out) : Out(out) {}
+    TPipedSink(TOutput& out, TTerminal* term) : Out(out), Term(term) {}
     void Text(unsigned char b) { Out.PutChar(b); }
     void Control(unsigned char b) { Out.PutChar(b); }
     void PipeColour(std::uint8_t n) { Out.SetPipeColour(n); }
-    void Mci(unsigned char x, unsigned char y) { PerformMciCode(x, y); }
+    void Mci(unsigned char x, unsigned char y) {
+        if (Term != nullptr) PerformMciCode(*Term, x, y);
+    }
     TOutput& Out;
+    TTerminal* Term;
 };
 
-void WritePiped(TOutput& out, const TText& s, TPipeRule rule, bool mci) {
-    TEscParser parser(TEscSyntax{false, rule, mci, out.PipeMark});
-    TPipedSink sink(out);
+void WritePiped(TOutput& out, TTerminal* term, const TText& s, TPipeRule rule) {
+    TEscParser parser(TEscSyntax{false, rule, term != nullptr, out.PipeMark});
+    TPipedSink sink(out, term);
     EscFeed(parser, s.View(), sink);
 }
 
 // At (col, row) in attr; the attribute and cursor from before come back.
-void WritePipedAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s, bool mci) {
-    const std::uint8_t oldAttr = ConGetAttr();
-    const std::uint8_t oldCol = ConCol();
-    const std::uint8_t oldRow = ConRow();
-    ConGoto(col, row);
-    ConSetAttr(attr);
-    WritePiped(*Screen, s, TPipeRule::Writer, mci);
-    ConSetAttr(oldAttr);
-    ConGoto(oldCol, oldRow);
+void WritePipedAt(TTerminal& t, std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s, bool mci) {
+    const std::uint8_t oldAttr = ConGetAttr(t);
+    const std::uint8_t oldCol = ConCol(t);
+    const std::uint8_t oldRow = ConRow(t);
+    ConGoto(t, col, row);
+    ConSetAttr(t, attr);
+    WritePiped(*t.Screen, mci ? &t : nullptr, s, TPipeRule::Writer);
+    ConSetAttr(t, oldAttr);
+    ConGoto(t, oldCol, oldRow);
 }
 
 }  // namespace
 
-bool ConMciCode(const TText& code) {
+bool ConMciCode(TTerminal& t, const TText& code) {
     if (!IsMciCode(code.View())) return false;
-    PerformMciCode(code.At(1), code.At(2));
+    PerformMciCode(t, code.At(1), code.At(2));
     return true;
 }
 
-void ConWritePiped(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
-    WritePipedAt(col, row, attr, s, true);
+void ConWritePiped(TTerminal& t, std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
+    WritePipedAt(t, col, row, attr, s, true);
 }
 
-void ConWritePipedText(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
-    WritePipedAt(col, row, attr, s, false);
+void ConWritePipedText(TTerminal& t, std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
+    WritePipedAt(t, col, row, attr, s, false);
 }
 
-void PutPiped(TOutput& out, const TText& s) { WritePiped(out, s, TPipeRule::Output, false); }
+void PutPiped(TOutput& out, const TText& s) { WritePiped(out, nullptr, s, TPipeRule::Output); }

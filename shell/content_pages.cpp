@@ -50,7 +50,7 @@ std::int32_t ViewText(TMagazine& m, const TText& path, const TViewerWindow& wind
         if (!place.empty()) m.ReadingPlaces.Remember(place, {viewer.TopLine, std::max(viewer.LeftCol, 0)});
     };
     try {
-        viewer.Run();
+        viewer.Run(*m.Term);
     } catch (const TReopen&) {
         // The preview opens the text again where the reader is.
         remember();
@@ -111,9 +111,9 @@ void TextPage(TMagazine& m, const TTextPage& page, bool instant) {
     WriteResource(m.Store(), m.ScreenName(page.Screen.Name), art);
     WriteResource(m.Store(), TText(page.Text.Name), body);
     ShowPageTitle(m, page.Id);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(art, instant ? 0 : m.ArtSpeed);
+    ConSetFore(*m.Term, 7);
+    ConClear(*m.Term);
+    ShowAnsiFile(*m.Term, art, instant ? 0 : m.ArtSpeed);
     ViewText(m, body, PageViewerWindow(page.Window), page.Text.Name, false);
     DeleteWorkFile(art);
     DeleteWorkFile(body);
@@ -136,10 +136,10 @@ void ContentMenu(TMagazine& m, TReaderPlace& at, const TMenuKeys& keys) {
         for (;;) {
             if (!at.InArticle) {
                 ShowPageTitle(m, menu.Id);
-                if (!at.Instant) Transition();
-                ShowAnsiFile(m.CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
+                if (!at.Instant) Transition(*m.Term);
+                ShowAnsiFile(*m.Term, m.CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
                 at.Instant = false;
-                bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+                bar.Run(*m.Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MenuEntry = bar.Current;
                 if (static_cast<std::size_t>(at.MenuEntry) >= menu.Entries.size()) break;
                 at.InArticle = true;
@@ -168,10 +168,10 @@ std::int32_t ArticlePage(TMagazine& m, const TResourceStore& store, const TText&
     WriteResource(store, name, text);
     WriteResource(store, header, headerFile);
     ShowPageTitle(m, title.Str());
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(headerFile, HeaderScreenSpeed);
-    m.HeaderFields = FillHeaderFields(*Screen, title, author, category);
+    ConSetFore(*m.Term, 7);
+    ConClear(*m.Term);
+    ShowAnsiFile(*m.Term, headerFile, HeaderScreenSpeed);
+    m.HeaderFields = FillHeaderFields(*m.Term->Screen, title, author, category);
     const std::int32_t step = ViewText(m, text, ArticleViewerWindow(m.HeaderFields), name.Str(), true);
     DeleteWorkFile(text);
     DeleteWorkFile(headerFile);
@@ -179,11 +179,11 @@ std::int32_t ArticlePage(TMagazine& m, const TResourceStore& store, const TText&
 }
 
 void FindHeaderFields(TMagazine& m, unsigned char marker, unsigned char blank) {
-    m.HeaderFields = FindHeaderFieldsOn(*Screen, marker, blank);
+    m.HeaderFields = FindHeaderFieldsOn(*m.Term->Screen, marker, blank);
 }
 
 void WriteHeaderField(const TMagazine& m, std::size_t index, const TText& text) {
-    WriteHeaderFieldOn(*Screen, m.HeaderFields, index, text);
+    WriteHeaderFieldOn(*m.Term->Screen, m.HeaderFields, index, text);
 }
 
 std::vector<THeaderField> FindHeaderFieldsOn(TCanvas& canvas, unsigned char marker, unsigned char blank) {

@@ -75,14 +75,14 @@ TCellBox CreditsBox(const std::vector<std::string>& lines, int maxCols) {
     return box;
 }
 
-void ShowScreenCredits(const TText& artFile) {
+void ShowScreenCredits(TTerminal& t, const TText& artFile) {
     std::string bytes, problem;
     TSauce sauce;
     if (ReadArtFile(artFile.Str(), ScreenArtMax, bytes, problem)) sauce = ReadSauce(bytes);
     const std::string path = artFile.Str();
     const TCellBox box = CreditsBox(CreditsLines(sauce, path.substr(path.find_last_of('/') + 1)), 76);
     TConsoleImageRec saved;
-    ConSaveScreen(saved);
+    ConSaveScreen(t, saved);
     const int left = (80 - box.Cols) / 2 + 1;
     const int top = (25 - box.Rows) / 2 + 1;
     for (int r = 0; r < box.Rows; ++r) {
@@ -94,10 +94,10 @@ void ShowScreenCredits(const TText& artFile) {
             int end = c;
             while (end < box.Cols && box.Cells[static_cast<std::size_t>(r) * box.Cols + end].Attr == attr)
                 run.Append(box.Cells[static_cast<std::size_t>(r) * box.Cols + end++].Ch);
-            ConWriteAt(static_cast<std::uint8_t>(left + c), static_cast<std::uint8_t>(top + r), attr, run);
+            ConWriteAt(t, static_cast<std::uint8_t>(left + c), static_cast<std::uint8_t>(top + r), attr, run);
             c = end;
         }
     }
-    TermKeys->ReadKey();  // any key closes the box
-    ConRestoreScreen(saved);
+    t.Keyboard->ReadKey();  // any key closes the box
+    ConRestoreScreen(t, saved);
 }

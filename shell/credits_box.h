@@ -8,6 +8,7 @@
 
 #include "render/sauce.h"
 #include "term/screen_output.h"
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 // formatLine, when not empty, says what the file is beyond its record (its
@@ -26,4 +27,4 @@ TCellBox CreditsBox(const std::vector<std::string>& lines, int maxCols);
 
 // The magazine's info key: the credits of the art file now on screen over
 // the screen, until a key, then the screen as it was.
-void ShowScreenCredits(const TText& artFile);
+void ShowScreenCredits(TTerminal& t, const TText& artFile);

@@ -22,7 +22,8 @@ std::vector<TIssueFault> TIssueSource::Stage(const std::string& dir) {
     if (!read.Faults.empty()) return read.Faults;
     TManifestResult r = ParseFolderManifest(*read.Folder);
     if (!r.Faults.empty()) return r.Faults;
-    std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, MeasureModule);
+    const TModuleMeasurer measurer;
+    std::vector<TIssueFault> faults = CheckIssue(r.Issue, *read.Folder, measurer.Bound());
     if (!faults.empty()) return faults;
     StagedIssue = std::move(r.Issue);
     DropDrafts(StagedIssue);

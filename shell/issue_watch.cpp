@@ -27,6 +27,7 @@ struct TFolderWatch {
     std::string Dir;
     int Fd = -1;
     TIssueSource* Source = nullptr;  // stages the folder read again
+    TTerminal* Term = nullptr;       // whose waits watch it, and where a fault shows
 };
 TFolderWatch Watch;
 
@@ -48,8 +49,8 @@ bool DrainEvents() {
 
 void ShowFault(const TIssueFault& fault) {
     const TText text(FaultText(fault).substr(0, 79));
-    ConWriteAt(1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
-    ConFlush();
+    ConWriteAt(*Watch.Term, 1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
+    ConFlush(*Watch.Term);
 }
 
 void FolderChanged() {
@@ -73,7 +74,7 @@ void FolderChanged() {
 
 }  // namespace
 
-bool WatchIssueFolder(TIssueSource& source, const std::string& dir) {
+bool WatchIssueFolder(TTerminal& t, TIssueSource& source, const std::string& dir) {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return false;
     const std::uint32_t changes = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
@@ -81,7 +82,7 @@ bool WatchIssueFolder(TIssueSource& source, const std::string& dir) {
         close(fd);
         return false;
     }
-    Watch = {dir, fd, &source};
-    WatchDescriptor(fd, FolderChanged);
+    Watch = {dir, fd, &source, &t};
+    t.Waits.WatchDescriptor(fd, FolderChanged);
     return true;
 }

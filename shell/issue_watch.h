@@ -8,7 +8,9 @@
 #include <string>
 
 #include "shell/issue.h"
+#include "term/terminal.h"
 
-// Starts watching dir, read again through source; false (with nothing
-// watched) when inotify refuses.
-bool WatchIssueFolder(TIssueSource& source, const std::string& dir);
+// Starts watching dir from every wait of the terminal, read again through
+// source; false (with nothing watched) when inotify refuses. A faulty
+// folder's first fault shows on the terminal's bottom row.
+bool WatchIssueFolder(TTerminal& t, TIssueSource& source, const std::string& dir);

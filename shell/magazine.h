@@ -14,6 +14,7 @@
 #include "shell/music_state.h"
 #include "shell/reading_places.h"
 #include "shell/settings.h"
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 class TMenuOnShow;
@@ -28,6 +29,9 @@ struct THeaderField {
 
 class TMagazine {
 public:
+    // The terminal the program's main routine made, handed to the magazine
+    // at start-up for its screens, menus and pages.
+    TTerminal* Term = nullptr;
     TIssue Issue;         // set at start-up; replaced only by a watched folder taken in
     TIssueSource Source;  // where Issue and its resources come from
 

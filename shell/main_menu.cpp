@@ -37,7 +37,7 @@ void SlowerArt(TMagazine& m) {
 
 void FasterArt(TMagazine& m) { m.ArtSpeed += 20; }
 
-void ShowCurrentCredits(TMagazine& m) { ShowScreenCredits(m.CurrentScreen); }
+void ShowCurrentCredits(TMagazine& m) { ShowScreenCredits(*m.Term, m.CurrentScreen); }
 
 // The keys every menu list of the shell is given: the hotkeys and the
 // new-track notice, on the magazine.
@@ -95,10 +95,11 @@ void MainMenu(TMagazine& m, TReaderPlace& at) {
             // A place to come back to (a page or menu open) opens without the menu.
             if (at.Page < 0 && at.Menu < 0) {
                 ShowPageTitle(m, "");
-                if (!at.Instant) Transition();
-                ShowAnsiFile(m.CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
+                if (!at.Instant) Transition(*m.Term);
+                ShowAnsiFile(*m.Term, m.CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
                 at.Instant = false;
-                const std::int32_t end = bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+                const std::int32_t end =
+                    bar.Run(*m.Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MainEntry = bar.Current;
                 if (end == BarEscape) break;
                 const TMainEntry& entry = menu.Entries[static_cast<std::size_t>(bar.Current)];
@@ -138,11 +139,11 @@ void HotKey(TMagazine& m, TKey key, std::int32_t) {
 }
 
 void HelpScreen(TMagazine& m) {
-    ShowResource(m.Store(), m.ScreenName(m.Issue.Help.Name), m.ArtSpeed);
-    WaitKey();
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(m.CurrentScreen, m.ArtSpeed);
+    ShowResource(*m.Term, m.Store(), m.ScreenName(m.Issue.Help.Name), m.ArtSpeed);
+    WaitKey(*m.Term);
+    ConSetFore(*m.Term, 7);
+    ConClear(*m.Term);
+    ShowAnsiFile(*m.Term, m.CurrentScreen, m.ArtSpeed);
 }
 
-TKey WaitKey() { return TermKeys->ReadKey(); }
+TKey WaitKey(TTerminal& t) { return t.Keyboard->ReadKey(); }

@@ -21,5 +21,5 @@ void HotKey(TMagazine& m, TKey key, std::int32_t index);
 // The help art, a key, then the current menu screen again.
 void HelpScreen(TMagazine& m);
 
-// Waits for the next whole key and returns it.
-TKey WaitKey();
+// Waits for the terminal's next whole key and returns it.
+TKey WaitKey(TTerminal& t);

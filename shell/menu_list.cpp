@@ -33,7 +33,7 @@ TMenuOnShow::~TMenuOnShow() { Magazine.MenuOnShow = Below; }
 void TMenuOnShow::Redraw() const {
     SetMenuColours(Bar, Magazine.ArtSuffix.Empty() ? Ansi : Ascii);
     WriteResource(Magazine.Store(), Magazine.ScreenName(Screen), Magazine.CurrentScreen);
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(Magazine.CurrentScreen, 0);
+    ConSetFore(*Magazine.Term, 7);
+    ConClear(*Magazine.Term);
+    ShowAnsiFile(*Magazine.Term, Magazine.CurrentScreen, 0);
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,8 @@ void SendCue(TMagazine& m, const TMusicCue& cue) {
         m.Music.MusicPlaying = cue.Kind == TCueKind::Play;
         m.Music.MusicPaused = false;
     }
-    Screen->QueueText(TText(MusicCueText(cue)));
-    ConFlush();
+    m.Term->Screen->QueueText(TText(MusicCueText(cue)));
+    ConFlush(*m.Term);
 }
 
 // The track menu's player keys for a page that plays the music: each goes
@@ -114,8 +115,8 @@ void* OpenPlayerFile(TMagazine& m) {
 
 void ReportLoadError(TMagazine& m) {
     const char* error = dlerror();
-    ConWriteLine("Error loading DLL");
-    ConWriteLine(TText(error != nullptr ? error : ""));
+    ConWriteLine(*m.Term, "Error loading DLL");
+    ConWriteLine(*m.Term, TText(error != nullptr ? error : ""));
     m.Music.MusicFailed = true;
 }
 
@@ -157,17 +158,16 @@ std::vector<std::int32_t> MeasureTracks(TMagazine& m) {
             lengths.push_back(TrackTimeOf(std::string_view(times->Bytes, times->Size), t.File.Name));
         return lengths;
     }
-    void* lib = m.Music.Player.Handle;
-    const bool own = lib == nullptr;
-    if (own) lib = OpenPlayerFromMemory();
-    TBassMusicGetLength length = nullptr;
-    if (lib != nullptr) Find(lib, "BASSMOD_MusicGetLength", length);
+    std::optional<TModuleMeasurer> own;
+    if (m.Music.Player.Handle == nullptr) own.emplace();
     for (const TTrack& t : m.Issue.TrackMenu.Tracks) {
         const TResource* res = FindResource(m.Store(), t.File.Name);
-        const bool known = length != nullptr && res != nullptr && res->Size <= 0x7FFFFFFF;
-        lengths.push_back(known ? length(1, res->Bytes, 0, static_cast<std::int32_t>(res->Size)) : -1);
+        if (res == nullptr)
+            lengths.push_back(-1);
+        else
+            lengths.push_back(own ? own->Measure(res->Bytes, res->Size)
+                                  : m.Music.Player.Measure(res->Bytes, res->Size));
     }
-    if (own && lib != nullptr) dlclose(lib);
     return lengths;
 }
 
@@ -216,7 +216,7 @@ void DrawNowPlaying(TMagazine& m) {
     m.Music.NowPlayingFresh = fresh;
     const TListPlace at = NowPlayingPlace(m);
     const TTrackMenu& menu = m.Issue.TrackMenu;
-    ConWriteAt(at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
+    ConWriteAt(*m.Term, at.X, at.Y, fresh ? menu.FreshAttr : menu.PlayingAttr, PadRight(text, at.Width, ' '));
 }
 
 // The player keys, in the box's bottom edge as the title is in its top.
@@ -229,17 +229,17 @@ void DrawNowPlaying(TMagazine& m) {
 void DrawTrackBox(TMagazine& m) {
     const TResource* box = FindResource(m.Store(), m.ScreenName(m.Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
-    TAnsiState ansi(*Screen);
+    TAnsiState ansi(*m.Term->Screen);
     const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
     std::uint8_t row = 1;
     for (const std::string_view& line : lines) {
-        ConGoto(1, row);
+        ConGoto(*m.Term, 1, row);
         AnsiFeedString(ansi, TText(line));
-        ConDelay(10);
+        ConDelay(*m.Term, 10);
         if (row++ == 25) break;
     }
     if (lines.size() >= 2 && lines.size() <= 25)
-        ConWritePiped(11, static_cast<std::uint8_t>(lines.size() - 1), m.Issue.TrackMenu.KeysAttr,
+        ConWritePiped(*m.Term, 11, static_cast<std::uint8_t>(lines.size() - 1), m.Issue.TrackMenu.KeysAttr,
                       m.Issue.TrackMenu.KeysText);
 }
 
@@ -256,7 +256,7 @@ void RunTrackList(TMagazine& m, const TMenuKeys& keys) {
     m.Music.NowPlayingDrawn.Clear();
     DrawNowPlaying(m);
     for (;;) {
-        bar.Run(menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
+        bar.Run(*m.Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
         if (bar.Current >= TrackCount(m)) return;
         PlayTrack(m, TText(Track(m, bar.Current).File.Name));
     }
@@ -288,7 +288,7 @@ void LoadPlayer(TMagazine& m, bool play, std::int32_t volume) {
     }
     if (init(BassDefaultDevice, OutputRate, BassInitFlags) == 0) {
         init(BassNoSoundDevice, OutputRate, BassInitFlags);
-        ConWriteLine("Init failed");
+        ConWriteLine(*m.Term, "Init failed");
         m.Music.MusicFailed = true;
         m.Music.MusicPlaying = false;
         m.Music.Player.BASSMOD_MusicFreeProc();
@@ -468,8 +468,8 @@ namespace {
 bool NoticeStillShown(TMagazine& m) {
     for (std::size_t i = 0; i < m.Music.Notice.Shown.Length(); ++i) {
         const auto col = static_cast<std::uint8_t>(m.Music.Notice.X + i);
-        if (ConCharAt(col, NoticeRow) != m.Music.Notice.Shown[i] ||
-            ConAttrAt(col, NoticeRow) != m.Issue.TrackMenu.FreshAttr)
+        if (ConCharAt(*m.Term, col, NoticeRow) != m.Music.Notice.Shown[i] ||
+            ConAttrAt(*m.Term, col, NoticeRow) != m.Issue.TrackMenu.FreshAttr)
             return false;
     }
     return true;
@@ -486,9 +486,9 @@ void ShowNotice(TMagazine& m) {
     m.Music.Notice.Covered.clear();
     for (std::size_t i = 0; i < text.Length(); ++i) {
         const auto col = static_cast<std::uint8_t>(m.Music.Notice.X + i);
-        m.Music.Notice.Covered.emplace_back(ConCharAt(col, NoticeRow), ConAttrAt(col, NoticeRow));
+        m.Music.Notice.Covered.emplace_back(ConCharAt(*m.Term, col, NoticeRow), ConAttrAt(*m.Term, col, NoticeRow));
     }
-    ConWriteAt(m.Music.Notice.X, NoticeRow, m.Issue.TrackMenu.FreshAttr, text);
+    ConWriteAt(*m.Term, m.Music.Notice.X, NoticeRow, m.Issue.TrackMenu.FreshAttr, text);
     m.Music.Notice.Up = true;
 }
 
@@ -496,7 +496,7 @@ void PutBackNotice(TMagazine& m) {
     for (std::size_t i = 0; i < m.Music.Notice.Covered.size(); ++i) {
         const auto col = static_cast<std::uint8_t>(m.Music.Notice.X + i);
         const auto [ch, attr] = m.Music.Notice.Covered[i];
-        ConWriteAt(col, NoticeRow, attr, TText::Of(ch));
+        ConWriteAt(*m.Term, col, NoticeRow, attr, TText::Of(ch));
     }
     m.Music.Notice.Up = false;
 }
@@ -571,9 +571,9 @@ void TrackMenu(TMagazine& m, const TMenuKeys& keys) {
         throw;
     }
     m.Music.TrackMenuOpen = false;
-    ConSetFore(7);
-    ConClear();
-    ShowAnsiFile(m.CurrentScreen, 10000);
+    ConSetFore(*m.Term, 7);
+    ConClear(*m.Term);
+    ShowAnsiFile(*m.Term, m.CurrentScreen, 10000);
 }
 
 TMusicSetting MusicSetting(TMagazine& m) {

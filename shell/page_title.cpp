@@ -4,9 +4,9 @@
 #include "term/screen_output.h"
 
 void ShowPageTitle(const TMagazine& m, const std::string& title) {
-    if (!m.MusicCues || Screen == nullptr) return;
+    if (!m.MusicCues || m.Term == nullptr || !m.Term->Screen) return;
     const std::string full = title.empty() ? m.Issue.Title : title + " - " + m.Issue.Title;
     std::string osc = "\x1b]2;";
     for (const char c : full) osc += c >= ' ' && c <= '~' ? c : '?';
-    Screen->QueueText(TText(osc + "\a"));
+    m.Term->Screen->QueueText(TText(osc + "\a"));
 }

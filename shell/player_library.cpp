@@ -25,6 +25,19 @@ bool TPlayerLibrary::FindEntryPoints(void* lib, TBassInit& init) {
 
 void TPlayerLibrary::ForgetEntryPoints() { *this = TPlayerLibrary{}; }
 
+namespace {
+
+std::int32_t MeasureWith(TBassMusicGetLength length, const char* bytes, std::size_t size) {
+    if (length == nullptr || size > 0x7FFFFFFF) return -1;
+    return length(1, bytes, 0, static_cast<std::int32_t>(size));
+}
+
+}  // namespace
+
+std::int32_t TPlayerLibrary::Measure(const char* bytes, std::size_t size) const {
+    return MeasureWith(BASSMOD_MusicGetLengthProc, bytes, size);
+}
+
 void* OpenPlayerFromMemory() {
     const TResource* image = FindResource(BuiltinResources, "bassmodl");
     if (image == nullptr) return nullptr;
@@ -36,9 +49,18 @@ void* OpenPlayerFromMemory() {
     return lib;
 }
 
-std::int32_t MeasureModule(const char* bytes, std::size_t size) {
-    static void* const lib = OpenPlayerFromMemory();
-    TBassMusicGetLength length = nullptr;
-    if (lib == nullptr || size > 0x7FFFFFFF || !Find(lib, "BASSMOD_MusicGetLength", length)) return -1;
-    return length(1, bytes, 0, static_cast<std::int32_t>(size));
+TModuleMeasurer::TModuleMeasurer() : Lib(OpenPlayerFromMemory()) {
+    if (Lib != nullptr) Find(Lib, "BASSMOD_MusicGetLength", Length);
+}
+
+TModuleMeasurer::~TModuleMeasurer() {
+    if (Lib != nullptr) dlclose(Lib);
+}
+
+std::int32_t TModuleMeasurer::Measure(const char* bytes, std::size_t size) const {
+    return MeasureWith(Length, bytes, size);
+}
+
+TModuleMeasure TModuleMeasurer::Bound() const {
+    return [this](const char* bytes, std::size_t size) { return Measure(bytes, size); };
 }

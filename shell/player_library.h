@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/issue_check.h"
 #include "player/bassmod.h"
 
 // The entry point name of lib as fn; false when it has none.
@@ -44,14 +45,34 @@ public:
     bool FindEntryPoints(void* lib, TBassInit& init);
     // Every entry point null again, after a library that failed.
     void ForgetEntryPoints();
+
+    // One pass of the module in milliseconds by this library; -1 when it
+    // cannot tell or the module cannot be loaded.
+    std::int32_t Measure(const char* bytes, std::size_t size) const;
 };
 
 // The built-in image (the resource BASSMODL) opened without a file on the
 // disk; null when it cannot be.
 void* OpenPlayerFromMemory();
 
-// One pass of the module in milliseconds, measured by the built-in player
-// opened from memory (no file is written, no sound made); -1 when the
-// player or the module cannot be loaded. The checker takes it as a plain
-// function, so the copy it opens the first time stays open for the next.
-std::int32_t MeasureModule(const char* bytes, std::size_t size);
+// Modules measured by a copy of the built-in player opened from memory for
+// the purpose (no file is written, no sound made) and closed again when the
+// measurer goes.
+class TModuleMeasurer {
+public:
+    TModuleMeasurer();
+    ~TModuleMeasurer();
+    TModuleMeasurer(const TModuleMeasurer&) = delete;
+    TModuleMeasurer& operator=(const TModuleMeasurer&) = delete;
+
+    // One pass of the module in milliseconds; -1 when the player or the
+    // module cannot be loaded.
+    std::int32_t Measure(const char* bytes, std::size_t size) const;
+
+    // The measure as the issue checker takes it, bound to this measurer.
+    TModuleMeasure Bound() const;
+
+private:
+    void* Lib;
+    TBassMusicGetLength Length = nullptr;
+};

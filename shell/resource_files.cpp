@@ -30,11 +30,11 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
     KeepSealedCopy(path.Str(), res->Bytes, res->Size);
 }
 
-void ShowResource(const TResourceStore& store, const TText& name, std::int32_t speed) {
-    ConSetFore(7);
-    ConClear();
+void ShowResource(TTerminal& t, const TResourceStore& store, const TText& name, std::int32_t speed) {
+    ConSetFore(t, 7);
+    ConClear(t);
     const TText path = TempDir() + TText("tmp.ans");
     WriteResource(store, name, path);
-    ShowAnsiFile(path, speed);
+    ShowAnsiFile(t, path, speed);
     DeleteWorkFile(path);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/resource_store.h"
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 // Copies the resource byte for byte into the file at path, replacing what
@@ -15,4 +16,4 @@ void WriteResource(const TResourceStore& store, const TText& name, const TText& 
 
 // Shows an ANSI resource on a cleared screen at speed, through the file
 // "tmp.ans" in the private working directory, which is deleted afterwards.
-void ShowResource(const TResourceStore& store, const TText& name, std::int32_t speed);
+void ShowResource(TTerminal& t, const TResourceStore& store, const TText& name, std::int32_t speed);

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 
-TClock ProgramClock;
-
 namespace {
 
 constexpr std::int64_t FastestSpeed = 1000;

@@ -1,5 +1,6 @@
-// The program's one clock. ConDelay, the art pauses, the wave steps and the
-// escape wait all measure and wait on it. A manual clock (for tests in the
+// The program's one clock, kept by its terminal's waits (term/term_events.h).
+// ConDelay, the art pauses, the wave steps and the escape wait all measure
+// and wait on it. A manual clock (for tests in the
 // process) moves only when something waits on it, by the time waited, so
 // timed code runs at full speed and its timing is exact. A sped-up clock
 // (for tests of the whole program, set by VESK_CLOCK_SPEED) runs that many
@@ -24,5 +25,3 @@ public:
     // else leaves real time.
     void SetSpeed(const char* text);
 };
-
-extern TClock ProgramClock;

@@ -1,4 +1,4 @@
-// Console layer: thin free functions over the global Screen and TermKeys.
+// Console layer: thin free functions over a terminal.
 #include "term/console.h"
 
 #include <algorithm>
@@ -9,84 +9,79 @@
 
 #include "text/text_helpers.h"
 
-TKeySource* TermKeys = nullptr;
+void ConWrite(TTerminal& t, const TText& s) { t.Screen->PutText(s); }
 
-std::uint8_t TermCols = 80;
-std::uint8_t TermRows = 25;
-TConsoleImageRec SavedImage{};
-TText PausePrompt = "Press a Key to continue...";
+void ConWriteLine(TTerminal& t, const TText& s) { t.Screen->PutLine(s); }
 
-void ConWrite(const TText& s) { Screen->PutText(s); }
+void ConNewLine(TTerminal& t) { t.Screen->PutLine(TText()); }
 
-void ConWriteLine(const TText& s) { Screen->PutLine(s); }
+void ConClear(TTerminal& t) { t.Screen->ClearAll(); }
 
-void ConNewLine() { Screen->PutLine(TText()); }
+void ConClearEol(TTerminal& t) { t.Screen->ClearToLineEnd(); }
 
-void ConClear() { Screen->ClearAll(); }
+void ConGoto(TTerminal& t, std::uint8_t col, std::uint8_t row) { t.Screen->MoveCursor(col, row); }
 
-void ConClearEol() { Screen->ClearToLineEnd(); }
+void ConGotoCol(TTerminal& t, std::uint8_t col) { t.Screen->MoveCursor(col, ConRow(t)); }
 
-void ConGoto(std::uint8_t col, std::uint8_t row) { Screen->MoveCursor(col, row); }
+void ConGotoRow(TTerminal& t, std::uint8_t row) { t.Screen->MoveCursor(ConCol(t), row); }
 
-void ConGotoCol(std::uint8_t col) { Screen->MoveCursor(col, ConRow()); }
+std::uint8_t ConCol(const TTerminal& t) { return t.Screen->CurCol; }
 
-void ConGotoRow(std::uint8_t row) { Screen->MoveCursor(ConCol(), row); }
+std::uint8_t ConRow(const TTerminal& t) { return t.Screen->CurRow; }
 
-std::uint8_t ConCol() { return Screen->CurCol; }
+unsigned char ConCharAt(const TTerminal& t, std::uint8_t col, std::uint8_t row) { return t.Screen->CellChar(col, row); }
 
-std::uint8_t ConRow() { return Screen->CurRow; }
+std::uint8_t ConAttrAt(const TTerminal& t, std::uint8_t col, std::uint8_t row) { return t.Screen->CellAttr(col, row); }
 
-unsigned char ConCharAt(std::uint8_t col, std::uint8_t row) { return Screen->CellChar(col, row); }
+void ConSetAttr(TTerminal& t, std::uint8_t attr) { t.Screen->SetColour(attr); }
 
-std::uint8_t ConAttrAt(std::uint8_t col, std::uint8_t row) { return Screen->CellAttr(col, row); }
+std::uint8_t ConGetAttr(const TTerminal& t) { return t.Screen->CurAttr; }
 
-void ConSetAttr(std::uint8_t attr) { Screen->SetColour(attr); }
-
-std::uint8_t ConGetAttr() { return Screen->CurAttr; }
-
-void ConSetFore(std::uint8_t colour) {
+void ConSetFore(TTerminal& t, std::uint8_t colour) {
     // Through foreground 0 first, so the second step only ever adds bits.
-    Screen->SetColour(Screen->CurAttr & 240);
-    Screen->SetColour(static_cast<std::uint8_t>((colour & 15) | Screen->CurAttr));
+    t.Screen->SetColour(t.Screen->CurAttr & 240);
+    t.Screen->SetColour(static_cast<std::uint8_t>((colour & 15) | t.Screen->CurAttr));
 }
 
-void ConWriteAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
-    Screen->PutTextAt(col, row, attr, s);
+void ConWriteAt(TTerminal& t, std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s) {
+    t.Screen->PutTextAt(col, row, attr, s);
 }
 
-void ConScrollRows(std::uint8_t first, std::uint8_t last, int shift) { Screen->ScrollRows(first, last, shift); }
+void ConScrollRows(TTerminal& t, std::uint8_t first, std::uint8_t last, int shift) {
+    t.Screen->ScrollRows(first, last, shift);
+}
 
-void ConSaveScreen(TConsoleImageRec& image) { Screen->CaptureScreen(image); }
+void ConSaveScreen(TTerminal& t, TConsoleImageRec& image) { t.Screen->CaptureScreen(image); }
 
-void ConRestoreScreen(const TConsoleImageRec& image) { Screen->RepaintScreen(image); }
+void ConRestoreScreen(TTerminal& t, const TConsoleImageRec& image) { t.Screen->RepaintScreen(image); }
 
-void ConFlush() { Screen->FlushOutput(); }
+void ConFlush(TTerminal& t) { t.Screen->FlushOutput(); }
 
-std::uint8_t ConReadKey() { return TermKeys->GetKey(); }
+std::uint8_t ConReadKey(TTerminal& t) { return t.Keyboard->GetKey(); }
 
-void ConDelay(std::uint16_t ms) { WaitReady(false, ms); }
+void ConDelay(TTerminal& t, std::uint16_t ms) { t.Waits.WaitReady(false, ms); }
 
-TConPacer::TConPacer() : Due(ProgramClock.NowMs()) {}
+TConPacer::TConPacer(TTerminal& t) : Term(t), Due(t.Waits.Clock.NowMs()) {}
 
 void TConPacer::Step(std::uint16_t ms) {
     Due += ms;
-    const std::int64_t left = Due - ProgramClock.NowMs();
+    const std::int64_t left = Due - Term.Waits.Clock.NowMs();
     if (left > 0)
-        ConDelay(static_cast<std::uint16_t>(std::min<std::int64_t>(left, UINT16_MAX)));
+        ConDelay(Term, static_cast<std::uint16_t>(std::min<std::int64_t>(left, UINT16_MAX)));
     else
-        ConFlush();
+        ConFlush(Term);
 }
 
 // The character set again, and the colours named in full at the next flush,
 // so the terminal's own defaults play no part.
-void ConReset() {
-    Screen->QueueText("\x1b(U");
-    Screen->Pen.Known = false;
+void ConReset(TTerminal& t) {
+    t.Screen->QueueText("\x1b(U");
+    t.Screen->Pen.Known = false;
 }
 
-TBit7Scope::TBit7Scope(TBit7 mode) : Before(Screen->Bit7) { Screen->SetBit7(mode); }
+TBit7Scope::TBit7Scope(TOutput& screen, TBit7 mode) : Screen(screen), Before(screen.Bit7) { Screen.SetBit7(mode); }
 
-TBit7Scope::~TBit7Scope() { Screen->SetBit7(Before); }
+TBit7Scope::~TBit7Scope() { Screen.SetBit7(Before); }
 
 TClockStamp ReadClock() {
     // One reading of the clock for both date and time, so a stamp taken at
@@ -116,10 +111,10 @@ TText StampText(const TClockStamp& stamp, const TText& mask) {
     return ReplaceNoCase(r, "NNN", named ? TText(MonthNames[stamp.Month - 1]) : TText());
 }
 
-bool ConMouseCell(const TKey& key, std::uint8_t& col, std::uint8_t& row) {
-    if (!key.IsMouse() || Screen == nullptr) return false;
-    const int x = key.X - Screen->OffCol;
-    const int y = key.Y - Screen->OffRow;
+bool ConMouseCell(const TTerminal& t, const TKey& key, std::uint8_t& col, std::uint8_t& row) {
+    if (!key.IsMouse() || !t.Screen) return false;
+    const int x = key.X - t.Screen->OffCol;
+    const int y = key.Y - t.Screen->OffRow;
     if (x < 1 || x > 80 || y < 1 || y > 25) return false;
     col = static_cast<std::uint8_t>(x);
     row = static_cast<std::uint8_t>(y);

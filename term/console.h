@@ -1,54 +1,40 @@
-// Console layer: free functions over the global Screen and TermKeys, and
-// the layer's globals. The pipe and MCI code writer is render/pipe_writer.h. The terminal guard that
-// measures the terminal at process start is in term/term_guard.h.
+// Console layer: free functions over a terminal's Screen, Keyboard and
+// waits, each taking the terminal it works on first. The pipe and MCI code
+// writer is render/pipe_writer.h; the terminal guard is term/term_guard.h.
 #pragma once
 
 #include <cstdint>
 
-#include "term/key_source.h"
-#include "term/screen_output.h"
+#include "term/terminal.h"
 #include "text/text_value.h"
 
-// The terminal's key source, created by the program's main routine after
-// Screen (term/screen_output.h) and destroyed at shutdown.
-extern TKeySource* TermKeys;
-
-// The canvas the program draws on: 80 x 25 whatever the terminal's size,
-// which the output object's view handles (centred or clipped).
-extern std::uint8_t TermCols;
-extern std::uint8_t TermRows;
-// The screen the MCI codes "SS" and "RS" save and restore.
-extern TConsoleImageRec SavedImage;
-// The text the MCI code "PM" shows before it waits for a key.
-extern TText PausePrompt;
-
-void ConWrite(const TText& s);
-void ConWriteLine(const TText& s);
-void ConNewLine();
-void ConClear();
-void ConClearEol();
-void ConGoto(std::uint8_t col, std::uint8_t row);
-void ConGotoCol(std::uint8_t col);
-void ConGotoRow(std::uint8_t row);
-std::uint8_t ConCol();
-std::uint8_t ConRow();
-unsigned char ConCharAt(std::uint8_t col, std::uint8_t row);
-std::uint8_t ConAttrAt(std::uint8_t col, std::uint8_t row);
-void ConSetAttr(std::uint8_t attr);
-std::uint8_t ConGetAttr();
-void ConSetFore(std::uint8_t colour);
-void ConWriteAt(std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
+void ConWrite(TTerminal& t, const TText& s);
+void ConWriteLine(TTerminal& t, const TText& s);
+void ConNewLine(TTerminal& t);
+void ConClear(TTerminal& t);
+void ConClearEol(TTerminal& t);
+void ConGoto(TTerminal& t, std::uint8_t col, std::uint8_t row);
+void ConGotoCol(TTerminal& t, std::uint8_t col);
+void ConGotoRow(TTerminal& t, std::uint8_t row);
+std::uint8_t ConCol(const TTerminal& t);
+std::uint8_t ConRow(const TTerminal& t);
+unsigned char ConCharAt(const TTerminal& t, std::uint8_t col, std::uint8_t row);
+std::uint8_t ConAttrAt(const TTerminal& t, std::uint8_t col, std::uint8_t row);
+void ConSetAttr(TTerminal& t, std::uint8_t attr);
+std::uint8_t ConGetAttr(const TTerminal& t);
+void ConSetFore(TTerminal& t, std::uint8_t colour);
+void ConWriteAt(TTerminal& t, std::uint8_t col, std::uint8_t row, std::uint8_t attr, const TText& s);
 // Rows first..last move up by shift (down when negative), for the caller to
 // draw the rows moved into; the terminal is scrolled to match.
-void ConScrollRows(std::uint8_t first, std::uint8_t last, int shift);
-void ConSaveScreen(TConsoleImageRec& image);
-void ConRestoreScreen(const TConsoleImageRec& image);
-void ConFlush();
-std::uint8_t ConReadKey();
+void ConScrollRows(TTerminal& t, std::uint8_t first, std::uint8_t last, int shift);
+void ConSaveScreen(TTerminal& t, TConsoleImageRec& image);
+void ConRestoreScreen(TTerminal& t, const TConsoleImageRec& image);
+void ConFlush(TTerminal& t);
+std::uint8_t ConReadKey(TTerminal& t);
 // The canvas cell a mouse key points at; false for any other key and for
 // a cell in the margins around the canvas.
-bool ConMouseCell(const TKey& key, std::uint8_t& col, std::uint8_t& row);
-void ConDelay(std::uint16_t ms);
+bool ConMouseCell(const TTerminal& t, const TKey& key, std::uint8_t& col, std::uint8_t& row);
+void ConDelay(TTerminal& t, std::uint16_t ms);
 
 // The steps of a timed sequence (a wipe, the start-up pause) paced against
 // absolute deadlines on the program clock: each step ends at the start plus
@@ -56,24 +42,26 @@ void ConDelay(std::uint16_t ms);
 // added to every step. A step already overdue only flushes.
 class TConPacer {
 public:
-    TConPacer();
+    explicit TConPacer(TTerminal& t);
     void Step(std::uint16_t ms);
 
 private:
+    TTerminal& Term;
     std::int64_t Due;
 };
-void ConReset();
+void ConReset(TTerminal& t);
 
-// What attribute bit 7 shows on Screen while the object lives; the mode
-// before it comes back at its end.
+// What attribute bit 7 shows on the screen while the object lives; the
+// mode before it comes back at its end.
 class TBit7Scope {
 public:
-    explicit TBit7Scope(TBit7 mode);
+    TBit7Scope(TOutput& screen, TBit7 mode);
     ~TBit7Scope();
     TBit7Scope(const TBit7Scope&) = delete;
     TBit7Scope& operator=(const TBit7Scope&) = delete;
 
 private:
+    TOutput& Screen;
     TBit7 Before;
 };
 

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstring>
 
-TTermEncoding TermEncoding = TTermEncoding::Cp437;
-
 namespace {
 
 // Glyphs of bytes 128-255.

@@ -11,10 +11,6 @@
 // Linux console in 8-bit mode) or as the UTF-8 form of their glyphs.
 enum class TTermEncoding : std::uint8_t { Cp437, Utf8 };
 
-// Chosen once at start-up, before Screen exists; every output and input object
-// takes it at construction.
-extern TTermEncoding TermEncoding;
-
 // Longest UTF-8 form of a code page 437 glyph.
 inline constexpr std::size_t Cp437Utf8Max = 3;
 

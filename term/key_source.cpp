@@ -45,9 +45,9 @@ std::int64_t EscapeWaitFor(const char* escDelay, unsigned baud) {
     return std::max(ShortestEscapeWaitMs, threeBytes);
 }
 
-unsigned InputBaud() {
+unsigned InputBaud(int fd) {
     termios t{};
-    if (tcgetattr(STDIN_FILENO, &t) != 0) return 0;
+    if (tcgetattr(fd, &t) != 0) return 0;
     speed_t speed = cfgetispeed(&t);
     if (speed == B0) speed = cfgetospeed(&t);  // an input speed of 0 means "as the output"
     for (const TBaud& b : Bauds)
@@ -55,22 +55,22 @@ unsigned InputBaud() {
     return 0;
 }
 
-TKeySource TKeySource::ForTerminal() {
-    TKeySource keys;
+TKeySource TKeySource::ForTerminal(TTermWaits& waits, int fd) {
+    TKeySource keys(waits, fd);
     keys.Table = TerminfoKeyTable(std::getenv("TERM"));
-    keys.EscapeWaitMs = EscapeWaitFor(std::getenv("ESCDELAY"), InputBaud());
+    keys.EscapeWaitMs = EscapeWaitFor(std::getenv("ESCDELAY"), InputBaud(fd));
     return keys;
 }
 
 void TKeySource::SetIdleLimit(std::int64_t ms) {
     IdleLimitMs = ms;
-    IdleSinceMs = ProgramClock.NowMs();
+    IdleSinceMs = Waits->Clock.NowMs();
     IdleWarned = false;
 }
 
 void TKeySource::CheckIdle() {
     if (IdleLimitMs <= 0 || OnIdle == nullptr) return;
-    const std::int64_t idle = ProgramClock.NowMs() - IdleSinceMs;
+    const std::int64_t idle = Waits->Clock.NowMs() - IdleSinceMs;
     if (idle >= IdleLimitMs) {
         IdleLimitMs = 0;  // once: the end is not called again should it return
         OnIdle(true);
@@ -83,7 +83,7 @@ void TKeySource::CheckIdle() {
 int TKeySource::UntilIdleStep() const {
     if (IdleLimitMs <= 0 || OnIdle == nullptr) return -1;
     const std::int64_t at = IdleSinceMs + IdleLimitMs - (IdleWarned ? 0 : IdleGraceMs);
-    return static_cast<int>(std::clamp<std::int64_t>(at - ProgramClock.NowMs(), 0, IdleLimitMs));
+    return static_cast<int>(std::clamp<std::int64_t>(at - Waits->Clock.NowMs(), 0, IdleLimitMs));
 }
 
 bool TKeySource::KeyWaiting() {
@@ -91,25 +91,25 @@ bool TKeySource::KeyWaiting() {
     if (SecondCodeDue || !Queue.empty()) return true;
     CheckIdle();
     Decode();
-    if (Queue.empty() && WaitReady(true, 0, Fd) && ReadSome()) Decode();
+    if (Queue.empty() && Waits->WaitReady(true, 0, Fd) && ReadSome()) Decode();
     return !Queue.empty() || Lost;
 }
 
 bool TKeySource::WaitKey(int timeoutMs) {
     if (SecondCodeDue || !Queue.empty()) return true;
-    const std::int64_t start = ProgramClock.NowMs();
+    const std::int64_t start = Waits->Clock.NowMs();
     for (;;) {
         Tick();
         Decode();
         if (!Queue.empty()) return true;
         CheckIdle();
-        const std::int64_t spent = ProgramClock.NowMs() - start;
+        const std::int64_t spent = Waits->Clock.NowMs() - start;
         const int left = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(timeoutMs - spent, 0));
-        if (WaitReady(true, WaitFor(left), Fd)) {
+        if (Waits->WaitReady(true, WaitFor(left), Fd)) {
             if (!ReadSome()) return true;
             continue;
         }
-        if (timeoutMs >= 0 && ProgramClock.NowMs() - start >= timeoutMs) {
+        if (timeoutMs >= 0 && Waits->Clock.NowMs() - start >= timeoutMs) {
             Decode();
             return !Queue.empty();
         }
@@ -154,7 +154,7 @@ bool TKeySource::ReadAvailable() {
     while (n < 0 && errno == EINTR);
     if (n > 0) {
         Pending.append(buf, static_cast<std::size_t>(n));
-        LastByteMs = ProgramClock.NowMs();
+        LastByteMs = Waits->Clock.NowMs();
         IdleSinceMs = LastByteMs;
         Lost = false;
         if (IdleWarned) {
@@ -170,7 +170,7 @@ bool TKeySource::ReadSome() {
     if (ReadAvailable()) return true;
     Lost = true;
     if (OnLost != nullptr) OnLost();
-    WaitReady(false, LostPauseMs);
+    Waits->WaitReady(false, LostPauseMs);
     return false;
 }
 
@@ -181,13 +181,13 @@ bool TKeySource::ReadSome() {
 // that the bytes already there are decoded first.
 void TKeySource::Decode() {
     DecodeWhole(false);
-    if (!Pending.empty() && !Lost && WaitReady(true, 0, Fd)) ReadAvailable();
+    if (!Pending.empty() && !Lost && Waits->WaitReady(true, 0, Fd)) ReadAvailable();
     DecodeWhole(true);
 }
 
 void TKeySource::DecodeWhole(bool timed) {
     while (!Pending.empty()) {
-        const TDecodeTime time{timed ? ProgramClock.NowMs() - LastByteMs : 0, EscapeWaitMs};
+        const TDecodeTime time{timed ? Waits->Clock.NowMs() - LastByteMs : 0, EscapeWaitMs};
         const TDecoded d = DecodeKey(Table, Pending, time, Encoding);
         if (d.Status == TDecodeStatus::NeedMore) return;
         if (d.Status == TDecodeStatus::Key) Queued(d.Key);
@@ -196,7 +196,7 @@ void TKeySource::DecodeWhole(bool timed) {
 }
 
 void TKeySource::Queued(const TKey& key) {
-    if (key == TKey::Plain(KeyCtrlL) && OnRedraw != nullptr) {
+    if (key == TKey::Plain(KeyCtrlL) && OnRedraw) {
         OnRedraw();
         return;
     }
@@ -207,13 +207,13 @@ int TKeySource::WaitFor(int timeoutMs) const {
     if (OnTick != nullptr) timeoutMs = timeoutMs < 0 ? TickMs : std::min(timeoutMs, TickMs);
     if (const int idle = UntilIdleStep(); idle >= 0 && (timeoutMs < 0 || idle < timeoutMs)) timeoutMs = idle;
     if (Pending.empty()) return timeoutMs;
-    const std::int64_t quiet = ProgramClock.NowMs() - LastByteMs;
+    const std::int64_t quiet = Waits->Clock.NowMs() - LastByteMs;
     const int rest = static_cast<int>(std::clamp<std::int64_t>(EscapeWaitMs - quiet, 0, EscapeWaitMs));
     return timeoutMs < 0 ? rest : std::min(timeoutMs, rest);
 }
 
 void TKeySource::Tick() {
-    if (OnTick == nullptr || ProgramClock.NowMs() - LastTickMs < TickMs) return;
-    LastTickMs = ProgramClock.NowMs();
+    if (OnTick == nullptr || Waits->Clock.NowMs() - LastTickMs < TickMs) return;
+    LastTickMs = Waits->Clock.NowMs();
     OnTick();
 }

@@ -13,23 +13,26 @@
 #include "term/cp437.h"
 #include "term/key_decoder.h"
 #include "term/keys.h"
+#include "term/term_events.h"
 
 // The escape wait for a line: ESCDELAY (milliseconds) when it holds a
 // number, else 10 ms or three byte times at the line's input speed
 // (0 when unknown), whichever is longer.
 std::int64_t EscapeWaitFor(const char* escDelay, unsigned baud);
 
-// The line's input speed in bits per second from cfgetispeed, 0 when
-// standard input is no terminal or the speed is unknown.
-unsigned InputBaud();
+// The line's input speed in bits per second from cfgetispeed, 0 when the
+// descriptor is no terminal or the speed is unknown.
+unsigned InputBaud(int fd);
 
 class TKeySource {
 public:
+    // The waits the source reads through, on their clock.
+    TTermWaits* Waits;
     // The descriptor the keys are read from: the terminal's standard input
     // unless the owner hands it another.
     int Fd = 0;
     TKeyTable Table;
-    TTermEncoding Encoding = TermEncoding;
+    TTermEncoding Encoding = TTermEncoding::Cp437;
     std::int64_t EscapeWaitMs = 10;
     std::string Pending;          // bytes read and not yet decoded
     std::int64_t LastByteMs = 0;  // on the program clock, when Pending last grew
@@ -42,7 +45,7 @@ public:
     void (*OnLost)() = nullptr;
     // Ctrl+L: the reader asks for the picture again. Taken here for every
     // loop; the key is not queued.
-    void (*OnRedraw)() = nullptr;
+    std::function<void()> OnRedraw;
     // Called about every TickMs of the program clock while a loop waits for
     // a key or looks whether one is there: what goes on by itself between
     // keys (the next track when one ends) is seen to from here.
@@ -57,8 +60,11 @@ public:
     std::function<void(bool end)> OnIdle;
     std::function<void()> OnIdleOver;
 
-    // Keys of $TERM's entry, the escape wait from ESCDELAY and the line's speed.
-    static TKeySource ForTerminal();
+    explicit TKeySource(TTermWaits& waits, int fd = 0) : Waits(&waits), Fd(fd) {}
+
+    // Keys of $TERM's entry, the escape wait from ESCDELAY and the speed of
+    // the line on fd.
+    static TKeySource ForTerminal(TTermWaits& waits, int fd = 0);
 
     // Starts the idle count (from now) with the limit given.
     void SetIdleLimit(std::int64_t ms);

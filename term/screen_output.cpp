@@ -135,11 +135,10 @@ std::string PenChange(const TTermCaps& caps, TPen& pen, const TShownCell& cell, 
     return sgr.Out;
 }
 
-TOutput* Screen = nullptr;
-
 TOutput::TOutput(bool enabled) : TOutput(enabled, LoadTermCaps(std::getenv("TERM"))) {}
 
-TOutput::TOutput(bool enabled, const TTermCaps& caps) : Caps(caps), Enabled(enabled) {
+TOutput::TOutput(bool enabled, const TTermCaps& caps, TTermEncoding encoding, int fd)
+    : Caps(caps), Enabled(enabled), Encoding(encoding), Fd(fd) {
     SetTerminalRaw(true);
     MeasureView();
     ClearAll();
@@ -169,9 +168,12 @@ TOutput::~TOutput() {
     SetTerminalRaw(false);
 }
 
-// An output that writes nothing leaves the terminal's settings alone too.
+// An output that writes nothing, or writes elsewhere, leaves the terminal's
+// settings alone too.
+bool TOutput::OnTerminal() const { return Enabled && Fd == STDOUT_FILENO; }
+
 void TOutput::SetTerminalRaw(bool on) {
-    if (Enabled) TermGuardSetRaw(on);
+    if (OnTerminal()) TermGuardSetRaw(on);
 }
 
 // "\e(U" makes the Linux console in 8-bit mode show bytes as code page 437;
@@ -187,7 +189,7 @@ void TOutput::Take() {
 // What a sudden way out (a fatal signal, a stop) must send to give the
 // terminal back.
 void TOutput::ArmGuard() const {
-    if (!Enabled) return;
+    if (!OnTerminal()) return;
     TermGuardArm(Caps.Reset + Caps.ShowCursor + Caps.MouseOff + Caps.KeypadOff + Caps.AltScreenOff,
                  !Caps.AltScreenOff.empty());
 }
@@ -212,7 +214,7 @@ void TOutput::Close(const std::string& goodbye) {
     }
     if (!goodbye.empty() && goodbye.back() != '\n') out += "\r\n";
     Write(out);
-    if (Enabled) TermGuardDisarm(Taken ? Caps.Reset + Caps.ShowCursor : std::string());
+    if (OnTerminal()) TermGuardDisarm(Taken ? Caps.Reset + Caps.ShowCursor : std::string());
     Taken = false;
 }
 
@@ -222,7 +224,7 @@ void TOutput::Write(const std::string& bytes) {
     ByteCount += bytes.size();
     // The shadow is only right if every byte arrived; after a failure the
     // next flush paints everything again.
-    if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size())) Refresh();
+    if (!WriteAll(Fd, bytes.data(), bytes.size())) Refresh();
 }
 
 void TOutput::QueueText(const TText& s) { Extra.append(reinterpret_cast<const char*>(s.Chars), s.Length()); }
@@ -532,7 +534,7 @@ void TOutput::FlushOutput() {
     // A stop waits until the frame is out. Once a stop has given the
     // terminal back, nothing is drawn until it is taken again on resuming.
     const TStopSignalsHeld held;
-    if (!TermGuardArmed()) return;
+    if (OnTerminal() && !TermGuardArmed()) return;
     std::string out;
     out.swap(Extra);
     const std::size_t cells = static_cast<std::size_t>(ViewCols) * ViewRows;
@@ -568,7 +570,7 @@ void TOutput::SetPipeColour(std::uint8_t n) {
 
 void TOutput::MeasureView() {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ioctl(Fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         ViewCols = std::min<int>(ws.ws_col, MaxViewCols);
         ViewRows = std::min({static_cast<int>(ws.ws_row), MaxViewRows, MaxViewCells / ViewCols});
     } else {

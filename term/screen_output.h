@@ -76,12 +76,8 @@ inline constexpr int MaxViewCells = static_cast<int>(MaxViewBytes / (2 * sizeof(
 using TWindowPainter = void (*)(std::vector<TShownCell>& cells, int cols, int rows);
 
 // The terminal: the canvas it shows, and what keeps the terminal in step
-// with it.
-class TOutput;
-// The one output object, created by the program's main routine and
-// destroyed at shutdown.
-extern TOutput* Screen;
-
+// with it. The program's one output object is its terminal's Screen
+// (term/terminal.h).
 class TOutput : public TCanvas {
 public:
     TTermCaps Caps;
@@ -89,7 +85,11 @@ public:
     // While false, nothing is written.
     bool Enabled = false;
     // How bytes 128-255 leave: the start-up choice at the time of creation.
-    TTermEncoding Encoding = TermEncoding;
+    TTermEncoding Encoding = TTermEncoding::Cp437;
+    // Where the picture is written: standard output, or (for a test) a pipe.
+    // Only the terminal on standard output is switched to raw mode and
+    // guarded.
+    int Fd = 1;
 
     // The terminal is a view of the 80 x 25 canvas: its size and the
     // canvas's offset in it (centred when larger; top left, clipped, when
@@ -147,7 +147,7 @@ public:
     // cursor hidden) and paints a cleared canvas; a terminal that cannot
     // place its cursor is left alone until TakeAsAnsi.
     explicit TOutput(bool enabled);
-    TOutput(bool enabled, const TTermCaps& caps);
+    TOutput(bool enabled, const TTermCaps& caps, TTermEncoding encoding = TTermEncoding::Cp437, int fd = 1);
     ~TOutput();
     TOutput(const TOutput&) = delete;
     TOutput& operator=(const TOutput&) = delete;
@@ -192,6 +192,7 @@ public:
     void Close(const std::string& goodbye);
 
 private:
+    bool OnTerminal() const;
     void Take();
     void ArmGuard() const;
     void BuildNoticePicture(std::vector<TShownCell>& picture) const;

@@ -15,18 +15,15 @@
 #include "term/screen_output.h"
 #include "term/term_guard.h"
 
-TLeaveHandler LeaveHandler = nullptr;
-
 namespace {
 
-// An event taken off the pipe and not yet acted on: one that comes while the
-// program is in the background waits until it is brought forward.
-bool EventDue = false;
-// The preview's folder watch (WatchDescriptor): its descriptor, its handler
-// and whether it has become readable.
-int WatchedFd = -1;
-void (*WatchHandler)() = nullptr;
-bool WatchDue = false;
+// Only the terminal's foreground process group may draw on it or read it.
+// Without a controlling terminal (tests on pipes) the program counts as in
+// the foreground.
+bool InForeground() {
+    const pid_t group = tcgetpgrp(STDOUT_FILENO);
+    return group < 0 || group == getpgrp();
+}
 
 constexpr int EscapeAloneMs = 10;
 // How often a program in the background looks whether it has been brought forward.
@@ -34,7 +31,9 @@ constexpr int BackgroundLookMs = 100;
 
 // One select on the input (when watchInput) and the event pipe. The
 // result: -1 failed (not by a signal), 0 timed out, 1 input, 2 event.
-int SelectOnce(bool watchInput, timeval* limit, int inputFd) {
+}  // namespace
+
+int TTermWaits::SelectOnce(bool watchInput, timeval* limit, int inputFd) {
     fd_set fds;
     FD_ZERO(&fds);
     int top = -1;
@@ -66,25 +65,17 @@ int SelectOnce(bool watchInput, timeval* limit, int inputFd) {
 }
 
 // The watched descriptor's turn, between two selects.
-void RunWatchHandler() {
+void TTermWaits::RunWatchHandler() {
     if (!WatchDue) return;
     WatchDue = false;
     if (WatchHandler != nullptr) WatchHandler();
-}
-
-// Only the terminal's foreground process group may draw on it or read it.
-// Without a controlling terminal (tests on pipes) the program counts as in
-// the foreground.
-bool InForeground() {
-    const pid_t group = tcgetpgrp(STDOUT_FILENO);
-    return group < 0 || group == getpgrp();
 }
 
 // In the background nothing is written or read: the wait lasts until the
 // shell brings the program forward. It sends a SIGCONT only to a stopped
 // job, so the terminal's foreground group is looked at now and then; once
 // forward, the terminal is taken again and the picture repainted.
-void HoldWhileInBackground() {
+void TTermWaits::HoldWhileInBackground() {
     if (InForeground()) return;
     while (!InForeground()) {
         timeval look{0, BackgroundLookMs * 1000};
@@ -96,7 +87,7 @@ void HoldWhileInBackground() {
 
 // The notice, centred in the window, each line cut to its width; it goes
 // through the screen's flush like the canvas, which it replaces while shown.
-void DrawNotice(int cols, int rows) {
+void TTermWaits::DrawNotice(int cols, int rows) {
     Screen->Notice = {
         "vesk needs a window of 80 x 25",
         "this one is " + std::to_string(cols) + " x " + std::to_string(rows),
@@ -111,7 +102,7 @@ void DrawNotice(int cols, int rows) {
 // The reader's answer to the notice: Enter (true), Escape alone (false), or
 // nothing yet (keys that are neither are dropped). A gone terminal counts as
 // going on, so the next read finds out.
-bool ReadNoticeKey(bool& answer) {
+bool TTermWaits::ReadNoticeKey(bool& answer) {
     unsigned char buf[64];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) {
@@ -137,7 +128,7 @@ bool ReadNoticeKey(bool& answer) {
 
 // Shows the notice until the window is large enough (true), or the reader
 // answers.
-bool ShowNotice() {
+bool TTermWaits::ShowNotice() {
     for (;;) {
         Screen->MeasureView();
         if (!Screen->ViewTooSmall()) return true;
@@ -150,14 +141,14 @@ bool ShowNotice() {
 }
 
 // The notice until answered, then the canvas again.
-bool RunNotice() {
+bool TTermWaits::RunNotice() {
     const bool answer = ShowNotice();
     Screen->Notice.clear();
     return answer;
 }
 
 // A resize or a resume: measure, ask about a small window, repaint.
-void HandleTermEvent() {
+void TTermWaits::HandleTermEvent() {
     EventDue = false;
     if (Screen == nullptr) return;
     // A stop gave the terminal back (the guard's text went out): take it
@@ -171,17 +162,13 @@ void HandleTermEvent() {
     if (!stay && LeaveHandler != nullptr) LeaveHandler();
 }
 
-}  // namespace
-
-void FlushBeforeWait() {
+void TTermWaits::FlushBeforeWait() {
     if (Screen != nullptr) Screen->FlushOutput();
 }
 
-namespace {
-
 // A manual clock never sleeps: a wait that finds nothing moves it on by
 // the time asked for.
-bool WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
+bool TTermWaits::WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
@@ -192,24 +179,21 @@ bool WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) {
         case -1:
         case 1: return true;
         case 2: continue;
-        default: ProgramClock.Passed(timeoutMs); return false;
+        default: Clock.Passed(timeoutMs); return false;
         }
     }
 }
 
-}  // namespace
-
-void WatchDescriptor(int fd, void (*onReady)()) {
+void TTermWaits::WatchDescriptor(int fd, void (*onReady)()) {
     WatchedFd = fd;
     WatchHandler = onReady;
     WatchDue = false;
 }
 
-bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
-    if (ProgramClock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs, inputFd);
-    using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::microseconds(ProgramClock.RealMicroseconds(std::max(timeoutMs, 0)));
+bool TTermWaits::WaitReady(bool watchInput, int timeoutMs, int inputFd) {
+    if (Clock.Manual && timeoutMs >= 0) return WaitOnManualClock(watchInput, timeoutMs, inputFd);
+    using Steady = std::chrono::steady_clock;
+    const auto deadline = Steady::now() + std::chrono::microseconds(Clock.RealMicroseconds(std::max(timeoutMs, 0)));
     for (;;) {
         HoldWhileInBackground();
         if (EventDue) HandleTermEvent();
@@ -219,7 +203,7 @@ bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
         timeval tv{};
         timeval* limit = nullptr;
         if (timeoutMs >= 0) {
-            const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+            const auto left = std::max(deadline - Steady::now(), Steady::duration::zero());
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
             tv.tv_sec = us / 1000000;
             tv.tv_usec = us % 1000000;
@@ -232,11 +216,11 @@ bool WaitReady(bool watchInput, int timeoutMs, int inputFd) {
         default: break;
         }
         // Timed out, or a signal ended the wait early: go on with the time left.
-        if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+        if (timeoutMs >= 0 && Steady::now() >= deadline) return false;
     }
 }
 
-bool CheckTerminalKind() {
+bool TTermWaits::CheckTerminalKind() {
     if (Screen == nullptr || !Screen->Caps.CannotPlaceCursor) return true;
     const char* term = std::getenv("TERM");
     Screen->WritePlain(std::string("vesk needs a terminal that can place its cursor\n") + "this one (TERM=" +
@@ -250,7 +234,7 @@ bool CheckTerminalKind() {
     return answer;
 }
 
-bool CheckWindowSize() {
+bool TTermWaits::CheckWindowSize() {
     if (Screen == nullptr) return true;
     Screen->MeasureView();
     if (!Screen->ViewTooSmall()) return true;

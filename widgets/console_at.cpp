@@ -3,10 +3,12 @@
 #include "render/pipe_writer.h"
 #include "term/console.h"
 
-void WriteAt(int col, int row, int attr, const TText& s) { ConWriteAt(Narrow8(col), Narrow8(row), Narrow8(attr), s); }
-
-void WritePipedAt(int col, int row, int attr, const TText& s) {
-    ConWritePipedText(Narrow8(col), Narrow8(row), Narrow8(attr), s);
+void WriteAt(TTerminal& t, int col, int row, int attr, const TText& s) {
+    ConWriteAt(t, Narrow8(col), Narrow8(row), Narrow8(attr), s);
 }
 
-void GotoAt(int col, int row) { ConGoto(Narrow8(col), Narrow8(row)); }
+void WritePipedAt(TTerminal& t, int col, int row, int attr, const TText& s) {
+    ConWritePipedText(t, Narrow8(col), Narrow8(row), Narrow8(attr), s);
+}
+
+void GotoAt(TTerminal& t, int col, int row) { ConGoto(t, Narrow8(col), Narrow8(row)); }

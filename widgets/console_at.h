@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 constexpr std::uint8_t Narrow8(int v) { return static_cast<std::uint8_t>(v); }
 
-void WriteAt(int col, int row, int attr, const TText& s);
+void WriteAt(TTerminal& t, int col, int row, int attr, const TText& s);
 // A text with its colour codes; MCI codes in it are shown as they stand.
-void WritePipedAt(int col, int row, int attr, const TText& s);
-void GotoAt(int col, int row);
+void WritePipedAt(TTerminal& t, int col, int row, int attr, const TText& s);
+void GotoAt(TTerminal& t, int col, int row);

@@ -51,21 +51,22 @@ void TBar::Add(const std::string& text) {
 // its pace while nothing is pressed, and a key ends the wait the moment it
 // arrives. Keys already queued (typed ahead, pasted) are all taken before
 // the list waits again.
-std::int32_t TBar::Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows, std::int32_t start) {
-    TBarRun run(*this, x, y, width, rows, start);
+std::int32_t TBar::Run(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
+                       std::int32_t start) {
+    TBarRun run(t, *this, x, y, width, rows, start);
     while (!run.Finish) {
-        if (TermKeys->HasKey()) {
-            run.Step(TermKeys->TakeKey());
+        if (t.Keyboard->HasKey()) {
+            run.Step(t.Keyboard->TakeKey());
             continue;
         }
         run.IdleStep();
-        TermKeys->WaitKey(WaveStepMs);
+        t.Keyboard->WaitKey(WaveStepMs);
     }
     return run.Result;
 }
 
-TBarRun::TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t start)
-    : Bar(bar), X(x), Y(y), Width(width), Rows(std::max(rows, 1)) {
+TBarRun::TBarRun(TTerminal& term, TBar& bar, int x, int y, int width, int rows, std::int32_t start)
+    : Term(term), Bar(bar), X(x), Y(y), Width(width), Rows(std::max(rows, 1)) {
     Place(std::max(start, 0));
     FullRedraw();
     ResetWave();
@@ -117,7 +118,7 @@ void TBarRun::DrawItem(std::int32_t index, bool highlighted) const {
     const TText text = ItemText(Bar, index);
     // The padding takes the colour the prefix or the text's last code chose.
     const TText line = (highlighted ? Bar.HiColor : Bar.LoColor) + PadRight(text, PipeWidth(text, Narrow8(Width)), ' ');
-    WritePipedAt(X, RowOf(index), 7, line);
+    WritePipedAt(Term, X, RowOf(index), 7, line);
     if (highlighted && Bar.OnHighlight != nullptr) Bar.OnHighlight(index);
 }
 
@@ -127,7 +128,7 @@ void TBarRun::FullRedraw() const {
         if (index <= Bar.Count - 1)
             DrawItem(index, false);
         else
-            WriteAt(X, Y + r, 7, RepeatChar(' ', Narrow8(Width)));
+            WriteAt(Term, X, Y + r, 7, RepeatChar(' ', Narrow8(Width)));
     }
     DrawItem(Bar.Current, true);
 }
@@ -161,25 +162,25 @@ void TBarRun::DrawArrows() {
     pair.Append(Top > 0 ? '<' : ' ');
     pair.Append(Top + Rows < Bar.Count ? '>' : ' ');
     if (pair == Arrows) return;
-    WriteAt(Bar.ArrowX, Bar.ArrowY, Bar.ArrowAttr, pair);
+    WriteAt(Term, Bar.ArrowX, Bar.ArrowY, Bar.ArrowAttr, pair);
     Arrows = pair;
 }
 
 void TBarRun::DrawSearchEcho() const {
-    if (Bar.SearchX != 0) WriteAt(Bar.SearchX, Bar.SearchY, Bar.SearchAttr, Bar.SearchText);
+    if (Bar.SearchX != 0) WriteAt(Term, Bar.SearchX, Bar.SearchY, Bar.SearchAttr, Bar.SearchText);
 }
 
 void TBarRun::DrawScrollBar() const {
     if (!Bar.ShowScrollBar || Bar.Count == 0) return;
     const int col = X + Width - 1;
-    for (int r = 0; r < Rows; ++r) WriteAt(col, Y + r, Bar.BarAttr, TText::Of(Bar.BarChar));
+    for (int r = 0; r < Rows; ++r) WriteAt(Term, col, Y + r, Bar.BarAttr, TText::Of(Bar.BarChar));
     // A one-item list counts as being at its first item.
     std::int32_t thumb = Bar.Current * Rows / Bar.Count;
     if (Bar.Current == 0)
         thumb = 0;
     else if (Bar.Current == Bar.Count - 1)
         thumb = Rows - 1;
-    WriteAt(col, Y + thumb, Bar.ThumbAttr, TText::Of(Bar.ThumbChar));
+    WriteAt(Term, col, Y + thumb, Bar.ThumbAttr, TText::Of(Bar.ThumbChar));
 }
 
 // The wave covers the visible columns only, so a text longer than the
@@ -197,9 +198,9 @@ void TBarRun::IdleStep() {
     const unsigned char ch = WaveText.At(WavePos);
     const int col = X + static_cast<int>(WavePos) - 1;
     if (WaveUpper)
-        WriteAt(col, RowOf(Bar.Current), Bar.WaveAttrHigh, TText::Of(UpperChar(ch)));
+        WriteAt(Term, col, RowOf(Bar.Current), Bar.WaveAttrHigh, TText::Of(UpperChar(ch)));
     else
-        WriteAt(col, RowOf(Bar.Current), Bar.WaveAttrLow, TText::Of(LowerChar(ch)));
+        WriteAt(Term, col, RowOf(Bar.Current), Bar.WaveAttrLow, TText::Of(LowerChar(ch)));
     if (++WavePos > WaveText.Length()) {
         WavePos = 1;
         WaveUpper = !WaveUpper;
@@ -217,7 +218,7 @@ void TBarRun::Mouse(TKey key) {
     }
     std::uint8_t col = 0;
     std::uint8_t row = 0;
-    if (!ConMouseCell(key, col, row) || col < X || col >= X + Width || row < Y || row >= Y + Rows) return;
+    if (!ConMouseCell(Term, key, col, row) || col < X || col >= X + Width || row < Y || row >= Y + Rows) return;
     const std::int32_t index = Top + (row - Y);
     if (index >= Bar.Count) return;
     Bar.SearchFrom = 0;
@@ -327,11 +328,11 @@ void TBarRun::SearchKey(std::uint8_t key) {
     } else if (key == KeyBackspace) {
         if (!text.Empty()) text.Truncate(text.Length() - 1);
         // The trailing blank clears the cell of the removed character.
-        if (Bar.SearchX != 0) WriteAt(Bar.SearchX, Bar.SearchY, Bar.SearchAttr, text + TText(" "));
+        if (Bar.SearchX != 0) WriteAt(Term, Bar.SearchX, Bar.SearchY, Bar.SearchAttr, text + TText(" "));
     } else if (key == KeyCtrlY) {
         if (Bar.SearchX != 0) {
-            GotoAt(Bar.SearchX, Bar.SearchY);
-            ConWrite(RepeatChar(' ', text.Len));
+            GotoAt(Term, Bar.SearchX, Bar.SearchY);
+            ConWrite(Term, RepeatChar(' ', text.Len));
         }
         text.Clear();  // an empty text finds nothing, so no search follows
     } else {

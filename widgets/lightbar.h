@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "term/keys.h"
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 struct TBItem {
@@ -80,7 +81,8 @@ public:
     // keys until one ends the choice. An empty list draws blank rows and
     // ignores Enter; zero rows count as one; a negative start counts as 0.
     // Keys come from the terminal's key source.
-    std::int32_t Run(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows, std::int32_t start);
+    std::int32_t Run(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t rows,
+                     std::int32_t start);
 };
 
 // The first item row and the highlighted item of a list's window.
@@ -94,6 +96,7 @@ struct TBarPlace {
 // draws it; each step draws what changed.
 class TBarRun {
 public:
+    TTerminal& Term;
     TBar& Bar;
     int X, Y, Width, Rows;
     std::int32_t Top = 0;
@@ -104,7 +107,7 @@ public:
     std::size_t WavePos = 1;
     bool WaveUpper = false;
 
-    TBarRun(TBar& bar, int x, int y, int width, int rows, std::int32_t start);
+    TBarRun(TTerminal& term, TBar& bar, int x, int y, int width, int rows, std::int32_t start);
 
     // Handles one key, then draws the pass that precedes the next one.
     void Step(TKey key);

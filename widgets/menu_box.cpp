@@ -35,11 +35,11 @@ TText Piece(unsigned char first, unsigned char fill, std::uint8_t count) {
     return TText::Of(first) + RepeatChar(fill, count);
 }
 
-void DrawHeader(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2) {
+void DrawHeader(TTerminal& t, const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2) {
     const int n = static_cast<int>(box.Header.Length());
     const int w = x2 - x1 - 1;
     const std::uint8_t across = Narrow8(x2 - x1 + 1);
-    const auto at = [&](int col, const TText& s) { WriteAt(col, y1, box.HeaderAttr, s); };
+    const auto at = [&](int col, const TText& s) { WriteAt(t, col, y1, box.HeaderAttr, s); };
     switch (box.HeaderAlign) {
     case 0: at(x1 + 1 + (w - n) / 2, box.Header); break;  // C++ division rounds toward zero
     case 1: at(x1 + 1, box.Header); break;
@@ -52,21 +52,21 @@ void DrawHeader(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint
 }
 
 // Rewrites a cell with its own character, so the shadow only darkens it.
-void Darken(int col, int row, std::uint8_t attr) {
-    WriteAt(col, row, attr, TText::Of(ConCharAt(Narrow8(col), Narrow8(row))));
+void Darken(TTerminal& t, int col, int row, std::uint8_t attr) {
+    WriteAt(t, col, row, attr, TText::Of(ConCharAt(t, Narrow8(col), Narrow8(row))));
 }
 
-void DrawShadow(const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
+void DrawShadow(TTerminal& t, const TMenuBox& box, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
     for (int row = y1 + 1; row <= y2 + 1; ++row) {
-        Darken(x2 + 1, row, box.ShadowAttr);
-        Darken(x2 + 2, row, box.ShadowAttr);
+        Darken(t, x2 + 1, row, box.ShadowAttr);
+        Darken(t, x2 + 2, row, box.ShadowAttr);
     }
-    for (int col = x1 + 2; col <= x2 + 2; ++col) Darken(col, y2 + 1, box.ShadowAttr);
+    for (int col = x1 + 2; col <= x2 + 2; ++col) Darken(t, col, y2 + 1, box.ShadowAttr);
 }
 
 }  // namespace
 
-void TMenuBox::Draw(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
+void TMenuBox::Draw(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
     // A style outside the table has no characters to draw with.
     if (FrameStyle < 1 || FrameStyle > 8) return;
     if (!ThreeD) {
@@ -78,50 +78,50 @@ void TMenuBox::Draw(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint
     const TFrameAttrs a = FrameAttrs(*this);
     const std::uint8_t w = Narrow8(x2 - x1 - 1);
 
-    ConWriteAt(x1, y1, a.TopLeftAndTop, Piece(f[TopLeft], f[TopLine], w));
-    ConWriteAt(x2, y1, a.TopRight, TText::Of(f[TopRight]));
+    ConWriteAt(t, x1, y1, a.TopLeftAndTop, Piece(f[TopLeft], f[TopLine], w));
+    ConWriteAt(t, x2, y1, a.TopRight, TText::Of(f[TopRight]));
     for (int y = y1 + 1; y <= y2 - 1; ++y) {
-        WriteAt(x1, y, a.LeftAndInside, Piece(f[LeftSide], ' ', w));
-        WriteAt(x2, y, a.Right, TText::Of(f[RightSide]));
+        WriteAt(t, x1, y, a.LeftAndInside, Piece(f[LeftSide], ' ', w));
+        WriteAt(t, x2, y, a.Right, TText::Of(f[RightSide]));
     }
-    ConWriteAt(x1, y2, a.BottomLeft, TText::Of(f[BottomLeft]));
-    WriteAt(x1 + 1, y2, a.BottomAndRight, RepeatChar(f[BottomLine], w) + TText::Of(f[BottomRight]));
+    ConWriteAt(t, x1, y2, a.BottomLeft, TText::Of(f[BottomLeft]));
+    WriteAt(t, x1 + 1, y2, a.BottomAndRight, RepeatChar(f[BottomLine], w) + TText::Of(f[BottomRight]));
 
-    if (!Header.Empty()) DrawHeader(*this, x1, y1, x2);
-    if (Shadow) DrawShadow(*this, x1, y1, x2, y2);
+    if (!Header.Empty()) DrawHeader(t, *this, x1, y1, x2);
+    if (Shadow) DrawShadow(t, *this, x1, y1, x2, y2);
 }
 
 namespace {
 
-void PanelRun(int attr, int col, int row, const TText& s) {
-    ConSetAttr(Narrow8(attr));
-    GotoAt(col, row);
-    ConWrite(s);
+void PanelRun(TTerminal& t, int attr, int col, int row, const TText& s) {
+    ConSetAttr(t, Narrow8(attr));
+    GotoAt(t, col, row);
+    ConWrite(t, s);
 }
 
 }  // namespace
 
-void DrawPanel(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
+void DrawPanel(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
     const std::uint8_t across = Narrow8(x2 - x1 + 1);
     const std::uint8_t inner = Narrow8(x2 - x1 - 1);
     const auto on = [colour](int fg) { return colour * 16 + fg; };
 
-    PanelRun(on(15), x1, y1, RepeatChar(220, across));
-    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(127, x1, y, TText::Of(221));
-    PanelRun(on(8), x1, y2, RepeatChar(223, across));
-    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(120, x2, y, TText::Of(222));
-    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(112, x1 + 1, y, RepeatChar(' ', inner));
-    PanelRun(31, x1, y1 + 1, TText::Of(221));
-    PanelRun(24, x2, y1 + 1, TText::Of(222));
-    PanelRun(24, x1 + 1, y1 + 1, RepeatChar(' ', inner));
-    ConSetAttr(7);
+    PanelRun(t, on(15), x1, y1, RepeatChar(220, across));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(t, 127, x1, y, TText::Of(221));
+    PanelRun(t, on(8), x1, y2, RepeatChar(223, across));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(t, 120, x2, y, TText::Of(222));
+    for (int y = y1 + 1; y <= y2 - 1; ++y) PanelRun(t, 112, x1 + 1, y, RepeatChar(' ', inner));
+    PanelRun(t, 31, x1, y1 + 1, TText::Of(221));
+    PanelRun(t, 24, x2, y1 + 1, TText::Of(222));
+    PanelRun(t, 24, x1 + 1, y1 + 1, RepeatChar(' ', inner));
+    ConSetAttr(t, 7);
 }
 
-void DrawWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
-    DrawPanel(x1, y1, x2, y2, colour);
+void DrawWindow(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour) {
+    DrawPanel(t, x1, y1, x2, y2, colour);
     TMenuBox frame;
     frame.Shadow = false;
     frame.FrameStyle = 1;
     frame.Sunken = true;
-    frame.Draw(Narrow8(x1 + 1), Narrow8(y1 + 2), Narrow8(x2 - 1), Narrow8(y2 - 1));
+    frame.Draw(t, Narrow8(x1 + 1), Narrow8(y1 + 2), Narrow8(x2 - 1), Narrow8(y2 - 1));
 }

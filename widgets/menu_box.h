@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 class TMenuBox {
@@ -23,8 +24,8 @@ public:
     TMenuBox() = default;
     ~TMenuBox() = default;
 
-    void Draw(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+    void Draw(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
 };
 
-void DrawPanel(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour);
-void DrawWindow(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour);
+void DrawPanel(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour);
+void DrawWindow(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t colour);

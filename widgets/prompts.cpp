@@ -71,20 +71,20 @@ constexpr TFrameRow FrameRows[] = {
 // screen model records the frame's cells exactly as the terminal shows them
 // (raw art text would store its escape bytes as cells), and the current
 // attribute and cursor are left as they were.
-void DrawFrameRow(const TFrameRow& row, int x, int y) {
+void DrawFrameRow(TTerminal& t, const TFrameRow& row, int x, int y) {
     int col = x;
     for (std::size_t i = 0; i < row.Count; ++i) {
         const TFrameRun& run = row.Runs[i];
-        if (run.Attr != Skip) WriteAt(col, y, run.Attr == Reset ? 7 : run.Attr, RepeatChar(run.Ch, run.Count));
+        if (run.Attr != Skip) WriteAt(t, col, y, run.Attr == Reset ? 7 : run.Attr, RepeatChar(run.Ch, run.Count));
         col += run.Count;
     }
 }
 
 }  // namespace
 
-TLineInput::TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
-                       const TText& defaultText)
-    : X(x), Y(y), Width(width),
+TLineInput::TLineInput(TTerminal& term, int x, int y, int width, int maxLen, int attr, int fillAttr,
+                       unsigned char fillChar, const TText& defaultText)
+    : Term(term), X(x), Y(y), Width(width),
       // Typing stops at the field's end too, so the text never runs past it,
       // unless the field scrolls.
       Limit(maxLen > width && width >= 3 ? maxLen : std::min({maxLen, width, MaxInputLen})), Attr(attr),
@@ -93,17 +93,17 @@ TLineInput::TLineInput(int x, int y, int width, int maxLen, int attr, int fillAt
     Start.resize(std::min(Start.size(), static_cast<std::size_t>(std::max(Limit, MaxInputLen))));
     Text = Start;
     Cur = Text.size() + 1;
-    GotoAt(X, Y);
-    ConSetAttr(Narrow8(Attr));
+    GotoAt(Term, X, Y);
+    ConSetAttr(Term, Narrow8(Attr));
     RedrawFrom(1);
     PlaceCursor();
     // The one place the reader sees the terminal's cursor.
-    Screen->ShowCursor(true);
+    Term.Screen->ShowCursor(true);
 }
 
 void TLineInput::Step(TKey key) {
     if (!(key.Extended ? Extended(key.Code) : Ordinary(key.Code))) return;
-    Screen->ShowCursor(false);
+    Term.Screen->ShowCursor(false);
     Ended = true;
     LastEndKey = key.Code;
     InputChanged = Text != Start;
@@ -111,7 +111,7 @@ void TLineInput::Step(TKey key) {
 
 bool TLineInput::Scrolls() const { return Limit > Width; }
 
-void TLineInput::PlaceCursor() const { GotoAt(Column(Cur), Y); }
+void TLineInput::PlaceCursor() const { GotoAt(Term, Column(Cur), Y); }
 
 void TLineInput::Redraw() {
     RedrawFrom(1);
@@ -132,19 +132,21 @@ void TLineInput::RedrawFrom(std::size_t pos) {
         return;
     }
     const TText rest(std::string_view(Text).substr(std::min(pos - 1, Text.size())));
-    if (!rest.Empty()) WriteAt(Column(pos), Y, Attr, rest);
+    if (!rest.Empty()) WriteAt(Term, Column(pos), Y, Attr, rest);
     const int length = static_cast<int>(Text.size());
-    if (length < Width) WriteAt(Column(Text.size() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
+    if (length < Width)
+        WriteAt(Term, Column(Text.size() + 1), Y, FillAttr, RepeatChar(FillChar, Narrow8(Width - length)));
 }
 
 void TLineInput::DrawScrolled() const {
     const std::size_t width = static_cast<std::size_t>(Width);
     const std::string_view shown = std::string_view(Text).substr(std::min(View, Text.size()), width);
-    if (!shown.empty()) WriteAt(X, Y, Attr, TText(shown));
+    if (!shown.empty()) WriteAt(Term, X, Y, Attr, TText(shown));
     if (shown.size() < width)
-        WriteAt(X + static_cast<int>(shown.size()), Y, FillAttr, RepeatChar(FillChar, Narrow8(width - shown.size())));
-    if (View > 0) WriteAt(X, Y, FillAttr, TText::Of(MoreLeft));
-    if (Text.size() > View + width) WriteAt(X + Width - 1, Y, FillAttr, TText::Of(MoreRight));
+        WriteAt(Term, X + static_cast<int>(shown.size()), Y, FillAttr,
+                RepeatChar(FillChar, Narrow8(width - shown.size())));
+    if (View > 0) WriteAt(Term, X, Y, FillAttr, TText::Of(MoreLeft));
+    if (Text.size() > View + width) WriteAt(Term, X + Width - 1, Y, FillAttr, TText::Of(MoreRight));
 }
 
 void TLineInput::MoveTo(std::size_t pos) {
@@ -215,32 +217,33 @@ void TLineInput::DeleteAtCursor() {
     PlaceCursor();
 }
 
-TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
-                std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText) {
-    TLineInput edit(x, y, width, maxLen, attr, fillAttr, fillChar, defaultText);
-    while (!edit.Ended) edit.Step(TermKeys->ReadKey());
+TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
+                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText) {
+    TLineInput edit(t, x, y, width, maxLen, attr, fillAttr, fillChar, defaultText);
+    while (!edit.Ended) edit.Step(t.Keyboard->ReadKey());
     return edit.Text;
 }
 
-void PromptFrame(std::uint8_t x, std::uint8_t y) {
-    for (std::size_t r = 0; r < std::size(FrameRows); ++r) DrawFrameRow(FrameRows[r], x, y + static_cast<int>(r));
+void PromptFrame(TTerminal& t, std::uint8_t x, std::uint8_t y) {
+    for (std::size_t r = 0; r < std::size(FrameRows); ++r) DrawFrameRow(t, FrameRows[r], x, y + static_cast<int>(r));
 }
 
 // The field is as wide as the box leaves inside its frame, taken in 8 bits
 // as the editor's width is.
-TPromptBox::TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen)
-    : X1(x1), Y1(y1), Title(prompt), Mid(x1 + (x2 - x1) / 2), ButtonRow(y2 - 2), SavedCol(ConCol()),
-      SavedRow(ConRow()), SavedAttr(ConGetAttr()) {
-    PromptFrame(Narrow8(x1), Narrow8(y1));
-    WriteAt(x1 + 3, y1 + 1, 127, prompt);
+TPromptBox::TPromptBox(TTerminal& term, int x1, int y1, int x2, int y2, const TText& prompt, const TText& text,
+                       int maxLen)
+    : Term(term), X1(x1), Y1(y1), Title(prompt), Mid(x1 + (x2 - x1) / 2), ButtonRow(y2 - 2), SavedCol(ConCol(Term)),
+      SavedRow(ConRow(Term)), SavedAttr(ConGetAttr(Term)) {
+    PromptFrame(Term, Narrow8(x1), Narrow8(y1));
+    WriteAt(Term, x1 + 3, y1 + 1, 127, prompt);
     DrawPlainButtons();
     const int width = Narrow8(x2 - x1 - 3);
-    Field.emplace(x1 + 3, y1 + 2, width, maxLen > 0 ? maxLen : width, 112, 120, 176, text);
+    Field.emplace(Term, x1 + 3, y1 + 2, width, maxLen > 0 ? maxLen : width, 112, 120, 176, text);
 }
 
 void TPromptBox::Step(TKey key) {
     if (Phase != TPhase::Answered && !key.Extended && key.Code == KeyEscape) {
-        Screen->ShowCursor(false);
+        Term.Screen->ShowCursor(false);
         Escaped = true;
         Finish(0);
         return;
@@ -256,7 +259,7 @@ void TPromptBox::Step(TKey key) {
 }
 
 void TPromptBox::AskOnly() {
-    Screen->ShowCursor(false);
+    Term.Screen->ShowCursor(false);
     Field->Ended = true;
     Phase = TPhase::Choosing;
     DrawButtons();
@@ -297,14 +300,14 @@ void TPromptBox::Choose(TKey key) {
 
 void TPromptBox::Finish(std::int32_t answer) {
     Answer = answer;
-    GotoAt(SavedCol, SavedRow);
-    ConSetAttr(Narrow8(SavedAttr));
+    GotoAt(Term, SavedCol, SavedRow);
+    ConSetAttr(Term, Narrow8(SavedAttr));
     Phase = TPhase::Answered;
 }
 
 void TPromptBox::Redraw() {
-    PromptFrame(Narrow8(X1), Narrow8(Y1));
-    WriteAt(X1 + 3, Y1 + 1, 127, Title);
+    PromptFrame(Term, Narrow8(X1), Narrow8(Y1));
+    WriteAt(Term, X1 + 3, Y1 + 1, 127, Title);
     if (Phase == TPhase::Choosing)
         DrawButtons();
     else
@@ -313,23 +316,23 @@ void TPromptBox::Redraw() {
 }
 
 void TPromptBox::DrawPlainButtons() const {
-    WriteAt(Mid - 5, ButtonRow, 120, " YES ");
-    WriteAt(Mid + 5, ButtonRow, 120, " NO ");
+    WriteAt(Term, Mid - 5, ButtonRow, 120, " YES ");
+    WriteAt(Term, Mid + 5, ButtonRow, 120, " NO ");
 }
 
 // Both buttons plain, then the selected one lit over its place.
 void TPromptBox::DrawButtons() const {
     DrawPlainButtons();
     if (Sel == 1)
-        WriteAt(Mid - 5, ButtonRow, 63, " YES ");
+        WriteAt(Term, Mid - 5, ButtonRow, 63, " YES ");
     else
-        WriteAt(Mid + 5, ButtonRow, 79, " NO ");
+        WriteAt(Term, Mid + 5, ButtonRow, 79, " NO ");
 }
 
-std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
-                       TText& text) {
-    TPromptBox box(x1, y1, x2, y2, prompt, text);
-    while (box.Phase != TPromptBox::TPhase::Answered) box.Step(TermKeys->ReadKey());
+std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                       const TText& prompt, TText& text) {
+    TPromptBox box(t, x1, y1, x2, y2, prompt, text);
+    while (box.Phase != TPromptBox::TPhase::Answered) box.Step(t.Keyboard->ReadKey());
     text = box.Field->Text;
     return box.Answer;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "term/keys.h"
+#include "term/terminal.h"
 #include "text/text_value.h"
 
 // Line-input settings, set once at start-up and by every LineInput.
@@ -15,11 +16,11 @@ extern TText EndKeysExt;  // second codes of extended keys that end input
 extern std::uint8_t LastEndKey;
 extern bool InputChanged;
 
-TText LineInput(std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen, std::uint8_t attr,
-                std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText);
-void PromptFrame(std::uint8_t x, std::uint8_t y);
-std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, const TText& prompt,
-                       TText& text);
+TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
+                std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText);
+void PromptFrame(TTerminal& t, std::uint8_t x, std::uint8_t y);
+std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                       const TText& prompt, TText& text);
 
 // One LineInput taken a key at a time: creating it draws the field, Step
 // acts on one key. The key that ends the input sets Ended, LastEndKey and
@@ -31,6 +32,7 @@ std::int32_t PromptBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::u
 // character) to its length + 1.
 class TLineInput {
 public:
+    TTerminal& Term;
     int X, Y, Width, Limit, Attr, FillAttr;
     unsigned char FillChar;
     std::string Start;  // the default text after its cut
@@ -39,7 +41,7 @@ public:
     std::size_t View = 0;  // index of the first character in the field
     bool Ended = false;
 
-    TLineInput(int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
+    TLineInput(TTerminal& term, int x, int y, int width, int maxLen, int attr, int fillAttr, unsigned char fillChar,
                const TText& defaultText);
     void Step(TKey key);
     // The field and the cursor drawn again as they stand.
@@ -69,6 +71,7 @@ class TPromptBox {
 public:
     enum class TPhase : std::uint8_t { Editing, Choosing, Answered };
 
+    TTerminal& Term;
     TPhase Phase = TPhase::Editing;
     bool Escaped = false;
     int X1, Y1;
@@ -80,7 +83,7 @@ public:
     std::int32_t Answer = 0;
 
     // maxLen 0: the field takes as many characters as it is wide.
-    TPromptBox(int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen = 0);
+    TPromptBox(TTerminal& term, int x1, int y1, int x2, int y2, const TText& prompt, const TText& text, int maxLen = 0);
     void Step(TKey key);
     // Skips the editing: the box only asks YES or NO about the text shown.
     void AskOnly();

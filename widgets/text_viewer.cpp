@@ -70,17 +70,17 @@ void TTextViewer::Load(const TText& path) {
 
 // Keys already queued (a paste, keys typed ahead) are all taken before the
 // text is drawn again, so a paste costs one redraw and not one per key.
-void TTextViewer::Run() {
-    TViewerRun run(*this);
+void TTextViewer::Run(TTerminal& t) {
+    TViewerRun run(t, *this);
     while (!run.Done) {
-        run.Idle([] { return TermKeys->KeyWaiting(); });
-        const TKey key = TermKeys->ReadKey();
-        run.Step(key, TermKeys->HasKey());
+        run.Idle();
+        const TKey key = t.Keyboard->ReadKey();
+        run.Step(key, t.Keyboard->HasKey());
     }
     run.CatchUp();
 }
 
-TViewerRun::TViewerRun(TTextViewer& viewer) : V(viewer) {
+TViewerRun::TViewerRun(TTerminal& term, TTextViewer& viewer) : Term(term), V(viewer) {
     V.Leave = 0;
     if (V.KeptSearch != nullptr) SearchWord = *V.KeptSearch;
     if (V.KeptSearchIsPattern != nullptr) SearchPattern = *V.KeptSearchIsPattern;
@@ -167,7 +167,7 @@ bool TViewerRun::ScrollWindow() {
     if (!same || shift == 0 || 2 * std::abs(shift) >= rows || V.WinX != 1 || V.WinWidth < 80 ||
         V.WinY + V.WinHeight > 25 || std::int64_t{V.TopLine} + rows > known || std::int64_t{Drawn.Top} + rows > known)
         return false;
-    ConScrollRows(V.WinY, Narrow8(V.WinY + V.WinHeight), shift);
+    ConScrollRows(Term, V.WinY, Narrow8(V.WinY + V.WinHeight), shift);
     const std::int32_t from = shift > 0 ? rows - shift : 0;
     const std::int32_t to = shift > 0 ? rows : -shift;
     for (std::int32_t k = from; k < to; ++k) DrawRow(k);
@@ -177,7 +177,7 @@ bool TViewerRun::ScrollWindow() {
 
 void TViewerRun::DrawRow(std::int32_t k) const {
     const TText part = ShownPart(V.Lines.Line(static_cast<std::size_t>(V.TopLine + k)));
-    WritePipedAt(V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
+    WritePipedAt(Term, V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
 }
 
 // After the clamp the lines of every row drawn are indexed.
@@ -196,8 +196,8 @@ void TViewerRun::DrawBar() const {
     const int col = V.WinX + V.WinWidth - 1;
     const int track = V.BarBg * 16 + V.BarFg;
     const int thumb = V.BarFg * 16 + V.BarBg;
-    for (int r = 0; r < h; ++r) WriteAt(col, V.WinY + r, track, " ");
-    for (int r = static_cast<int>(pos); r <= pos + size; ++r) WriteAt(col, V.WinY + r, thumb, " ");
+    for (int r = 0; r < h; ++r) WriteAt(Term, col, V.WinY + r, track, " ");
+    for (int r = static_cast<int>(pos); r <= pos + size; ++r) WriteAt(Term, col, V.WinY + r, thumb, " ");
 }
 
 // Every match on the rows shown gets a brown background, the current one
@@ -235,8 +235,9 @@ void TViewerRun::DrawHighlight() const {
         for (std::size_t c = 0; c < background.size(); ++c) {
             const int col = V.WinX + static_cast<int>(c);
             if (background[c] == 0 || col > last) continue;
-            const unsigned char ch = letter[c] != 0 ? letter[c] : ConCharAt(Narrow8(col), Narrow8(row));
-            WriteAt(col, row, ConAttrAt(Narrow8(col), Narrow8(row)) - V.TextBg * 16 + background[c], TText::Of(ch));
+            const unsigned char ch = letter[c] != 0 ? letter[c] : ConCharAt(Term, Narrow8(col), Narrow8(row));
+            WriteAt(Term, col, row, ConAttrAt(Term, Narrow8(col), Narrow8(row)) - V.TextBg * 16 + background[c],
+                    TText::Of(ch));
         }
     }
 }
@@ -248,12 +249,12 @@ void TViewerRun::DrawStatus() {
     const int row = V.WinY + V.WinHeight;
     const int right = std::min(V.WinX + V.WinWidth - 2, 80);
     if (StatusDrawn > 0 && V.WinHeight > Count() - 1)
-        WriteAt(right - static_cast<int>(StatusDrawn) + 1, row, 0, RepeatChar(' ', Narrow8(StatusDrawn)));
+        WriteAt(Term, right - static_cast<int>(StatusDrawn) + 1, row, 0, RepeatChar(' ', Narrow8(StatusDrawn)));
     StatusDrawn = 0;
     if (Status.Empty() || right < V.WinX) return;
     const TText shown = TText(" ") + Status + TText(" ");
     const std::size_t width = std::min<std::size_t>(shown.Length(), static_cast<std::size_t>(right - V.WinX + 1));
-    WriteAt(right - static_cast<int>(width) + 1, row, 112, TText(shown.View().substr(0, width)));
+    WriteAt(Term, right - static_cast<int>(width) + 1, row, 112, TText(shown.View().substr(0, width)));
     StatusDrawn = width;
 }
 
@@ -336,7 +337,7 @@ void TViewerRun::Extended(std::uint8_t scan) {
 
 void TViewerRun::ClearWindow() {
     Drawn.Top = -1;
-    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
+    for (int k = 0; k <= V.WinHeight; ++k) WriteAt(Term, V.WinX, V.WinY + k, 0, RepeatChar(' ', V.WinWidth));
 }
 
 // A window over the text with a list of its headings, the one the first
@@ -361,14 +362,14 @@ void TViewerRun::OpenContents() {
     const int width = std::min<int>(static_cast<int>(longest) + 2, V.WinWidth - 6);
     const int x = V.WinX + (V.WinWidth - 1 - width) / 2;
     const int y = V.WinY + 3 + (V.WinHeight + 1 - FrameRows - rows) / 2;
-    DrawWindow(Narrow8(x - 2), Narrow8(y - 3), Narrow8(x + width + 1), Narrow8(y + rows + 1), 0);
-    WriteAt(x, y - 2, 31, "Contents");
+    DrawWindow(Term, Narrow8(x - 2), Narrow8(y - 3), Narrow8(x + width + 1), Narrow8(y + rows + 1), 0);
+    WriteAt(Term, x, y - 2, 31, "Contents");
     list->Bar.HiColor = "|15|17";
     list->Bar.LoColor = "|00|23";
     list->Bar.WaveAttrLow = 31;
     list->Bar.WaveAttrHigh = 31;
     const auto start = static_cast<std::int32_t>(HeadingAt(list->Headings, V.TopLine));
-    list->Run.emplace(list->Bar, x, y, width, rows, start);
+    list->Run.emplace(Term, list->Bar, x, y, width, rows, start);
     Contents = std::move(list);
     Mode = TMode::Contents;
 }
@@ -392,7 +393,7 @@ void TViewerRun::ContentsKey(TKey key) {
 
 void TViewerRun::OpenPrompt(TMode mode, const TText& prompt, const TText& text, int maxLen) {
     CatchUp();
-    Prompt.emplace(15, 12, 67, 17, prompt, text, maxLen);
+    Prompt.emplace(Term, 15, 12, 67, 17, prompt, text, maxLen);
     Mode = mode;
 }
 
@@ -495,12 +496,12 @@ void TViewerRun::CountMatches() {
     StatusCounts = Pager.Current && !Pager.Done;
 }
 
-bool TViewerRun::Idle(bool (*keyWaiting)()) {
+bool TViewerRun::Idle() {
     const bool counting = StatusCounts;
     const bool indexing = !V.Lines.Complete();
     // What the last key drew goes out before the work starts.
-    if (counting || indexing) ConFlush();
-    while (((StatusCounts && !Pager.Done) || !V.Lines.Complete()) && !keyWaiting()) {
+    if (counting || indexing) ConFlush(Term);
+    while (((StatusCounts && !Pager.Done) || !V.Lines.Complete()) && !Term.Keyboard->KeyWaiting()) {
         if (StatusCounts && !Pager.Done)
             Pager.Scan(V.Lines, SIZE_MAX, SIZE_MAX, IdleBytes);
         else
@@ -554,9 +555,9 @@ void TViewerRun::Write(const std::string& typed, const std::string& name, bool o
     const TSaveResult result = SaveFile(name, V.Lines.Joined(), overReadOnly);
     if (result.Saved) return;
     CatchUp();
-    PromptFrame(15, 12);
-    WriteAt(18, 13, 127, PadRight(TText("Could not save " + typed + ":"), 49, ' '));
-    WriteAt(18, 14, 112, PadRight(TText(result.Why), 49, ' '));
+    PromptFrame(Term, 15, 12);
+    WriteAt(Term, 18, 13, 127, PadRight(TText("Could not save " + typed + ":"), 49, ' '));
+    WriteAt(Term, 18, 14, 112, PadRight(TText(result.Why), 49, ' '));
     Mode = TMode::KeyWait;
 }
 
@@ -568,14 +569,15 @@ void TViewerRun::SavingOff() { Status = "Saving is off here."; }
 // The window's corners are taken in 8 bits, as the box painter takes them.
 void TViewerRun::Help() {
     CatchUp();
-    DrawWindow(Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14), 0);
-    WriteAt(V.WinX + 7, V.WinY + 3, 31, "Help");
-    for (const THelpLine& line : HelpLines) WriteAt(V.WinX + 9, V.WinY + line.Row, 112, line.Text);
+    DrawWindow(Term, Narrow8(V.WinX + 5), Narrow8(V.WinY + 2), Narrow8(V.WinX + V.WinWidth - 10), Narrow8(V.WinY + 14),
+               0);
+    WriteAt(Term, V.WinX + 7, V.WinY + 3, 31, "Help");
+    for (const THelpLine& line : HelpLines) WriteAt(Term, V.WinX + 9, V.WinY + line.Row, 112, line.Text);
     // Only where the window is wide enough to hold it inside its frame.
     const int right = V.WinX + V.WinWidth - 11;
     const auto second = [&](const THelpLine& line) {
         if (V.WinX + PagerHelpColumn + static_cast<int>(std::strlen(line.Text)) - 1 <= right)
-            WriteAt(V.WinX + PagerHelpColumn, V.WinY + line.Row, 112, line.Text);
+            WriteAt(Term, V.WinX + PagerHelpColumn, V.WinY + line.Row, 112, line.Text);
     };
     for (const THelpLine& line : PagerHelpLines) second(line);
     if (V.NeighbourKeys) second(NeighbourHelpLine);
@@ -590,21 +592,21 @@ void TViewerRun::ToggleFullScreen() {
     V.FullScreen = !V.FullScreen;
     if (V.FullScreen) {
         V.SavedScreen = std::make_unique<TConsoleImageRec>();
-        ConSaveScreen(*V.SavedScreen);
+        ConSaveScreen(Term, *V.SavedScreen);
         V.SavedWin[0] = V.WinX;
         V.SavedWin[1] = V.WinY;
         V.SavedWin[2] = V.WinWidth;
         V.SavedWin[3] = V.WinHeight;
         V.WinX = 1;
         V.WinY = 1;
-        V.WinWidth = TermCols;
-        V.WinHeight = TermRows;
+        V.WinWidth = Term.TermCols;
+        V.WinHeight = Term.TermRows;
     } else {
         V.WinX = V.SavedWin[0];
         V.WinY = V.SavedWin[1];
         V.WinWidth = V.SavedWin[2];
         V.WinHeight = V.SavedWin[3];
-        if (V.SavedScreen) ConRestoreScreen(*V.SavedScreen);
+        if (V.SavedScreen) ConRestoreScreen(Term, *V.SavedScreen);
         V.SavedScreen.reset();
     }
 }

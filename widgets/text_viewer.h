@@ -51,7 +51,7 @@ public:
 
     void Load(const TText& path);
     // Keys come from the terminal's key source, the prompts' too.
-    void Run();
+    void Run(TTerminal& t);
 };
 
 // One Run of a viewer taken a key at a time: Run is a loop of Step over the
@@ -71,9 +71,10 @@ public:
         Contents,  // the list of headings is up
     };
 
+    TTerminal& Term;
     TTextViewer& V;
     // The background choices 9-15 set bit 7: bright backgrounds, never blink.
-    TBit7Scope Bit7{TBit7::BrightOrPlain};
+    TBit7Scope Bit7{*Term.Screen, TBit7::BrightOrPlain};
     TMode Mode = TMode::Reading;
     bool Done = false;  // Tab, Enter or Escape, or no lines at all
     TText SearchWord;
@@ -114,15 +115,15 @@ public:
     };
     TDrawn Drawn;
 
-    explicit TViewerRun(TTextViewer& viewer);
+    TViewerRun(TTerminal& term, TTextViewer& viewer);
     void Step(TKey key, bool moreQueued = false);
     // Draws the rows when keys have changed them since the last draw.
     void CatchUp();
     // Between keys: indexes the rest of the text and counts the search's
-    // matches a piece at a time until keyWaiting says a key has come or all
-    // is done, then draws what the new figures change (the scroll bar, the
-    // match count). True while work is left.
-    bool Idle(bool (*keyWaiting)());
+    // matches a piece at a time until a key has come or all is done, then
+    // draws what the new figures change (the scroll bar, the match count).
+    // True while work is left.
+    bool Idle();
 
 private:
     // The number of lines, or while the index grows its guess.

@@ -13,25 +13,26 @@ namespace {
 TText Flag(bool b) { return b ? "1" : "0"; }
 
 void PrintState(const TMagazine& m) {
-    ConWriteLine("dir=" + m.ProgramDir);
-    ConWriteLine("suffix=" + m.ArtSuffix);
-    ConWriteLine("silent=" + Flag(m.Silent));
+    ConWriteLine(*m.Term, "dir=" + m.ProgramDir);
+    ConWriteLine(*m.Term, "suffix=" + m.ArtSuffix);
+    ConWriteLine(*m.Term, "silent=" + Flag(m.Silent));
     TText keys = "endkeys=";
     for (const unsigned char c : EndKeys) keys += IntToText(c) + " ";
-    ConWriteLine(keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
-                 " changed=" + Flag(InputChanged));
-    ConWriteLine("ready");
+    ConWriteLine(*m.Term, keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
+                              " changed=" + Flag(InputChanged));
+    ConWriteLine(*m.Term, "ready");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TermGuardStart();
+    TTerminal terminal;
     TMagazine m;
-    StartUp(m, argc, argv);
+    StartUp(m, terminal, argc, argv);
     PrintState(m);
     try {
-        while (ConReadKey() != 'q') {}
+        while (ConReadKey(*m.Term) != 'q') {}
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }

@@ -7,13 +7,14 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FreshScreen();
-    TAnsiState st(*Screen);
+    TTerminal term;
+    OpenTerminal(term, 0);
+    TAnsiState st(*term.Screen);
     AnsiReset(st);
     for (std::size_t i = 0; i < size; ++i) {
         AnsiFeedChar(st, data[i]);
-        FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
-        FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
+        FUZZ_CHECK(ConCol(term) >= 1 && ConCol(term) <= 80);
+        FUZZ_CHECK(ConRow(term) >= 1 && ConRow(term) <= 25);
         FUZZ_CHECK(st.Parser.Params.size() <= CsiParamsLimit);
         FUZZ_CHECK(st.Parser.Mode != TEscMode::Text || st.Parser.Params.empty());
     }

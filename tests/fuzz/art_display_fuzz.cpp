@@ -16,7 +16,7 @@
 
 namespace {
 
-void NoPause(std::uint16_t) {}
+void NoPause(TTerminal&, std::uint16_t) {}
 
 }  // namespace
 
@@ -34,30 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t skip = std::min(argLen + 1, restSize);
     ArtSlashSpeed = TextToInt(TText(arg));
 
-    FreshScreen();
     // Keys wait in a pipe whose writer stays open: once they are taken, no
     // further key is ever ready, as on a terminal nobody types on.
     int fds[2];
     FUZZ_CHECK(pipe(fds) == 0);
     FUZZ_CHECK(write(fds[1], keys, keyCount) == static_cast<ssize_t>(keyCount));
-    FUZZ_CHECK(dup2(fds[0], 0) == 0);
-    close(fds[0]);
+    TTerminal term;
+    OpenTerminal(term, fds[0]);
+    term.Keyboard->Encoding = utf8Keys ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
 
     const int art = MemoryFile(rest + skip, restSize - skip);
     FUZZ_CHECK(art >= 0);
-    TermEncoding = utf8Keys ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     {
-        TArtDisplay d(*Screen);
+        TArtDisplay d(term);
         d.Pause = NoPause;
         RunArtDisplay(d, TText(FdPath(art)), speed);
         FUZZ_CHECK(d.File == -1);
         FUZZ_CHECK(d.HeldCount <= 2);
         FUZZ_CHECK(d.Position <= std::max<std::uint16_t>(d.Count, 1));
     }
-    TermEncoding = TTermEncoding::Cp437;
-    FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
-    FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
+    FUZZ_CHECK(ConCol(term) >= 1 && ConCol(term) <= 80);
+    FUZZ_CHECK(ConRow(term) >= 1 && ConRow(term) <= 25);
     close(art);
+    close(fds[0]);
+    close(fds[1]);
     close(fds[1]);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Shared by the fuzz entry points: a fresh Screen with its output switched
-// off, standard input fed from bytes in memory, and a check that stops the
-// run the same way under libFuzzer and in corpus replay.
+// Shared by the fuzz entry points: a fresh terminal with its output switched
+// off, keys fed from bytes in memory, and a check that stops the run the
+// same way under libFuzzer and in corpus replay.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "term/console.h"
@@ -24,13 +25,12 @@
         }                                                                                 \
     } while (0)
 
-// Each input starts from the state the program starts from, so that a
-// finding replays from its own bytes alone.
-inline void FreshScreen() {
-    delete Screen;
-    delete TermKeys;
-    Screen = new TOutput(false);
-    TermKeys = new TKeySource();
+// Each input starts on a terminal of its own in the state the program
+// starts from, so that a finding replays from its own bytes alone; its keys
+// are read from keysFd.
+inline void OpenTerminal(TTerminal& t, int keysFd) {
+    t.SetScreen(std::make_unique<TOutput>(false));
+    t.SetKeyboard(TKeySource(t.Waits, keysFd));
 }
 
 // A file in memory holding the bytes, read from its start; -1 on failure.
@@ -53,13 +53,12 @@ inline int MemoryFile(const std::uint8_t* data, std::size_t size) {
 // A name under which open() finds the memory file from its start.
 inline std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// Standard input becomes the bytes, then its end: every read is ready at
-// once, and the end shows as a lost input.
-inline void StdinFromBytes(const std::uint8_t* data, std::size_t size) {
+// A descriptor that reads as the bytes, then their end: every read is ready
+// at once, and the end shows as a lost input. The caller closes it.
+inline int KeysFromBytes(const std::uint8_t* data, std::size_t size) {
     const int fd = MemoryFile(data, size);
     FUZZ_CHECK(fd >= 0);
-    FUZZ_CHECK(dup2(fd, 0) == 0);
-    close(fd);
+    return fd;
 }
 
 // Thrown by the input-lost handler below: the keys of an input are used up.

@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     CheckDecoder(bytes, utf8, waitOver);
 
-    StdinFromBytes(data + 1, size - 1);
-    TKeySource keys;
+    const int keysFd = KeysFromBytes(data + 1, size - 1);
+    TTermWaits waits;
+    TKeySource keys(waits, keysFd);
     keys.Encoding = utf8 ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
     keys.EscapeWaitMs = 0;
     keys.OnLost = ThrowInputEnded;
@@ -58,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const TInputEnded&) {
         FUZZ_CHECK(keys.Pending.empty());
     }
+    close(keysFd);
     return 0;
 }

@@ -58,12 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 1 < file.size(); ++i)
         if (file[i] == '|' && file[i + 1] == 'D') file[i + 1] = 'd';
 
-    FreshScreen();
     // The line editor's end keys as start-up sets them.
     EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
-    StdinFromBytes(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
-    TermKeys->OnLost = ThrowInputEnded;
+    const int keysFd = KeysFromBytes(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
+    TTerminal term;
+    OpenTerminal(term, keysFd);
+    term.Keyboard->OnLost = ThrowInputEnded;
     const int fd = MemoryFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     FUZZ_CHECK(fd >= 0);
 
@@ -82,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(LinesOf(v.Lines) == ExpectedLines(file));
     FUZZ_CHECK(v.TopLine == 0 && v.LeftCol == 0);
     try {
-        v.Run();
+        v.Run(term);
         FUZZ_CHECK(v.TopLine >= 0);
         FUZZ_CHECK(v.Lines.Empty() || v.TopLine < static_cast<std::int32_t>(v.Lines.Known()));
     } catch (const TInputEnded&) {}
-    TermKeys->OnLost = nullptr;
-    FUZZ_CHECK(ConCol() >= 1 && ConCol() <= 80);
-    FUZZ_CHECK(ConRow() >= 1 && ConRow() <= 25);
+    FUZZ_CHECK(ConCol(term) >= 1 && ConCol(term) <= 80);
+    FUZZ_CHECK(ConRow(term) >= 1 && ConRow(term) <= 25);
+    close(keysFd);
     return 0;
 }

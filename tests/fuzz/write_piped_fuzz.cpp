@@ -1,6 +1,6 @@
 // The pipe and MCI code writer with arbitrary text. Input: column, row,
 // attribute, pipe mark, then the text. The pause codes read their key from
-// standard input, which gives zeros without end; the delay codes are made
+// /dev/zero, which gives zeros without end; the delay codes are made
 // into plain text first, since they only sleep. The writer leaves cursor and
 // attribute as it found them.
 #include <fcntl.h>
@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "render/pipe_writer.h"
@@ -27,18 +26,18 @@ void DropDelays(TText& s, unsigned char mark) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     static const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
-    FUZZ_CHECK(zeros >= 0 && dup2(zeros, 0) == 0);
-    FreshScreen();
-    std::memset(&SavedImage, 0, sizeof SavedImage);
-    Screen->PipeMark = data[3];
+    FUZZ_CHECK(zeros >= 0);
+    TTerminal term;
+    OpenTerminal(term, zeros);
+    term.Screen->PipeMark = data[3];
     TText s(std::string_view(reinterpret_cast<const char*>(data + 4), size - 4));
-    DropDelays(s, Screen->PipeMark);
+    DropDelays(s, term.Screen->PipeMark);
 
-    const std::uint8_t col = ConCol();
-    const std::uint8_t row = ConRow();
-    const std::uint8_t attr = ConGetAttr();
-    ConWritePiped(data[0], data[1], data[2], s);
-    FUZZ_CHECK(ConCol() == col && ConRow() == row);
-    FUZZ_CHECK(ConGetAttr() == attr);
+    const std::uint8_t col = ConCol(term);
+    const std::uint8_t row = ConRow(term);
+    const std::uint8_t attr = ConGetAttr(term);
+    ConWritePiped(term, data[0], data[1], data[2], s);
+    FUZZ_CHECK(ConCol(term) == col && ConRow(term) == row);
+    FUZZ_CHECK(ConGetAttr(term) == attr);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The checker and the art display agree on every cell and the cursor: each
 // screen of the tree's issues and each piece of art_corpus/ (erases, cursor
 // reports, saved positions, moves past the edges, pipe codes, control bytes)
-// drawn by the display on Screen and replayed by the checker.
+// drawn by the display on a terminal and replayed by the checker.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,14 +36,14 @@ TEST_F(DisplayAgreement, TheCheckerSeesWhatTheReaderSees) {
         SCOPED_TRACE(file.string());
         std::string art;
         ASSERT_TRUE(ReadWholeFile(file.string(), art));
-        ConSetAttr(7);
-        ConClear();
-        ShowAnsiFile(TText(file.string()), 0);
+        ConSetAttr(Term, 7);
+        ConClear(Term);
+        ShowAnsiFile(Term, TText(file.string()), 0);
         const TCanvas replayed = ReplayArt(art);
         int differing = 0;
         for (std::uint8_t row = 1; row <= CanvasRows; ++row)
             for (std::uint8_t col = 1; col <= CanvasCols; ++col) {
-                const TCharInfo shown = Screen->Cells.Rows[row - 1].Cells[col - 1];
+                const TCharInfo shown = Term.Screen->Cells.Rows[row - 1].Cells[col - 1];
                 const TCharInfo modelled = replayed.Cells.Rows[row - 1].Cells[col - 1];
                 if (shown.Ch == modelled.Ch && shown.Attr == modelled.Attr) continue;
                 if (++differing <= 3)
@@ -52,9 +52,9 @@ TEST_F(DisplayAgreement, TheCheckerSeesWhatTheReaderSees) {
                                   << int(modelled.Attr);
             }
         EXPECT_EQ(differing, 0);
-        EXPECT_EQ(ConCol(), replayed.CurCol);
-        EXPECT_EQ(ConRow(), replayed.CurRow);
-        EXPECT_EQ(ConGetAttr(), replayed.CurAttr);
+        EXPECT_EQ(ConCol(Term), replayed.CurCol);
+        EXPECT_EQ(ConRow(Term), replayed.CurRow);
+        EXPECT_EQ(ConGetAttr(Term), replayed.CurAttr);
     }
 }
 

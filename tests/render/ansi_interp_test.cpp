@@ -118,14 +118,14 @@ TEST_P(AnsiFeed, LeavesCursorAttributeAndCells) {
     const TFeedCase& c = GetParam();
     SCOPED_TRACE(c.What);
     FillScreen('.');
-    ConGoto(static_cast<std::uint8_t>(c.Col), static_cast<std::uint8_t>(c.Row));
-    ConSetAttr(c.Attr);
-    TAnsiState st(*Screen);
+    ConGoto(Term, static_cast<std::uint8_t>(c.Col), static_cast<std::uint8_t>(c.Row));
+    ConSetAttr(Term, c.Attr);
+    TAnsiState st(*Term.Screen);
     AnsiReset(st);
     for (unsigned char b : c.Bytes) AnsiFeedChar(st, b);
-    EXPECT_EQ(ConCol(), c.EndCol);
-    EXPECT_EQ(ConRow(), c.EndRow);
-    EXPECT_EQ(ConGetAttr(), c.EndAttr);
+    EXPECT_EQ(ConCol(Term), c.EndCol);
+    EXPECT_EQ(ConRow(Term), c.EndRow);
+    EXPECT_EQ(ConGetAttr(Term), c.EndAttr);
     if (!c.Shows.empty()) {
         EXPECT_EQ(CellText(c.ShowCol, c.ShowRow, static_cast<int>(c.Shows.size())), c.Shows);
     }
@@ -135,49 +135,49 @@ TEST_P(AnsiFeed, LeavesCursorAttributeAndCells) {
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiFeed, ::testing::ValuesIn(FeedCases));
 
 TEST_F(ScreenTest, WrittenCharactersTakeTheAttributeOfTheirTime) {
-    TAnsiState st(*Screen);
+    TAnsiState st(*Term.Screen);
     AnsiReset(st);
     for (unsigned char b : E + "[1;33;44mA" + E + "[0mB") AnsiFeedChar(st, b);
     EXPECT_EQ(CellText(1, 1, 2), "AB");
-    EXPECT_EQ(ConAttrAt(1, 1), 30);
-    EXPECT_EQ(ConAttrAt(2, 1), 7);
+    EXPECT_EQ(ConAttrAt(Term, 1, 1), 30);
+    EXPECT_EQ(ConAttrAt(Term, 2, 1), 7);
 }
 
 TEST_F(ScreenTest, EraseToLineEndUsesTheCurrentAttribute) {
     FillScreen('.');
-    ConGoto(78, 2);
-    TAnsiState st(*Screen);
+    ConGoto(Term, 78, 2);
+    TAnsiState st(*Term.Screen);
     AnsiReset(st);
     for (unsigned char b : E + "[44m" + E + "[K") AnsiFeedChar(st, b);
-    EXPECT_EQ(ConAttrAt(78, 2), 23);
-    EXPECT_EQ(ConAttrAt(79, 2), 23);
-    EXPECT_EQ(ConAttrAt(80, 2), 7);
+    EXPECT_EQ(ConAttrAt(Term, 78, 2), 23);
+    EXPECT_EQ(ConAttrAt(Term, 79, 2), 23);
+    EXPECT_EQ(ConAttrAt(Term, 80, 2), 7);
 }
 
 TEST_F(ScreenTest, FeedStringAddsNoCarriageReturn) {
-    ConGoto(10, 3);
-    TAnsiState st(*Screen);
+    ConGoto(Term, 10, 3);
+    TAnsiState st(*Term.Screen);
     AnsiReset(st);
     AnsiFeedString(st, "\n");
-    EXPECT_EQ(ConCol(), 10);
-    EXPECT_EQ(ConRow(), 4);
+    EXPECT_EQ(ConCol(Term), 10);
+    EXPECT_EQ(ConRow(Term), 4);
 }
 
 // The bytes of a feed string are not recorded as previous: the CR before
 // them still pairs with the LF after them, so no second CR is written.
 TEST_F(ScreenTest, FeedStringLeavesPreviousAlone) {
-    ConGoto(1, 3);
-    TAnsiState st(*Screen);
+    ConGoto(Term, 1, 3);
+    TAnsiState st(*Term.Screen);
     AnsiReset(st);
     AnsiFeedChar(st, '\r');
     AnsiFeedString(st, "ab");
     AnsiFeedChar(st, '\n');
-    EXPECT_EQ(ConCol(), 3);
-    EXPECT_EQ(ConRow(), 4);
+    EXPECT_EQ(ConCol(Term), 3);
+    EXPECT_EQ(ConRow(Term), 4);
 }
 
 TEST_F(ScreenTest, LongSequenceKeepsParamsBounded) {
-    TAnsiState st(*Screen);
+    TAnsiState st(*Term.Screen);
     AnsiReset(st);
     for (unsigned char b : E + "[" + Repeat("12345678901234;", 2000)) AnsiFeedChar(st, b);
     EXPECT_EQ(st.Parser.Mode, TEscMode::Sequence);

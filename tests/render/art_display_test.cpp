@@ -21,7 +21,7 @@ namespace {
 int Pauses = 0;
 int LastPauseMs = -1;
 
-void CountPause(std::uint16_t ms) {
+void CountPause(TTerminal&, std::uint16_t ms) {
     ++Pauses;
     LastPauseMs = ms;
 }
@@ -60,7 +60,7 @@ protected:
 
     int PausesFor(const std::string& bytes, std::int32_t speed) {
         Pauses = 0;
-        TArtDisplay d(*Screen);
+        TArtDisplay d(Term);
         Show(d, Art(bytes), speed);
         return Pauses;
     }
@@ -107,13 +107,13 @@ const TPipeCase PipeCases[] = {
 TEST_F(ArtDisplayTest, PipeCodesAndTheEndOfTheArt) {
     for (const TPipeCase& c : PipeCases) {
         SCOPED_TRACE(std::string("art '") + c.Art + "'");
-        ConSetAttr(c.StartAttr);
-        ConClear();
-        ShowAnsiFile(TText(Art(c.Art)), 0);
+        ConSetAttr(Term, c.StartAttr);
+        ConClear(Term);
+        ShowAnsiFile(Term, TText(Art(c.Art)), 0);
         const std::string shows = c.Shows;
         EXPECT_EQ(CellText(1, 1, static_cast<int>(shows.size()) + 1), shows + " ");
-        EXPECT_EQ(ConCol(), shows.size() + 1);
-        EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(c.Column), 1), c.Attr);
+        EXPECT_EQ(ConCol(Term), shows.size() + 1);
+        EXPECT_EQ(ConAttrAt(Term, static_cast<std::uint8_t>(c.Column), 1), c.Attr);
     }
 }
 
@@ -128,13 +128,13 @@ TEST_F(ArtDisplayTest, PipeCodesAcrossTheBlockEdge) {
     for (const auto& t : tails) {
         for (std::size_t pipeAt = ArtBlockSize - 2; pipeAt <= ArtBlockSize; ++pipeAt) {
             SCOPED_TRACE(std::string(t.Tail) + " with the bar at byte " + std::to_string(pipeAt));
-            ConSetAttr(0x1E);
-            ConClear();
-            ShowAnsiFile(TText(Art(Filler(pipeAt - 1) + t.Tail)), 0);
+            ConSetAttr(Term, 0x1E);
+            ConClear(Term);
+            ShowAnsiFile(Term, TText(Art(Filler(pipeAt - 1) + t.Tail)), 0);
             const std::string shows = t.Shows;
             EXPECT_EQ(CellText(1, 1, static_cast<int>(shows.size()) + 1), shows + " ");
             if (shows.back() == 'X') {
-                EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(shows.size()), 1), 0x17);
+                EXPECT_EQ(ConAttrAt(Term, static_cast<std::uint8_t>(shows.size()), 1), 0x17);
             }
         }
     }
@@ -187,7 +187,7 @@ TEST_F(ArtDisplayTest, SpeedKeys) {
         SCOPED_TRACE(c.What);
         SendKeys(c.Keys);
         EXPECT_EQ(PausesFor(Filler(ArtBlockSize), c.Speed), c.Pauses);
-        while (TermKeys->KeyWaiting()) TermKeys->TakeKey();  // keys the display left
+        while (Term.Keyboard->KeyWaiting()) Term.Keyboard->TakeKey();  // keys the display left
     }
 }
 
@@ -206,11 +206,11 @@ TEST_F(ArtDisplayTest, SlashTakesTheSlashSpeed) {
 // picture comes at once, without pauses and without taking keys (a menu
 // redrawn after a page left with Escape must not stay half drawn).
 TEST_F(ArtDisplayTest, EscapeDrawsTheRestAtOnce) {
-    TermKeys->EscapeWaitMs = 0;
+    Term.Keyboard->EscapeWaitMs = 0;
     SendKeys("\x1b");
     EXPECT_EQ(PausesFor(std::string(ArtBlockSize + 500, 'A') + "Z", 30), 0);
     EXPECT_EQ(CellText(1, 1, 2), "AA");
-    EXPECT_EQ(ConCharAt(ConCol() - 1, ConRow()), 'Z');
+    EXPECT_EQ(ConCharAt(Term, ConCol(Term) - 1, ConRow(Term)), 'Z');
 }
 
 // The display takes its own keys while they come first; the first key of
@@ -237,7 +237,7 @@ TEST_F(ArtDisplayTest, KeysForWhatFollowsStayQueued) {
         SendKeys(c.Keys);
         EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), c.Pauses);
         std::vector<TKey> left;
-        while (TermKeys->KeyWaiting()) left.push_back(TermKeys->TakeKey());
+        while (Term.Keyboard->KeyWaiting()) left.push_back(Term.Keyboard->TakeKey());
         EXPECT_EQ(left, c.Left);
     }
 }
@@ -248,50 +248,50 @@ TEST_F(ArtDisplayTest, ReportsDoNotHoldTheDisplay) {
     SendKeys("\x1b[1;2R\x1b[I");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize) + "Z", 30), 136);
     EXPECT_EQ(CellText(1, 1, 1), "Z");
-    EXPECT_FALSE(TermKeys->KeyWaiting());
+    EXPECT_FALSE(Term.Keyboard->KeyWaiting());
 }
 
 TEST_F(ArtDisplayTest, MissingFileIsReported) {
-    ConGoto(3, 4);
+    ConGoto(Term, 3, 4);
     const std::string missing = Dir + "/none.ans";
-    ShowAnsiFile(TText(missing), 30);
+    ShowAnsiFile(Term, TText(missing), 30);
     const std::string line = "File " + missing + " not found.";
     EXPECT_EQ(CellText(3, 4, static_cast<int>(line.size())), line);
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 5);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 5);
 }
 
 // A directory opens but cannot be read: the display ends as at end of file.
 TEST_F(ArtDisplayTest, ReadFailureEndsLikeEndOfFile) {
     FillScreen('.');
-    ConGoto(1, 1);
-    TArtDisplay d(*Screen);
+    ConGoto(Term, 1, 1);
+    TArtDisplay d(Term);
     Show(d, Dir, 0);
     EXPECT_TRUE(d.AtEnd);
     EXPECT_EQ(CellText(1, 1, 2), "..");
-    EXPECT_EQ(ConCol(), 1);
+    EXPECT_EQ(ConCol(Term), 1);
 }
 
 TEST_F(ArtDisplayTest, DrawsFromTheCursorAndLeavesCursorAndAttribute) {
-    ConGoto(10, 5);
-    ConSetAttr(0x1E);
-    ShowAnsiFile(TText(Art("ab\x1b[31mc")), 0);
+    ConGoto(Term, 10, 5);
+    ConSetAttr(Term, 0x1E);
+    ShowAnsiFile(Term, TText(Art("ab\x1b[31mc")), 0);
     EXPECT_EQ(CellText(10, 5, 3), "abc");
-    EXPECT_EQ(ConAttrAt(10, 5), 0x1E);
-    EXPECT_EQ(ConGetAttr(), 0x1C);
-    EXPECT_EQ(ConCol(), 13);
+    EXPECT_EQ(ConAttrAt(Term, 10, 5), 0x1E);
+    EXPECT_EQ(ConGetAttr(Term), 0x1C);
+    EXPECT_EQ(ConCol(Term), 13);
 }
 
 // Each display starts with a fresh interpreter: an unfinished sequence and a
 // saved position are not carried over.
 TEST_F(ArtDisplayTest, InterpreterStateEndsWithTheDisplay) {
-    ConGoto(20, 10);
-    ShowAnsiFile(TText(Art("\x1b[s\x1b[5")), 0);
-    ConGoto(1, 1);
-    ShowAnsiFile(TText(Art("Cx\x1b[u")), 0);
+    ConGoto(Term, 20, 10);
+    ShowAnsiFile(Term, TText(Art("\x1b[s\x1b[5")), 0);
+    ConGoto(Term, 1, 1);
+    ShowAnsiFile(Term, TText(Art("Cx\x1b[u")), 0);
     EXPECT_EQ(CellText(1, 1, 2), "Cx");
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 1);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 1);
 }
 
 TEST(PipeToAnsi, EscapeTextOfEachCode) {

@@ -49,8 +49,9 @@ int FilesLeft() {
 
 int main(int argc, char** argv) {
     TermGuardStart();
+    TTerminal terminal;
     TMagazine m;
-    StartUp(m, argc, argv);
+    StartUp(m, terminal, argc, argv);
     const std::string text = TextFixture();
     const TResource header{"ARTICLE_HDR", HeaderArt, sizeof HeaderArt - 1};
     const TResource body{"FIX", text.data(), text.size()};
@@ -58,9 +59,9 @@ int main(int argc, char** argv) {
     const TResourceStore store{items, 2};
     try {
         ArticlePage(m, store, "article_hdr", "fix", "Title", "handle", "category");
-        ConClear();
-        ConWriteLine(TText("closed files=") + IntToText(FilesLeft()));
-        WaitKey();
+        ConClear(*m.Term);
+        ConWriteLine(*m.Term, TText("closed files=") + IntToText(FilesLeft()));
+        WaitKey(*m.Term);
     } catch (const TLeaveProgram&) {
         // leaving unwinds to here, as to the program's main routine
     }

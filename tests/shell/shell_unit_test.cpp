@@ -1,5 +1,5 @@
 // The shell in-process: the hotkeys on the shell's state, the header scan
-// and field writer on Screen's cell model, the three wipes, and the content
+// and field writer on the screen's cell model, the three wipes, and the content
 // table against the texts it opens.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -39,12 +39,10 @@ protected:
 
     void SetUp() override {
         ConsoleTest::SetUp();
-        ProgramClock.Manual = true;
+        Term.Waits.Clock.Manual = true;
+        M.Term = &Term;
     }
-    void TearDown() override {
-        ProgramClock.Manual = false;
-        ConsoleTest::TearDown();
-    }
+    void TearDown() override { ConsoleTest::TearDown(); }
 };
 
 // ---- hotkeys on the shell's state -------------------------------------
@@ -145,7 +143,7 @@ const TFieldCase FieldCases[] = {
 TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
     for (const TFieldCase& c : FieldCases) {
         FillScreen('.', 7);
-        for (const TMark& m : c.Marks) ConWriteAt(m.X, m.Y, m.Attr, TText(m.Text));
+        for (const TMark& m : c.Marks) ConWriteAt(Term, m.X, m.Y, m.Attr, TText(m.Text));
         M.HeaderFields.push_back({1, 1, 1, 1});  // left over from an earlier header
         FindHeaderFields(M, '!', ' ');
         EXPECT_EQ(M.HeaderFields, c.Expected) << c.Name;
@@ -153,8 +151,8 @@ TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
             for (int i = 0; i < f.Width; ++i) {
                 const int col = (f.X - 1 + i) % 80 + 1;
                 const int row = f.Y + (f.X - 1 + i) / 80;
-                EXPECT_EQ(ConCharAt(col, row), ' ') << c.Name << " at " << col << "," << row;
-                EXPECT_EQ(ConAttrAt(col, row), f.Attr) << c.Name << " at " << col << "," << row;
+                EXPECT_EQ(ConCharAt(Term, col, row), ' ') << c.Name << " at " << col << "," << row;
+                EXPECT_EQ(ConAttrAt(Term, col, row), f.Attr) << c.Name << " at " << col << "," << row;
             }
         }
         for (int row = 1; row <= 25; ++row)
@@ -164,7 +162,7 @@ TEST_F(ShellScreen, FindHeaderFieldsFindsRunsAndBlanksThemInTheFieldsColour) {
 
 TEST_F(ShellScreen, FindHeaderFieldsUsesTheMarkerAndBlankItIsGiven) {
     FillScreen('.', 7);
-    ConWriteAt(3, 3, 5, "!##!");
+    ConWriteAt(Term, 3, 3, 5, "!##!");
     FindHeaderFields(M, '#', '_');
     ASSERT_EQ(M.HeaderFields.size(), 1u);
     EXPECT_EQ(M.HeaderFields[0], (THeaderField{4, 3, 5, 2}));
@@ -190,8 +188,8 @@ TEST_F(ShellScreen, WriteHeaderFieldCutsOrPadsWideFieldsAndRunsOnFromSingleCells
         EXPECT_EQ(CellText(10, 2, static_cast<int>(c.Shown.size())), c.Shown) << c.Text;
         const std::size_t written = c.Field.Width == 1 ? c.Text.size() : c.Field.Width;
         for (std::size_t i = 0; i < written; ++i)
-            EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(10 + i), 2), 14) << c.Text << " cell " << i;
-        EXPECT_EQ(ConAttrAt(static_cast<std::uint8_t>(10 + written), 2), 7) << c.Text;
+            EXPECT_EQ(ConAttrAt(Term, static_cast<std::uint8_t>(10 + i), 2), 14) << c.Text << " cell " << i;
+        EXPECT_EQ(ConAttrAt(Term, static_cast<std::uint8_t>(10 + written), 2), 7) << c.Text;
     }
 }
 
@@ -210,7 +208,7 @@ TEST_F(ShellScreen, WriteHeaderFieldSkipsFieldsTheHeaderLacks) {
 
 struct TWipeCase {
     const char* Name;
-    void (*Wipe)();
+    void (*Wipe)(TTerminal& t);
     bool KeepsColumn80;
     std::uint8_t BlankAttr;
     std::int64_t Ms;  // on the clock
@@ -225,28 +223,29 @@ TEST_F(ShellScreen, WipesBlankTheScreen) {
     };
     for (const TWipeCase& c : cases) {
         FillScreen('X', 0x4F);
-        ConSetAttr(0x1E);
-        ConGoto(33, 17);
-        const std::int64_t start = ProgramClock.NowMs();
-        c.Wipe();
-        EXPECT_EQ(ProgramClock.NowMs() - start, c.Ms) << c.Name;
+        ConSetAttr(Term, 0x1E);
+        ConGoto(Term, 33, 17);
+        const std::int64_t start = Term.Waits.Clock.NowMs();
+        c.Wipe(Term);
+        EXPECT_EQ(Term.Waits.Clock.NowMs() - start, c.Ms) << c.Name;
         for (int row = 1; row <= 25; ++row) {
             for (int col = 1; col <= 80; ++col) {
                 const bool kept = c.KeepsColumn80 && col == 80;
-                EXPECT_EQ(ConCharAt(col, row), kept ? 'X' : ' ') << c.Name << " at " << col << "," << row;
-                EXPECT_EQ(ConAttrAt(col, row), kept ? 0x4F : c.BlankAttr) << c.Name << " at " << col << "," << row;
+                EXPECT_EQ(ConCharAt(Term, col, row), kept ? 'X' : ' ') << c.Name << " at " << col << "," << row;
+                EXPECT_EQ(ConAttrAt(Term, col, row), kept ? 0x4F : c.BlankAttr)
+                    << c.Name << " at " << col << "," << row;
             }
         }
-        EXPECT_EQ(ConGetAttr(), 0x1E) << c.Name;
+        EXPECT_EQ(ConGetAttr(Term), 0x1E) << c.Name;
     }
 }
 
 TEST_F(ShellScreen, TransitionLeavesTheCursorWhereTheNextScreenStarts) {
     FillScreen('X', 7);
-    ConGoto(40, 24);
-    Transition();
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 1);
+    ConGoto(Term, 40, 24);
+    Transition(Term);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 1);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(CellText(1, row, 79), std::string(79, ' ')) << "row " << row;
 }
 

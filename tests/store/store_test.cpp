@@ -187,17 +187,17 @@ protected:
 };
 
 TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
-    ConSetAttr(0x1C);
-    ConGoto(40, 20);
-    ConWrite("old");
-    ShowResource(FixtureResources, "logo", 0);
-    EXPECT_EQ(ConCharAt(1, 1), 'L');
-    EXPECT_EQ(ConAttrAt(1, 1), 30);
-    EXPECT_EQ(ConCharAt(6, 1), 'h');  // "|12" drew "here" in light red
-    EXPECT_EQ(ConAttrAt(6, 1), 12);
-    EXPECT_EQ(ConCharAt(1, 2), 219);
-    EXPECT_EQ(ConCharAt(40, 20), ' ');   // cleared first,
-    EXPECT_EQ(ConAttrAt(40, 20), 0x17);  // in grey on the background kept
+    ConSetAttr(Term, 0x1C);
+    ConGoto(Term, 40, 20);
+    ConWrite(Term, "old");
+    ShowResource(Term, FixtureResources, "logo", 0);
+    EXPECT_EQ(ConCharAt(Term, 1, 1), 'L');
+    EXPECT_EQ(ConAttrAt(Term, 1, 1), 30);
+    EXPECT_EQ(ConCharAt(Term, 6, 1), 'h');  // "|12" drew "here" in light red
+    EXPECT_EQ(ConAttrAt(Term, 6, 1), 12);
+    EXPECT_EQ(ConCharAt(Term, 1, 2), 219);
+    EXPECT_EQ(ConCharAt(Term, 40, 20), ' ');   // cleared first,
+    EXPECT_EQ(ConAttrAt(Term, 40, 20), 0x17);  // in grey on the background kept
     EXPECT_EQ(FilesInWorkDir(), 0u);
     EXPECT_FALSE(fs::exists("tmp.ans"));
 }
@@ -205,12 +205,12 @@ TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
 // Escape alone counts once the escape wait is over; with a wait of 0, at
 // once. It cuts the drawing short, and the rest of the picture comes at once.
 TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
-    TermKeys->EscapeWaitMs = 0;
+    Term.Keyboard->EscapeWaitMs = 0;
     const std::string key = "\x1b";
     ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
-    ShowResource(FixtureResources, "article_hdr_asc", 0);
-    EXPECT_EQ(ConCharAt(1, 1), 'T');
-    EXPECT_EQ(ConCharAt(2, 1), 'i');
+    ShowResource(Term, FixtureResources, "article_hdr_asc", 0);
+    EXPECT_EQ(ConCharAt(Term, 1, 1), 'T');
+    EXPECT_EQ(ConCharAt(Term, 2, 1), 'i');
     EXPECT_EQ(FilesInWorkDir(), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "shell/fatal_error.h"
@@ -29,25 +30,25 @@ struct TLeaveMark {
     ~TLeaveMark() { LightbarLeft = true; }
 };
 
-void WaitInLightbar() {
+void WaitInLightbar(TTerminal& term) {
     const TLeaveMark mark;
     TBar bar;
     bar.Add("one");
     bar.Add("two");
     bar.OnKey = [](TKey, std::int32_t) { WriteMissing(); };
-    bar.Run(1, 5, 10, 2, 0);
+    bar.Run(term, 1, 5, 10, 2, 0);
 }
 
-void Run(const std::string& how) {
+void Run(TTerminal& term, const std::string& how) {
     CreateWorkDir();
     WriteResource(FixtureResources, "logo", TempDir() + TText("menu1.ans"));
     WriteResource(FixtureResources, "allbytes", TempDir() + TText("music.mod"));
-    ConWriteLine(TText("ready ") + TempDir());
+    ConWriteLine(term, TText("ready ") + TempDir());
     if (how == "hotkey") {
-        WaitInLightbar();
+        WaitInLightbar(term);
         return;
     }
-    ConReadKey();
+    ConReadKey(term);
     if (how == "exit") std::exit(0);
     if (how == "missing") WriteMissing();
     if (how == "uncreatable") WriteResource(FixtureResources, "logo", TempDir() + TText("no/x.ans"));
@@ -57,19 +58,18 @@ void Run(const std::string& how) {
 
 int main(int argc, char** argv) {
     TermGuardStart();
-    Screen = new TOutput(true);
-    TermKeys = new TKeySource();
+    TTerminal term;
+    term.SetScreen(std::make_unique<TOutput>(true));
+    term.SetKeyboard(TKeySource(term.Waits));
     int status = 0;
     try {
-        Run(argc > 1 ? argv[1] : "");
+        Run(term, argc > 1 ? argv[1] : "");
     } catch (const TFatalExit& fatal) {
-        Screen->Close("");
+        term.Screen->Close("");
         status = ReportFatal(fatal);
         if (LightbarLeft) {
             [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "lightbar left\n", 14);
         }
     }
-    delete Screen;
-    delete TermKeys;
     return status;
 }

@@ -2,28 +2,23 @@
 
 #include <unistd.h>
 
+#include <memory>
+
 namespace test_support {
 
 void ConsoleTest::SetUp() {
-    Screen = new TOutput(false);
-    TermKeys = new TKeySource();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    SavedStdin = dup(0);
-    ASSERT_GE(dup2(fds[0], 0), 0);
     KeyReader = fds[0];
     KeyWriter = fds[1];
+    Term.SetScreen(std::make_unique<TOutput>(false));
+    Term.SetKeyboard(TKeySource(Term.Waits, KeyReader));
 }
 
 void ConsoleTest::TearDown() {
-    dup2(SavedStdin, 0);
-    close(SavedStdin);
+    Term.Close();
     close(KeyReader);
     close(KeyWriter);
-    delete Screen;
-    Screen = nullptr;
-    delete TermKeys;
-    TermKeys = nullptr;
 }
 
 void ConsoleTest::SendKeys(std::string_view bytes) const {
@@ -31,13 +26,13 @@ void ConsoleTest::SendKeys(std::string_view bytes) const {
 }
 
 void ConsoleTest::FillScreen(unsigned char ch, std::uint8_t attr) {
-    for (auto& row : Screen->Cells.Rows)
+    for (auto& row : Term.Screen->Cells.Rows)
         for (TCharInfo& cell : row.Cells) cell = {attr, ch};
 }
 
-std::string ConsoleTest::CellText(int col, int row, int count) {
+std::string ConsoleTest::CellText(int col, int row, int count) const {
     std::string s;
-    for (int c = col; c < col + count; ++c) s += static_cast<char>(ConCharAt(c, row));
+    for (int c = col; c < col + count; ++c) s += static_cast<char>(ConCharAt(Term, c, row));
     return s;
 }
 

@@ -1,7 +1,7 @@
-// In-process tests of what draws on Screen: a Screen with its output
-// switched off (its cell model is what the tests read), the key source, and
-// a pipe standing in for standard input, so that key bytes reach the key
-// source only when a test writes them.
+// In-process tests of what draws on a terminal: an in-memory terminal whose
+// screen writes nothing (its cell model is what the tests read) and whose
+// key source reads a pipe, so that key bytes reach it only when a test
+// writes them. Descriptors 0 and 1 stay the process's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,10 +16,11 @@ namespace test_support {
 
 class ConsoleTest : public ::testing::Test {
 protected:
+    TTerminal Term;
     int KeyWriter = -1;
-    // The pipe's read end kept beside fd 0, to see what still waits in it.
+    // The pipe's read end, the key source's descriptor: what still waits in
+    // it can be seen there.
     int KeyReader = -1;
-    int SavedStdin = -1;
 
     void SetUp() override;
     void TearDown() override;
@@ -29,10 +30,10 @@ protected:
 
     // Every cell of rows 1-25 becomes ch in attr, so that cells an operation
     // leaves alone can be told from cells it writes or blanks.
-    static void FillScreen(unsigned char ch, std::uint8_t attr = 7);
+    void FillScreen(unsigned char ch, std::uint8_t attr = 7);
 
     // count characters of row from col on.
-    static std::string CellText(int col, int row, int count);
+    std::string CellText(int col, int row, int count) const;
 };
 
 }  // namespace test_support

@@ -12,14 +12,13 @@
 
 namespace {
 
-// Screen under capture, in the plain ANSI set whatever $TERM the tests run
-// under, and the key source reading from a pipe on descriptor 0.
+// A terminal whose screen is made under capture, in the plain ANSI set
+// whatever $TERM the tests run under, and whose key source reads a pipe.
 class ConsoleKeysTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TOutput> OwnedScreen;
+    TTerminal Term;
     std::string SavedTerm;
-    std::unique_ptr<TKeySource> OwnedKeys;
-    int SavedIn = -1;
+    int Keys = -1;
     int Feed = -1;
 
     void SetUp() override {
@@ -27,49 +26,40 @@ protected:
         setenv("TERM", "", 1);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        SavedIn = dup(STDIN_FILENO);
-        dup2(fds[0], STDIN_FILENO);
-        close(fds[0]);
+        Keys = fds[0];
         Feed = fds[1];
         CaptureWrites([&] {
-            OwnedScreen = std::make_unique<TOutput>(true);
-            OwnedScreen->FlushOutput();
+            Term.SetScreen(std::make_unique<TOutput>(true));
+            Term.Screen->FlushOutput();
         });
-        Screen = OwnedScreen.get();
-        OwnedKeys = std::make_unique<TKeySource>();
-        TermKeys = OwnedKeys.get();
+        Term.SetKeyboard(TKeySource(Term.Waits, Keys));
     }
     void TearDown() override {
-        TermKeys = nullptr;
-        OwnedKeys.reset();
-        CaptureWrites([&] { OwnedScreen.reset(); });
-        Screen = nullptr;
-        PausePrompt = "Press a Key to continue...";
+        CaptureWrites([&] { Term.Close(); });
         close(Feed);
-        dup2(SavedIn, STDIN_FILENO);
-        close(SavedIn);
+        close(Keys);
         setenv("TERM", SavedTerm.c_str(), 1);
     }
     void Type(const std::string& bytes) const {
         ASSERT_EQ(write(Feed, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
-    unsigned char Ch(int col, int row) const { return Screen->Cells.Rows[row - 1].Cells[col - 1].Ch; }
+    unsigned char Ch(int col, int row) const { return Term.Screen->Cells.Rows[row - 1].Cells[col - 1].Ch; }
 };
 
 TEST_F(ConsoleKeysTest, ReadKeyForwardsToTheKeySource) {
     Type("k\x1b[B");
-    EXPECT_EQ(ConReadKey(), 'k');
-    EXPECT_EQ(ConReadKey(), 0);
-    EXPECT_EQ(ConReadKey(), 80);
+    EXPECT_EQ(ConReadKey(Term), 'k');
+    EXPECT_EQ(ConReadKey(Term), 0);
+    EXPECT_EQ(ConReadKey(Term), 80);
 }
 
 TEST_F(ConsoleKeysTest, PauseLeavesACursorKeysSecondCodeQueued) {
     Type("\x1b[A");
     // The second '|PA' must find the queued 72 and not wait for more input.
-    CaptureWrites([&] { ConWritePiped(1, 1, 7, "|PAa|PAb"); });
+    CaptureWrites([&] { ConWritePiped(Term, 1, 1, 7, "|PAa|PAb"); });
     EXPECT_EQ(Ch(1, 1), 'a');
     EXPECT_EQ(Ch(2, 1), 'b');
-    EXPECT_FALSE(TermKeys->KeyWaiting());
+    EXPECT_FALSE(Term.Keyboard->KeyWaiting());
 }
 
 TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
@@ -78,18 +68,18 @@ TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
     // flush. Both keys came in one read, so the second pause finds its key
     // queued and does not wait: nothing is written before it.
     const TWrites plain = CaptureWrites([&] {
-        ConWritePiped(1, 1, 7, "|PMz");
-        ConFlush();
+        ConWritePiped(Term, 1, 1, 7, "|PMz");
+        ConFlush(Term);
     });
     EXPECT_EQ(plain, (TWrites{"\x1b[1;1HPress a Key to continue...", "z"}));
 
-    PausePrompt = "|14Go";
+    Term.PausePrompt = "|14Go";
     const TWrites coloured = CaptureWrites([&] {
-        ConWritePiped(1, 2, 7, "|PMz");
-        ConFlush();
+        ConWritePiped(Term, 1, 2, 7, "|PMz");
+        ConFlush(Term);
     });
     EXPECT_EQ(coloured, (TWrites{"\x1b[2;1H\x1b[1;33mGoz"}));
-    EXPECT_EQ(Screen->Cells.Rows[1].Cells[2].Attr, 14);  // the prompt's colour stays for what follows
+    EXPECT_EQ(Term.Screen->Cells.Rows[1].Cells[2].Attr, 14);  // the prompt's colour stays for what follows
 }
 
 }  // namespace

@@ -17,40 +17,35 @@ namespace {
 
 std::string Esc(const std::string& s) { return "\x1b" + s; }
 
-// Creates the global Screen under capture and puts the layer's globals back
-// afterwards, so the cases do not depend on each other.
+// A terminal of its own for every case, its screen created under capture,
+// so the cases do not depend on each other.
 class ConsoleTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TOutput> Owned;
+    TTerminal Term;
 
     void SetUp() override {
-        CaptureWrites([&] { Owned = std::make_unique<TOutput>(true, AnsiTermCaps()); });
-        Screen = Owned.get();
+        CaptureWrites([&] { Term.SetScreen(std::make_unique<TOutput>(true, AnsiTermCaps())); });
     }
     void TearDown() override {
-        CaptureWrites([&] { Owned.reset(); });
-        Screen = nullptr;
-        TermCols = 80;
-        TermRows = 25;
-        std::memset(&SavedImage, 0, sizeof SavedImage);
+        CaptureWrites([&] { Term.Close(); });
     }
     // The body's bytes as the flush before the next wait writes them.
     template <class Body>
     TWrites Run(Body body) {
         return CaptureWrites([&] {
             body();
-            Screen->FlushOutput();
+            Term.Screen->FlushOutput();
         });
     }
-    const TCharInfo& Cell(int col, int row) const { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
+    const TCharInfo& Cell(int col, int row) const { return Term.Screen->Cells.Rows[row - 1].Cells[col - 1]; }
 };
 
-TEST_F(ConsoleTest, LayerGlobalsStartAsStated) {
-    EXPECT_EQ(TermCols, 80);
-    EXPECT_EQ(TermRows, 25);
-    EXPECT_EQ(PausePrompt, TText("Press a Key to continue..."));
-    for (std::uint8_t b : SavedImage.Reserved) EXPECT_EQ(b, 0);
-    EXPECT_EQ(SavedImage.Rows.Rows[0].Cells[0].Attr, 0);
+TEST_F(ConsoleTest, LayerStateStartsAsStated) {
+    EXPECT_EQ(Term.TermCols, 80);
+    EXPECT_EQ(Term.TermRows, 25);
+    EXPECT_EQ(Term.PausePrompt, TText("Press a Key to continue..."));
+    for (std::uint8_t b : Term.SavedImage.Reserved) EXPECT_EQ(b, 0);
+    EXPECT_EQ(Term.SavedImage.Rows.Rows[0].Cells[0].Attr, 0);
 }
 
 TEST_F(ConsoleTest, SetForeKeepsBackgroundAndBlink) {
@@ -62,77 +57,77 @@ TEST_F(ConsoleTest, SetForeKeepsBackgroundAndBlink) {
         {0x10, 9, 0x19},
     };
     for (const auto& c : cases) {
-        Screen->CurAttr = c.Start;
-        const TWrites w = CaptureWrites([&] { ConSetFore(c.Colour); });
+        Term.Screen->CurAttr = c.Start;
+        const TWrites w = CaptureWrites([&] { ConSetFore(Term, c.Colour); });
         EXPECT_TRUE(w.empty()) << int(c.Start) << "/" << int(c.Colour);
-        EXPECT_EQ(ConGetAttr(), c.End) << int(c.Start) << "/" << int(c.Colour);
+        EXPECT_EQ(ConGetAttr(Term), c.End) << int(c.Start) << "/" << int(c.Colour);
     }
 }
 
 TEST_F(ConsoleTest, CharAtOutsideTheScreenIsASpace) {
-    for (TConsoleLineRec& line : Screen->Cells.Rows)
+    for (TConsoleLineRec& line : Term.Screen->Cells.Rows)
         for (TCharInfo& cell : line.Cells) cell = TCharInfo{0x1E, '#'};
     const struct {
         std::uint8_t Col, Row;
         unsigned char Expected;
     } cases[] = {{0, 5, ' '},     {81, 5, ' '}, {5, 26, ' '},  {5, 0, ' '},
                  {255, 255, ' '}, {1, 1, '#'},  {80, 25, '#'}, {5, 5, '#'}};
-    for (const auto& c : cases) EXPECT_EQ(ConCharAt(c.Col, c.Row), c.Expected) << int(c.Col) << "," << int(c.Row);
+    for (const auto& c : cases) EXPECT_EQ(ConCharAt(Term, c.Col, c.Row), c.Expected) << int(c.Col) << "," << int(c.Row);
     EXPECT_EQ(Cell(5, 5).Ch, '#');
-    EXPECT_EQ(ConAttrAt(80, 25), 0x1E);
+    EXPECT_EQ(ConAttrAt(Term, 80, 25), 0x1E);
 }
 
 TEST_F(ConsoleTest, GotoKeepsTheOtherCoordinate) {
-    ConGoto(37, 3);
-    ConGotoRow(10);
-    EXPECT_EQ(ConCol(), 37);
-    EXPECT_EQ(ConRow(), 10);
-    ConGotoCol(5);
-    EXPECT_EQ(ConCol(), 5);
-    EXPECT_EQ(ConRow(), 10);
-    ConGoto(0, 99);
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 25);
-    ConGotoCol(200);
-    EXPECT_EQ(ConCol(), 80);
+    ConGoto(Term, 37, 3);
+    ConGotoRow(Term, 10);
+    EXPECT_EQ(ConCol(Term), 37);
+    EXPECT_EQ(ConRow(Term), 10);
+    ConGotoCol(Term, 5);
+    EXPECT_EQ(ConCol(Term), 5);
+    EXPECT_EQ(ConRow(Term), 10);
+    ConGoto(Term, 0, 99);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 25);
+    ConGotoCol(Term, 200);
+    EXPECT_EQ(ConCol(Term), 80);
     // Cursor moves alone send nothing: the cursor is hidden.
-    EXPECT_TRUE(Run([] {}).empty());
+    EXPECT_TRUE(Run([&] {}).empty());
 }
 
 TEST_F(ConsoleTest, ClearThenResetLeavesABlankScreen) {
-    Run([&] { ConWriteAt(3, 3, 0x1E, "dirt"); });
+    Run([&] { ConWriteAt(Term, 3, 3, 0x1E, "dirt"); });
     const TWrites w = Run([&] {
-        ConClear();
-        ConReset();
+        ConClear(Term);
+        ConReset(Term);
     });
     // The character set again, the colours named in full, the dirt erased.
     EXPECT_EQ(w, (TWrites{Esc("(U") + Esc("[3;3H") + Esc("[0;37;40m") + Esc("[K")}));
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 1);
-    EXPECT_EQ(ConGetAttr(), 7);
-    EXPECT_EQ(ConCharAt(3, 3), ' ');
-    EXPECT_EQ(ConAttrAt(3, 3), 7);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 1);
+    EXPECT_EQ(ConGetAttr(Term), 7);
+    EXPECT_EQ(ConCharAt(Term, 3, 3), ' ');
+    EXPECT_EQ(ConAttrAt(Term, 3, 3), 7);
 }
 
 TEST_F(ConsoleTest, LineWritersEndWithCarriageReturnAndLineFeed) {
-    ConWriteLine("ab");
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 2);
-    ConNewLine();
-    EXPECT_EQ(ConRow(), 3);
-    ConWrite("xy");
+    ConWriteLine(Term, "ab");
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 2);
+    ConNewLine(Term);
+    EXPECT_EQ(ConRow(Term), 3);
+    ConWrite(Term, "xy");
     EXPECT_EQ(Cell(2, 3).Ch, 'y');
-    EXPECT_EQ(Run([] {}), TWrites{Esc("[1;1H") + "ab" + Esc("[3;1H") + "xy"});
+    EXPECT_EQ(Run([&] {}), TWrites{Esc("[1;1H") + "ab" + Esc("[3;1H") + "xy"});
 }
 
 TEST_F(ConsoleTest, WritePipedLeavesInOneWrite) {
-    const TWrites w = Run([&] { ConWritePiped(10, 5, 7, "|14Hello|07"); });
+    const TWrites w = Run([&] { ConWritePiped(Term, 10, 5, 7, "|14Hello|07"); });
     EXPECT_EQ(w, (TWrites{Esc("[5;10H") + Esc("[1;33m") + "Hello"}));
     for (int col = 10; col <= 14; ++col) EXPECT_EQ(Cell(col, 5).Attr, 14);
     EXPECT_EQ(Cell(14, 5).Ch, 'o');
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 1);
-    EXPECT_EQ(ConGetAttr(), 7);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 1);
+    EXPECT_EQ(ConGetAttr(Term), 7);
 }
 
 struct PipedCase {
@@ -164,18 +159,18 @@ TEST_F(ConsoleTest, WritePipedCodes) {
     };
     for (const PipedCase& c : cases) {
         Run([&] {
-            ConClear();
-            ConGoto(1, 1);
+            ConClear(Term);
+            ConGoto(Term, 1, 1);
         });
-        TermCols = c.Cols;
-        Run([&] { ConWritePiped(c.Col, c.Row, 7, c.Text); });
+        Term.TermCols = c.Cols;
+        Run([&] { ConWritePiped(Term, c.Col, c.Row, 7, c.Text); });
         const std::string shows = c.Shows;
         for (std::size_t i = 0; i < shows.size(); ++i)
             EXPECT_EQ(Cell(c.AtCol + static_cast<int>(i), c.AtRow).Ch, static_cast<unsigned char>(shows[i]))
                 << c.Text << " with " << int(c.Cols) << " columns";
-        EXPECT_EQ(ConCol(), 1) << c.Text;
-        EXPECT_EQ(ConRow(), 1) << c.Text;
-        EXPECT_EQ(ConGetAttr(), 7) << c.Text;
+        EXPECT_EQ(ConCol(Term), 1) << c.Text;
+        EXPECT_EQ(ConRow(Term), 1) << c.Text;
+        EXPECT_EQ(ConGetAttr(Term), 7) << c.Text;
         if (c.FirstCellAttr >= 0) {
             EXPECT_EQ(Cell(c.AtCol, c.AtRow).Attr, c.FirstCellAttr) << c.Text;
         }
@@ -190,21 +185,21 @@ TEST_F(ConsoleTest, PaddedToPipeWidthATextFillsItsField) {
                                  "|DEx",   "a|zzb",    "||07ab", "|7xy", "ab|",  "ab|1", "|0x1", "|256",
                                  "|||07x", "|1",       "|CLx"};
     for (const char* text : texts) {
-        Run([&] { ConClear(); });
+        Run([&] { ConClear(Term); });
         const TText field = PadRight(text, PipeWidth(text, 12), ' ') + TText("!");
-        Run([&] { ConWritePipedText(1, 5, 7, field); });
+        Run([&] { ConWritePipedText(Term, 1, 5, 7, field); });
         EXPECT_EQ(Cell(13, 5).Ch, '!') << text;
         EXPECT_EQ(Cell(14, 5).Ch, ' ') << text;
     }
 }
 
 TEST_F(ConsoleTest, ClearToLineEndAndBellCodes) {
-    Run([&] { ConWriteAt(1, 5, 7, TText(std::string(80, 'z'))); });
-    EXPECT_EQ(Run([&] { ConWritePiped(10, 5, 0x17, "|CP"); }), TWrites{Esc("[5;10H") + Esc("[44m") + Esc("[K")});
+    Run([&] { ConWriteAt(Term, 1, 5, 7, TText(std::string(80, 'z'))); });
+    EXPECT_EQ(Run([&] { ConWritePiped(Term, 10, 5, 0x17, "|CP"); }), TWrites{Esc("[5;10H") + Esc("[44m") + Esc("[K")});
     EXPECT_EQ(Cell(9, 5).Ch, 'z');
     EXPECT_EQ(Cell(10, 5).Ch, ' ');
     // The bell is no picture: it leaves as it is, ahead of the picture.
-    EXPECT_EQ(Run([&] { ConWritePiped(10, 6, 7, "|BE"); }), TWrites{"\a"});
+    EXPECT_EQ(Run([&] { ConWritePiped(Term, 10, 6, 7, "|BE"); }), TWrites{"\a"});
 }
 
 TEST_F(ConsoleTest, CursorCodesLandTheNextCharacter) {
@@ -217,21 +212,21 @@ TEST_F(ConsoleTest, CursorCodesLandTheNextCharacter) {
         {"|[Ux", 10, 1, 10, 1}, {"|[Dx", 10, 5, 10, 6}, {"|[Sx", 10, 5, 1, 5},
     };
     for (const auto& c : cases) {
-        Run([&] { ConClear(); });
-        Run([&] { ConWritePiped(c.Col, c.Row, 7, c.Text); });
+        Run([&] { ConClear(Term); });
+        Run([&] { ConWritePiped(Term, c.Col, c.Row, 7, c.Text); });
         EXPECT_EQ(Cell(c.LandCol, c.LandRow).Ch, 'x') << c.Text << " at " << int(c.Col) << "," << int(c.Row);
     }
 }
 
 TEST_F(ConsoleTest, WritePipedRestoresTheCallersState) {
     Run([&] {
-        ConGoto(33, 12);
-        ConSetAttr(0x1F);
+        ConGoto(Term, 33, 12);
+        ConSetAttr(Term, 0x1F);
     });
-    Run([&] { ConWritePiped(1, 2, 0x4E, "|02ab|20|[D|[Rcd"); });
-    EXPECT_EQ(ConCol(), 33);
-    EXPECT_EQ(ConRow(), 12);
-    EXPECT_EQ(ConGetAttr(), 0x1F);
+    Run([&] { ConWritePiped(Term, 1, 2, 0x4E, "|02ab|20|[D|[Rcd"); });
+    EXPECT_EQ(ConCol(Term), 33);
+    EXPECT_EQ(ConRow(Term), 12);
+    EXPECT_EQ(ConGetAttr(Term), 0x1F);
     EXPECT_EQ(Cell(1, 2).Attr, 0x42);
     EXPECT_EQ(Cell(4, 3).Ch, 'c');
     EXPECT_EQ(Cell(4, 3).Attr, 0x42);
@@ -239,21 +234,21 @@ TEST_F(ConsoleTest, WritePipedRestoresTheCallersState) {
 
 TEST_F(ConsoleTest, SaveClearRestoreBringsTheScreenBack) {
     Run([&] {
-        ConWriteAt(1, 1, 0x1E, "top left");
-        ConWriteAt(73, 25, 0x4F, "bottom!");
+        ConWriteAt(Term, 1, 1, 0x1E, "top left");
+        ConWriteAt(Term, 73, 25, 0x4F, "bottom!");
     });
     TConsoleImageRec before;
-    ConSaveScreen(before);
-    Run([&] { ConWritePiped(5, 5, 7, "|SS|CL"); });
-    ASSERT_EQ(ConCharAt(1, 1), ' ');
-    Run([&] { ConWritePiped(5, 5, 7, "|RS"); });
-    EXPECT_EQ(std::memcmp(Screen->Cells.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
-    EXPECT_EQ(std::memcmp(SavedImage.Rows.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
+    ConSaveScreen(Term, before);
+    Run([&] { ConWritePiped(Term, 5, 5, 7, "|SS|CL"); });
+    ASSERT_EQ(ConCharAt(Term, 1, 1), ' ');
+    Run([&] { ConWritePiped(Term, 5, 5, 7, "|RS"); });
+    EXPECT_EQ(std::memcmp(Term.Screen->Cells.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
+    EXPECT_EQ(std::memcmp(Term.SavedImage.Rows.Rows, before.Rows.Rows, 25 * sizeof(TConsoleLineRec)), 0);
 }
 
 TEST_F(ConsoleTest, RestoreWithoutSaveShowsZeroCellsAsBlanks) {
-    Run([&] { ConWriteAt(1, 1, 0x1F, "x"); });
-    const std::string all = Joined(Run([&] { ConWritePiped(5, 5, 7, "|RS"); }));
+    Run([&] { ConWriteAt(Term, 1, 1, 0x1F, "x"); });
+    const std::string all = Joined(Run([&] { ConWritePiped(Term, 5, 5, 7, "|RS"); }));
     // Character 0 shows as a blank; only the background of attribute 0
     // (black, as before) stands, so only the one written cell changes.
     EXPECT_EQ(all, Esc("[1;1H") + Esc("[0;30;40m") + " ");
@@ -312,14 +307,14 @@ TEST(ReadClock, GivesTheLocalTimeNow) {
 }
 
 TEST_F(ConsoleTest, DateAndTimeCodesWriteTheClock) {
-    const auto row = [](int r, int len) {
+    const auto row = [&](int r, int len) {
         std::string text;
         for (int col = 1; col <= len; ++col)
-            text += static_cast<char>(ConCharAt(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(r)));
+            text += static_cast<char>(ConCharAt(Term, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(r)));
         return text;
     };
-    ConWritePiped(1, 1, 7, "|TD");
-    ConWritePiped(1, 2, 7, "|TT");
+    ConWritePiped(Term, 1, 1, 7, "|TD");
+    ConWritePiped(Term, 1, 2, 7, "|TT");
     EXPECT_TRUE(std::regex_match(row(1, 11), std::regex("[0-3][0-9]/[01][0-9]/[0-9]{4} "))) << row(1, 11);
     EXPECT_TRUE(std::regex_match(row(2, 6), std::regex("[0-2][0-9]:[0-5][0-9] "))) << row(2, 6);
 }

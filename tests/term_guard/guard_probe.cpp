@@ -1,6 +1,6 @@
 // A program that links the terminal guard and ends in the way its first
 // argument names, so the tests can watch the terminal from outside:
-//   size             print the measured terminal size and exit 0
+//   size             print the size a terminal object has and exit 0
 //   wait             print "ready" and block reading standard input
 //   exit             leave through exit (3)
 //   restore          put the settings back now, print "restored", then wait
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[2], "cleanup") == 0) TermGuardAddCleanup(CleanedUp);
     const char* mode = argv[1];
     if (std::strcmp(mode, "size") == 0) {
-        std::printf("cols=%d rows=%d\r\n", TermCols, TermRows);
+        const TTerminal term;
+        std::printf("cols=%d rows=%d\r\n", term.TermCols, term.TermRows);
         return 0;
     }
     if (std::strcmp(mode, "exit") == 0) std::exit(3);

@@ -24,7 +24,7 @@ TEST_F(Buffering, PartsLaterThanTheGapAreNewKeys) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.First.substr(1)) + " | " + std::string(row.Second));
-        TKeySource in;
+        TKeySource in = Keys();
         Send(row.First);
         // The second part comes while the decoder waits, past the gap: an
         // unfinished sequence gives no key, and the part is keys of its own.
@@ -57,7 +57,7 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey) {
     for (const auto& row : rows) {
         std::vector<int> keys;
         for (int attempt = 0; attempt < 3 && keys != row.Keys; ++attempt) {
-            TKeySource in;
+            TKeySource in = Keys();
             std::thread writer([this, &row] {
                 for (const std::string_view part : row.Parts) {
                     for (int i = 0; i < 1000 && Unread() > 0; ++i) usleep(100);
@@ -77,7 +77,7 @@ TEST_F(Buffering, PartsWithinTheGapMakeOneKey) {
 TEST_F(Buffering, LongBurstComesOutInOrder) {
     std::string burst;
     for (int i = 0; i < 700; ++i) burst += static_cast<char>('!' + i % 90);
-    TKeySource in;
+    TKeySource in = Keys();
     Send(burst);
     std::string got;
     for (std::size_t i = 0; i < burst.size(); ++i) got += static_cast<char>(in.GetKey());
@@ -90,7 +90,7 @@ TEST_F(Buffering, LongBurstComesOutInOrder) {
 TEST_F(Buffering, SecondCodeComesWithoutReading) {
     static int lost = 0;
     lost = 0;
-    TKeySource in;
+    TKeySource in = Keys();
     in.OnLost = [] { ++lost; };
     Send("\x1b[A");
     EXPECT_EQ(in.GetKey(), 0);
@@ -103,7 +103,7 @@ TEST_F(Buffering, SecondCodeComesWithoutReading) {
 // Keys typed ahead stay queued, in order, for whoever reads next: a reader
 // of whole keys and a reader of codes take from the same queue.
 TEST_F(Buffering, ReadAheadStaysForTheNextReader) {
-    TKeySource in;
+    TKeySource in = Keys();
     Send("\x1b[Bzy");
     EXPECT_EQ(in.ReadKey(), TKey::Ext(KeyDown));
     EXPECT_TRUE(in.KeyWaiting());
@@ -115,7 +115,7 @@ TEST_F(Buffering, ReadAheadStaysForTheNextReader) {
 }
 
 TEST_F(Buffering, KeyWaitingNeverBlocks) {
-    TKeySource in;
+    TKeySource in = Keys();
     EXPECT_FALSE(in.KeyWaiting());
     Send("k");
     AwaitInput();

@@ -39,7 +39,7 @@ protected:
     void ExpectRows(const std::vector<TRow>& rows, bool pauseBeforeMark = false) {
         for (const TRow& row : rows) {
             SCOPED_TRACE(Printable(row.Bytes));
-            TKeySource in;
+            TKeySource in = Keys();
             Send(row.Bytes);
             std::thread mark;
             if (pauseBeforeMark) {

@@ -15,11 +15,11 @@ class KeySourceClock : public PtyStdin {
 protected:
     void SetUp() override {
         PtyStdin::SetUp();
-        ProgramClock.Manual = true;
-        ProgramClock.ManualMs = 1000;
+        Waits.Clock.Manual = true;
+        Waits.Clock.ManualMs = 1000;
     }
     void TearDown() override {
-        ProgramClock.Manual = false;
+        Waits.Clock.Manual = false;
         PtyStdin::TearDown();
     }
 
@@ -30,17 +30,17 @@ protected:
     }
 
     // Waits on the clock; the time it took there.
-    static std::int64_t Waited(TKeySource& in, int ms, bool& got) {
-        const std::int64_t start = ProgramClock.NowMs();
+    std::int64_t Waited(TKeySource& in, int ms, bool& got) {
+        const std::int64_t start = Waits.Clock.NowMs();
         got = in.WaitKey(ms);
-        return ProgramClock.NowMs() - start;
+        return Waits.Clock.NowMs() - start;
     }
 };
 
 // A lone ESC is Escape once the wait has passed since it came; a sequence
 // whose next byte comes within the wait is one key.
 TEST_F(KeySourceClock, EscapeWaitOnTheClock) {
-    TKeySource in;
+    TKeySource in = Keys();
     bool got = true;
     Arrive("\x1b");
     EXPECT_EQ(Waited(in, 4, got), 4);
@@ -78,12 +78,12 @@ TEST_F(KeySourceClock, TheRestOfAKeyThatCameWhileBusyJoinsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TKeySource in;
+        TKeySource in = Keys();
         in.Encoding = c.Encoding;
         Arrive(c.First);
         EXPECT_FALSE(in.KeyWaiting());
         Arrive(c.Rest);
-        ProgramClock.ManualMs += 1000;  // drawing, not reading keys
+        Waits.Clock.ManualMs += 1000;  // drawing, not reading keys
         EXPECT_TRUE(in.WaitKey(0));
         EXPECT_EQ(in.TakeKey(), c.Key);
         EXPECT_FALSE(in.KeyWaiting());
@@ -94,7 +94,7 @@ TEST_F(KeySourceClock, TheRestOfAKeyThatCameWhileBusyJoinsIt) {
 // polls or the wave waits, neither counts nor holds anything up. A wave
 // step is one wait of its full length.
 TEST_F(KeySourceClock, ReportsAreNoKeyWaiting) {
-    TKeySource in;
+    TKeySource in = Keys();
     for (const std::string report : {"\x1b[1;2R", "\x1b[I", "\x1b[O", "\x1b[24;80R"}) {
         SCOPED_TRACE(report.substr(1));
         Arrive(report);
@@ -113,7 +113,7 @@ TEST_F(KeySourceClock, ReportsAreNoKeyWaiting) {
 TEST_F(KeySourceClock, CtrlLRedrawsAndIsNoKey) {
     static int redraws = 0;
     redraws = 0;
-    TKeySource in;
+    TKeySource in = Keys();
     in.OnRedraw = [] { ++redraws; };
     Arrive("\x0cq\x0c");
     EXPECT_EQ(in.ReadKey(), TKey::Plain('q'));
@@ -138,11 +138,11 @@ TEST_F(KeySourceClock, SlowLinesDecodeEveryCursorKey) {
     };
     for (const auto& line : lines) {
         termios t{};
-        ASSERT_EQ(tcgetattr(0, &t), 0);
+        ASSERT_EQ(tcgetattr(Slave, &t), 0);
         cfsetispeed(&t, line.Speed);
         cfsetospeed(&t, line.Speed);
-        ASSERT_EQ(tcsetattr(0, TCSANOW, &t), 0);
-        TKeySource in = TKeySource::ForTerminal();
+        ASSERT_EQ(tcsetattr(Slave, TCSANOW, &t), 0);
+        TKeySource in = TKeySource::ForTerminal(Waits, Slave);
         for (const auto& [bytes, key] : keys) {
             SCOPED_TRACE(std::string(bytes + 1) + " at a byte per " + std::to_string(line.ByteMs) + " ms");
             const std::string all(bytes);
@@ -190,8 +190,8 @@ namespace {
 TEST(KeySourceDescriptor, ReadsTheDescriptorItIsGiven) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    TKeySource in;
-    in.Fd = fds[0];
+    TTermWaits waits;
+    TKeySource in(waits, fds[0]);
     ASSERT_EQ(write(fds[1], "k\x1b[A", 4), 4);
     ASSERT_TRUE(in.WaitKey(1000));
     EXPECT_EQ(in.ReadKey().Code, 'k');

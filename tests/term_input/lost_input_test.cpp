@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(LostInput, HandlerCalledWhenThePtyCloses) {
-    TKeySource in;
+    TKeySource in = Keys();
     in.OnLost = CountLoss;
     CloseMaster();
     EXPECT_EQ(in.GetKey(), 0);
@@ -33,7 +33,7 @@ TEST_F(LostInput, HandlerCalledWhenThePtyCloses) {
 }
 
 TEST_F(LostInput, HandlerCalledWhileGetKeyWaits) {
-    TKeySource in;
+    TKeySource in = Keys();
     in.OnLost = CountLoss;
     std::thread closer([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -45,7 +45,7 @@ TEST_F(LostInput, HandlerCalledWhileGetKeyWaits) {
 }
 
 TEST_F(LostInput, KeysReadBeforeTheCloseStillCome) {
-    TKeySource in;
+    TKeySource in = Keys();
     in.OnLost = CountLoss;
     Send("ab");
     AwaitInput();
@@ -60,7 +60,7 @@ TEST_F(LostInput, KeysReadBeforeTheCloseStillCome) {
 // With no handler GetKey gives 0 as documented, and neither it nor
 // KeyWaiting ever waits for input that cannot come.
 TEST_F(LostInput, WithoutHandlerGetKeyReturnsZero) {
-    TKeySource in;
+    TKeySource in = Keys();
     CloseMaster();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(in.KeyWaiting());
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(Interrupted, SignalsDoNotMakeKeys) {
-    TKeySource in;
+    TKeySource in = Keys();
     std::thread writer = SendLater("k\x1b[D", 60);
     EXPECT_EQ(in.GetKey(), 'k');
     EXPECT_EQ(in.GetKey(), 0);
@@ -121,7 +121,7 @@ TEST_F(Interrupted, SignalsDoNotMakeKeys) {
 
 // A signal that ends a wait is not the end of the input.
 TEST_F(Interrupted, InterruptedWaitIsNotLostInput) {
-    TKeySource in;
+    TKeySource in = Keys();
     in.OnLost = CountLoss;
     std::thread writer = SendLater("z", 60);
     EXPECT_EQ(in.GetKey(), 'z');
@@ -130,7 +130,7 @@ TEST_F(Interrupted, InterruptedWaitIsNotLostInput) {
 }
 
 TEST_F(Interrupted, LoneEscapeStillDecodes) {
-    TKeySource in;
+    TKeySource in = Keys();
     Send("\x1b");
     EXPECT_EQ(in.GetKey(), 27);
     Send("\x1bOH");

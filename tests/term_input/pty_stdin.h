@@ -1,5 +1,5 @@
-// A pty whose slave end stands in for standard input while a test runs:
-// the test writes key bytes into the master, the key source reads fd 0.
+// A pty whose slave end the key sources of a test read: the test writes
+// key bytes into the master. Standard input stays the process's own.
 #pragma once
 
 #include <fcntl.h>
@@ -16,36 +16,32 @@
 #include <vector>
 
 #include "term/key_source.h"
+#include "term/term_events.h"
 
 class PtyStdin : public ::testing::Test {
 protected:
     int Master = -1;
-    int SavedStdin = -1;
+    int Slave = -1;
+    // The waits (and clock) the test's key sources read through.
+    TTermWaits Waits;
 
     void SetUp() override {
-        // Keep descriptor 0 taken so that openpty cannot hand it out.
-        if (fcntl(0, F_GETFD) < 0) {
-            ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
-        }
-        SavedStdin = dup(0);
-        ASSERT_GE(SavedStdin, 0);
-        int slave = -1;
-        ASSERT_EQ(openpty(&Master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(openpty(&Master, &Slave, nullptr, nullptr, nullptr), 0);
         termios t{};
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        ASSERT_EQ(tcgetattr(Slave, &t), 0);
         cfmakeraw(&t);
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-        ASSERT_EQ(dup2(slave, 0), 0);
-        close(slave);
+        ASSERT_EQ(tcsetattr(Slave, TCSANOW, &t), 0);
     }
 
     void TearDown() override {
-        dup2(SavedStdin, 0);
-        close(SavedStdin);
+        close(Slave);
         CloseMaster();
     }
+
+    // A key source on the slave end.
+    TKeySource Keys() { return TKeySource(Waits, Slave); }
 
     void Send(std::string_view bytes) const {
         ASSERT_EQ(write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -57,21 +53,21 @@ protected:
     }
 
     // Waits until bytes sent have reached the slave side.
-    static void AwaitInput() {
-        pollfd p{0, POLLIN, 0};
+    void AwaitInput() const {
+        pollfd p{Slave, POLLIN, 0};
         ASSERT_EQ(poll(&p, 1, 2000), 1);
     }
 
     // Bytes that have reached the slave side and are not yet read.
-    static int Unread() {
+    int Unread() const {
         int n = 0;
-        ioctl(0, FIONREAD, &n);
+        ioctl(Slave, FIONREAD, &n);
         return n;
     }
 
     // Waits until at least count bytes are there, so that one read takes
     // them all.
-    static void AwaitUnread(int count) {
+    void AwaitUnread(int count) const {
         for (int i = 0; i < 2000 && Unread() < count; ++i) usleep(1000);
         ASSERT_GE(Unread(), count);
     }

@@ -96,7 +96,7 @@ TEST_F(TerminfoKeys, EveryDescribedKeyGivesItsConsoleKey) {
         }
         for (const auto& [cap, bytes] : keys) {
             SCOPED_TRACE(std::string(name) + " " + cap);
-            TKeySource in;
+            TKeySource in = Keys();
             Send(bytes);
             Send("#");
             EXPECT_EQ(Codes(in, 3), (std::vector<int>{0, KeyCaps.at(cap), '#'}));
@@ -117,7 +117,7 @@ TEST_F(TerminfoKeys, NormalCursorKeyModeForms) {
     };
     for (const auto& [bytes, code] : forms) {
         SCOPED_TRACE(bytes + 1);
-        TKeySource in;
+        TKeySource in = Keys();
         Send(bytes);
         Send("#");
         EXPECT_EQ(Codes(in, 3), (std::vector<int>{0, code, '#'}));

@@ -24,7 +24,7 @@ protected:
     void ExpectRows(const std::vector<TKeyRow>& rows) {
         for (const TKeyRow& row : rows) {
             SCOPED_TRACE(::testing::PrintToString(std::string(row.Bytes)));
-            TKeySource in;
+            TKeySource in = Keys();
             Send(row.Bytes);
             AwaitUnread(static_cast<int>(row.Bytes.size()));
             std::vector<TKey> keys;

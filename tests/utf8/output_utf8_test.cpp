@@ -74,21 +74,17 @@ std::string Hex(const std::string& bytes) {
     return s;
 }
 
-// An object created, used and destroyed under capture in the given encoding;
-// the start-up choice goes back to the default afterwards.
+// An object created, used and destroyed under capture in the given encoding.
 class EncodedOutput : public ::testing::Test {
 protected:
     std::unique_ptr<TOutput> Out;
     TWrites Created;
 
     void Create(TTermEncoding encoding) {
-        TermEncoding = encoding;
-        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true, AnsiTermCaps()); });
-        TermEncoding = TTermEncoding::Cp437;
+        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true, AnsiTermCaps(), encoding); });
     }
     void TearDown() override {
         CaptureWrites([&] { Out.reset(); });
-        TermEncoding = TTermEncoding::Cp437;
     }
     // The writes of a text put at the top left and flushed; the screen is
     // cleared again afterwards.

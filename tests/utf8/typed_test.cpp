@@ -3,6 +3,7 @@
 // has none, without disturbing the keys around it; in code page 437 mode the
 // bytes pass as they are. Read through a pty standing in for standard input.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "term/console.h"
@@ -26,7 +27,7 @@ protected:
     void ExpectRows(TTermEncoding encoding, const std::vector<TTypedRow>& rows) {
         for (const TTypedRow& row : rows) {
             SCOPED_TRACE(row.Name);
-            TKeySource in;
+            TKeySource in = Keys();
             in.Encoding = encoding;
             Send(row.Bytes);
             AwaitUnread(static_cast<int>(row.Bytes.size()));
@@ -69,7 +70,7 @@ TEST_F(Typed, SequencesWithoutAGlyphOrMalformedAreDropped) {
 // A display polls KeyWaiting before it reads, so a sequence that gives no key
 // must not count as a key waiting: GetKey would then block the display.
 TEST_F(Typed, ASequenceWithoutAKeyIsNoKeyWaiting) {
-    TKeySource in;
+    TKeySource in = Keys();
     in.Encoding = TTermEncoding::Utf8;
     Send("\xe2\x82\xac"sv);
     AwaitUnread(3);
@@ -103,7 +104,7 @@ TEST_F(Typed, Cp437ModePassesBytesUnchanged) {
 }
 
 TEST_F(Typed, ASequenceSplitAcrossReadsIsJoined) {
-    TKeySource in;
+    TKeySource in = Keys();
     in.Encoding = TTermEncoding::Utf8;
     Send("\xc3");
     AwaitUnread(1);
@@ -114,30 +115,30 @@ TEST_F(Typed, ASequenceSplitAcrossReadsIsJoined) {
     EXPECT_EQ(in.GetKey(), 130);
 }
 
-TEST_F(Typed, NewKeySourcesTakeTheStartUpChoice) {
-    TermEncoding = TTermEncoding::Utf8;
-    const TKeySource utf8;
-    TermEncoding = TTermEncoding::Cp437;
-    const TKeySource cp437;
-    EXPECT_EQ(utf8.Encoding, TTermEncoding::Utf8);
-    EXPECT_EQ(cp437.Encoding, TTermEncoding::Cp437);
+TEST_F(Typed, ATerminalsKeySourceTakesItsEncoding) {
+    for (const TTermEncoding encoding : {TTermEncoding::Utf8, TTermEncoding::Cp437}) {
+        TTerminal term;
+        term.Encoding = encoding;
+        TKeySource keys = Keys();
+        keys.Encoding = encoding == TTermEncoding::Utf8 ? TTermEncoding::Cp437 : TTermEncoding::Utf8;
+        term.SetKeyboard(keys);
+        EXPECT_EQ(term.Keyboard->Encoding, encoding);
+    }
 }
 
-// The line editor reads the program's key source, made from the start-up choice.
+// The line editor reads its terminal's key source, in the terminal's encoding.
 class TypedLine : public PtyStdin {
 protected:
+    TTerminal Term;
+
     void SetUp() override {
         PtyStdin::SetUp();
-        TermEncoding = TTermEncoding::Utf8;
-        Screen = new TOutput(false);
-        TermKeys = new TKeySource();
+        Term.Encoding = TTermEncoding::Utf8;
+        Term.SetScreen(std::make_unique<TOutput>(false));
+        Term.SetKeyboard(Keys());
     }
     void TearDown() override {
-        delete Screen;
-        Screen = nullptr;
-        delete TermKeys;
-        TermKeys = nullptr;
-        TermEncoding = TTermEncoding::Cp437;
+        Term.Close();
         PtyStdin::TearDown();
     }
 };
@@ -146,10 +147,10 @@ TEST_F(TypedLine, AccentedLettersReachTheLineAsCodePage437) {
     EndKeys = TText::Of(KeyEnter);
     EndKeysExt.Clear();
     Send("caf\xc3\xa9 \xe2\x82\xac\xc3\xa8\r");
-    const TText line = LineInput(5, 3, 20, 20, 7, 7, ' ', TText());
+    const TText line = LineInput(Term, 5, 3, 20, 20, 7, 7, ' ', TText());
     EXPECT_EQ(line, TText("caf\x82 \x8a")) << "the euro sign has no byte and is dropped";
-    EXPECT_EQ(ConCharAt(8, 3), 130);
-    EXPECT_EQ(ConCharAt(10, 3), 138);
+    EXPECT_EQ(ConCharAt(Term, 8, 3), 130);
+    EXPECT_EQ(ConCharAt(Term, 10, 3), 138);
     EXPECT_TRUE(InputChanged);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -61,34 +62,22 @@ void BarTest::SetUp() {
     int out[2];
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);
-    SavedIn = dup(STDIN_FILENO);
-    SavedOut = dup(STDOUT_FILENO);
-    dup2(in[0], STDIN_FILENO);
-    close(in[0]);
+    Keys = in[0];
     Feed = in[1];
     Sink = out[1];
     Drain = out[0];
     Reader = std::thread([this] { Pump(); });
-    Drawing([&] { OwnedScreen = std::make_unique<TOutput>(true); });
-    Screen = OwnedScreen.get();
-    OwnedKeys = std::make_unique<TKeySource>();
-    TermKeys = OwnedKeys.get();
+    Term.SetScreen(std::make_unique<TOutput>(true, LoadTermCaps(std::getenv("TERM")), TTermEncoding::Cp437, Sink));
+    Term.SetKeyboard(TKeySource(Term.Waits, Keys));
 }
 
-// Screen goes while descriptor 1 is the pipe: its destructor puts terminal
-// settings back on descriptor 1, which must not be a real terminal.
 void BarTest::TearDown() {
-    TermKeys = nullptr;
-    OwnedKeys.reset();
-    Drawing([&] { OwnedScreen.reset(); });
-    Screen = nullptr;
+    Term.Close();
     close(Sink);  // the last write end: the reader sees the end
     if (Reader.joinable()) Reader.join();
     close(Drain);
-    close(SavedOut);
     close(Feed);
-    dup2(SavedIn, STDIN_FILENO);
-    close(SavedIn);
+    close(Keys);
 }
 
 void BarTest::Type(std::string_view keys) const {

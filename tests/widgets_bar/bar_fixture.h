@@ -1,8 +1,8 @@
-// A lightbar run for real: standard input is a pipe the test writes keys
-// into; while the list draws, standard output is a pipe drained by a thread
-// that keeps every byte and can answer what the list draws with further
-// keys, like a reader watching the screen. Between draws descriptor 1 is the
-// real one again, so failures still print.
+// A lightbar run for real on a terminal of the test's own: its key source
+// reads a pipe the test writes keys into, and its screen writes to a pipe
+// drained by a thread that keeps every byte and can answer what the list
+// draws with further keys, like a reader watching the screen. Descriptors 0
+// and 1 stay the process's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,8 +22,9 @@
 #include "term/console.h"
 #include "widgets/lightbar.h"
 
-// Byte an OnHighlight callback writes straight to descriptor 1, so the output
-// can be cut into what was drawn before and after each highlighted draw.
+// Byte an OnHighlight callback sends after what was drawn so far, so the
+// output can be cut into what was drawn before and after each highlighted
+// draw.
 inline constexpr char HighlightMark = '\x02';
 
 // One character that reached the terminal, at the cursor position it went to.
@@ -50,10 +51,8 @@ protected:
         std::string Keys;  // then sent as keys
     };
 
-    std::unique_ptr<TOutput> OwnedScreen;
-    std::unique_ptr<TKeySource> OwnedKeys;
-    int SavedIn = -1;
-    int SavedOut = -1;
+    TTerminal Term;
+    int Keys = -1;  // read end of the key pipe
     int Feed = -1;
     int Sink = -1;  // write end of the output pipe
     int Drain = -1;
@@ -71,14 +70,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs body with descriptor 1 pointing at the output pipe.
-    template <class Body>
-    void Drawing(Body body) {
-        std::fflush(stdout);
-        dup2(Sink, STDOUT_FILENO);
-        body();
-        dup2(SavedOut, STDOUT_FILENO);
-    }
     void Type(std::string_view keys) const;
     // Sends keys once the output shows `when` (after the previous trigger's match).
     void When(const std::string& when, const std::string& keys);

@@ -1,6 +1,6 @@
-// The lightbar driven a key at a time (TBarRun): keys in, cells of Screen's
-// model out. The last group runs the real Run on keys written to standard
-// input, for what only the input path shows.
+// The lightbar driven a key at a time (TBarRun): keys in, cells of the
+// screen's model out. The last group runs the real Run on keys written to
+// its terminal's key pipe, for what only the input path shows.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -30,13 +30,15 @@ constexpr std::uint8_t LoAttr = 7;    // "|07|16"
 
 // What the callbacks saw, in order.
 std::vector<std::string> Calls;
+// The terminal the callbacks that draw draw on: the running case's.
+TTerminal* CaseTerminal = nullptr;
 
 void RecordKey(TKey key, std::int32_t index) {
     Calls.push_back((key.Extended ? "ext " : "key ") + std::to_string(key.Code) + " " + std::to_string(index));
 }
 void RecordSelect(std::int32_t index) { Calls.push_back("select " + std::to_string(index)); }
 // A hotkey handler that draws over the list.
-void ScribbleKey(TKey, std::int32_t) { ConWriteAt(10, 5, 4, "#####"); }
+void ScribbleKey(TKey, std::int32_t) { ConWriteAt(*CaseTerminal, 10, 5, 4, "#####"); }
 
 const std::vector<std::string> MainMenuItems = {
     "e d i t o r i a l", "a r t i c l e s", "t u t o r s     ", "a b o u t", "e x i t",
@@ -67,12 +69,13 @@ protected:
     void SetUp() override {
         ConsoleTest::SetUp();
         Calls.clear();
+        CaseTerminal = &Term;
     }
 
     // A run of the list at (X, Y) given the keys in turn; its result. Every
     // key but the last must leave the run going, and the last must end it.
-    static std::int32_t Press(TBar& bar, const TKeys& keys, int rows, std::int32_t start, int width = Width) {
-        TBarRun run(bar, X, Y, width, rows, start);
+    std::int32_t Press(TBar& bar, const TKeys& keys, int rows, std::int32_t start, int width = Width) {
+        TBarRun run(Term, bar, X, Y, width, rows, start);
         for (const TKey& key : keys) {
             EXPECT_FALSE(run.Finish) << "a key after the one that ended the run";
             run.Step(key);
@@ -81,12 +84,12 @@ protected:
         return run.Result;
     }
 
-    static const TCharInfo& Cell(int col, int row) { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
-    static std::string Text(int col, int row, int count) { return CellText(col, row, count); }
+    const TCharInfo& Cell(int col, int row) { return Term.Screen->Cells.Rows[row - 1].Cells[col - 1]; }
+    std::string Text(int col, int row, int count) { return CellText(col, row, count); }
 
     // Rows show items top.. padded to the width, the current one in the
     // highlight attribute; rows past the last item are blank in attribute 7.
-    static void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr, std::uint8_t lo = LoAttr) {
+    void ExpectWindow(const TBar& bar, int rows, int top, std::uint8_t hi = HiAttr, std::uint8_t lo = LoAttr) {
         for (int r = 0; r < rows; ++r) {
             const int index = top + r;
             const bool item = index < bar.Count;
@@ -210,7 +213,7 @@ TEST_F(BarSteps, MoveInsideTheWindowWritesOnlyTheTwoRowsConcerned) {
     };
     for (const auto& c : cases) {
         TBar bar = NumberedBar(20);
-        TBarRun run(bar, X, Y, Width, 7, c.Start);
+        TBarRun run(Term, bar, X, Y, Width, 7, c.Start);
         for (const TKey& key : Times(Down, c.Downs)) run.Step(key);
         FillScreen('#');
         for (const TKey& key : c.Key) run.Step(key);
@@ -277,7 +280,7 @@ TEST_F(BarSteps, ATakenKeyCanEndTheRun) {
 TEST_F(BarSteps, OnIdleRunsAtEveryStepOfTheWave) {
     TBar bar = NumberedBar(3);
     bar.OnIdle = CountIdle;
-    TBarRun run(bar, X, Y, Width, 7, 0);
+    TBarRun run(Term, bar, X, Y, Width, 7, 0);
     for (int i = 0; i < 3; ++i) run.IdleStep();
     EXPECT_EQ(Calls, (std::vector<std::string>{"idle", "idle", "idle"}));
 }
@@ -342,7 +345,7 @@ TEST_F(BarSteps, MovesStartTheNextSearchFromTheFirstItem) {
     for (const TKeys& move : {Up, Down, Home, End, PgUp, PgDn}) {
         TBar bar;
         for (const char* item : {"apple", "berry", "apricot", "cherry"}) bar.Add(item);
-        TBarRun run(bar, X, Y, Width, 2, 0);
+        TBarRun run(Term, bar, X, Y, Width, 2, 0);
         for (const TKey& key : Typed("a") + CtrlA + move) run.Step(key);
         EXPECT_EQ(bar.SearchFrom, 0) << PrintToString(move);
     }
@@ -364,7 +367,7 @@ TEST_F(BarSteps, SearchEchoFollowsTypingBackspaceAndCtrlY) {
         bar.SearchX = 60;
         bar.SearchY = 20;
         bar.SearchAttr = 14;
-        ConWriteAt(60, 20, 7, "    ");
+        ConWriteAt(Term, 60, 20, 7, "    ");
         Press(bar, c.Keys + Esc, 3, 0);
         EXPECT_EQ(bar.SearchText, TText(c.Text)) << PrintToString(c.Keys);
         EXPECT_EQ(Text(60, 20, 4), c.Echo) << PrintToString(c.Keys);
@@ -393,7 +396,7 @@ TEST_F(BarSteps, ColouredItemFillsExactlyTheWidth) {
         TBar bar;
         bar.Add("first");
         bar.Add("|14new|07 items");
-        ConWriteAt(X + Width, Y + 1, 7, "@");
+        ConWriteAt(Term, X + Width, Y + 1, 7, "@");
         Press(bar, Esc, 2, c.Start);
         EXPECT_EQ(Text(X, Y + 1, Width + 1), "new items   @");
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Cell(X + i, Y + 1).Attr, c.New);
@@ -405,7 +408,7 @@ TEST_F(BarSteps, ColouredItemFillsExactlyTheWidth) {
 TEST_F(BarSteps, LongItemIsCutToTheWidth) {
     TBar bar;
     bar.Add(std::string(300, 'y'));
-    ConWriteAt(X + Width, Y, 7, "@");
+    ConWriteAt(Term, X + Width, Y, 7, "@");
     Press(bar, Esc, 1, 0);
     EXPECT_EQ(Text(X, Y, Width + 1), std::string(Width, 'y') + "@");
 }
@@ -452,7 +455,7 @@ TEST_F(BarSteps, ScrollIndicatorShowsWhatLiesBeyondTheWindow) {
         bar.ArrowX = 45;
         bar.ArrowY = 21;
         bar.ArrowAttr = 2;
-        ConWriteAt(45, 21, 7, "##");
+        ConWriteAt(Term, 45, 21, 7, "##");
         Press(bar, Esc, 7, c.Start);
         EXPECT_EQ(Text(45, 21, 2), c.Pair) << c.Count << " items from " << c.Start;
         if (c.Pair != "##") {
@@ -468,10 +471,10 @@ TEST_F(BarSteps, ScrollIndicatorIsWrittenOnlyWhenItChanges) {
     bar.ShowArrows = true;
     bar.ArrowX = 45;
     bar.ArrowY = 21;
-    TBarRun run(bar, X, Y, Width, 7, 0);
+    TBarRun run(Term, bar, X, Y, Width, 7, 0);
     std::vector<std::string> seen = {Text(45, 21, 2)};
     for (const TKey& key : Down + Down + Down + End) {
-        ConWriteAt(45, 21, 7, "..");
+        ConWriteAt(Term, 45, 21, 7, "..");
         run.Step(key);
         seen.push_back(Text(45, 21, 2));
     }
@@ -510,7 +513,7 @@ TEST_F(BarSteps, CommandKeysEndRunWithTheirCodes) {
 TEST_F(BarSteps, CommandKeysWithoutOnKeyStillRedrawOnPageKeys) {
     TBar bar = NumberedBar(20);
     bar.CommandKeys = true;
-    TBarRun run(bar, X, Y, Width, 7, 0);
+    TBarRun run(Term, bar, X, Y, Width, 7, 0);
     FillScreen('#');
     run.Step(TKey::Ext(KeyPgDn));
     ExpectWindow(bar, 7, 0);
@@ -541,7 +544,7 @@ TEST_F(BarSteps, EmptyItemTextIsABlankRow) {
 
 TEST_F(BarSteps, ZeroRowsShowOneRow) {
     TBar bar = NumberedBar(3);
-    ConWriteAt(X, Y + 1, 7, "@");
+    ConWriteAt(Term, X, Y + 1, 7, "@");
     EXPECT_EQ(Press(bar, Down + Esc, 0, 0), BarEscape);
     EXPECT_EQ(bar.Current, 1);
     ExpectWindow(bar, 1, 1);
@@ -551,7 +554,7 @@ TEST_F(BarSteps, ZeroRowsShowOneRow) {
 // The wave, one idle step at a time: the cell each step writes.
 TEST_F(BarSteps, IdleWaveRunsLowerThenUpperOverTheHighlightedItem) {
     TBar bar = WaveBar();
-    TBarRun run(bar, X, Y, Width, 1, 0);
+    TBarRun run(Term, bar, X, Y, Width, 1, 0);
     const std::string wave = "xyzXYZx";
     for (std::size_t i = 0; i < wave.size(); ++i) {
         run.IdleStep();
@@ -571,7 +574,7 @@ TEST_F(BarSteps, IdleWaveStartsAgainOnTheNewItemAfterAKey) {
     bar.Add("UVW");
     bar.WaveAttrLow = 10;
     bar.WaveAttrHigh = 12;
-    TBarRun run(bar, X, Y, Width, 2, 0);
+    TBarRun run(Term, bar, X, Y, Width, 2, 0);
     for (int i = 0; i < 5; ++i) run.IdleStep();  // half way through the capitals of item 0
     run.Step(TKey::Ext(KeyDown));
     run.IdleStep();
@@ -584,7 +587,7 @@ TEST_F(BarSteps, IdleWaveStartsAgainOnTheNewItemAfterAKey) {
 TEST_F(BarSteps, IdleWaveStaysInsideTheRectangle) {
     TBar bar;
     bar.Add("abcdefghijklmnopqrstuvwxyz");
-    TBarRun run(bar, X, Y, 5, 1, 0);
+    TBarRun run(Term, bar, X, Y, 5, 1, 0);
     FillScreen('#');
     const std::string wave = "abcdeABCDE";
     for (std::size_t i = 0; i < wave.size(); ++i) {
@@ -594,20 +597,25 @@ TEST_F(BarSteps, IdleWaveStaysInsideTheRectangle) {
     EXPECT_EQ(Text(X + 5, Y, 10), std::string(10, '#'));
 }
 
-// The real Run: keys typed on standard input, read with Run's own input
-// object, and the wave drawn while it waits. Standard output is the pipe of
-// BarTest, so the bytes and their order can be watched.
+// The real Run: keys typed into the terminal's key pipe, and the wave drawn
+// while it waits. The screen writes to the pipe of BarTest, so the bytes
+// and their order can be watched.
 class LightbarRun : public BarTest {
 protected:
     static constexpr int X = 10;
     static constexpr int Y = 5;
     static constexpr int Width = 12;
+
+    void SetUp() override {
+        BarTest::SetUp();
+        CaseTerminal = &Term;
+    }
 };
 
 // The mark goes after whatever the bar has queued so far.
 void MarkHighlight(std::int32_t) {
-    ConFlush();
-    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, &HighlightMark, 1);
+    ConFlush(*CaseTerminal);
+    CaseTerminal->Screen->QueueText(TText::Of(HighlightMark));
 }
 
 TEST_F(LightbarRun, ReadsWholeKeysUntilOneEndsIt) {
@@ -624,7 +632,7 @@ TEST_F(LightbarRun, ReadsWholeKeysUntilOneEndsIt) {
         TBar bar = NumberedBar(9);
         Type(c.Typed);
         std::int32_t result = 0;
-        Drawing([&] { result = bar.Run(X, Y, Width, 7, 0); });
+        result = bar.Run(Term, X, Y, Width, 7, 0);
         EXPECT_EQ(result, c.Result);
         EXPECT_EQ(bar.Current, c.Current);
     }
@@ -635,7 +643,7 @@ TEST_F(LightbarRun, IdleWaveRunsWhileNoKeyIsPressed) {
     bar.OnHighlight = MarkHighlight;
     When("Z", std::string(Keys::Escape));
     std::int32_t result = 0;
-    Drawing([&] { result = bar.Run(X, Y, Width, 1, 0); });
+    result = bar.Run(Term, X, Y, Width, 1, 0);
     EXPECT_EQ(result, BarEscape);
     const std::vector<std::string> parts = Segments(Output());
     ASSERT_GE(parts.size(), 2u);

@@ -40,7 +40,7 @@ TEST_P(TitlePlacement, OnABoxFromColumn10To29) {
     TMenuBox box;
     box.Header = "Help";
     box.HeaderAlign = static_cast<std::uint8_t>(c.Align);
-    box.Draw(10, 5, 29, 9);
+    box.Draw(Term, 10, 5, 29, 9);
 
     EXPECT_EQ(CellText(10, 5, 20), c.TopRow);
     // Title cells in HeaderAttr; the frame keeps its own attributes.
@@ -55,7 +55,7 @@ TEST_P(TitlePlacement, OnABoxFromColumn10To29) {
 TEST_F(MenuBoxTest, TitleLongerThanTheInnerWidthStartsLeftOfTheFrame) {
     TMenuBox box;
     box.Header = "ABCDEFGHIJKL";  // 12 characters over an inner width of 7: excess 5
-    box.Draw(20, 5, 28, 8);
+    box.Draw(Term, 20, 5, 28, 8);
     EXPECT_EQ(CellText(19, 5, 12), "ABCDEFGHIJKL");  // 21 + (7 - 12) div 2 = 19
 }
 
@@ -82,7 +82,7 @@ TEST_P(FrameAttributes, EachPartTakesItsAttribute) {
     box.DarkAttr2 = 4;
     box.Shadow = false;
     box.Sunken = GetParam().Sunken;
-    box.Draw(10, 5, 20, 9);
+    box.Draw(Term, 10, 5, 20, 9);
     const int cells[9][2] = {{10, 5}, {15, 5}, {20, 5}, {10, 7}, {15, 7}, {20, 7}, {10, 9}, {15, 9}, {20, 9}};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(CellAt(cells[i][0], cells[i][1]).Attr, GetParam().Parts[i]) << "part " << i;
     EXPECT_EQ(CellAt(15, 7).Ch, ' ');
@@ -100,7 +100,7 @@ TEST_F(MenuBoxTest, EveryStyleDrawsItsEightCharacters) {
         FillScreen('x');
         TMenuBox box;
         box.FrameStyle = static_cast<std::uint8_t>(style);
-        box.Draw(10, 5, 20, 9);
+        box.Draw(Term, 10, 5, 20, 9);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(CellAt(cells[i][0], cells[i][1]).Ch, styles[style - 1][i]) << "style " << style << " part " << i;
     }
@@ -111,7 +111,7 @@ TEST_F(MenuBoxTest, TwoRowBoxHasOnlyTopAndBottomLines) {
     TMenuBox box;
     box.Shadow = false;
     box.FrameStyle = 1;
-    box.Draw(10, 5, 15, 6);
+    box.Draw(Term, 10, 5, 15, 6);
     EXPECT_EQ(CellText(9, 4, 8), "xxxxxxxx");
     EXPECT_EQ(CellText(9, 5, 8), "x" + Repeat(218, 1) + Repeat(196, 4) + Repeat(191, 1) + "x");
     EXPECT_EQ(CellText(9, 6, 8), "x" + Repeat(192, 1) + Repeat(196, 4) + Repeat(217, 1) + "x");
@@ -124,7 +124,7 @@ TEST_F(MenuBoxTest, WithoutThreeDRaisedAndSunkenLookTheSame) {
         box.ThreeD = false;
         box.Sunken = sunken;
         box.Shadow = false;
-        box.Draw(10, 5, 20, 9);
+        box.Draw(Term, 10, 5, 20, 9);
         for (int row = 5; row <= 9; ++row)
             for (int col = 10; col <= 20; ++col) EXPECT_EQ(CellAt(col, row).Attr, 127) << col << "," << row;
         // Turning ThreeD off changes the fields for good.
@@ -137,11 +137,11 @@ TEST_F(MenuBoxTest, WithoutThreeDRaisedAndSunkenLookTheSame) {
 TEST_F(MenuBoxTest, ShadowKeepsTheCharactersUnderIt) {
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col)
-            Screen->Cells.Rows[row - 1].Cells[col - 1] = {7, static_cast<std::uint8_t>('a' + col % 26)};
-    ConGoto(3, 3);
-    ConSetAttr(30);
+            Term.Screen->Cells.Rows[row - 1].Cells[col - 1] = {7, static_cast<std::uint8_t>('a' + col % 26)};
+    ConGoto(Term, 3, 3);
+    ConSetAttr(Term, 30);
     TMenuBox box;
-    box.Draw(10, 5, 20, 9);
+    box.Draw(Term, 10, 5, 20, 9);
 
     const auto shadowed = [](int col, int row) {
         return (row >= 6 && row <= 10 && (col == 21 || col == 22)) || (row == 10 && col >= 12 && col <= 22);
@@ -154,14 +154,14 @@ TEST_F(MenuBoxTest, ShadowKeepsTheCharactersUnderIt) {
             EXPECT_EQ(cell.Ch, 'a' + col % 26) << col << "," << row;
             EXPECT_EQ(cell.Attr, shadowed(col, row) ? 0 : 7) << col << "," << row;
         }
-    EXPECT_EQ(ConCol(), 3);
-    EXPECT_EQ(ConRow(), 3);
-    EXPECT_EQ(ConGetAttr(), 30);
+    EXPECT_EQ(ConCol(Term), 3);
+    EXPECT_EQ(ConRow(Term), 3);
+    EXPECT_EQ(ConGetAttr(Term), 30);
 }
 
 TEST_F(MenuBoxTest, DrawWindowPaintsPanelAndSunkenFrame) {
     FillScreen('x');
-    DrawWindow(10, 5, 50, 20, 0);
+    DrawWindow(Term, 10, 5, 50, 20, 0);
 
     // Nothing outside rows 5-20 and columns 10-50.
     EXPECT_EQ(CellText(9, 5, 1) + CellText(51, 5, 1) + CellText(10, 4, 1) + CellText(10, 21, 1), "xxxx");
@@ -196,11 +196,11 @@ TEST_F(MenuBoxTest, DrawWindowPaintsPanelAndSunkenFrame) {
     EXPECT_EQ(CellAt(30, 19).Attr, 127);
     // No shadow, and the current attribute is left at 7.
     EXPECT_EQ(CellAt(51, 21).Attr, 7);
-    EXPECT_EQ(ConGetAttr(), 7);
+    EXPECT_EQ(ConGetAttr(Term), 7);
 }
 
 TEST_F(MenuBoxTest, PanelTakesTheSurroundingBackground) {
-    DrawPanel(10, 5, 20, 9, 1);
+    DrawPanel(Term, 10, 5, 20, 9, 1);
     EXPECT_EQ(CellAt(15, 5).Attr, 31);  // 1 x 16 + 15
     EXPECT_EQ(CellAt(15, 9).Attr, 24);  // 1 x 16 + 8
     EXPECT_EQ(CellAt(15, 7).Attr, 112);

@@ -34,8 +34,8 @@ protected:
     }
 
     // A line input at (col, row) given the keys in turn; only the last may end it.
-    static TText Edit(int col, int row, int width, const std::string& defaultText, const TKeys& keys) {
-        TLineInput edit(col, row, width, width, 112, 120, 176, defaultText);
+    TText Edit(int col, int row, int width, const std::string& defaultText, const TKeys& keys) {
+        TLineInput edit(Term, col, row, width, width, 112, 120, 176, defaultText);
         for (const TKey& key : keys) {
             EXPECT_FALSE(edit.Ended) << "a key after the one that ended the input";
             edit.Step(key);
@@ -88,9 +88,9 @@ TEST_P(LineInputKeys, EditsAndShowsTheField) {
     EXPECT_EQ(result.Str(), c.Result);
     EXPECT_EQ(InputChanged, c.Changed);
     EXPECT_EQ(LastEndKey, 13);
-    EXPECT_EQ(ConCol(), c.CursorCol);
-    EXPECT_EQ(ConRow(), 5);
-    EXPECT_EQ(ConGetAttr(), 112);
+    EXPECT_EQ(ConCol(Term), c.CursorCol);
+    EXPECT_EQ(ConRow(Term), 5);
+    EXPECT_EQ(ConGetAttr(Term), 112);
     // The text in attr, fill characters in fillAttr after it, nothing beyond.
     const int len = static_cast<int>(c.Result.size());
     EXPECT_EQ(CellText(10, 5, c.Width), c.Result + Repeat(176, c.Width - len));
@@ -139,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(ScrollingField, KeepsTheCursorInViewAndShowsWhatLiesBeyond) {
     const TScrollCase& c = GetParam();
     FillScreen('x');
-    TLineInput edit(10, 5, 10, 30, 112, 120, 176, "");
+    TLineInput edit(Term, 10, 5, 10, 30, 112, 120, 176, "");
     for (const TKey& key : c.Keys) edit.Step(key);
     ASSERT_TRUE(edit.Ended);
     EXPECT_EQ(edit.Text, c.Result);
-    EXPECT_EQ(ConCol(), c.CursorCol);
+    EXPECT_EQ(ConCol(Term), c.CursorCol);
     std::string shown = CellText(10, 5, 10);
     for (char& ch : shown) {
         if (static_cast<unsigned char>(ch) == 174) ch = '<';
@@ -158,7 +158,7 @@ TEST_F(LineInputTest, EmptyFieldShowsFillCharactersAndCursorAtItsStart) {
     Edit(18, 14, 49, "", Enter);
     EXPECT_EQ(CellText(18, 14, 49), Repeat(176, 49));
     EXPECT_EQ(CellAttrs(18, 14, 49), std::vector<int>(49, 120));
-    EXPECT_EQ(ConCol(), 18);
+    EXPECT_EQ(ConCol(Term), 18);
 }
 
 TEST_F(LineInputTest, DefaultIsCutTo80Characters) {
@@ -194,7 +194,7 @@ TEST_F(LineInputTest, TypedSequencesReachTheEditorAsWholeKeys) {
     EndKeysExt = TText::Of(KeyF1);
     for (const auto& c : cases) {
         SendKeys(c.Bytes);
-        EXPECT_EQ(LineInput(10, 5, 10, 10, 112, 120, 176, "abcd").Str(), c.Result);
+        EXPECT_EQ(LineInput(Term, 10, 5, 10, 10, 112, 120, 176, "abcd").Str(), c.Result);
         EXPECT_EQ(LastEndKey, c.EndKey);
     }
 }
@@ -260,21 +260,20 @@ const std::vector<std::vector<TRun>> FrameRuns = {
 };
 
 // The frame is checked twice: on a terminal emulator fed the bytes written
-// (replayed on a pty with cat), and in Screen's cell model, which must hold
+// (replayed on a pty with cat), and in the screen's cell model, which must hold
 // the same cells so that a later repaint of the screen shows the frame again.
 TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
-    std::unique_ptr<TOutput> owned;
+    TTerminal model;
     const TWrites writes = CaptureWrites([&] {
-        owned = std::make_unique<TOutput>(true);
-        Screen = owned.get();
-        for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(1, row, 7, RepeatChar('x', 80));
-        ConGoto(3, 4);
-        PromptFrame(15, 12);
-        ConFlush();
+        model.SetScreen(std::make_unique<TOutput>(true));
+        for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(model, 1, row, 7, RepeatChar('x', 80));
+        ConGoto(model, 3, 4);
+        PromptFrame(model, 15, 12);
+        ConFlush(model);
     });
-    EXPECT_EQ(Screen->CurAttr, 7);
-    EXPECT_EQ(ConCol(), 3);
-    EXPECT_EQ(ConRow(), 4);
+    EXPECT_EQ(model.Screen->CurAttr, 7);
+    EXPECT_EQ(ConCol(model), 3);
+    EXPECT_EQ(ConRow(model), 4);
     for (int r = 0; r < 5; ++r) {
         int col = 15;
         for (const TRun& run : FrameRuns[static_cast<std::size_t>(r)])
@@ -282,14 +281,13 @@ TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
                 const auto c = static_cast<std::uint8_t>(col);
                 const auto y = static_cast<std::uint8_t>(12 + r);
                 const bool skip = run.Attr == Skip;
-                EXPECT_EQ(ConCharAt(c, y), skip ? 'x' : run.Ch) << "model row " << r << " column " << col;
-                EXPECT_EQ(ConAttrAt(c, y), skip || run.Attr == Reset ? 7 : run.Attr)
+                EXPECT_EQ(ConCharAt(model, c, y), skip ? 'x' : run.Ch) << "model row " << r << " column " << col;
+                EXPECT_EQ(ConAttrAt(model, c, y), skip || run.Attr == Reset ? 7 : run.Attr)
                     << "model row " << r << " column " << col;
             }
-        EXPECT_EQ(ConCharAt(70, static_cast<std::uint8_t>(12 + r)), 'x');
+        EXPECT_EQ(ConCharAt(model, 70, static_cast<std::uint8_t>(12 + r)), 'x');
     }
-    CaptureWrites([&] { owned.reset(); });
-    Screen = nullptr;
+    CaptureWrites([&] { model.Close(); });
 
     const std::string bytes = Joined(writes);
     char path[] = "/tmp/vesk-frame-XXXXXX";
@@ -321,8 +319,8 @@ class PromptBoxTest : public LineInputTest {
 protected:
     // A prompt box at (15, 12) to (67, 17) given the keys in turn; only the
     // last may answer it.
-    static std::int32_t Ask(const TText& prompt, TText& text, const TKeys& keys) {
-        TPromptBox box(15, 12, 67, 17, prompt, text);
+    std::int32_t Ask(const TText& prompt, TText& text, const TKeys& keys) {
+        TPromptBox box(Term, 15, 12, 67, 17, prompt, text);
         for (const TKey& key : keys) {
             EXPECT_NE(box.Phase, TPromptBox::TPhase::Answered) << "a key after the answer";
             box.Step(key);
@@ -356,16 +354,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(PromptBoxAnswers, GivesTheChosenAnswerAndKeepsTheText) {
-    ConGoto(7, 3);
-    ConSetAttr(30);
+    ConGoto(Term, 7, 3);
+    ConSetAttr(Term, 30);
     TText text = "old";
     const std::int32_t result = Ask("Prompt:", text, CtrlY + Typed("abc") + Enter + GetParam().Choice);
 
     EXPECT_EQ(result, GetParam().Result);
     EXPECT_EQ(text.Str(), "abc");
-    EXPECT_EQ(ConCol(), 7);
-    EXPECT_EQ(ConRow(), 3);
-    EXPECT_EQ(ConGetAttr(), 30);
+    EXPECT_EQ(ConCol(Term), 7);
+    EXPECT_EQ(ConRow(Term), 3);
+    EXPECT_EQ(ConGetAttr(Term), 30);
     // The selected button is lit, the other plain.
     const bool yes = GetParam().Lit == 1;
     EXPECT_EQ(CellText(36, 15, 5), " YES ");
@@ -378,14 +376,14 @@ TEST_P(PromptBoxAnswers, GivesTheChosenAnswerAndKeepsTheText) {
 // answer is NO, the cursor and attribute are back and the terminal's cursor
 // is hidden again.
 TEST_F(PromptBoxTest, EscapeWhileTypingLeavesTheBox) {
-    ConGoto(7, 3);
-    ConSetAttr(30);
+    ConGoto(Term, 7, 3);
+    ConSetAttr(Term, 30);
     TText text = "old";
     EXPECT_EQ(Ask("Prompt:", text, Typed("ab") + Esc), 0);
-    EXPECT_EQ(ConCol(), 7);
-    EXPECT_EQ(ConRow(), 3);
-    EXPECT_EQ(ConGetAttr(), 30);
-    EXPECT_FALSE(Screen->CursorShown);
+    EXPECT_EQ(ConCol(Term), 7);
+    EXPECT_EQ(ConRow(Term), 3);
+    EXPECT_EQ(ConGetAttr(Term), 30);
+    EXPECT_FALSE(Term.Screen->CursorShown);
 }
 
 TEST_F(PromptBoxTest, PlacesPromptAndFieldOnTheFrame) {
@@ -407,11 +405,11 @@ TEST_F(PromptBoxTest, TextAndAnswerAreReadWithInputObjectsOfTheirOwn) {
     WithKeys({"\x19"
               "abc\r",
               std::string(Keys::Left) + "\r"},
-             [&] { result = PromptBox(15, 12, 67, 17, "Prompt:", text); });
+             [&] { result = PromptBox(Term, 15, 12, 67, 17, "Prompt:", text); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(text.Str(), "abc");
-    EXPECT_EQ(ConCol(), 1);
-    EXPECT_EQ(ConRow(), 1);
+    EXPECT_EQ(ConCol(Term), 1);
+    EXPECT_EQ(ConRow(Term), 1);
 }
 
 }  // namespace

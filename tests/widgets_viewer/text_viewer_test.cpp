@@ -149,7 +149,7 @@ protected:
 
     // A run of the viewer given the keys in turn; only the last may end it.
     void Press(const TKeys& keys) {
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : keys) {
             EXPECT_FALSE(run.Done) << "a key after the one that left the viewer";
             run.Step(key);
@@ -159,7 +159,7 @@ protected:
 
     // The real Run on one chunk of typed bytes per input object (see TKeyFeeder).
     void Run(std::vector<std::string> chunks) {
-        WithKeys(std::move(chunks), [&] { V.Run(); });
+        WithKeys(std::move(chunks), [&] { V.Run(Term); });
     }
 
     std::string Row(int k) const { return CellText(V.WinX, V.WinY + k, V.WinWidth - 1); }
@@ -213,7 +213,7 @@ TEST_F(ViewerTest, PageDownShowsLines15To30) {
 // up to date, so it never covers a stale page.
 TEST_F(ViewerTest, KeysWithMoreQueuedAreDrawnOnceByTheLast) {
     V.Lines = Numbered(100);
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     run.Step(TKey::Ext(KeyPgDn), true);
     run.Step(TKey::Ext(KeyPgDn), true);
     EXPECT_EQ(V.TopLine, 30);
@@ -551,7 +551,7 @@ TEST_F(SearchTest, OnlyMatchOnTheLastLineIsFoundAgainAndAgain) {
 // While the prompt is up its keys are its own; its answer brings the text
 // back over it.
 TEST_F(SearchTest, KeysGoToThePromptWhileItIsUp) {
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : CtrlF + Typed("+") + PgDn + Enter) run.Step(key);
     EXPECT_EQ(CellText(18, 14, 1), "+");
     EXPECT_EQ(V.TextFg, 7);
@@ -598,14 +598,14 @@ TEST_F(SearchTest, CtrlYForgetsTheWord) {
 
 class TypedSearch : public SearchTest {
 protected:
-    static std::string ScreenText() {
+    std::string ScreenText() const {
         std::string all;
         for (int row = 1; row <= 25; ++row) all += CellText(1, row, 80) + "\n";
         return all;
     }
 
     // Whether screen rows from..to hold text somewhere.
-    static bool RowsHold(int from, int to, const std::string& text) {
+    bool RowsHold(int from, int to, const std::string& text) const {
         for (int row = from; row <= to; ++row)
             if (CellText(1, row, 80).find(text) != std::string::npos) return true;
         return false;
@@ -623,7 +623,7 @@ TEST_F(TypedSearch, EachLetterTypedFindsAndLightsTheFirstMatchAtOnce) {
     SetLine(20, "a help line");
     for (const TKeys& answer : {Esc, Enter + Typed("n"), Enter + Yes}) {
         V.TopLine = 2;
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : CtrlF + CtrlY + Typed("hel")) run.Step(key);
         EXPECT_EQ(V.TopLine, 20);
         ExpectHighlight(3, "hel");
@@ -668,7 +668,7 @@ TEST_F(TypedSearch, ABadPatternSaysWhatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Pattern);
         V.TopLine = 0;
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : CtrlP + CtrlY + Typed(c.Pattern)) run.Step(key);
         EXPECT_TRUE(StatusSays(c.Message)) << ScreenText();
         for (const TKey& key : Enter + Yes) run.Step(key);
@@ -825,7 +825,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(PagerSearch, HighlightsEveryMatchShownAndSaysWhichOneIsCurrent) {
     const TPagerCase& c = GetParam();
     V.Lines = c.Lines;
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : c.Before + CtrlF + CtrlY + Typed(c.Word) + Enter + Yes + c.After) run.Step(key);
     EXPECT_EQ(V.TopLine, c.TopLine);
     std::string cells;
@@ -847,7 +847,7 @@ TEST_F(SearchTest, TheCurrentMatchShowsTheWordAsTypedAndTheOthersTheirOwnLetters
 
 TEST_F(SearchTest, TheMessageLastsOneKeyAndBelowTheTextIsBlankedAgain) {
     V.Lines = TTextLines({"one cat", "two"});
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : CtrlF + CtrlY + Typed("dog") + Enter + Yes) run.Step(key);
     const int row = V.WinY + V.WinHeight;
     EXPECT_EQ(CellText(79 - 11, row, 11), " not found ");
@@ -992,7 +992,7 @@ TEST_F(SaveTest, NameWithADirectoryIsRelativeToTheCurrentOne) {
 // key, which then does what it always does.
 TEST_F(SaveTest, SavingOffSaysSoOnTheStatusLineAndWritesNothing) {
     V.SaveAllowed = false;
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : CtrlS) run.Step(key);
     EXPECT_EQ(CellText(58, 7, 21), " Saving is off here. ");
     EXPECT_EQ(CellAt(58, 7).Attr, 112);
@@ -1016,11 +1016,11 @@ TEST_F(SaveTest, LongNamesAreSavedWhole) {
     const std::string deep = dirA + "/" + dirB + "/" + std::string(60, 'c') + ".txt";
     for (const std::string& name : {name200, deep}) {
         SCOPED_TRACE(name.size());
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : CtrlS + Typed(name)) run.Step(key);
         EXPECT_EQ(CellAt(18, 14).Ch, 174) << "the mark for text to the left";
         EXPECT_EQ(CellText(19, 14, 46), name.substr(name.size() - 46));
-        EXPECT_EQ(ConCol(), 65) << "the cursor one cell in from the field's end";
+        EXPECT_EQ(ConCol(Term), 65) << "the cursor one cell in from the field's end";
         for (const TKey& key : Enter + Yes + Tab) run.Step(key);
         EXPECT_TRUE(run.Done);
         EXPECT_EQ(ReadFile(name), "|14first\nsecond line\n\nlast\n");
@@ -1044,7 +1044,7 @@ TEST_F(SaveTest, AReadOnlyFileIsReplacedOnlyWhenTheReaderSaysSo) {
     for (const bool agree : {false, true}) {
         WriteFile("out.txt", "keep\n");
         chmod("out.txt", 0444);
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : CtrlS + Typed("out.txt") + Enter + Yes) run.Step(key);
         EXPECT_EQ(CellText(18, 13, 34), "The file is read-only. Replace it?");
         EXPECT_EQ(CellText(18, 14, 7), "out.txt");
@@ -1170,7 +1170,7 @@ TEST_F(ViewerTest, HelpWindowListsThePagerKeysBesideTheOthers) {
     for (bool neighbours : {false, true}) {
         V.NeighbourKeys = neighbours;
         FillScreen('x');
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         run.Step(F1.front());
         EXPECT_EQ(CellText(46, 6, 21), "n N : Next/Prev Match");
         EXPECT_EQ(CellText(46, 7, 14), "c   : Contents");
@@ -1198,14 +1198,14 @@ TEST_F(ViewerTest, F10TogglesFullScreenAndBackWithThePageAround) {
     V.WinWidth = 40;
     V.WinHeight = 10;
     V.Lines = Numbered(100);
-    ConWriteAt(1, 1, 14, "the header above");
-    ConWriteAt(1, 20, 14, "the key bar below");
+    ConWriteAt(Term, 1, 1, 14, "the header above");
+    ConWriteAt(Term, 1, 20, 14, "the key bar below");
     Press(F10 + Tab);
     EXPECT_TRUE(V.FullScreen);
     EXPECT_EQ(V.WinX, 1);
     EXPECT_EQ(V.WinY, 1);
-    EXPECT_EQ(V.WinWidth, TermCols);
-    EXPECT_EQ(V.WinHeight, TermRows);
+    EXPECT_EQ(V.WinWidth, Term.TermCols);
+    EXPECT_EQ(V.WinHeight, Term.TermRows);
     EXPECT_EQ(CellText(1, 1, 79), Shown("Line 0", 79));
     EXPECT_EQ(CellText(1, 24, 79), Shown("Line 23", 79));
     EXPECT_EQ(CellText(1, 25, 79), Shown("Line 25", 79));  // row 26 of the window lands on row 25
@@ -1239,7 +1239,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitKeys,
 TEST_P(ExitKeys, LeaveTheViewer) {
     V.Lines = TTextLines({"text"});
     SendKeys("+" + GetParam().Key);
-    V.Run();
+    V.Run(Term);
     EXPECT_EQ(V.TextFg, 8);
 }
 
@@ -1302,7 +1302,7 @@ protected:
 };
 
 TEST_F(ContentsTest, CListsTheHeadingsAndEnterGoesToOne) {
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : PgDn + PgDn + Typed("c")) run.Step(key);  // line 30: in "part 20"
     ASSERT_EQ(run.Mode, TViewerRun::TMode::Contents);
     for (const char* heading : {"A title", "part 20", "part 50", "part 80"})
@@ -1331,7 +1331,7 @@ TEST_F(ContentsTest, QuickSearchInTheListFindsAHeading) {
 
 TEST_F(ContentsTest, ATextWithoutHeadingsSaysSo) {
     V.Lines = Numbered(100);
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     run.Step(Typed("c").front());
     EXPECT_EQ(run.Mode, TViewerRun::TMode::Reading);
     EXPECT_NE(CellText(1, V.WinY + V.WinHeight, 79).find(" no headings "), std::string::npos);
@@ -1357,7 +1357,7 @@ TEST_F(ViewerTest, BracketsLeaveForANeighbourOnlyWhenTheViewerIsToldSo) {
 TEST_F(ViewerTest, EmptyTextClearsTheWindowAndReturns) {
     FillScreen('x');
     V.Lines = TTextLines();
-    V.Run();  // no keys: it must not wait for one
+    V.Run(Term);  // no keys: it must not wait for one
     EXPECT_EQ(CellText(1, 3, 79), Repeat(' ', 79));
     EXPECT_EQ(CellAt(1, 3).Attr, 0);
     EXPECT_EQ(CellAt(1, 18).Attr, 0);
@@ -1471,10 +1471,10 @@ protected:
         V.LeftCol = 0;
         FillScreen(' ');
         std::vector<std::string> screens;
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : keys) {
             run.Step(key);
-            run.Idle([] { return false; });
+            run.Idle();
             for (int row = 1; row <= 25; ++row) {
                 std::string cells = CellText(1, row, 80);
                 for (int col = 1; col <= 80; ++col) cells += static_cast<char>(CellAt(col, row).Attr);
@@ -1502,13 +1502,13 @@ TEST_F(LongText, FromAFileShowsWhatTheLinesInMemoryShow) {
 TEST_F(LongText, MatchNumberFirstThenTheTotal) {
     V.Load("long.txt");
     V.TopLine = 10000;
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
     EXPECT_EQ(V.TopLine, 14321);
     EXPECT_EQ(run.Pager.Scanned, 14321u + V.WinHeight + 1) << "nothing below the rows shown looked at before they show";
     EXPECT_NE(StatusRow().find(" match 3 "), std::string::npos) << StatusRow();
     EXPECT_EQ(StatusRow().find(" of "), std::string::npos) << StatusRow();
-    run.Idle([] { return false; });
+    run.Idle();
     EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
 }
 
@@ -1538,17 +1538,17 @@ TEST_F(SearchTest, ScrolledRowsHoldWhatAWholeDrawHolds) {
         V.TextFg = 7;
         V.TextBg = 16;
         V.ShowBar = c.Bar;
-        TViewerRun run(V);
+        TViewerRun run(Term, V);
         for (const TKey& key : c.Keys) {
             run.Step(key);
             if (run.Mode != TViewerRun::TMode::Reading) continue;
             TConsoleImageRec stepped{};
-            ConSaveScreen(stepped);
+            ConSaveScreen(Term, stepped);
             run.Drawn.Top = -1;
             run.Stale = true;
             run.CatchUp();
             TConsoleImageRec whole{};
-            ConSaveScreen(whole);
+            ConSaveScreen(Term, whole);
             for (int row = 0; row < 25; ++row)
                 for (int col = 0; col < 80; ++col) {
                     const TCharInfo a = stepped.Rows.Rows[row].Cells[col], b = whole.Rows.Rows[row].Cells[col];

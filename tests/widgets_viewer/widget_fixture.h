@@ -54,10 +54,10 @@ protected:
         body();
     }
 
-    static TCharInfo CellAt(int col, int row) { return Screen->Cells.Rows[row - 1].Cells[col - 1]; }
+    TCharInfo CellAt(int col, int row) const { return Term.Screen->Cells.Rows[row - 1].Cells[col - 1]; }
 
     // The attributes of count cells of row from col on.
-    static std::vector<int> CellAttrs(int col, int row, int count) {
+    std::vector<int> CellAttrs(int col, int row, int count) const {
         std::vector<int> attrs;
         for (int c = col; c < col + count; ++c) attrs.push_back(CellAt(c, row).Attr);
         return attrs;
