@@ -48,6 +48,31 @@ public:
     // The number of lines, or while the index grows a guess from the share
     // of the text indexed so far (never below Known() + 1).
     std::size_t CountOrGuess() const;
+
+    // The end of a long text without indexing all of it: its last lines are
+    // read back from its end. Until the index reaches them their numbers
+    // are a guess from the lines per byte seen so far, counted on from the
+    // guessed number of the first; the numbers between the index and them
+    // belong to no line yet. Renumbers counts the times the guess changed
+    // (the index ran into it, or reached the lines and gave them their own).
+    // Makes the text's last `count` lines (or all) at hand.
+    void ReadTail(std::size_t count);
+    // Makes line i (a number between the index and the lines read from the
+    // end) at hand by reading further back; the line's number afterwards.
+    std::size_t Back(std::size_t i);
+    // Line i is at hand: indexed or read from the end.
+    bool Has(std::size_t i) const { return i < Known() || (InTail(i) && i - TailBase < TailCount()); }
+    // The lines at hand up to the text's end as far as it is known: the
+    // number after the last line read from the end, else Known().
+    std::size_t Reached() const { return HasTail() ? TailBase + TailCount() : Known(); }
+    bool HasTail() const { return TailRev.size() > 1; }
+    // Line number i belongs to the lines read from the end.
+    bool InTail(std::size_t i) const { return HasTail() && i >= TailBase; }
+    std::size_t Renumbers() const { return Renumbered; }
+    // Where line i (at hand) starts in the text, and the line that starts
+    // at or holds a byte of the text at hand.
+    std::size_t StartOf(std::size_t i) const;
+    std::size_t NumberAt(std::size_t offset) const;
     // Bytes of the text from line i's start (i <= Known()) to its end; while
     // the file is still being read, as far as its size at the open tells.
     std::size_t BytesFrom(std::size_t i) const;
@@ -79,6 +104,32 @@ private:
     std::size_t Scanned = 0;           // bytes looked at for line ends
     std::vector<std::size_t> Starts{0};  // line starts; the last one is the line being scanned
     std::size_t LongestSeen = 0;
+    // The lines read from the end: the text's end, then their starts from
+    // the last line back; TailBase is the number given to the first of them.
+    std::vector<std::size_t> TailRev;
+    std::size_t TailBase = 0;
+    std::size_t Renumbered = 0;
+    // Of a file being read: the stretch at its end read for them, which the
+    // reading from the start then skips.
+    std::size_t TailRead = 0;
+    std::size_t TailEnd = 0;
+
+    std::size_t TailCount() const { return HasTail() ? TailRev.size() - 1 : 0; }
+    std::size_t TailFirst() const { return TailRev.back(); }
+    // Where the text's end is known for reading back, 0 when it is not.
+    std::size_t EndForTail() const;
+    // Bytes [from, TailFirst()) at hand for reading back; false when they
+    // cannot be read.
+    bool HaveBefore(std::size_t from);
+    // One more line read back from the end; false at the index or the start.
+    bool ReadBackOne();
+    // The guess for TailBase from the lines per byte seen so far.
+    std::size_t TailGuess() const;
+    void Renumber(std::size_t base);
+    void DropTail();
+    void SkipTailStretch();
+    // Joins the lines read from the end to the index once it reaches them.
+    void MeetTail();
 
     const char* Data() const { return Map != nullptr ? Map : Buffer.get(); }
     void Close();

@@ -48,6 +48,10 @@ constexpr THelpLine PagerHelpLines[] = {
     {6, "c   : Contents"},
 };
 constexpr THelpLine NeighbourHelpLine = {7, "] [ : Next/Prev Text"};
+constexpr THelpLine EndsHelpLines[] = {
+    {8, "< ^Home : Start of Text"},
+    {9, "> ^End  : End of Text"},
+};
 constexpr int PagerHelpColumn = 45;
 
 // What may be left of a text after a search's match for its total to come
@@ -90,6 +94,7 @@ TViewerRun::TViewerRun(TTerminal& term, TTextViewer& viewer) : Term(term), V(vie
 }
 
 void TViewerRun::Step(TKey key, bool moreQueued) {
+    FollowNumbers();
     if (Mode == TMode::Reading) {
         Status.Clear();
         StatusCounts = false;
@@ -108,11 +113,15 @@ void TViewerRun::Step(TKey key, bool moreQueued) {
     case TMode::Contents: ContentsKey(key); break;
     }
     if (Mode != TMode::Reading) Drawn.Top = -1;  // the window's rows are covered
+    if (Done) Settle();  // the place the reader leaves at is kept by its number
     if (Done || Mode != TMode::Reading) return;
-    if (moreQueued)
+    if (moreQueued) {
+        Clamp();
+        NoteTop();
         Stale = true;
-    else
+    } else {
         Draw();
+    }
 }
 
 // What is drawn over the text (a prompt, the help window, a message, the
@@ -121,16 +130,52 @@ void TViewerRun::CatchUp() {
     if (Stale) Draw();
 }
 
-// The bottom line need not be known: only whether the window's last row has one.
+// The bottom line need not be known: only whether the window's last row
+// has one. Below the index, the lines read from the end know it already.
 void TViewerRun::BottomRule() {
     const std::int64_t rows = std::int64_t{V.TopLine} + V.WinHeight + 1;
-    if (!V.Lines.Reach(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0))))
-        V.TopLine = static_cast<std::int32_t>(V.Lines.Known()) - 1 - V.WinHeight;
+    const auto top = static_cast<std::size_t>(std::max(V.TopLine, 0));
+    const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(rows, 0));
+    const bool fromEnd = V.Lines.HasTail() && top >= V.Lines.Known();
+    const bool there = fromEnd ? wanted <= V.Lines.Reached() : V.Lines.Reach(wanted);
+    if (!there) V.TopLine = static_cast<std::int32_t>(V.Lines.Reached()) - 1 - V.WinHeight;
 }
 
+// A top line above the lines read from the end is read back to.
 void TViewerRun::Clamp() {
     BottomRule();
     if (V.TopLine < 0) V.TopLine = 0;
+    const auto top = static_cast<std::size_t>(V.TopLine);
+    if (!V.Lines.Has(top) && top >= V.Lines.Known()) V.TopLine = static_cast<std::int32_t>(V.Lines.Back(top));
+}
+
+void TViewerRun::FollowNumbers() {
+    if (V.Lines.Renumbers() == SeenRenumbers) return;
+    SeenRenumbers = V.Lines.Renumbers();
+    V.TopLine = static_cast<std::int32_t>(V.Lines.NumberAt(TopStart));
+    Drawn.Top = -1;
+}
+
+// After a move and the clamp: the top line is at hand and numbered as now.
+void TViewerRun::NoteTop() {
+    if (V.Lines.Renumbers() != SeenRenumbers) Drawn.Top = -1;
+    SeenRenumbers = V.Lines.Renumbers();
+    TopStart = V.Lines.StartOf(static_cast<std::size_t>(V.TopLine));
+}
+
+// What needs every line numbered as it is (a search counts matches from
+// the top, the contents and a save take all lines) indexes the rest first.
+void TViewerRun::Settle() {
+    if (!V.Lines.HasTail()) return;
+    V.Lines.IndexAll();
+    FollowNumbers();
+}
+
+// Ctrl+End and ">": the last lines, read back from the end while the index
+// has not reached them.
+void TViewerRun::ToEnd() {
+    V.Lines.ReadTail(V.WinHeight + 1u);
+    V.TopLine = static_cast<std::int32_t>(V.Lines.Reached()) - 1 - V.WinHeight;
 }
 
 // The first column of a line shown, and how many are shown; columns are
@@ -143,7 +188,9 @@ TText TViewerRun::ShownPart(std::string_view line) const { return VisiblePart(li
 // Rows below the last line are not drawn: they keep what is there.
 void TViewerRun::Draw() {
     Stale = false;
+    FollowNumbers();
     Clamp();
+    NoteTop();
     if (Highlight) Pager.ScanTo(V.Lines, static_cast<std::size_t>(V.TopLine) + V.WinHeight + 1);
     if (!ScrollWindow()) DrawRows();
     if (V.ShowBar) DrawBar();
@@ -160,7 +207,7 @@ void TViewerRun::Draw() {
 bool TViewerRun::ScrollWindow() {
     const std::int32_t shift = V.TopLine - Drawn.Top;
     const std::int32_t rows = V.WinHeight + 1;
-    const auto known = static_cast<std::int64_t>(V.Lines.Known());
+    const auto known = static_cast<std::int64_t>(V.Lines.Reached());
     const bool same = Drawn.Top >= 0 && Drawn.Plain && !Highlight && Drawn.Left == V.LeftCol &&
                       Drawn.Attr == TextAttr() && Drawn.WinX == V.WinX && Drawn.WinY == V.WinY &&
                       Drawn.WinWidth == V.WinWidth && Drawn.WinHeight == V.WinHeight;
@@ -180,10 +227,9 @@ void TViewerRun::DrawRow(std::int32_t k) const {
     WritePipedAt(Term, V.WinX, V.WinY + k, TextAttr(), PadRight(part, PipeWidth(part, V.WinWidth), ' '));
 }
 
-// After the clamp the lines of every row drawn are indexed.
+// After the clamp the lines of every row drawn are at hand.
 void TViewerRun::DrawRows() const {
-    const auto known = static_cast<std::int64_t>(V.Lines.Known());
-    for (std::int32_t k = 0; k <= V.WinHeight && V.TopLine + k < known; ++k) DrawRow(k);
+    for (std::int32_t k = 0; k <= V.WinHeight && V.Lines.Has(static_cast<std::size_t>(V.TopLine + k)); ++k) DrawRow(k);
 }
 
 void TViewerRun::DrawBar() const {
@@ -263,7 +309,9 @@ void TViewerRun::Ordinary(std::uint8_t code) {
     case KeyCtrlF: OpenSearch(false); break;
     case KeyCtrlP: OpenSearch(true); break;
     case KeyCtrlG:
-        if (!SearchWord.Empty()) FindFrom(V.TopLine + 1);
+        if (SearchWord.Empty()) break;
+        Settle();
+        FindFrom(V.TopLine + 1);
         break;
     case KeyTab:
     case KeyEnter:
@@ -289,6 +337,14 @@ void TViewerRun::Ordinary(std::uint8_t code) {
         if (!V.NeighbourKeys) break;
         V.Leave = code == ']' ? 1 : -1;
         Done = true;
+        break;
+    case '<':
+        V.TopLine = 0;
+        Highlight = false;
+        break;
+    case '>':
+        ToEnd();
+        Highlight = false;
         break;
     case 'c': OpenContents(); break;
     case 'n': StepMatch(true); break;
@@ -325,6 +381,8 @@ void TViewerRun::Extended(std::uint8_t scan) {
         V.TopLine += V.WinHeight;
         BottomRule();
         break;
+    case KeyCtrlHome: V.TopLine = 0; break;
+    case KeyCtrlEnd: ToEnd(); break;
     case KeyWheelUp: V.TopLine = std::max(V.TopLine - WheelLines, 0); break;
     case KeyWheelDown:
         V.TopLine += WheelLines;
@@ -345,6 +403,7 @@ void TViewerRun::ClearWindow() {
 // window is the help window's: a title row, then a frame round the list.
 void TViewerRun::OpenContents() {
     auto list = std::make_unique<TContentsList>();
+    Settle();
     V.Lines.IndexAll();
     list->Headings = FindHeadings(V.Lines);
     constexpr int FrameRows = 5;  // outer top, title, frame top, frame bottom, outer bottom
@@ -439,6 +498,7 @@ void TViewerRun::KeepSearchWord(const TText& word, bool pattern) {
 // Ctrl+F for a word, Ctrl+P for a pattern; the last one searched for is
 // offered again.
 void TViewerRun::OpenSearch(bool pattern) {
+    Settle();
     PromptPattern = pattern;
     PromptTop = V.TopLine;
     PromptLeft = V.LeftCol;
@@ -481,6 +541,7 @@ void TViewerRun::FindFrom(std::int32_t start) {
 // first row shown; round at either end.
 void TViewerRun::StepMatch(bool forward) {
     if (SearchWord.Empty()) return;
+    Settle();
     Pager.Prepare(SearchWord, SearchPattern);
     if (!Highlight) Pager.Current.reset();
     Highlight = Pager.Step(V.Lines, forward, V.TopLine);
@@ -511,7 +572,10 @@ bool TViewerRun::Idle() {
         Status = Pager.Status();
         StatusCounts = false;
     }
-    const bool changed = (counting && !StatusCounts) || (indexing && V.Lines.Complete());
+    const std::size_t numbered = SeenRenumbers;
+    FollowNumbers();
+    const bool changed =
+        (counting && !StatusCounts) || (indexing && V.Lines.Complete()) || numbered != SeenRenumbers;
     if (changed && Mode == TMode::Reading && !Done) Draw();
     return StatusCounts || !V.Lines.Complete();
 }
@@ -552,6 +616,7 @@ void TViewerRun::Save(const std::string& typed) {
 // takes the prompt's two rows, so that it stays inside the frame, and stays
 // up until a key.
 void TViewerRun::Write(const std::string& typed, const std::string& name, bool overReadOnly) {
+    Settle();
     const TSaveResult result = SaveFile(name, V.Lines.Joined(), overReadOnly);
     if (result.Saved) return;
     CatchUp();
@@ -581,6 +646,7 @@ void TViewerRun::Help() {
     };
     for (const THelpLine& line : PagerHelpLines) second(line);
     if (V.NeighbourKeys) second(NeighbourHelpLine);
+    for (const THelpLine& line : EndsHelpLines) second(line);
     Mode = TMode::KeyWait;
 }
 
@@ -614,6 +680,7 @@ void TViewerRun::ToggleFullScreen() {
 // In columns drawn; a line no longer in characters than the widest so far
 // cannot be wider.
 std::int32_t TViewerRun::LongestLine() {
+    Settle();
     V.Lines.IndexAll();
     std::size_t widest = 0;
     for (std::size_t i = 0; i < V.Lines.Known() && widest < V.Lines.Longest(); ++i) {

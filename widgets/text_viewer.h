@@ -114,6 +114,11 @@ public:
         bool Plain = false;  // no highlight and no message on the rows
     };
     TDrawn Drawn;
+    // Where the top line starts in the text, and the lines' renumbering it
+    // was taken at: lines read from the end are numbered anew when the
+    // index reaches them, and the top line keeps its place.
+    std::size_t TopStart = 0;
+    std::size_t SeenRenumbers = 0;
 
     TViewerRun(TTerminal& term, TTextViewer& viewer);
     void Step(TKey key, bool moreQueued = false);
@@ -131,6 +136,10 @@ private:
     int TextAttr() const { return V.TextBg * 16 + V.TextFg; }
     void BottomRule();
     void Clamp();
+    void FollowNumbers();
+    void NoteTop();
+    void Settle();
+    void ToEnd();
     std::size_t FirstShown() const;
     std::size_t MostShown() const;
     TText ShownPart(std::string_view line) const;

@@ -115,6 +115,45 @@ TEST_P(Pieces, GiveTheLinesOfTheWholeText) {
     EXPECT_EQ(text.CountOrGuess(), lines.size());
 }
 
+// The end first: the last lines read back from the end, numbered from the
+// guess; then back a line at a time (ReadLineByLine: to the start, through
+// the index) and the rest indexed: the same lines, and the top line read
+// from the end gets its own number by where it starts.
+TEST_P(Pieces, EndReadBackGivesTheLastLinesAndMeetsTheIndex) {
+    const auto& [c, path] = GetParam();
+    constexpr std::size_t Rows = 25;
+    test_support::TTempDir dir("vesk-lines");
+    const std::string file = (dir.Path / "text.txt").string();
+    WriteFile(file, c.Data);
+    if (path == TPath::Mapped) KeepSealedCopy(file, c.Data.data(), c.Data.size());
+    const std::vector<std::string> want = Split(c.Data);
+    TTextLines text;
+    ASSERT_TRUE(text.Open(file));
+    text.ReadTail(Rows);
+    const std::size_t end = text.Reached();
+    const std::size_t shown = std::min(Rows, want.size());
+    for (std::size_t k = 1; k <= shown; ++k) {
+        ASSERT_TRUE(text.Has(end - k)) << k;
+        EXPECT_EQ(text.Line(end - k), want[want.size() - k]) << k;
+    }
+    std::size_t top = end - shown;
+    std::size_t fromEnd = shown;
+    const std::size_t steps = path == TPath::ReadLineByLine ? want.size() : 3;
+    for (std::size_t k = 0; k < steps && fromEnd < want.size(); ++k) {
+        top = text.Back(top - 1);
+        ++fromEnd;
+        ASSERT_TRUE(text.Has(top));
+        ASSERT_EQ(text.Line(top), want[want.size() - fromEnd]) << fromEnd;
+    }
+    const std::size_t at = text.StartOf(top);
+    EXPECT_EQ(All(text), want);
+    DropSealedCopy(file);
+    EXPECT_FALSE(text.HasTail());
+    if (!want.empty()) {
+        EXPECT_EQ(text.NumberAt(at), want.size() - fromEnd);
+    }
+}
+
 TEST(TextLines, OpenIndexesOnlyTheFirstPieceAndGuessesTheCount) {
     test_support::TTempDir dir("vesk-lines");
     const std::string file = (dir.Path / "big.txt").string();

@@ -1512,6 +1512,123 @@ TEST_F(LongText, MatchNumberFirstThenTheTotal) {
     EXPECT_NE(StatusRow().find(" match 3 of 13 "), std::string::npos) << StatusRow();
 }
 
+// The end of a text far longer than the open indexes: Ctrl+End (or ">")
+// reads its last lines back from the end, and the rows show them before the
+// index has reached them; Up and PgUp read further back. Once the work
+// between keys has indexed the rest, the rows are the same and the top line
+// has its own number; a search from there finds what is below it.
+struct TTailCase {
+    const char* Name;
+    int Count;                // lines
+    std::string LastLine;     // the text's last line, "needle" in it
+    const char* End;          // what follows every line: "\n", "\r\n"
+    bool FinalEnd;            // the last line is followed by it too
+    TKeys ToEnd;
+};
+
+void PrintTo(const TTailCase& c, std::ostream* os) { *os << c.Name; }
+
+class TextTail : public ViewerTest, public ::testing::WithParamInterface<TTailCase> {
+protected:
+    TWorkDir Dir;
+    std::vector<std::string> Text;
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        const TTailCase& c = GetParam();
+        std::string data;
+        for (int i = 0; i < c.Count; ++i) {
+            Text.push_back(i + 1 == c.Count ? c.LastLine : "Line " + std::to_string(i) + " " + std::string(50, '.'));
+            data += Text.back();
+            if (i + 1 < c.Count || c.FinalEnd) data += c.End;
+        }
+        WriteFile("tail.txt", data);
+        V.Load("tail.txt");
+    }
+
+    // The rows show the text from line `top` on, as far as it goes (the
+    // last row holds the search's message).
+    void ExpectRowsFrom(int top, bool lastRow = true) const {
+        for (int k = 0; k < V.WinHeight + (lastRow ? 1 : 0) && top + k < GetParam().Count; ++k)
+            ASSERT_EQ(Row(k), Shown(Text[static_cast<std::size_t>(top + k)].substr(0, 78))) << "row " << k;
+    }
+
+    int ThumbTop() const {
+        for (int r = 0; r <= V.WinHeight; ++r)
+            if (CellAt(79, V.WinY + r).Attr == V.BarFg * 16 + V.BarBg) return r;
+        return -1;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextTail,
+    ::testing::Values(TTailCase{"FinalLineFeed", 9000, "the needle ends it", "\n", true, CtrlEnd},
+                      TTailCase{"NoFinalLineEnd", 9000, "the needle ends it", "\n", false, Typed(">")},
+                      TTailCase{"CrLf", 9000, "the needle ends it", "\r\n", true, CtrlEnd},
+                      TTailCase{"ShorterThanTheWindow", 6, "the needle ends it", "\n", true, CtrlEnd},
+                      TTailCase{"LastLineWiderThanTheWindow", 9000, "the needle " + std::string(300, '~'), "\r\n",
+                                false, CtrlEnd}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_P(TextTail, EndReadsBackFromTheEndAndSettlesWhenIndexed) {
+    const TTailCase& c = GetParam();
+    const bool longText = c.Count > V.WinHeight + 1;
+    const int lastTop = std::max(c.Count - 1 - V.WinHeight, 0);
+    TViewerRun run(V);
+    for (const TKey& key : c.ToEnd) run.Step(key);
+    ExpectRowsFrom(lastTop);
+    EXPECT_EQ(V.Lines.Complete(), !longText) << "the end reached without indexing the whole text";
+    if (longText) {
+        EXPECT_GE(ThumbTop(), V.WinHeight - 1) << "the bar is at the bottom";
+    }
+
+    run.Step(TKey::Ext(KeyUp));
+    ExpectRowsFrom(std::max(lastTop - 1, 0));
+    run.Step(TKey::Ext(KeyPgUp));
+    run.Step(TKey::Ext(KeyPgUp));
+    const int top = std::max(lastTop - 1 - 2 * V.WinHeight, 0);
+    ExpectRowsFrom(top);
+    EXPECT_EQ(V.Lines.Complete(), !longText);
+    const int thumb = ThumbTop();
+
+    run.Idle([] { return false; });
+    EXPECT_TRUE(V.Lines.Complete());
+    EXPECT_EQ(V.TopLine, top) << "the top line has its own number now";
+    ExpectRowsFrom(top);
+    EXPECT_LE(std::abs(ThumbTop() - thumb), 1) << "the bar moves a row at most as the guess settles";
+
+    for (const TKey& key : CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
+    EXPECT_TRUE(run.Highlight);
+    EXPECT_EQ(V.TopLine, lastTop) << "the match on the last line, clamped to a full window";
+    ExpectRowsFrom(lastTop, false);
+}
+
+// A search, the contents or a save from the end first give every line its
+// number; Ctrl+Home and "<" go back to the first line.
+TEST_P(TextTail, SearchFromTheEndBeforeTheIndexAndBackToTheStart) {
+    const TTailCase& c = GetParam();
+    const int lastTop = std::max(c.Count - 1 - V.WinHeight, 0);
+    TViewerRun run(V);
+    for (const TKey& key : c.ToEnd + PgUp + CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
+    EXPECT_TRUE(V.Lines.Complete());
+    EXPECT_TRUE(run.Highlight);
+    EXPECT_EQ(V.TopLine, lastTop);
+    ExpectRowsFrom(lastTop, false);
+    run.Step(TKey::Ext(KeyCtrlHome, ModCtrl));
+    EXPECT_EQ(V.TopLine, 0);
+    ExpectRowsFrom(0);
+    for (const TKey& key : c.ToEnd + Typed("<")) run.Step(key);
+    EXPECT_EQ(V.TopLine, 0);
+    ExpectRowsFrom(0);
+}
+
+// Leaving at the end gives the place its own number, as reading places keep it.
+TEST_P(TextTail, LeavingAtTheEndLeavesTheTopLinesOwnNumber) {
+    const TTailCase& c = GetParam();
+    Press(c.ToEnd + PgUp + Tab);
+    EXPECT_EQ(V.TopLine, std::max(c.Count - 1 - 2 * V.WinHeight, 0));
+}
+
 // A window as wide as the screen scrolls the rows it already shows on a move
 // of a few lines and draws only the rows moved into: after every key the
 // window holds what drawing it whole holds, whatever came before the move
