@@ -1574,7 +1574,7 @@ TEST_P(TextTail, EndReadsBackFromTheEndAndSettlesWhenIndexed) {
     const TTailCase& c = GetParam();
     const bool longText = c.Count > V.WinHeight + 1;
     const int lastTop = std::max(c.Count - 1 - V.WinHeight, 0);
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : c.ToEnd) run.Step(key);
     ExpectRowsFrom(lastTop);
     EXPECT_EQ(V.Lines.Complete(), !longText) << "the end reached without indexing the whole text";
@@ -1591,7 +1591,7 @@ TEST_P(TextTail, EndReadsBackFromTheEndAndSettlesWhenIndexed) {
     EXPECT_EQ(V.Lines.Complete(), !longText);
     const int thumb = ThumbTop();
 
-    run.Idle([] { return false; });
+    run.Idle();
     EXPECT_TRUE(V.Lines.Complete());
     EXPECT_EQ(V.TopLine, top) << "the top line has its own number now";
     ExpectRowsFrom(top);
@@ -1608,7 +1608,7 @@ TEST_P(TextTail, EndReadsBackFromTheEndAndSettlesWhenIndexed) {
 TEST_P(TextTail, SearchFromTheEndBeforeTheIndexAndBackToTheStart) {
     const TTailCase& c = GetParam();
     const int lastTop = std::max(c.Count - 1 - V.WinHeight, 0);
-    TViewerRun run(V);
+    TViewerRun run(Term, V);
     for (const TKey& key : c.ToEnd + PgUp + CtrlF + CtrlY + Typed("needle") + Enter + Yes) run.Step(key);
     EXPECT_TRUE(V.Lines.Complete());
     EXPECT_TRUE(run.Highlight);
