@@ -19,24 +19,16 @@ constexpr int PanStep = 8;
 // costs system calls, and the canvas takes this much in one to two milliseconds.
 constexpr std::size_t KeyLookMask = 64 * 1024 - 1;
 
-TArtView* Shown = nullptr;
-
-void PaintShown(std::vector<TShownCell>& cells, int cols, int rows) {
-    if (Shown != nullptr) Shown->Fill(cells, cols, rows);
-}
-
 // The view owns the whole window while it lives: every flush, also the one
 // after a resize, takes its picture from it.
 class TViewScope {
 public:
     explicit TViewScope(TArtView& view) : Screen(*view.Term.Screen), Before(Screen.WindowPainter) {
-        Shown = &view;
-        Screen.WindowPainter = PaintShown;
+        Screen.WindowPainter = [&view](std::vector<TShownCell>& cells, int cols, int rows) {
+            view.Fill(cells, cols, rows);
+        };
     }
-    ~TViewScope() {
-        Screen.WindowPainter = Before;
-        Shown = nullptr;
-    }
+    ~TViewScope() { Screen.WindowPainter = Before; }
     TViewScope(const TViewScope&) = delete;
     TViewScope& operator=(const TViewScope&) = delete;
 

@@ -21,23 +21,22 @@ namespace {
 constexpr int QuietMs = 60;
 constexpr std::uint8_t NoticeAttr = 0x4F;  // white on red
 
-// What the watch works on. The terminal's waits call a plain procedure when
-// the descriptor is readable (term/term_events.h), so it is kept here.
+// What the watch works on, held by the procedure the terminal's waits call
+// when the descriptor is readable.
 struct TFolderWatch {
     std::string Dir;
     int Fd = -1;
-    TIssueSource* Source = nullptr;  // stages the folder read again
-    TTerminal* Term = nullptr;       // whose waits watch it, and where a fault shows
+    TIssueSource& Source;  // stages the folder read again
+    TTerminal& Term;       // whose waits watch it, and where a fault shows
 };
-TFolderWatch Watch;
 
 // Takes every event waiting; true when one names a file the issue can hold
 // (an editor's swap and backup files change all the time and are none).
-bool DrainEvents() {
+bool DrainEvents(const TFolderWatch& watch) {
     alignas(inotify_event) char buf[4096];
     bool relevant = false;
     for (;;) {
-        const ssize_t n = read(Watch.Fd, buf, sizeof buf);
+        const ssize_t n = read(watch.Fd, buf, sizeof buf);
         if (n <= 0) return relevant;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
@@ -47,26 +46,26 @@ bool DrainEvents() {
     }
 }
 
-void ShowFault(const TIssueFault& fault) {
+void ShowFault(TTerminal& t, const TIssueFault& fault) {
     const TText text(FaultText(fault).substr(0, 79));
-    ConWriteAt(*Watch.Term, 1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
-    ConFlush(*Watch.Term);
+    ConWriteAt(t, 1, 25, NoticeAttr, PadRight(TText(" ") + text, 80, ' '));
+    ConFlush(t);
 }
 
-void FolderChanged() {
-    bool relevant = DrainEvents();
+void FolderChanged(const TFolderWatch& watch) {
+    bool relevant = DrainEvents(watch);
     // Waits for the burst to end; the terminal's own events wait meanwhile.
     for (;;) {
         timespec quiet{0, QuietMs * 1000000L};
         nanosleep(&quiet, nullptr);
-        const bool more = DrainEvents();
+        const bool more = DrainEvents(watch);
         relevant = relevant || more;
         if (!more) break;
     }
     if (!relevant) return;
-    const std::vector<TIssueFault> faults = Watch.Source->Stage(Watch.Dir);
+    const std::vector<TIssueFault> faults = watch.Source.Stage(watch.Dir);
     if (!faults.empty()) {
-        ShowFault(faults.front());
+        ShowFault(watch.Term, faults.front());
         return;
     }
     throw TReopen{};
@@ -82,7 +81,6 @@ bool WatchIssueFolder(TTerminal& t, TIssueSource& source, const std::string& dir
         close(fd);
         return false;
     }
-    Watch = {dir, fd, &source, &t};
-    t.Waits.WatchDescriptor(fd, FolderChanged);
+    t.Waits.WatchDescriptor(fd, [watch = TFolderWatch{dir, fd, source, t}] { FolderChanged(watch); });
     return true;
 }

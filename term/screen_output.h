@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ inline constexpr int MaxViewCells = static_cast<int>(MaxViewBytes / (2 * sizeof(
 // Fills the whole terminal, cols x rows cells row by row, instead of the
 // canvas: a view of art wider or taller than the canvas. The cells come
 // filled with blanks in attribute 7.
-using TWindowPainter = void (*)(std::vector<TShownCell>& cells, int cols, int rows);
+using TWindowPainter = std::function<void(std::vector<TShownCell>& cells, int cols, int rows)>;
 
 // The terminal: the canvas it shows, and what keeps the terminal in step
 // with it. The program's one output object is its terminal's Screen
@@ -106,7 +107,7 @@ public:
     std::vector<std::string> Notice;
     // While set (and no notice is up), every flush takes the terminal's
     // picture from it, at the terminal's size then.
-    TWindowPainter WindowPainter = nullptr;
+    TWindowPainter WindowPainter;
     TBit7 Bit7 = TBit7::Blink;
 
     // The shadow: what the terminal shows, cell by cell, its pen, its

@@ -68,7 +68,7 @@ int TTermWaits::SelectOnce(bool watchInput, timeval* limit, int inputFd) {
 void TTermWaits::RunWatchHandler() {
     if (!WatchDue) return;
     WatchDue = false;
-    if (WatchHandler != nullptr) WatchHandler();
+    if (WatchHandler) WatchHandler();
 }
 
 // In the background nothing is written or read: the wait lasts until the
@@ -184,9 +184,9 @@ bool TTermWaits::WaitOnManualClock(bool watchInput, int timeoutMs, int inputFd) 
     }
 }
 
-void TTermWaits::WatchDescriptor(int fd, void (*onReady)()) {
+void TTermWaits::WatchDescriptor(int fd, std::function<void()> onReady) {
     WatchedFd = fd;
-    WatchHandler = onReady;
+    WatchHandler = std::move(onReady);
     WatchDue = false;
 }
 

@@ -6,6 +6,8 @@
 // on waiting for the time that is left: no key is taken or made up.
 #pragma once
 
+#include <functional>
+
 #include "term/clock.h"
 
 class TOutput;
@@ -40,7 +42,7 @@ public:
     // watch on its issue folder): when it is readable, onReady runs from
     // inside the wait, which then goes on; onReady may leave by an
     // exception. A negative fd ends the watching.
-    void WatchDescriptor(int fd, void (*onReady)());
+    void WatchDescriptor(int fd, std::function<void()> onReady);
 
     // Shows the notice while the window is smaller than the canvas, until
     // the window is large enough or the reader presses Enter (true) or
@@ -61,7 +63,7 @@ private:
     // The folder watch (WatchDescriptor): its descriptor, its handler and
     // whether it has become readable.
     int WatchedFd = -1;
-    void (*WatchHandler)() = nullptr;
+    std::function<void()> WatchHandler;
     bool WatchDue = false;
 
     int SelectOnce(bool watchInput, struct timeval* limit, int inputFd);
