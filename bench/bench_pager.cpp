@@ -2,7 +2,8 @@
 // program started fresh on an 80 x 25 pty of the same terminal type: the
 // time from the start to the first screen, a Down and a PgDn (time and
 // bytes), the first search (from the answer to the match on the screen),
-// the next and the previous match, and the peak memory of the process.
+// the next and the previous match, the peak memory of the process, and in
+// a fresh session the end of the text asked for at the first screen.
 // The viewer shows a long text's match number first and its total when the
 // count is done: the first search is timed to the match on the screen (the
 // first burst), and the total to the last byte.
@@ -139,7 +140,7 @@ TOut Press(int fd, std::string_view key) {
 }
 
 struct TFigures {
-    std::vector<double> Open, Down, DownBytes, PgDn, PgDnBytes, Find, Total, Next, Prev, PeakMb;
+    std::vector<double> Open, Down, DownBytes, PgDn, PgDnBytes, Find, Total, Next, Prev, PeakMb, End;
 };
 
 struct TSide {
@@ -147,6 +148,7 @@ struct TSide {
     std::string_view FindKeys;  // up to the key that starts the search
     std::string_view FindGo;
     std::string_view Quit;
+    std::string_view EndKey;  // to the end of the text
 };
 
 // Down as the terminal sends it once a program has asked for the keypad's
@@ -154,22 +156,57 @@ struct TSide {
 // key to less, which only rings the bell.
 constexpr std::string_view DownKey = "\x1bOB";
 
-void Session(const TSide& side, TFigures& f) {
-    int master = -1;
+struct TChild {
+    pid_t Pid = -1;
+    int Master = -1;
+    double OpenMs = 0;  // to the first screen
+};
+
+// The program started on a fresh 80 x 25 pty, and its first screen taken.
+TChild Start(const TSide& side) {
+    TChild c;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
     const auto start = Clock::now();
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) Fail("forkpty");
-    if (child == 0) {
+    c.Pid = forkpty(&c.Master, nullptr, nullptr, &size);
+    if (c.Pid < 0) Fail("forkpty");
+    if (c.Pid == 0) {
         std::vector<char*> argv;
         for (const std::string& a : side.Argv) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    f.Open.push_back(Collect(master, start, GapMs).Ms);
+    c.OpenMs = Collect(c.Master, start, GapMs).Ms;
+    return c;
+}
+
+// Quits the program and waits for it; its peak memory in MB.
+double Finish(const TSide& side, const TChild& c) {
+    if (write(c.Master, side.Quit.data(), side.Quit.size()) < 0) Fail("write");
+    Collect(c.Master, Clock::now(), QuietMs);
+    int status = 0;
+    rusage use{};
+    if (wait4(c.Pid, &status, 0, &use) != c.Pid) Fail("wait4");
+    close(c.Master);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("a program did not end cleanly");
+    return static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+
+// The end of the text asked for as soon as the first screen is there, while
+// whatever goes on in the background after it still runs: to the last byte
+// of the last screen.
+void EndSession(const TSide& side, std::vector<double>& end) {
+    const TChild c = Start(side);
+    end.push_back(Press(c.Master, side.EndKey).Ms);
+    Finish(side, c);
+}
+
+void Session(const TSide& side, TFigures& f) {
+    const TChild c = Start(side);
+    const int master = c.Master;
+    f.Open.push_back(c.OpenMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
     Collect(master, Clock::now(), QuietMs);
     for (int i = 0; i < Downs; ++i) {
@@ -191,14 +228,8 @@ void Session(const TSide& side, TFigures& f) {
     f.Total.push_back(rest.Bytes > 0 ? rest.Ms : f.Find.back());
     for (int i = 0; i < Steps; ++i) f.Next.push_back(Press(master, "n").Ms);
     for (int i = 0; i < Steps; ++i) f.Prev.push_back(Press(master, "N").Ms);
-    if (write(master, side.Quit.data(), side.Quit.size()) < 0) Fail("write");
-    Collect(master, Clock::now(), QuietMs);
-    int status = 0;
-    rusage use{};
-    if (wait4(child, &status, 0, &use) != child) Fail("wait4");
-    close(master);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("a program did not end cleanly");
-    f.PeakMb.push_back(static_cast<double>(use.ru_maxrss) / 1024.0);
+    f.PeakMb.push_back(Finish(side, c));
+    EndSession(side, f.End);
 }
 
 void Row(const char* what, double vesk, double less, const char* unit) {
@@ -208,8 +239,9 @@ void Row(const char* what, double vesk, double less, const char* unit) {
 
 void Compare(const fs::path& text, const char* label, const std::string& self) {
     const double mb = static_cast<double>(fs::file_size(text)) / (1 << 20);
-    const TSide vesk{{self, "--viewer", text.string()}, std::string_view("\x06\x19lantern\r", 10), "y", "\x1b"};
-    const TSide less{{"less", text.string()}, "/lantern", "\r", "q"};
+    const TSide vesk{{self, "--viewer", text.string()}, std::string_view("\x06\x19lantern\r", 10), "y", "\x1b",
+                     "\x1b[1;5F"};
+    const TSide less{{"less", text.string()}, "/lantern", "\r", "q", "G"};
     TFigures v, l;
     for (int i = 0; i < Sessions; ++i) {
         Session(vesk, v);
@@ -225,6 +257,7 @@ void Compare(const fs::path& text, const char* label, const std::string& self) {
     Row("search, total shown", Median(v.Total), Median(l.Total), "ms");
     Row("search next (n)", Median(v.Next), Median(l.Next), "ms");
     Row("search previous (N)", Median(v.Prev), Median(l.Prev), "ms");
+    Row("to end (Ctrl+End / G)", Median(v.End), Median(l.End), "ms");
     Row("peak memory", Median(v.PeakMb), Median(l.PeakMb), "MB");
     std::printf("  %-26s vesk %9.2fx the text's size\n", "peak memory / text", Median(v.PeakMb) / mb);
 }

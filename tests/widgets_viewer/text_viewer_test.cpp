@@ -1176,6 +1176,8 @@ TEST_F(ViewerTest, HelpWindowListsThePagerKeysBesideTheOthers) {
         EXPECT_EQ(CellText(46, 7, 14), "c   : Contents");
         EXPECT_EQ(CellAt(46, 6).Attr, 112);
         EXPECT_EQ(CellText(46, 8, 20) == "] [ : Next/Prev Text", neighbours);
+        EXPECT_EQ(CellText(46, 9, 23), "< ^Home : Start of Text");
+        EXPECT_EQ(CellText(46, 10, 21), "> ^End  : End of Text");
         EXPECT_EQ(CellText(10, 6, 28), "+-       : Change Font Color") << "the first column stays";
     }
 }
