@@ -1,21 +1,26 @@
 #include "proof/proof_pages.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 
 #include "engine/issue_check.h"
 #include "term/console.h"
 #include "term/cp437.h"
+#include "shell/menu_list.h"
+#include "shell/music.h"
 #include "term/keys.h"
+#include "text/text_helpers.h"
+#include "widgets/lightbar.h"
 #include "widgets/text_viewer.h"
 
 namespace {
 
 constexpr std::size_t StemLimit = 80;
 
-// The text viewer's pages are drawn on a terminal of their own: its screen
-// writes nothing and starts with the page's art, and each page is read from
-// its cells.
+// The text viewer and the lists draw for a picture on a terminal of their
+// own: its screen writes nothing and starts with the picture's art, and the
+// picture is read from its cells.
 class TPageTerminal {
 public:
     explicit TPageTerminal(const TCanvas& art) {
@@ -37,6 +42,28 @@ std::string Utf8(const TText& text) {
     return s;
 }
 
+// A menu's list as it opens over its screen: the entries, the first one
+// highlighted.
+struct TMenuList {
+    std::vector<std::string> Items;
+    TListPlace Place;
+    const TMenuColours* Ansi = nullptr;
+    const TMenuColours* Ascii = nullptr;
+};
+
+void DrawList(TTerminal& t, const TMenuList& list, bool ascii) {
+    TBar bar;
+    for (const std::string& item : list.Items) bar.Add(item);
+    SetUpMenuBar(bar, ascii ? *list.Ascii : *list.Ansi, {});
+    const TBarRun run(t, bar, list.Place.X, list.Place.Y, list.Place.Width, list.Place.Rows, 0);
+}
+
+// How a screen is drawn for its picture: its art (a file of the folder),
+// in the plain-ASCII variant or not.
+using TDraw = std::function<TCanvas(const TFolderFile& art, bool ascii)>;
+
+TCanvas ArtAlone(const TFolderFile& art, bool) { return ReplayArt(art.Bytes); }
+
 // Collects the pictures, each under a file name of its own.
 class TSheetBuilder {
 public:
@@ -44,27 +71,75 @@ public:
 
     // A screen, and its plain-ASCII variant where the issue offers one;
     // each screen once, however many places show it.
-    void Screen(const std::string& group, const std::string& name) {
-        Art(group, name, name);
-        if (HasAsciiVariant(Issue, name)) Art(group, name + "_asc", name + ", plain ASCII");
+    void Screen(const std::string& group, const std::string& name, const TDraw& draw = ArtAlone,
+                const std::string& title = "") {
+        Art(group, name, name + title, draw, false);
+        if (HasAsciiVariant(Issue, name)) Art(group, name + "_asc", name + title + ", plain ASCII", draw, true);
     }
 
-    // A screen with a text in a window over it, a picture for each page.
+    // A menu's screen with its list over it.
+    void MenuScreen(const std::string& group, const std::string& name, const TMenuList& list) {
+        Screen(
+            group, name,
+            [&](const TFolderFile& art, bool ascii) {
+                TPageTerminal screen(ReplayArt(art.Bytes));
+                DrawList(screen.Term, list, ascii);
+                return screen.Shown();
+            },
+            ", with its list");
+    }
+
+    // The track menu as it opens over the main menu: the box, its keys, the
+    // list of tracks and the line of track 1 just started.
+    void TrackMenu(const TMenuList& mainList, TModuleMeasure measure) {
+        const TTrackMenu& menu = Issue.TrackMenu;
+        TMenuList tracks{{}, menu.List, &menu.Colours, &menu.Colours};
+        std::int32_t firstLength = -1;
+        for (const TTrack& t : menu.Tracks) {
+            const TFolderFile* f = Folder.Find(t.File.Name);
+            const std::int32_t ms = f != nullptr && measure != nullptr ? measure(f->Bytes.data(), f->Bytes.size()) : -1;
+            if (tracks.Items.empty()) firstLength = ms;
+            tracks.Items.push_back(TrackText(t.Title, f != nullptr ? f->Bytes.size() : 0, ms).Str());
+        }
+        tracks.Items.push_back(menu.CloseText.Str());
+        TNowPlaying now;
+        if (!menu.Tracks.empty())
+            now = {TNowPlaying::TState::Playing, menu.Tracks[0].Title, 0, firstLength, 100, true, TPlayMode::Repeat};
+        Screen(
+            "Track menu", menu.Box.Name,
+            [&](const TFolderFile& box, bool ascii) {
+                const std::string mainName = Issue.MainMenu.Screen.Name;
+                const bool mainAscii = ascii && HasAsciiVariant(Issue, mainName);
+                TPageTerminal screen(Drawn(mainName + (mainAscii ? "_asc" : "")));
+                DrawList(screen.Term, mainList, ascii);
+                DrawTrackBoxArt(screen.Term, box.Bytes, menu, false);
+                DrawList(screen.Term, tracks, ascii);
+                ConWriteAt(screen.Term, menu.List.X, static_cast<std::uint8_t>(menu.List.Y + menu.List.Rows), menu.PlayingAttr,
+                           PadRight(NowPlayingText(now), menu.List.Width, ' '));
+                return screen.Shown();
+            },
+            ", over the main menu");
+    }
+
+    // A screen with a text in a window over it, a picture for each page,
+    // or for the first one alone.
     void TextPages(const std::string& group, const std::string& stem, const std::string& title, TCanvas art,
-                   const std::vector<std::string>& sources, const std::string& text, const TViewerWindow& window) {
+                   const std::vector<std::string>& sources, const std::string& text, const TViewerWindow& window,
+                   bool firstAlone = false) {
         const TFolderFile* file = Folder.Find(text);
         const std::string bytes = file != nullptr ? file->Bytes : std::string();
         std::vector<std::int32_t> tops;
-        const std::vector<TCanvas> pages = ViewerPages(art, bytes, window, tops);
+        std::vector<TCanvas> pages = ViewerPages(art, bytes, window, tops);
+        if (firstAlone) pages.resize(1);
         const std::size_t lines = ViewerLines(bytes).size();
         std::vector<std::string> shown = sources;
         if (file != nullptr) shown.push_back(file->FileName);
         for (std::size_t i = 0; i < pages.size(); ++i) {
             TProofImage image;
             image.Group = group;
-            image.Title = title + (pages.size() > 1 ? ", page " + std::to_string(i + 1) + " of " +
-                                                          std::to_string(pages.size())
-                                                    : "");
+            image.Title = title + (tops.size() > 1 ? ", page " + std::to_string(i + 1) + " of " +
+                                                         std::to_string(tops.size())
+                                                   : "");
             image.File = Name(stem + "-" + std::to_string(i + 1));
             image.Sources = shown;
             if (lines > 0) {
@@ -91,7 +166,8 @@ public:
     std::vector<TProofImage> Images;
 
 private:
-    void Art(const std::string& group, const std::string& name, const std::string& title) {
+    void Art(const std::string& group, const std::string& name, const std::string& title, const TDraw& draw,
+             bool ascii) {
         const TFolderFile* file = Folder.Find(name);
         if (file == nullptr || !Shown.insert(file->Name).second) return;
         TProofImage image;
@@ -99,7 +175,7 @@ private:
         image.Title = title;
         image.File = Name(name);
         image.Sources = {file->FileName};
-        image.Canvas = ReplayArt(file->Bytes);
+        image.Canvas = draw(*file, ascii);
         Images.push_back(std::move(image));
     }
 
@@ -151,28 +227,45 @@ std::vector<TCanvas> ViewerPages(const TCanvas& art, std::string_view text, cons
     return pages;
 }
 
-std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& folder) {
+std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure) {
     TSheetBuilder sheet(issue, folder);
     sheet.Screen("Start-up and help", issue.Logo.Name);
     sheet.Screen("Start-up and help", issue.Help.Name);
-    sheet.Screen("Main menu", issue.MainMenu.Screen.Name);
-    sheet.Screen("Track menu", issue.TrackMenu.Box.Name);
+    const TMainMenu& main = issue.MainMenu;
+    TMenuList mainList{{}, main.List, &main.Ansi, &main.Ascii};
+    for (const TMainEntry& e : main.Entries) mainList.Items.push_back(e.Text.Str());
+    sheet.MenuScreen("Main menu", main.Screen.Name, mainList);
+    sheet.TrackMenu(mainList, measure);
+    // Every page of a text under the ANSI art, and its first one under the
+    // plain-ASCII art where the screen has it.
     for (const TTextPage& page : issue.Pages) {
         const std::string group = "Page " + page.Id;
         sheet.Screen(group, page.Screen.Name);
-        sheet.TextPages(group, "page-" + page.Id, page.Id, sheet.Drawn(page.Screen.Name),
-                        {sheet.FileName(page.Screen.Name)}, page.Text.Name, PageViewerWindow(page.Window));
+        for (const bool ascii : {false, true}) {
+            if (ascii && !HasAsciiVariant(issue, page.Screen.Name)) continue;
+            const std::string art = page.Screen.Name + (ascii ? "_asc" : "");
+            sheet.TextPages(group, "page-" + page.Id + (ascii ? "-asc" : ""), page.Id + (ascii ? ", plain ASCII" : ""),
+                            sheet.Drawn(art), {sheet.FileName(art)}, page.Text.Name, PageViewerWindow(page.Window),
+                            ascii);
+        }
     }
     for (const TContentMenu& menu : issue.Menus) {
         const std::string group = "Menu " + menu.Id;
-        sheet.Screen(group, menu.Screen.Name);
+        TMenuList list{{}, menu.List, &menu.Ansi, &menu.Ascii};
+        for (const TContentEntry& e : menu.Entries) list.Items.push_back(e.Text.Str());
+        list.Items.push_back(menu.BackText.Str());
+        sheet.MenuScreen(group, menu.Screen.Name, list);
         sheet.Screen(group, menu.Header.Name);
-        for (const TContentEntry& e : menu.Entries) {
-            TCanvas header = sheet.Drawn(menu.Header.Name);
-            const std::vector<THeaderField> fields = FillHeaderFields(header, e.Title, e.Author, e.Category);
-            sheet.TextPages(group, "menu-" + menu.Id + "-" + e.File.Name, Utf8(e.Text), header,
-                            {sheet.FileName(menu.Header.Name)}, e.File.Name, ArticleViewerWindow(fields));
-        }
+        for (const TContentEntry& e : menu.Entries)
+            for (const bool ascii : {false, true}) {
+                if (ascii && !HasAsciiVariant(issue, menu.Header.Name)) continue;
+                const std::string art = menu.Header.Name + (ascii ? "_asc" : "");
+                TCanvas header = sheet.Drawn(art);
+                const std::vector<THeaderField> fields = FillHeaderFields(header, e.Title, e.Author, e.Category);
+                sheet.TextPages(group, "menu-" + menu.Id + "-" + e.File.Name + (ascii ? "-asc" : ""),
+                                Utf8(e.Text) + (ascii ? ", plain ASCII" : ""), header, {sheet.FileName(art)},
+                                e.File.Name, ArticleViewerWindow(fields), ascii);
+            }
     }
     return std::move(sheet.Images);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/issue_check.h"
 #include "engine/issue_folder.h"
 #include "engine/issue_manifest.h"
 #include "shell/content_pages.h"
@@ -36,8 +37,9 @@ std::vector<std::string> ViewerLines(std::string_view text);
 std::vector<TCanvas> ViewerPages(const TCanvas& art, std::string_view text, const TViewerWindow& window,
                                  std::vector<std::int32_t>& tops);
 
-// Every picture of a sound issue (drafts left out) whose files are in folder.
-std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& folder);
+// Every picture of a sound issue (drafts left out) whose files are in
+// folder; the tracks' times in the track menu come from measure.
+std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure);
 
 // Every screen file of a folder whose manifest cannot be used, each on its own.
 std::vector<TProofImage> ScreenFileImages(const TIssueFolder& folder);

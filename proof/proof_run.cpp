@@ -57,7 +57,7 @@ int WriteProofSheet(const std::string& dir, const std::string& out, TModuleMeasu
     std::string title = dir;
     if (manifest.Faults.empty()) {
         DropDrafts(manifest.Issue);
-        images = ProofImages(manifest.Issue, *read.Folder);
+        images = ProofImages(manifest.Issue, *read.Folder, measure);
         title = manifest.Issue.Title + " (issue " + std::to_string(manifest.Issue.Number) + ")";
     } else {
         images = ScreenFileImages(*read.Folder);

@@ -229,18 +229,7 @@ void DrawNowPlaying(TMagazine& m) {
 void DrawTrackBox(TMagazine& m) {
     const TResource* box = FindResource(m.Store(), m.ScreenName(m.Issue.TrackMenu.Box.Name));
     if (box == nullptr) return;
-    TAnsiState ansi(*m.Term->Screen);
-    const std::vector<std::string_view> lines = BoxLines(std::string_view(box->Bytes, box->Size));
-    std::uint8_t row = 1;
-    for (const std::string_view& line : lines) {
-        ConGoto(*m.Term, 1, row);
-        AnsiFeedString(ansi, TText(line));
-        ConDelay(*m.Term, 10);
-        if (row++ == 25) break;
-    }
-    if (lines.size() >= 2 && lines.size() <= 25)
-        ConWritePiped(*m.Term, 11, static_cast<std::uint8_t>(lines.size() - 1), m.Issue.TrackMenu.KeysAttr,
-                      m.Issue.TrackMenu.KeysText);
+    DrawTrackBoxArt(*m.Term, std::string_view(box->Bytes, box->Size), m.Issue.TrackMenu, true);
 }
 
 // Runs the list until its close entry is acted on; whichever key ended a
@@ -558,6 +547,20 @@ bool TrackControlKey(TMagazine& m, TKey key) {
     if (m.Music.TrackMenuOpen) DrawNowPlaying(m);
     KeepSettings(m);
     return true;
+}
+
+void DrawTrackBoxArt(TTerminal& t, std::string_view art, const TTrackMenu& menu, bool paced) {
+    TAnsiState ansi(*t.Screen);
+    const std::vector<std::string_view> lines = BoxLines(art);
+    std::uint8_t row = 1;
+    for (const std::string_view& line : lines) {
+        ConGoto(t, 1, row);
+        AnsiFeedString(ansi, TText(line));
+        if (paced) ConDelay(t, 10);
+        if (row++ == 25) break;
+    }
+    if (lines.size() >= 2 && lines.size() <= 25)
+        ConWritePiped(t, 11, static_cast<std::uint8_t>(lines.size() - 1), menu.KeysAttr, menu.KeysText);
 }
 
 void TrackMenu(TMagazine& m, const TMenuKeys& keys) {

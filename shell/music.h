@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/resource_store.h"
@@ -49,6 +50,10 @@ void ToggleMusic(TMagazine& m);
 // The track menu's list gets the keys of its owner, with the player keys
 // and the now-playing line of its own.
 void TrackMenu(TMagazine& m, const TMenuKeys& keys);
+// The track box's art drawn over the screen, one line a row from the
+// top-left cell, and the player keys in its bottom edge (the line before
+// its last) as the title is in its top; paced, a row every 10 ms.
+void DrawTrackBoxArt(TTerminal& t, std::string_view art, const TTrackMenu& menu, bool paced);
 
 // A module that is none of the (one from an art pack), played from
 // memory under its title: for ever when loop, else once. False when music

@@ -508,7 +508,7 @@ void TOutput::BuildPicture(bool marginsKnown) {
     PictureIsCanvas = false;
     if (!Notice.empty()) {
         BuildNoticePicture(Picture);
-    } else if (WindowPainter != nullptr) {
+    } else if (WindowPainter) {
         WindowPainter(Picture, ViewCols, ViewRows);
     } else {
         for (int row = 1; row <= ScreenRows && row + OffRow <= ViewRows; ++row)
@@ -541,8 +541,7 @@ void TOutput::FlushOutput() {
     if (Shown.size() != cells) ClearTerminal(out);
     // The last flush showed the canvas alone, and so does this one: the
     // blank margins are as they were on the terminal and in the picture.
-    const bool marginsKnown =
-        PictureIsCanvas && Picture.size() == cells && Notice.empty() && WindowPainter == nullptr;
+    const bool marginsKnown = PictureIsCanvas && Picture.size() == cells && Notice.empty() && !WindowPainter;
     if (!marginsKnown || FlushedRows == 0 || !FlushChangedRows(out)) {
         BuildPicture(marginsKnown);
         const TBand band = ChangedBand(marginsKnown);

@@ -13,6 +13,10 @@
 
 #include "term/event_pipe.h"
 
+// The guard's state is the one state of the terminal kept outside its
+// object: the signal handlers below, the exit hook and the clean-ups must
+// reach it from any point of the process, with no object to be handed, so
+// it lives here as plain data a handler may read.
 namespace {
 
 // Every catchable signal whose default action ends the process. SIGPIPE:

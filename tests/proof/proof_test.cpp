@@ -188,7 +188,8 @@ std::size_t LinesOf(const TIssueFolder& folder, const std::string& name) {
     return f != nullptr ? ViewerLines(f->Bytes).size() : 0;
 }
 
-// Every screen once, in each variant, and every text page by page.
+// Every screen once, in each variant, every text page by page, and each
+// text's first page again under plain-ASCII art where its screen has it.
 std::size_t ExpectedPictures(const std::string& dir) {
     const TFolderRead read = ReadIssueFolder(dir);
     TManifestResult m = ParseFolderManifest(*read.Folder);
@@ -206,14 +207,15 @@ std::size_t ExpectedPictures(const std::string& dir) {
     std::size_t pages = 0;
     for (const TTextPage& p : issue.Pages) {
         screen(p.Screen.Name);
-        pages += PagesOf(LinesOf(*read.Folder, p.Text.Name), p.Window.Height);
+        pages += PagesOf(LinesOf(*read.Folder, p.Text.Name), p.Window.Height) + HasAsciiVariant(issue, p.Screen.Name);
     }
     for (const TContentMenu& menu : issue.Menus) {
         screen(menu.Screen.Name);
         screen(menu.Header.Name);
         const std::vector<TMarkerRun> runs = HeaderMarkers(read.Folder->Find(menu.Header.Name)->Bytes);
         const std::size_t rows = runs.size() >= 5 ? static_cast<std::size_t>(runs[4].Y - runs[3].Y + 1) : 16;
-        for (const TContentEntry& e : menu.Entries) pages += PagesOf(LinesOf(*read.Folder, e.File.Name), rows);
+        for (const TContentEntry& e : menu.Entries)
+            pages += PagesOf(LinesOf(*read.Folder, e.File.Name), rows) + HasAsciiVariant(issue, menu.Header.Name);
     }
     return screens.size() + pages;
 }
@@ -233,6 +235,34 @@ TEST(ProofRun, EveryScreenAndTextPageOfTheTreesIssuesIsDrawnAndNamed) {
         const TDecoded logo = Decode(ReadFile(sheet / "logo.png"));
         EXPECT_EQ(logo.Width, 640);
         EXPECT_EQ(logo.Height, 400);
+    }
+}
+
+// The menus' screens show their lists as they open, the first entry
+// highlighted; the track menu shows its box over the main menu.
+TEST(ProofRun, MenuScreensShowTheirListsOverThem) {
+    TempDir out;
+    std::string said;
+    ASSERT_EQ(RunVesk({"--proof", std::string(VESK_SOURCE_DIR) + "/issues/sample", out.Path.string()}, said), 0) << said;
+    const struct {
+        const char* Picture;
+        int Col, Row;
+        const char* Text;
+        int Fore, Back;
+    } cases[] = {
+        {"menu.png", 53, 10, "a r t i c l e s", 15, 3},
+        {"menu.png", 53, 11, "t u t o r i a l", 11, 0},
+        {"articles.png", 18, 14, "welcome to the sample issue", 15, 2},
+        {"articles.png", 18, 16, "[ back ]", 10, 0},
+        {"box.png", 4, 3, "sample tune", 14, 1},
+        {"box.png", 53, 10, "a r t i c l e s", 15, 3},
+    };
+    for (const auto& c : cases) {
+        const TDecoded d = Decode(ReadFile(out.Path / c.Picture));
+        ASSERT_EQ(d.Width, 640) << c.Picture;
+        for (int i = 0; c.Text[i] != 0; ++i)
+            EXPECT_TRUE(CellShows(d, c.Col + i, c.Row, static_cast<unsigned char>(c.Text[i]), c.Fore, c.Back))
+                << c.Picture << ": " << c.Text << ", character " << i;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,33 +11,28 @@
 
 namespace {
 
-// A terminal whose screen is made under capture, in the plain ANSI set
-// whatever $TERM the tests run under, and whose key source reads a pipe.
+// A terminal whose screen writes to a socket of the test's, in the plain
+// ANSI set whatever $TERM the tests run under, and whose key source reads a
+// pipe.
 class ConsoleKeysTest : public ::testing::Test {
 protected:
+    TWriteLog Log;
     TTerminal Term;
-    std::string SavedTerm;
     int Keys = -1;
     int Feed = -1;
 
     void SetUp() override {
-        if (const char* term = std::getenv("TERM")) SavedTerm = term;
-        setenv("TERM", "", 1);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         Keys = fds[0];
         Feed = fds[1];
-        CaptureWrites([&] {
-            Term.SetScreen(std::make_unique<TOutput>(true));
-            Term.Screen->FlushOutput();
-        });
+        Term.SetScreen(std::make_unique<TOutput>(true, AnsiTermCaps(), TTermEncoding::Cp437, Log.Fd()));
         Term.SetKeyboard(TKeySource(Term.Waits, Keys));
     }
     void TearDown() override {
-        CaptureWrites([&] { Term.Close(); });
+        Term.Close();
         close(Feed);
         close(Keys);
-        setenv("TERM", SavedTerm.c_str(), 1);
     }
     void Type(const std::string& bytes) const {
         ASSERT_EQ(write(Feed, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -56,7 +50,7 @@ TEST_F(ConsoleKeysTest, ReadKeyForwardsToTheKeySource) {
 TEST_F(ConsoleKeysTest, PauseLeavesACursorKeysSecondCodeQueued) {
     Type("\x1b[A");
     // The second '|PA' must find the queued 72 and not wait for more input.
-    CaptureWrites([&] { ConWritePiped(Term, 1, 1, 7, "|PAa|PAb"); });
+    Log.Writes([&] { ConWritePiped(Term, 1, 1, 7, "|PAa|PAb"); });
     EXPECT_EQ(Ch(1, 1), 'a');
     EXPECT_EQ(Ch(2, 1), 'b');
     EXPECT_FALSE(Term.Keyboard->KeyWaiting());
@@ -67,14 +61,14 @@ TEST_F(ConsoleKeysTest, PausePromptIsWrittenWithItsColourCodes) {
     // The prompt leaves before the wait for a key; the rest at the next
     // flush. Both keys came in one read, so the second pause finds its key
     // queued and does not wait: nothing is written before it.
-    const TWrites plain = CaptureWrites([&] {
+    const TWrites plain = Log.Writes([&] {
         ConWritePiped(Term, 1, 1, 7, "|PMz");
         ConFlush(Term);
     });
     EXPECT_EQ(plain, (TWrites{"\x1b[1;1HPress a Key to continue...", "z"}));
 
     Term.PausePrompt = "|14Go";
-    const TWrites coloured = CaptureWrites([&] {
+    const TWrites coloured = Log.Writes([&] {
         ConWritePiped(Term, 1, 2, 7, "|PMz");
         ConFlush(Term);
     });

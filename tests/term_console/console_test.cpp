@@ -17,22 +17,21 @@ namespace {
 
 std::string Esc(const std::string& s) { return "\x1b" + s; }
 
-// A terminal of its own for every case, its screen created under capture,
-// so the cases do not depend on each other.
+// A terminal of its own for every case, so the cases do not depend on each
+// other; its screen writes to a socket of the test's.
 class ConsoleTest : public ::testing::Test {
 protected:
+    TWriteLog Log;
     TTerminal Term;
 
     void SetUp() override {
-        CaptureWrites([&] { Term.SetScreen(std::make_unique<TOutput>(true, AnsiTermCaps())); });
+        Term.SetScreen(std::make_unique<TOutput>(true, AnsiTermCaps(), TTermEncoding::Cp437, Log.Fd()));
     }
-    void TearDown() override {
-        CaptureWrites([&] { Term.Close(); });
-    }
+    void TearDown() override { Term.Close(); }
     // The body's bytes as the flush before the next wait writes them.
     template <class Body>
     TWrites Run(Body body) {
-        return CaptureWrites([&] {
+        return Log.Writes([&] {
             body();
             Term.Screen->FlushOutput();
         });
@@ -58,7 +57,7 @@ TEST_F(ConsoleTest, SetForeKeepsBackgroundAndBlink) {
     };
     for (const auto& c : cases) {
         Term.Screen->CurAttr = c.Start;
-        const TWrites w = CaptureWrites([&] { ConSetFore(Term, c.Colour); });
+        const TWrites w = Log.Writes([&] { ConSetFore(Term, c.Colour); });
         EXPECT_TRUE(w.empty()) << int(c.Start) << "/" << int(c.Colour);
         EXPECT_EQ(ConGetAttr(Term), c.End) << int(c.Start) << "/" << int(c.Colour);
     }

@@ -27,26 +27,25 @@ TTermCaps SixteenColourCaps() {
     return c;
 }
 
-// An output object on the ANSI set whose every write is captured; it is
-// also destroyed under capture so nothing reaches the real standard output.
+// An output object on the ANSI set writing to a socket of the test's, so
+// every write is captured and nothing reaches the real standard output.
 class OutputTest : public ::testing::Test {
 protected:
+    TWriteLog Log;
     std::unique_ptr<TOutput> Out;
     TWrites Created;
 
     void Make(const TTermCaps& caps) {
-        CaptureWrites([&] { Out.reset(); });
-        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true, caps); });
+        Out.reset();
+        Created = Log.Writes([&] { Out = std::make_unique<TOutput>(true, caps, TTermEncoding::Cp437, Log.Fd()); });
     }
     void SetUp() override { Make(AnsiTermCaps()); }
-    void TearDown() override {
-        CaptureWrites([&] { Out.reset(); });
-    }
+    void TearDown() override { Out.reset(); }
     // The body's bytes as they leave at the next wait: the operations only
     // change the model, and the flush before a wait sends the differences.
     template <class Body>
     TWrites Run(Body body) {
-        return CaptureWrites([&] {
+        return Log.Writes([&] {
             body();
             Out->FlushOutput();
         });
@@ -84,13 +83,13 @@ TEST_F(OutputTest, TakingAnEntryTerminalTurnsOnItsScreenAndKeypad) {
     EXPECT_EQ(Created[0].rfind(Esc("[?1049h") + Esc("[?1h") + Esc("="), 0), 0u) << Created[0];
     // Leaving: every mode off, the normal screen back, the goodbye on it
     // with its lines ended the raw terminal's way and a fresh line last.
-    const TWrites w = CaptureWrites([&] { Out->Close("\nbye\nnow"); });
+    const TWrites w = Log.Writes([&] { Out->Close("\nbye\nnow"); });
     EXPECT_EQ(w, TWrites{Esc("[0m") + Esc("[?25h") + Esc("[?1l") + Esc(">") + Esc("[?1049l") + "\r\nbye\r\nnow\r\n"});
-    EXPECT_TRUE(CaptureWrites([&] { Out->Close("again"); }).empty()) << "closed once";
+    EXPECT_TRUE(Log.Writes([&] { Out->Close("again"); }).empty()) << "closed once";
 }
 
 TEST_F(OutputTest, WithoutAnAlternateScreenTheGoodbyeStandsOnAClearedTerminal) {
-    const TWrites w = CaptureWrites([&] { Out->Close("bye\n"); });
+    const TWrites w = Log.Writes([&] { Out->Close("bye\n"); });
     EXPECT_EQ(w, TWrites{Esc("[0m") + Esc("[?25h") + Esc("[2J") + Esc("[1;1H") + "bye\r\n"});
 }
 
@@ -745,14 +744,15 @@ TEST_F(OutputTest, CaptureThenRepaintRestoresTheScreenAndSendsItsDifferences) {
 
 TEST_F(OutputTest, DestructorFlushesThenGivesTheTerminalBack) {
     Out->PutText("left over");
-    const TWrites w = CaptureWrites([&] { Out.reset(); });
+    const TWrites w = Log.Writes([&] { Out.reset(); });
     EXPECT_EQ(w, (TWrites{Esc("[1;1H") + "left over", Esc("[0m") + Esc("[?25h") + Esc("[2J") + Esc("[1;1H")}));
 }
 
 TEST(OutputDisabled, WritesNothingAndKeepsItsCellModel) {
+    TWriteLog log;
     std::unique_ptr<TOutput> out;
-    const TWrites w = CaptureWrites([&] {
-        out = std::make_unique<TOutput>(false, AnsiTermCaps());
+    const TWrites w = log.Writes([&] {
+        out = std::make_unique<TOutput>(false, AnsiTermCaps(), TTermEncoding::Cp437, log.Fd());
         for (int i = 0; i < 20; ++i) out->QueueText(TText(std::string(200, 'n')));
         out->PutTextAt(3, 2, 0x1A, "ok");
         out->FlushOutput();
@@ -761,7 +761,7 @@ TEST(OutputDisabled, WritesNothingAndKeepsItsCellModel) {
     EXPECT_TRUE(out->Extra.empty());
     EXPECT_EQ(out->Cells.Rows[1].Cells[2].Ch, 'o');
     EXPECT_EQ(out->Cells.Rows[1].Cells[2].Attr, 0x1A);
-    EXPECT_TRUE(CaptureWrites([&] { out.reset(); }).empty());
+    EXPECT_TRUE(log.Writes([&] { out.reset(); }).empty());
 }
 
 // Raw mode is observable on a pty that stands in for the terminal.

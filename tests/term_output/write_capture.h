@@ -1,41 +1,55 @@
-// Runs a piece of code with descriptor 1 pointing at a SOCK_SEQPACKET socket,
-// so every write(2) it makes arrives as one message: both the bytes and the
-// write boundaries become visible. The real stdout is back before the caller
-// checks anything, so test failures still print.
+// A socket an output object writes to in place of the terminal: a
+// SOCK_SEQPACKET pair, so every write(2) arrives as one message and both the
+// bytes and the write boundaries become visible. Descriptor 1 stays the
+// process's own, so test failures print as usual.
 #pragma once
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 using TWrites = std::vector<std::string>;
 
-template <class Body>
-TWrites CaptureWrites(Body body) {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return {"socketpair failed"};
-    std::fflush(stdout);
-    const int savedOut = dup(STDOUT_FILENO);
-    dup2(fds[0], STDOUT_FILENO);
-    close(fds[0]);
-    body();
-    dup2(savedOut, STDOUT_FILENO);
-    close(savedOut);
-
-    TWrites writes;
-    char buf[1 << 16];
-    for (;;) {
-        // 0 is the end of the stream: the writing end is closed by now.
-        const ssize_t n = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT);
-        if (n <= 0) break;
-        writes.emplace_back(buf, static_cast<std::size_t>(n));
+class TWriteLog {
+public:
+    TWriteLog() {
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, Ends) != 0) Ends[0] = Ends[1] = -1;
     }
-    close(fds[1]);
-    return writes;
-}
+    ~TWriteLog() {
+        close(Ends[0]);
+        close(Ends[1]);
+    }
+    TWriteLog(const TWriteLog&) = delete;
+    TWriteLog& operator=(const TWriteLog&) = delete;
+
+    // The end to hand the output object as its descriptor.
+    int Fd() const { return Ends[0]; }
+
+    // Every write since the last look.
+    TWrites Take() {
+        TWrites writes;
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = recv(Ends[1], buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) break;
+            writes.emplace_back(buf, static_cast<std::size_t>(n));
+        }
+        return writes;
+    }
+
+    // The writes body makes; those before it are dropped.
+    template <class Body>
+    TWrites Writes(Body body) {
+        Take();
+        body();
+        return Take();
+    }
+
+private:
+    int Ends[2] = {-1, -1};
+};
 
 // All captured bytes in one string.
 inline std::string Joined(const TWrites& writes) {

@@ -74,26 +74,25 @@ std::string Hex(const std::string& bytes) {
     return s;
 }
 
-// An object created, used and destroyed under capture in the given encoding.
+// An object created in the given encoding, writing to a socket of the test's.
 class EncodedOutput : public ::testing::Test {
 protected:
+    TWriteLog Log;
     std::unique_ptr<TOutput> Out;
     TWrites Created;
 
     void Create(TTermEncoding encoding) {
-        Created = CaptureWrites([&] { Out = std::make_unique<TOutput>(true, AnsiTermCaps(), encoding); });
+        Created = Log.Writes([&] { Out = std::make_unique<TOutput>(true, AnsiTermCaps(), encoding, Log.Fd()); });
     }
-    void TearDown() override {
-        CaptureWrites([&] { Out.reset(); });
-    }
+    void TearDown() override { Out.reset(); }
     // The writes of a text put at the top left and flushed; the screen is
     // cleared again afterwards.
     TWrites Flushed(const std::string& text) {
-        const TWrites w = CaptureWrites([&] {
+        const TWrites w = Log.Writes([&] {
             Out->PutTextAt(1, 1, 7, TText(text));
             Out->FlushOutput();
         });
-        CaptureWrites([&] {
+        Log.Writes([&] {
             Out->ClearAll();
             Out->FlushOutput();
         });
@@ -106,7 +105,7 @@ TEST_F(EncodedOutput, EveryGlyphLandsInItsOwnCellOnAUtf8Terminal) {
     Create(TTermEncoding::Utf8);
     // Two full rows: bytes 128-255, then 128-159 again to fill the second.
     constexpr int Count = 160;
-    const TWrites writes = CaptureWrites([&] {
+    const TWrites writes = Log.Writes([&] {
         Out->MoveCursor(1, 3);
         for (int i = 0; i < Count; ++i) Out->PutChar(static_cast<unsigned char>(128 + i % 128));
         Out->FlushOutput();
@@ -159,14 +158,14 @@ TEST_F(EncodedOutput, EachModeSendsTheCellsInItsOwnForm) {
             const TWrites w = Flushed(c.Text);
             EXPECT_EQ(w, TWrites{"\x1b[1;1H" + out}) << Hex(Joined(w));
         }
-        CaptureWrites([&] { Out.reset(); });
+        Log.Writes([&] { Out.reset(); });
     }
 }
 
 // The sequences around the picture stay as they are in either mode.
 TEST_F(EncodedOutput, SequencesOutsideThePictureAreNotEncoded) {
     Create(TTermEncoding::Utf8);
-    const TWrites w = CaptureWrites([&] {
+    const TWrites w = Log.Writes([&] {
         Out->QueueText("\x1b(U\a");
         Out->FlushOutput();
     });
@@ -180,7 +179,7 @@ TEST_F(EncodedOutput, ControlCharactersInCellsLeaveAsTheirPictures) {
     Create(TTermEncoding::Utf8);
     const std::u32string pictures = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
     std::string expected;
-    const TWrites w = CaptureWrites([&] {
+    const TWrites w = Log.Writes([&] {
         Out->MoveCursor(1, 1);
         for (int c = 0; c < 32; ++c)
             if (c != 8 && c != 10 && c != 13) Out->PutChar(static_cast<unsigned char>(c));
@@ -208,7 +207,7 @@ TEST_F(EncodedOutput, ControlCharactersInCellsLeaveAsTheirPictures) {
 
 TEST_F(EncodedOutput, AScreenOfThreeByteGlyphsLeavesInOneWrite) {
     Create(TTermEncoding::Utf8);
-    const TWrites w = CaptureWrites([&] {
+    const TWrites w = Log.Writes([&] {
         for (int row = 1; row <= 25; ++row)
             Out->PutTextAt(1, static_cast<std::uint8_t>(row), 7, TText(std::string(80, '\xdb')));
         Out->FlushOutput();

@@ -263,9 +263,11 @@ const std::vector<std::vector<TRun>> FrameRuns = {
 // (replayed on a pty with cat), and in the screen's cell model, which must hold
 // the same cells so that a later repaint of the screen shows the frame again.
 TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
+    TWriteLog log;
     TTerminal model;
-    const TWrites writes = CaptureWrites([&] {
-        model.SetScreen(std::make_unique<TOutput>(true));
+    const TWrites writes = log.Writes([&] {
+        model.SetScreen(
+            std::make_unique<TOutput>(true, LoadTermCaps(std::getenv("TERM")), TTermEncoding::Cp437, log.Fd()));
         for (std::uint8_t row = 1; row <= 25; ++row) ConWriteAt(model, 1, row, 7, RepeatChar('x', 80));
         ConGoto(model, 3, 4);
         PromptFrame(model, 15, 12);
@@ -287,7 +289,7 @@ TEST(PromptFrameTest, ShowsEveryCellOfItsRuns) {
             }
         EXPECT_EQ(ConCharAt(model, 70, static_cast<std::uint8_t>(12 + r)), 'x');
     }
-    CaptureWrites([&] { model.Close(); });
+    model.Close();
 
     const std::string bytes = Joined(writes);
     char path[] = "/tmp/vesk-frame-XXXXXX";
