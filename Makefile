@@ -2,6 +2,8 @@
 BUILD ?= build
 # The issue folder built into the program (relative to this directory, or absolute).
 ISSUE ?= issues/01
+# Or several, one program with a shelf of them: ISSUES="issues/01 issues/02".
+ISSUES ?=
 JOBS ?= $(shell nproc)
 # Most end-to-end tests wait on the clock rather than the processor, so tests
 # run at least four at a time even on a two-core machine.
@@ -15,7 +17,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE="$(ISSUE)" >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_ISSUE="$(ISSUE)" -DVESK_ISSUES="$(ISSUES)" >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -224,10 +224,17 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         // The folder after "--issue" or "--check" is an issue, not art to
-        // browse, the numbers of the served limits are no files, and the
-        // place after "--open" is one of the issue's.
+        // browse (after "--issue", every folder up to the next switch), the
+        // numbers of the served limits are no files, and the place after
+        // "--open" is one of the issue's.
         const TText lower = LowerStr(TText(a));
-        if (lower == TText("--issue") || lower == TText("--check") || lower == TText("--idle") ||
+        if (lower == TText("--issue")) {
+            while (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-") &&
+                   LowerStr(TText(argv[i + 1])) != TText("help"))
+                ++i;
+            continue;
+        }
+        if (lower == TText("--check") || lower == TText("--idle") ||
             lower == TText("--ssh-per-address") || lower == TText("--open")) {
             ++i;
             continue;

@@ -21,6 +21,14 @@ struct TResourceStore {
 // Every file of the issue folder, and the player library as BASSMODL.
 extern const TResourceStore BuiltinResources;
 
+// The issues built into the program, in the order of their shelf: the
+// first is BuiltinResources, each further one a store of its own folder.
+struct TIssueStores {
+    const TResourceStore* const* Items;
+    std::size_t Count;
+};
+extern const TIssueStores BuiltinIssues;
+
 // The resource called name in any letter case, or null.
 const TResource* FindResource(const TResourceStore& store, const TText& name);
 

@@ -21,7 +21,9 @@
 #include "shell/content_pages.h"
 #include "shell/fatal_error.h"
 #include "shell/issue.h"
+#include "shell/issue_shelf.h"
 #include "shell/issue_watch.h"
+#include "shell/leave_program.h"
 #include "shell/reader_place.h"
 #include "engine/issue_check.h"
 #include "shell/main_menu.h"
@@ -231,18 +233,27 @@ bool MouseWanted(int argc, char** argv) {
     return asked || !ServedReader(noSave, [](const char* name) -> const char* { return std::getenv(name); });
 }
 
-// "--issue DIR" reads the issue from a folder; "--check DIR" checks one;
-// "--watch" takes the folder in again when it changes; "--open PLACE"
-// starts at a page, a menu or an article.
+// "--issue DIR" reads the issue from a folder, "--issue DIR1 DIR2 ..." a
+// shelf of issues; "--check DIR" checks one; "--watch" takes the folder in
+// again when it changes; "--open PLACE" starts at a page, a menu or an
+// article.
 struct TIssueSwitches {
-    std::string Dir;
+    std::vector<std::string> Dirs;
     bool Check = false;
     bool Watch = false;
     std::string Open;
     const char* Lacking = nullptr;  // the switch given without its value
 };
 
-// The last of the two switches counts; a help switch ends the reading, as
+// An argument after "--issue DIR" that names another folder of the shelf:
+// anything but a switch.
+bool IssueFolderArgument(const char* arg) {
+    const std::string s = LowerStr(TText(arg)).Str();
+    return !s.starts_with("-") && !IsHelpSwitch(s);
+}
+
+// The last of the two switches counts, with every folder after "--issue"
+// up to the next switch; a help switch ends the reading, as
 // it ends the program. A switch is no folder, so "--check --ascii" lacks one.
 TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
     TIssueSwitches found;
@@ -261,7 +272,9 @@ TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
         }
         found.Check = s == "--check";
         found.Lacking = nullptr;
-        found.Dir = argv[++i];
+        found.Dirs = {argv[++i]};
+        if (found.Check) continue;
+        while (i + 1 < argc && IssueFolderArgument(argv[i + 1])) found.Dirs.push_back(argv[++i]);
     }
     return found;
 }
@@ -277,7 +290,8 @@ int NotATerminal(const char* program) {
 int IssueUsage(const char* program, const std::string& fault) {
     TermGuardRestore();
     const std::string text = std::string(program) + ": " + fault + "\nusage: " + program +
-                             " --check DIR | --issue DIR [--watch] [--open PAGE|MENU[:ENTRY]] [SWITCHES]\n";
+                             " --check DIR | --issue DIR [--watch] [--open PAGE|MENU[:ENTRY]] [SWITCHES]\n"
+                             "       " + program + " --issue DIR DIR... [SWITCHES]\n";
     [[maybe_unused]] const ssize_t n = write(2, text.data(), text.size());
     return 2;
 }
@@ -472,6 +486,22 @@ void ReadIssue(TMagazine& m, TReaderPlace at) {
     }
 }
 
+// The shelf until the reader leaves it. An issue picked there opens as a
+// program of that one issue starts; leaving it comes back to the shelf.
+void ReadShelf(TIssueShelf& shelf, TMagazine& m) {
+    for (std::int32_t pick = RunShelf(shelf, m); pick >= 0; pick = RunShelf(shelf, m)) {
+        OpenShelfIssue(shelf, m, pick);
+        try {
+            ShowLogo(m);
+            ConDelay(*m.Term, 1000);
+            ReadIssue(m, {});
+        } catch (const TLeaveIssue&) {
+            // The exit hotkey leaves the issue only.
+        }
+        CloseShelfIssue(shelf, m);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -486,24 +516,31 @@ int RunProgram(TMagazine& m, TTerminal& terminal, int argc, char** argv) {
     if (ProofRequested(argc, argv)) return ProofMain(argc, argv);
     const TIssueSwitches issue = ReadIssueSwitches(argc, argv);
     if (issue.Lacking != nullptr) return IssueUsage(argv[0], std::string(issue.Lacking) + " needs a value");
-    if (issue.Watch && (issue.Dir.empty() || issue.Check)) return IssueUsage(argv[0], "--watch goes with --issue DIR");
-    if (issue.Check) return CheckIssueFolder(issue.Dir);
-    if (!issue.Dir.empty()) {
-        const std::vector<TIssueFault> faults = m.Source.LoadFolder(issue.Dir, m.Issue);
-        if (!faults.empty()) StopOnIssueFaults(issue.Dir, faults);
+    if (issue.Watch && (issue.Dirs.size() != 1 || issue.Check)) return IssueUsage(argv[0], "--watch goes with one --issue DIR");
+    if (issue.Check) return CheckIssueFolder(issue.Dirs.front());
+    TIssueShelf shelf;
+    if (issue.Dirs.size() == 1) {
+        const std::vector<TIssueFault> faults = m.Source.LoadFolder(issue.Dirs.front(), m.Issue);
+        if (!faults.empty()) StopOnIssueFaults(issue.Dirs.front(), faults);
+    } else if (issue.Dirs.size() > 1) {
+        LoadShelfFolders(shelf, m, issue.Dirs);
+    } else {
+        LoadBuiltinShelf(shelf, m);
     }
     TReaderPlace start;
+    if (!issue.Open.empty() && shelf.Shown()) return IssueUsage(argv[0], "--open goes with one issue, not a shelf");
     if (!issue.Open.empty()) {
         m.NeedIssue();
         std::string fault;
         start = OpenPlace(m.Issue, issue.Open, fault);
         if (!fault.empty()) return IssueUsage(argv[0], "--open " + issue.Open + ": " + fault);
     }
-    if (issue.Watch && !WatchIssueFolder(terminal, m.Source, issue.Dir))
-        return IssueUsage(argv[0], "--watch: " + issue.Dir + " cannot be watched");
+    if (issue.Watch && !WatchIssueFolder(terminal, m.Source, issue.Dirs.front()))
+        return IssueUsage(argv[0], "--watch: " + issue.Dirs.front() + " cannot be watched");
     if (WebRoomRequested(argc, argv)) {
         m.NeedIssue();
-        return WebRoomMain(argc, argv, IssueTrackModules(m));
+        // A shelf's sessions name the tracks of every issue in turn.
+        return WebRoomMain(argc, argv, shelf.Shown() ? ShelfTrackModules(shelf) : IssueTrackModules(m));
     }
     if (TelnetRoomRequested(argc, argv)) {
         m.NeedIssue();
@@ -520,13 +557,17 @@ int RunProgram(TMagazine& m, TTerminal& terminal, int argc, char** argv) {
     try {
         StartUp(m, terminal, argc, argv, served.IdleSeconds);
         if (terminal.Waits.CheckTerminalKind() && terminal.Waits.CheckWindowSize()) {
-            LoadPlayer(m, m.KeptSettings.Written.Music, m.KeptSettings.Written.Volume);
+            // On a shelf the music is each issue's, from when it opens.
+            shelf.MusicOn = m.KeptSettings.Written.Music;
+            LoadPlayer(m, m.KeptSettings.Written.Music && !shelf.Shown(), m.KeptSettings.Written.Volume);
             ConFlush(terminal);  // the player's messages reach the terminal before the logo
             ShowSettingsFault(m);
             // Files, folders and zips named on the command line open the art
             // browser instead of the magazine.
             if (const std::vector<std::string> pack = PackArguments(argc, argv); !pack.empty()) {
                 RunArtBrowser(m, pack);
+            } else if (shelf.Shown()) {
+                ReadShelf(shelf, m);
             } else {
                 // "--open" starts at its place at once.
                 if (issue.Open.empty()) {

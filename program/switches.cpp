@@ -11,7 +11,7 @@ const TSwitch Switches[] = {
     {"--music-cues", "", "no player: tell the terminal which track plays"},
     {"--mouse", "", "the wheel and clicks also for a served reader"},
     {"--no-mouse", "", "no wheel or clicks: the terminal selects text"},
-    {"--issue", "DIR", "show the issue in folder DIR, not the built-in one"},
+    {"--issue", "DIR...", "show the issue in folder DIR; several: a shelf of them"},
     {"--watch", "", "with --issue: take changed files in as they are saved"},
     {"--open", "PLACE", "start at a page, a menu or menu:entry of the issue"},
     {"--check", "DIR", "print the faults of the issue in DIR and end"},

@@ -18,6 +18,21 @@ struct TProgramEnd {
     int Status;
 };
 
+// An issue read and ready to show: its manifest (drafts left out) and its
+// store, which points into Folder when the issue was read from disk.
+struct TLoadedIssue {
+    TIssue Manifest;
+    std::unique_ptr<TIssueFolder> Folder;
+    const TResourceStore* Store = nullptr;
+};
+
+// Reads the manifest of an issue built into the program; faults when it is unsound.
+std::vector<TIssueFault> ReadBuiltinIssue(const TResourceStore& store, TLoadedIssue& into);
+
+// Reads and checks the folder dir; the faults when it has some (into is
+// left as it was then).
+std::vector<TIssueFault> ReadIssueFolderChecked(const std::string& dir, TLoadedIssue& into);
+
 class TIssueSource {
 public:
     // The store the issue's resources come from.
@@ -43,6 +58,10 @@ public:
     // The issue kept by Stage becomes issue, the one on show.
     void TakeStaged(TIssue& issue);
 
+    // A loaded issue becomes issue, the one on show; its owner (a shelf of
+    // issues) keeps it alive while it is.
+    void Show(const TLoadedIssue& loaded, TIssue& issue);
+
 private:
     // The folder read by "--issue", kept for the whole run: its store points into it.
     std::unique_ptr<TIssueFolder> Folder;
@@ -51,6 +70,10 @@ private:
     TIssue StagedIssue;
     std::unique_ptr<TIssueFolder> StagedFolder;
 };
+
+// Prints the faults on standard error, one a line with its path under dir
+// ("" for the built-in issue), with the terminal as it was found.
+void PrintIssueFaults(const std::string& dir, const std::vector<TIssueFault>& faults);
 
 // Prints the faults on standard error, one a line with its path under dir
 // ("" for the built-in issue), and ends the program with exit status 2

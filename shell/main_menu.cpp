@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::int32_t MenuScreenSpeed = 1000;
 
-// Unwinds every menu, page and wait to the program's main routine, which
-// runs the shutdown sequence.
-void ExitProgram(TMagazine&) { throw TLeaveProgram{}; }
+// Unwinds every menu, page and wait of the issue: to the shelf, or to the
+// program's main routine, which runs the shutdown sequence.
+void ExitProgram(TMagazine&) { throw TLeaveIssue{}; }
 
 // The menu on show switches at once; over the track menu's box it switches
 // when the box has closed and the menu is drawn again.

@@ -258,7 +258,7 @@ void LoadPlayer(TMagazine& m, bool play, std::int32_t volume) {
     if (m.MusicCues) {
         m.Music.CueVolume = std::clamp(volume, 0, 100);
         if (m.Music.CueVolume != 100) SendCue(m, {TCueKind::Volume, m.Music.CueVolume});
-        if (play && TrackCount(m) > 0) PlayTrack(m, TText(Track(m, 0).File.Name));
+        StartIssueMusic(m, play);
         return;
     }
     m.Music.PlayerFile = TempDir() + "bassmod.so";
@@ -290,7 +290,7 @@ void LoadPlayer(TMagazine& m, bool play, std::int32_t volume) {
     m.Music.Player.Handle = lib;
     if (m.Music.Player.BASSMOD_SetVolumeProc != nullptr)
         m.Music.Player.BASSMOD_SetVolumeProc(std::clamp(volume, 0, 100));
-    if (play && TrackCount(m) > 0) PlayTrack(m, TText(Track(m, 0).File.Name));
+    StartIssueMusic(m, play);
 }
 
 void ReleasePlayer(TMagazine& m) {
@@ -303,12 +303,35 @@ void ReleasePlayer(TMagazine& m) {
     m.Music.Player.BASSMOD_FreeProc();
 }
 
+void StartIssueMusic(TMagazine& m, bool play) {
+    if (play && TrackCount(m) > 0) PlayTrack(m, TText(Track(m, 0).File.Name));
+}
+
+void StopIssueMusic(TMagazine& m) {
+    if (!MusicOff(m)) {
+        if (!m.MusicCues)
+            m.Music.Player.BASSMOD_MusicFreeProc();
+        else if (m.Music.MusicPlaying)
+            SendCue(m, {TCueKind::Stop});
+    }
+    TMusic& music = m.Music;
+    music.MusicPlaying = false;
+    music.MusicPaused = false;
+    music.TrackMenuOpen = false;
+    music.PlayingTrack = -1;
+    music.Outside = TOutsideTrack{};
+    music.Notice = TTrackNotice{};
+    music.NowPlayingDrawn.Clear();
+    music.Lengths.clear();
+    music.LengthsMeasured = false;
+}
+
 void PlayTrack(TMagazine& m, const TText& name) {
     if (MusicOff(m)) return;
     if (m.MusicCues) {
         m.Music.PlayingTrack = TrackIndex(m, name);
         m.Music.TrackChangedAt = std::chrono::steady_clock::now();
-        if (m.Music.PlayingTrack >= 0) SendCue(m, {TCueKind::Play, m.Music.PlayingTrack + 1});
+        if (m.Music.PlayingTrack >= 0) SendCue(m, {TCueKind::Play, m.Music.CueTrackBase + m.Music.PlayingTrack + 1});
         return;
     }
     const TText file = TempDir() + "music.mod";
@@ -333,7 +356,7 @@ void ToggleMusic(TMagazine& m) {
     if (m.MusicCues) {
         m.Music.TrackChangedAt = std::chrono::steady_clock::now();
         SendCue(m,
-                m.Music.MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, m.Music.PlayingTrack + 1});
+                m.Music.MusicPlaying ? TMusicCue{TCueKind::Stop} : TMusicCue{TCueKind::Play, m.Music.CueTrackBase + m.Music.PlayingTrack + 1});
         return;
     }
     if (m.Music.MusicPlaying) {

@@ -38,6 +38,13 @@ void ReleasePlayer(TMagazine& m);
 
 void PlayTrack(TMagazine& m, const TText& name);
 
+// The issue on show starts its first track, when play.
+void StartIssueMusic(TMagazine& m, bool play);
+// The issue on show is left: its music stops, and what the music knew of
+// its tracks (the one playing, their lengths, the track menu) is
+// forgotten. The player itself stays for the next issue.
+void StopIssueMusic(TMagazine& m);
+
 // A track's row in the track menu: the title padded to 24 characters, " - ",
 // the size in kilobytes (rounded, "kb" added) padded to 5 (never cut),
 // " - ", and one pass of the module (TrackTime).

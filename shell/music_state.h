@@ -50,6 +50,9 @@ struct TMusic {
     bool NowPlayingFresh = false;
     TTrackNotice Notice;
     std::int32_t CueVolume = 100;  // the page's volume, as the cues last set it
+    // The tracks of the issues before the one on show on a shelf: a cue
+    // names a track of the whole shelf, as the web room serves them.
+    std::int32_t CueTrackBase = 0;
     // One pass of each track in milliseconds (-1: not known), measured when
     // first asked.
     std::vector<std::int32_t> Lengths;

@@ -11,3 +11,5 @@
 // terminal the music too (--music-cues); a terminal of its own keeps its
 // title.
 void ShowPageTitle(const TMagazine& m, const std::string& title);
+// The same with the whole title given.
+void ShowWindowTitle(const TMagazine& m, const std::string& full);

@@ -26,6 +26,20 @@ bool GoodName(const std::string& name) {
     return true;
 }
 
+// A package name: a-z, 0-9, "+", "-" and ".".
+bool GoodIssue(const std::string& issue) {
+    if (issue.empty() || issue.size() > MaxNameLength) return false;
+    for (char c : issue)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+// A name, or "issue:name" for a text of one issue of a shelf.
+bool GoodKey(const std::string& key) {
+    const std::size_t colon = key.find(':');
+    return colon == std::string::npos ? GoodName(key) : GoodIssue(key.substr(0, colon)) && GoodName(key.substr(colon + 1));
+}
+
 }  // namespace
 
 std::string PlacesFile(TEnvLookup env) {
@@ -49,21 +63,23 @@ void TReadingPlaces::Load() {
         std::string name;
         TReadingPlace place;
         std::string rest;
-        if (!(fields >> name >> place.TopLine >> place.LeftCol) || (fields >> rest) || !GoodName(name) ||
+        if (!(fields >> name >> place.TopLine >> place.LeftCol) || (fields >> rest) || !GoodKey(name) ||
             place.TopLine < 0 || place.LeftCol < 0)
             continue;
         Places[name] = place;
     }
 }
 
+std::string TReadingPlaces::Key(const std::string& name) const { return Issue.empty() ? name : Issue + ":" + name; }
+
 TReadingPlace TReadingPlaces::Find(const std::string& name) const {
-    const auto it = Places.find(name);
+    const auto it = Places.find(Key(name));
     return it == Places.end() ? TReadingPlace{} : it->second;
 }
 
 void TReadingPlaces::Remember(const std::string& name, TReadingPlace place) {
-    Places[name] = place;
-    if (File.empty() || !GoodName(name)) return;
+    Places[Key(name)] = place;
+    if (File.empty() || !GoodKey(Key(name))) return;
     std::string data;
     for (const auto& [n, p] : Places)
         data += n + " " + std::to_string(p.TopLine) + " " + std::to_string(p.LeftCol) + "\n";

@@ -27,8 +27,12 @@ std::string PlacesFile(TEnvLookup env);
 
 class TReadingPlaces {
 public:
-    std::map<std::string, TReadingPlace> Places;  // by text name
+    std::map<std::string, TReadingPlace> Places;  // by text name, after "issue:" on a shelf
     std::string File;                             // empty: nothing is written
+    // The issue the texts belong to, on a shelf of several (its package
+    // name): the same text name in two issues is two places. Empty for a
+    // program of one issue, whose names stand alone.
+    std::string Issue;
 
     // Reads File once; a missing, unreadable or malformed file, or any line
     // of it, counts as no places.
@@ -38,4 +42,7 @@ public:
     // file beside it renamed over it, mode 0600, in a directory of mode 0700
     // made when missing. A failure to write loses only the lasting copy.
     void Remember(const std::string& name, TReadingPlace place);
+
+private:
+    std::string Key(const std::string& name) const;
 };

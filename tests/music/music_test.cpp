@@ -527,6 +527,44 @@ TEST_F(MusicTest, VolumeAndMusicOffAreKeptForTheNextRun) {
     ExitThroughHotkey();
 }
 
+// On a shelf the shelf itself is quiet; each issue plays its own first
+// track when it opens, and leaving it stops that track.
+TEST_F(MusicTest, OnAShelfEachIssuePlaysItsOwnTrack) {
+    const std::string sampleDir = ResourceDir + "/../sample";
+    const auto atShelf = [](const TPtySession& t) { return t.RowText(1).find("t h e   s h e l f") != std::string::npos; };
+    TPtySession& s = Start(CaptureConfig, Vesk, {"--issue", ResourceDir, sampleDir});
+    ASSERT_TRUE(s.WaitUntil(atShelf, 20000)) << s.ScreenText();
+    Settle(s);
+    EXPECT_FALSE(FirstSound(Capture, 0).has_value()) << "the shelf plays something";
+
+    ASSERT_TRUE(s.Send(Keys::Enter));
+    ASSERT_TRUE(s.WaitUntil(AtMainMenu, 20000)) << s.ScreenText();
+    ExpectStartsInSilence(0, 0);
+    ASSERT_TRUE(s.Send("x"));
+    ASSERT_TRUE(s.WaitUntil(atShelf, 20000)) << s.ScreenText();
+    ASSERT_TRUE(WaitForQuiet()) << "issue 01's track goes on on the shelf";
+    const std::size_t left = FileSize(Capture);
+
+    ASSERT_TRUE(s.Send(Keys::Down));
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return t.RowText(18).find("vesk sample issue") != std::string::npos; }));
+    ASSERT_TRUE(s.Send(Keys::Enter));
+    ASSERT_TRUE(s.WaitUntil([](const TPtySession& t) { return Lower(t.RowText(10)).find("a r t i c l e s") != std::string::npos; },
+                            20000))
+        << s.ScreenText();
+    const std::string opening = TrackOpening(sampleDir + "/tune.mod", OpeningBytes);
+    ASSERT_FALSE(opening.empty());
+    std::optional<std::size_t> at;
+    ASSERT_TRUE(PollUntil(s, [&] { return (at = FindInFile(Capture, opening, left)).has_value(); }, 15000))
+        << "the sample's track is not heard";
+    EXPECT_EQ(at, FirstSound(Capture, left)) << "something else plays before the sample's track";
+
+    ASSERT_TRUE(s.Send("x"));
+    ASSERT_TRUE(s.WaitUntil(atShelf, 20000)) << s.ScreenText();
+    ASSERT_TRUE(s.Send(Keys::Escape));
+    ASSERT_TRUE(s.WaitExit(10000));
+    EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
+}
+
 // Music is off: by the switch, or because the player cannot be loaded or
 // started. The program runs on, "P" and the track menu play nothing, and
 // no track file is ever written.

@@ -86,6 +86,40 @@ TEST_F(PlacesStore, RememberedPlacesComeBackInTheNextSessionInAPrivateFile) {
     EXPECT_EQ(next.Find("other"), (TReadingPlace{0, 0}));
 }
 
+// On a shelf the same text name in two issues is two places, kept apart
+// in the file too; a program of one issue still finds its plain names.
+TEST_F(PlacesStore, OnAShelfEachIssueKeepsItsOwnPlaces) {
+    const std::string file = Dir + "/places";
+    TReadingPlaces first;
+    first.File = file;
+    first.Remember("welcome", {3, 0});
+    first.Issue = "vesk";
+    first.Remember("welcome", {10, 1});
+    first.Issue = "vesk-sample";
+    first.Remember("welcome", {20, 2});
+    EXPECT_EQ(first.Find("welcome"), (TReadingPlace{20, 2}));
+
+    TReadingPlaces next;
+    next.File = file;
+    next.Load();
+    EXPECT_EQ(next.Find("welcome"), (TReadingPlace{3, 0}));
+    next.Issue = "vesk";
+    EXPECT_EQ(next.Find("welcome"), (TReadingPlace{10, 1}));
+    next.Issue = "vesk-sample";
+    EXPECT_EQ(next.Find("welcome"), (TReadingPlace{20, 2}));
+    next.Issue = "vesk-02";
+    EXPECT_EQ(next.Find("welcome"), (TReadingPlace{0, 0}));
+
+    // An issue part that is no package name is not read back.
+    std::ofstream(file) << "Bad/Issue:welcome 5 0\n:welcome 6 0\nvesk: 7 0\nvesk:news 8 0\n";
+    TReadingPlaces bad;
+    bad.File = file;
+    bad.Load();
+    EXPECT_EQ(bad.Places.size(), 1u);
+    bad.Issue = "vesk";
+    EXPECT_EQ(bad.Find("news"), (TReadingPlace{8, 0}));
+}
+
 TEST_F(PlacesStore, WithoutAFileNothingIsWritten) {
     TReadingPlaces places;
     places.Remember("bbsevo", {40, 0});
