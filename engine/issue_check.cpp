@@ -10,6 +10,7 @@
 #include "term/canvas.h"
 #include "text/text_helpers.h"
 #include "text/utf8.h"
+#include "text/visible_part.h"
 
 namespace {
 
@@ -569,11 +570,10 @@ std::vector<TIssueFault> CheckText(const TFolderFile& file, int width) {
         if (end == std::string_view::npos) end = s.size();
         std::string_view text = s.substr(start, end - start);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        if (text.size() > room)
-            faults.Add(line,
-                       "the line is " + std::to_string(text.size()) +
-                           " characters (colour codes counted); its window shows " + std::to_string(room),
-                       room + 1);
+        // As the viewer draws it: colour codes take no column.
+        if (const std::size_t wide = VisibleWidth(text); wide > room)
+            faults.Add(line, "the line is " + std::to_string(wide) + " columns wide; its window shows " + std::to_string(room),
+                       IndexOfColumn(text, room) + 1);
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (c == 9)

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "text/text_helpers.h"
-#include "widgets/visible_part.h"
+#include "text/visible_part.h"
 
 void FoldLine(std::string_view line, TFoldedLine& out) {
     out.Text.resize(line.size());

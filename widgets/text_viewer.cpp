@@ -12,9 +12,9 @@
 #include "term/encoding_probe.h"
 #include "text/file_save.h"
 #include "text/text_helpers.h"
+#include "text/visible_part.h"
 #include "widgets/console_at.h"
 #include "widgets/menu_box.h"
-#include "widgets/visible_part.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/issue_check.h"
+#include "engine/issue_folder.h"
 #include "text_rules.h"
 #include "widgets/text_contents.h"
 
@@ -17,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ResourceDir() { return fs::path(VESK_SOURCE_DIR) / "issues" / "01"; }
+fs::path IssueDir(const std::string& issue) { return fs::path(VESK_SOURCE_DIR) / "issues" / issue; }
+fs::path ResourceDir() { return IssueDir("01"); }
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -109,7 +112,7 @@ TEST(TextRules, CheckTextReportsEachFault) {
     const Case cases[] = {
         {"one\r\ntwo\n", 1, "CR byte"},
         {"a\tb\n", 1, "tab"},
-        {"ok\n" + wide + "\n", 2, "length 80 with colour codes"},
+        {"ok\n" + wide + "\n", 2, "80 columns, the window shows 78"},
         {"a | b\n", 1, "'|' that is no colour code 00-15"},
         {"no end", 0, "last line has no LF"},
         {"esc \x1b[0m\n", 1, "control byte 27"},
@@ -117,17 +120,16 @@ TEST(TextRules, CheckTextReportsEachFault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto problems = texts::CheckText(c.bytes);
+        auto problems = texts::CheckText(c.bytes, 78);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].line, c.line);
         EXPECT_EQ(problems[0].what, c.what);
     }
 }
 
-// The limit is on the raw line: the reader cuts a line to the window width
-// less the scroll bar (78 columns in an article) before it interprets the
-// colour codes, so every "|NN" takes three of those columns from the text.
-TEST(TextRules, LineLengthCountsColourCodes) {
+// The limit is on the columns a line shows: the viewer draws the columns
+// of a line, so its colour codes take no room in the window.
+TEST(TextRules, LineWidthCountsColumnsNotCodes) {
     struct Case {
         std::string line;
         bool fits;
@@ -136,42 +138,130 @@ TEST(TextRules, LineLengthCountsColourCodes) {
     const Case cases[] = {
         {xs(78), true},
         {xs(79), false},
-        {"|15" + xs(75), true},
-        {"|15" + xs(76), false},  // 76 visible, 79 raw
-        {"|14" + xs(30) + "|07" + xs(42), true},
-        {"|14" + xs(30) + "|07" + xs(43), false},  // 73 visible, 79 raw
-        {"|15" + xs(72) + "|07", true},
-        {"|15" + xs(73) + "|07", false},  // a code at the end counts too
-        {"|10  " + xs(73), true},         // a line of a code listing
-        {"|10  " + xs(74), false},
-        {"|08" + std::string(75, '-'), true},  // the rule under a heading
-        {"|08" + std::string(76, '-'), false},
+        {"|15" + xs(78), true},
+        {"|15" + xs(79), false},
+        {"|14" + xs(30) + "|07" + xs(48) + "|07", true},  // 84 bytes, 78 columns
+        {"|14" + xs(30) + "|07" + xs(49), false},
+        {"|10  " + xs(76), true},  // a line of a code listing
+        {"|10  " + xs(77), false},
         {"\xC4" + xs(77), true},  // a CP437 byte is one column
         {"\xC4" + xs(78), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        auto problems = texts::CheckText(c.line + "\n");
+        auto problems = texts::CheckText(c.line + "\n", 78);
         EXPECT_EQ(problems.empty(), c.fits);
         if (!c.fits) {
             ASSERT_EQ(problems.size(), 1u);
             EXPECT_EQ(problems[0].line, 1u);
-            EXPECT_EQ(problems[0].what, "length " + std::to_string(c.line.size()) + " with colour codes");
+            EXPECT_EQ(problems[0].what, "79 columns, the window shows 78");
         }
     }
 }
+
+// Which lines end short, on made-up texts in a window of 40 columns.
+TEST(TextRules, ShortLinesAreParagraphLinesTheNextWordFitsAfter) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::size_t> shortLines;
+    };
+    const std::string line31 = "This line is thirty-one columns";  // 9 short of 40
+    const std::string line32 = "This line is thirty-two columns.";  // 8 short: allowed
+    const Case cases[] = {
+        {"ProseLineEndsShort", {"Title", "", line31, "wide enough to take this."}, {3}},
+        {"EightShortIsAllowed", {"Title", "", line32, "and more"}, {}},
+        {"TheNextWordWouldNotFit", {"Title", "", line31, "overwhelmingly long"}, {}},
+        {"CodesTakeNoColumn", {"Title", "", "|14This|07 line is thirty-one columns", "and so on"}, {3}},
+        {"LastLineOfAParagraph", {"Title", "", line31, "", "Next paragraph."}, {}},
+        {"IndentedLinesAreNotProse", {"Title", "", "  code(); // short", "  more();"}, {}},
+        {"NextLineIsAListItem", {"Title", "", line31, "  * an item"}, {}},
+        {"ItemLinesHangUnderItsText", {"Title", "", "  * a short item", "    goes on here"}, {3}},
+        {"ItemFollowedByAnItem", {"Title", "", "  * short", "  * next"}, {}},
+        {"HeadingAboveARule", {"Title", "", "A heading", "|08----------", "Text"}, {}},
+        {"TitleAndByline", {"The title", "by someone :: category", "(a note under the byline)"}, {}},
+        {"SpeakerLabels", {"Title", "", "|11sable:|07 A short question?", "|14dravik:|07 An answer."}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> found;
+        for (const texts::ShortLine& s : texts::ShortLines(c.lines, 40)) found.push_back(s.line);
+        EXPECT_EQ(found, c.shortLines);
+    }
+}
+
+// ---------------------------------------------------------------------
+// Every text an issue opens, in the window it opens in: a page's window
+// from the manifest, a menu's articles in the window their header marks.
+
+struct TextWindow {
+    std::string issue;
+    std::string file;
+    std::size_t columns;  // the window's width less the scroll bar
+};
+
+void PrintTo(const TextWindow& w, std::ostream* os) { *os << w.issue << "/" << w.file << " in " << w.columns; }
+
+std::vector<TextWindow> IssueTexts(const std::string& issue) {
+    std::vector<TextWindow> texts;
+    const TFolderRead read = ReadIssueFolder(IssueDir(issue).string());
+    if (!read.Folder) return texts;
+    const TManifestResult manifest = ParseFolderManifest(*read.Folder);
+    const auto add = [&](const std::string& name, int width) {
+        if (const TFolderFile* f = read.Folder->Find(name)) texts.push_back({issue, f->FileName, std::size_t(width - 1)});
+    };
+    for (const TTextPage& page : manifest.Issue.Pages) add(page.Text.Name, page.Window.Width);
+    for (const TContentMenu& menu : manifest.Issue.Menus) {
+        const TFolderFile* header = read.Folder->Find(menu.Header.Name);
+        if (header == nullptr) continue;
+        const std::vector<TMarkerRun> runs = HeaderMarkers(header->Bytes);
+        if (runs.size() < 5) continue;
+        for (const TContentEntry& e : menu.Entries) add(e.File.Name, runs[4].X - runs[3].X + 1);
+    }
+    return texts;
+}
+
+std::vector<TextWindow> AllTexts() {
+    std::vector<TextWindow> all = IssueTexts("01");
+    const std::vector<TextWindow> sample = IssueTexts("sample");
+    all.insert(all.end(), sample.begin(), sample.end());
+    return all;
+}
+
+class TextInItsWindow : public ::testing::TestWithParam<TextWindow> {};
+
+TEST(TextInItsWindow, EveryTextOfBothIssuesIsFound) {
+    EXPECT_EQ(IssueTexts("01").size(), 16u);
+    EXPECT_EQ(IssueTexts("sample").size(), 3u);
+}
+
+TEST_P(TextInItsWindow, FollowsTheFormatRules) {
+    const TextWindow& w = GetParam();
+    for (const auto& p : texts::CheckText(ReadBytes(IssueDir(w.issue) / w.file), w.columns))
+        ADD_FAILURE() << w.issue << "/" << w.file << ":" << p.line << ": " << p.what;
+}
+
+// No line of a paragraph ends more than kSlack columns short of its window
+// where the next word would have fitted.
+TEST_P(TextInItsWindow, NoLineEndsShortWhereTheNextWordFits) {
+    const TextWindow& w = GetParam();
+    for (const texts::ShortLine& s : texts::ShortLines(texts::SplitLines(ReadBytes(IssueDir(w.issue) / w.file)), w.columns))
+        ADD_FAILURE() << w.issue << "/" << w.file << ":" << s.line << ": ends " << s.gap << " columns short, \""
+                      << s.word << "\" fits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Issues, TextInItsWindow, ::testing::ValuesIn(AllTexts()),
+                         [](const ::testing::TestParamInfo<TextWindow>& info) {
+                             std::string name = info.param.issue + "_";
+                             for (char c : info.param.file)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 // ---------------------------------------------------------------------
 // Every .txt resource obeys the format rules.
 
 class TextFile : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(TextFile, FollowsTheFormatRules) {
-    std::string bytes = ReadBytes(ResourceDir() / GetParam());
-    for (const auto& p : texts::CheckText(bytes)) {
-        ADD_FAILURE() << GetParam() << ":" << p.line << ": " << p.what;
-    }
-}
 
 TEST_P(TextFile, OpensWithAColouredTitleAndAByline) {
     auto lines = texts::SplitLines(ReadBytes(ResourceDir() / GetParam()));

@@ -1,5 +1,8 @@
 #include "text_rules.h"
 
+#include <optional>
+#include <regex>
+
 namespace texts {
 
 namespace {
@@ -76,7 +79,7 @@ bool HasUtf8Sequence(const std::string& bytes) {
     return false;
 }
 
-std::vector<Problem> CheckText(const std::string& bytes) {
+std::vector<Problem> CheckText(const std::string& bytes, std::size_t columns) {
     std::vector<Problem> problems;
     if (bytes.empty()) {
         problems.push_back({0, "empty text"});
@@ -104,13 +107,76 @@ std::vector<Problem> CheckText(const std::string& bytes) {
         if (HasBadPipe(line)) {
             problems.push_back({n + 1, "'|' that is no colour code 00-15"});
         }
-        // Raw length, not visible width: the reader cuts before it
-        // interprets the colour codes (see kMaxLength).
-        if (line.size() > kMaxLength) {
-            problems.push_back({n + 1, "length " + std::to_string(line.size()) + " with colour codes"});
+        if (VisibleWidth(line) > columns) {
+            problems.push_back({n + 1, std::to_string(VisibleWidth(line)) + " columns, the window shows " +
+                                           std::to_string(columns)});
         }
     }
     return problems;
+}
+
+namespace {
+
+// The line as shown, without the blanks at its end.
+std::string Shown(const std::string& line) {
+    std::string s = StripCodes(line);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+bool IsRule(const std::string& shown) {
+    static const std::regex rule("[-=\xC4\xCD]{3,}");
+    return std::regex_match(shown, rule);
+}
+
+// Where the text of a list item starts ("  * ", "  1. "), for the lines
+// that hang under it; none for a line that is no item.
+std::optional<std::size_t> ItemIndent(const std::string& shown) {
+    static const std::regex item("^( *)([*o-]|[0-9]+[.)])( +)");
+    std::smatch m;
+    if (!std::regex_search(shown, m, item)) return std::nullopt;
+    return static_cast<std::size_t>(m.length(0));
+}
+
+bool IsSpeakerLabel(const std::string& line) {
+    static const std::regex label("^\\|(0[0-9]|1[0-5])[^ |]+:\\|(0[0-9]|1[0-5])");
+    return std::regex_search(line, label);
+}
+
+}  // namespace
+
+std::vector<ShortLine> ShortLines(const std::vector<std::string>& lines, std::size_t columns) {
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) shown.push_back(Shown(line));
+    std::vector<bool> heading(lines.size());
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        heading[n] = n == 0 || (n < 4 && shown[n].rfind("by ", 0) == 0) ||
+                     (n + 1 < lines.size() && IsRule(shown[n + 1]));
+    std::vector<ShortLine> found;
+    std::size_t hanging = 0;  // the indent of the item the line belongs to; 0 for none
+    for (std::size_t n = 0; n + 1 < lines.size(); ++n) {
+        const std::string& a = shown[n];
+        const std::string& b = shown[n + 1];
+        if (a.empty()) {
+            hanging = 0;
+            continue;
+        }
+        if (heading[n] || heading[n + 1]) continue;
+        if (const auto indent = ItemIndent(a))
+            hanging = *indent;
+        else if (a[0] != ' ')
+            hanging = 0;
+        if (b.empty() || IsRule(a) || IsRule(b) || IsSpeakerLabel(lines[n + 1])) continue;
+        const bool same = hanging > 0 ? b.size() > hanging && b.compare(0, hanging, std::string(hanging, ' ')) == 0 &&
+                                            b[hanging] != ' '
+                                      : a[0] != ' ' && b[0] != ' ' && !ItemIndent(b);
+        if (!same) continue;
+        const std::size_t from = b.find_first_not_of(' ');
+        const std::string word = b.substr(from, b.find(' ', from) - from);
+        if (a.size() + kSlack < columns && a.size() + 1 + word.size() <= columns)
+            found.push_back({n + 1, columns - a.size(), word});
+    }
+    return found;
 }
 
 }  // namespace texts

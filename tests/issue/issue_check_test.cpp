@@ -253,6 +253,25 @@ TEST(IssueCheck, TheTextWindowRunsBetweenTheHeadersCorners) {
         << Describe(faults);
 }
 
+// A text line is as wide as the viewer draws it, colour codes taking no
+// column; the fault points at the first character the window leaves out.
+TEST(IssueCheck, TextLinesAreMeasuredInTheColumnsTheyShow) {
+    const TIssueCopy copy("sample");
+    const std::string fits = "|14" + std::string(70, 'f') + "|07" + std::string(8, 'f');  // 78 columns, 84 bytes
+    const std::string wide = "|14" + std::string(70, 'g') + "|07" + std::string(9, 'g');  // 79 columns
+    copy.Append("welcome.txt", fits + "\n" + wide + "\n");
+    const std::vector<TIssueFault> faults = CheckIssueDir(copy.Dir.string(), Measure);
+    EXPECT_FALSE(Holds(faults, "welcome.txt", copy.LineOf("welcome.txt", fits), "its window shows")) << Describe(faults);
+    const std::size_t line = copy.LineOf("welcome.txt", wide);
+    ASSERT_TRUE(Holds(faults, "welcome.txt", line, "the line is 79 columns wide; its window shows 78"))
+        << Describe(faults);
+    for (const TIssueFault& f : faults) {
+        if (f.Line == line) {
+            EXPECT_EQ(f.Column, 85u) << FaultText(f);  // after 84 bytes of 78 columns
+        }
+    }
+}
+
 // One header used by both menus, marking too few fields: one fault, not two.
 TEST(IssueCheck, EachFaultIsListedOnce) {
     const TIssueCopy copy("sample");

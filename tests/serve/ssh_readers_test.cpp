@@ -48,7 +48,7 @@ std::string FirstTextLine(const TContentEntry& e) {
     std::string line;
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return test_support::Plain(line.substr(0, 78));
+    return test_support::Plain(line).substr(0, 78);
 }
 
 // The articles menu with its first entry at the top of the list, in

@@ -780,7 +780,7 @@ TEST_F(ShellArticleOpen, ClicksOpenEntriesAndTheWheelScrolls) {
     Keys(Click(20, 14));
     ASSERT_NO_FATAL_FAILURE(WaitArticle(ArticlesTable.Entries[0]));
     const std::string text = ResourceDir + "/" + ArticlesTable.Entries[0].File.Name + ".txt";
-    const std::string seventh = TrimRight(Plain(FirstLines(text, 7)[6].substr(0, 78)));
+    const std::string seventh = TrimRight(Plain(FirstLines(text, 7)[6]).substr(0, 78));
     Keys(WheelDown(40, 12) + WheelDown(40, 12));
     ASSERT_TRUE(S->WaitUntil(
         [&](const TPtySession& s) { return Cells(s, 1, 7, static_cast<int>(seventh.size())) == seventh; }, ScreenWait))
@@ -800,8 +800,8 @@ TEST_F(ShellArticleOpen, TypedSearchLightsAsItGoesAndABadPatternIsTold) {
     Keys("\x06\x19" "chee");
     ASSERT_TRUE(S->WaitUntil(
         [](const TPtySession& s) {
-            return Cells(s, 1, 7, 16) == "calls \"the chees" && s.Cell(12, 7).Bg == 4 && s.Cell(15, 7).Bg == 4 &&
-                   s.Cell(16, 7).Bg != 4;
+            return Cells(s, 1, 7, 17) == "\"the cheese party" && s.Cell(6, 7).Bg == 4 && s.Cell(9, 7).Bg == 4 &&
+                   s.Cell(10, 7).Bg != 4;
         },
         ScreenWait))
         << S->ScreenText();

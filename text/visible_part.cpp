@@ -1,8 +1,7 @@
-#include "widgets/visible_part.h"
+#include "text/visible_part.h"
 
 #include <string>
 
-#include "render/esc_parser.h"
 #include "text/text_helpers.h"
 
 bool PipeCodeAt(std::string_view line, std::size_t i) {
@@ -22,10 +21,17 @@ std::size_t VisibleColumnOf(std::string_view line, std::size_t i) {
     return column;
 }
 
+std::size_t IndexOfColumn(std::string_view line, std::size_t column) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (PipeCodeAt(line, i))
+            i += 2;
+        else if (column-- == 0)
+            return i;
+    }
+    return line.size();
+}
+
 TText VisiblePart(std::string_view line, std::size_t from, std::size_t columns) {
-    // The writer's rule tells a foreground code from a background one; a
-    // code that is no colour to it sets nothing.
-    constexpr TEscSyntax Writer{false, TPipeRule::Writer, false, '|'};
     std::string_view fore, back;
     bool backLast = false;
     std::string shown;
@@ -38,9 +44,7 @@ TText VisiblePart(std::string_view line, std::size_t from, std::size_t columns) 
                 shown += code;
                 continue;
             }
-            const TPipeVerdict v = JudgePipe(Writer, code.substr(1), true);
-            if (v.Kind != TPipeKind::Colour) continue;
-            backLast = v.Number >= 16;
+            backLast = PipeColourNumber(TText(code.substr(1))) >= 16;
             (backLast ? back : fore) = code;
             continue;
         }

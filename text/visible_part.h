@@ -14,6 +14,9 @@ bool PipeCodeAt(std::string_view line, std::size_t i);
 std::size_t VisibleWidth(std::string_view line);
 // The columns drawn before stored index i.
 std::size_t VisibleColumnOf(std::string_view line, std::size_t i);
+// The index of the character drawn in column `column` (0-based), or the
+// line's length when the line is narrower.
+std::size_t IndexOfColumn(std::string_view line, std::size_t column);
 // What a row shows of the line from column `from` (0-based), at most
 // `columns` wide: first the colour codes before `from` that decide the
 // colour there (the last foreground and the last background code, in

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "widgets/visible_part.h"
+#include "text/visible_part.h"
 
 namespace {
 
@@ -50,6 +50,9 @@ TEST(VisibleColumns, CountWhatIsDrawn) {
     EXPECT_EQ(VisibleColumnOf("|14Then|07 we", 10), 4u);  // index 10 is the blank after "|07"
     EXPECT_EQ(VisibleColumnOf("|14Then", 0), 0u);
     EXPECT_EQ(VisibleColumnOf("ab", 9), 2u);  // past the end: the whole line
+    EXPECT_EQ(IndexOfColumn("|14Then|07 we", 4), 10u);  // the blank, after "|07"
+    EXPECT_EQ(IndexOfColumn("|14Then", 0), 3u);
+    EXPECT_EQ(IndexOfColumn("ab|14", 2), 5u);  // narrower: the length
 }
 
 // A line longer than a text value: what is shown is still found by column.
