@@ -142,6 +142,7 @@ public:
                                                    : "");
             image.File = Name(stem + "-" + std::to_string(i + 1));
             image.Sources = shown;
+            image.ManifestLines = Lines;
             if (lines > 0) {
                 image.FirstLine = static_cast<std::size_t>(tops[i]) + 1;
                 image.LastLine = std::min(lines, image.FirstLine + window.Height);
@@ -164,6 +165,8 @@ public:
     }
 
     std::vector<TProofImage> Images;
+    // The manifest lines of the pictures added next.
+    std::vector<std::size_t> Lines;
 
 private:
     void Art(const std::string& group, const std::string& name, const std::string& title, const TDraw& draw,
@@ -175,6 +178,7 @@ private:
         image.Title = title;
         image.File = Name(name);
         image.Sources = {file->FileName};
+        image.ManifestLines = Lines;
         image.Canvas = draw(*file, ascii);
         Images.push_back(std::move(image));
     }
@@ -229,18 +233,28 @@ std::vector<TCanvas> ViewerPages(const TCanvas& art, std::string_view text, cons
 
 std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& folder, TModuleMeasure measure) {
     TSheetBuilder sheet(issue, folder);
+    sheet.Lines = {issue.Logo.Line};
     sheet.Screen("Start-up and help", issue.Logo.Name);
+    sheet.Lines = {issue.Help.Line};
     sheet.Screen("Start-up and help", issue.Help.Name);
     const TMainMenu& main = issue.MainMenu;
     TMenuList mainList{{}, main.List, &main.Ansi, &main.Ascii};
-    for (const TMainEntry& e : main.Entries) mainList.Items.push_back(e.Text.Str());
+    sheet.Lines = {main.Screen.Line};
+    for (const TMainEntry& e : main.Entries) {
+        mainList.Items.push_back(e.Text.Str());
+        sheet.Lines.push_back(e.TextAt.Line);
+    }
     sheet.MenuScreen("Main menu", main.Screen.Name, mainList);
+    sheet.Lines = {issue.TrackMenu.Box.Line, issue.TrackMenu.CloseAt.Line};
+    for (const TTrack& t : issue.TrackMenu.Tracks) sheet.Lines.push_back(t.File.Line);
     sheet.TrackMenu(mainList, measure);
     // Every page of a text under the ANSI art, and its first one under the
     // plain-ASCII art where the screen has it.
     for (const TTextPage& page : issue.Pages) {
         const std::string group = "Page " + page.Id;
+        sheet.Lines = {page.Screen.Line};
         sheet.Screen(group, page.Screen.Name);
+        sheet.Lines = {page.Text.Line};
         for (const bool ascii : {false, true}) {
             if (ascii && !HasAsciiVariant(issue, page.Screen.Name)) continue;
             const std::string art = page.Screen.Name + (ascii ? "_asc" : "");
@@ -252,11 +266,17 @@ std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& fo
     for (const TContentMenu& menu : issue.Menus) {
         const std::string group = "Menu " + menu.Id;
         TMenuList list{{}, menu.List, &menu.Ansi, &menu.Ascii};
-        for (const TContentEntry& e : menu.Entries) list.Items.push_back(e.Text.Str());
+        sheet.Lines = {menu.Screen.Line, menu.BackAt.Line};
+        for (const TContentEntry& e : menu.Entries) {
+            list.Items.push_back(e.Text.Str());
+            sheet.Lines.push_back(e.TextAt.Line);
+        }
         list.Items.push_back(menu.BackText.Str());
         sheet.MenuScreen(group, menu.Screen.Name, list);
+        sheet.Lines = {menu.Header.Line};
         sheet.Screen(group, menu.Header.Name);
-        for (const TContentEntry& e : menu.Entries)
+        for (const TContentEntry& e : menu.Entries) {
+            sheet.Lines = {e.File.Line};
             for (const bool ascii : {false, true}) {
                 if (ascii && !HasAsciiVariant(issue, menu.Header.Name)) continue;
                 const std::string art = menu.Header.Name + (ascii ? "_asc" : "");
@@ -266,6 +286,7 @@ std::vector<TProofImage> ProofImages(const TIssue& issue, const TIssueFolder& fo
                                 Utf8(e.Text) + (ascii ? ", plain ASCII" : ""), header, {sheet.FileName(art)},
                                 e.File.Name, ArticleViewerWindow(fields), ascii);
             }
+        }
     }
     return std::move(sheet.Images);
 }

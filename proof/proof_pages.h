@@ -20,6 +20,9 @@ struct TProofImage {
     std::string Title;                 // its caption, UTF-8
     std::string File;                  // its file name, made from resource names and ids
     std::vector<std::string> Sources;  // the files of the folder it shows
+    // The lines of the manifest whose values it shows (the files it names,
+    // the labels of its list).
+    std::vector<std::size_t> ManifestLines;
     // The lines of the text on it, 1-based; 0 when it shows no text.
     std::size_t FirstLine = 0;
     std::size_t LastLine = 0;

@@ -35,7 +35,7 @@ aside { width: 36em; padding: 1em; background: #2a2a2a; position: sticky; top: 0
 h1 { font-size: 1.4em; margin: 0 0 .5em; }
 h2 { font-size: 1.1em; border-bottom: 1px solid #555; margin: 1.5em 0 .5em; }
 figure { display: inline-block; margin: 0 1em 1em 0; vertical-align: top; width: 320px; }
-figure img { width: 320px; height: 200px; image-rendering: pixelated; border: 2px solid #444; display: block; }
+figure img { width: 320px; height: 200px; border: 2px solid #444; display: block; }
 figure.faulty img { border-color: #ff5555; }
 figure:target img { border-color: #ffff55; }
 figcaption { margin-top: .3em; word-wrap: break-word; }
@@ -47,6 +47,13 @@ a { color: #55ffff; }
 }  // namespace
 
 int PictureOfFault(const std::vector<TProofImage>& images, const TIssueFault& fault) {
+    if (fault.File == ManifestFileName) {
+        for (std::size_t i = 0; fault.Line > 0 && i < images.size(); ++i) {
+            const std::vector<std::size_t>& lines = images[i].ManifestLines;
+            if (std::find(lines.begin(), lines.end(), fault.Line) != lines.end()) return static_cast<int>(i);
+        }
+        return -1;
+    }
     int first = -1;
     for (std::size_t i = 0; i < images.size(); ++i) {
         const TProofImage& image = images[i];
@@ -91,7 +98,9 @@ std::string ProofSheetHtml(const std::string& dir, const std::string& title, con
                 "\" loading=\"lazy\"></a><figcaption>" + Escaped(image.Title) + "</figcaption></figure>\n";
     }
     html += "</main>\n<aside>\n<h2>" +
-            (faults.empty() ? std::string("No faults") : std::to_string(faults.size()) + " faults") +
+            (faults.empty()       ? std::string("No faults")
+             : faults.size() == 1 ? std::string("1 fault")
+                                  : std::to_string(faults.size()) + " faults") +
             "</h2>\n<ol>\n" + list + "</ol>\n</aside>\n</body>\n</html>\n";
     return html;
 }

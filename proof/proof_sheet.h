@@ -10,7 +10,8 @@
 #include "proof/proof_pages.h"
 
 // The index of the picture a fault concerns: the first that shows its file
-// and, for a line of a text, the page on which that line stands; -1 for none.
+// and, for a line of a text, the page on which that line stands; for a line
+// of the manifest, the first picture that shows its value; -1 for none.
 int PictureOfFault(const std::vector<TProofImage>& images, const TIssueFault& fault);
 
 // The page; dir is the folder as given, for the faults' paths, and title

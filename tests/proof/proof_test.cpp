@@ -301,6 +301,7 @@ TEST(ProofRun, TheHeaderShowsItsFieldsFilledAndTheTextItsFirstLines) {
 TEST(ProofRun, TheFaultsOfABrokenIssueAreOnTheSheetLinkedToTheirPages) {
     TIssueCopy copy("sample");
     copy.Append("welcome.txt", "\tindented with a tab\n");
+    copy.Replace("issue.toml", "text = \"drawing for eighty columns\"", "text = \"how to draw for eighty columns\"");
     TempDir out;
     std::string checked;
     ASSERT_EQ(RunVesk({"--check", copy.Dir.string()}, checked), 1);
@@ -311,10 +312,16 @@ TEST(ProofRun, TheFaultsOfABrokenIssueAreOnTheSheetLinkedToTheirPages) {
     std::size_t count = 0;
     for (std::string line; std::getline(lines, line); ++count) {
         std::string escaped;
-        for (const char c : line) escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        for (const char c : line)
+            escaped += c == '&'    ? "&amp;"
+                       : c == '<'  ? "&lt;"
+                       : c == '>'  ? "&gt;"
+                       : c == '"'  ? "&quot;"
+                       : c == '\'' ? "&#39;"
+                                   : std::string(1, c);
         EXPECT_NE(html.find(escaped), std::string::npos) << line;
     }
-    EXPECT_GE(count, 1u);
+    EXPECT_GE(count, 2u);
     // The tab's line is on the last page of the welcome text, and the link goes there.
     const std::smatch found = [&] {
         std::smatch m;
@@ -330,6 +337,10 @@ TEST(ProofRun, TheFaultsOfABrokenIssueAreOnTheSheetLinkedToTheirPages) {
     for (const std::string& p : pngs)
         if (p.starts_with("menu-articles-welcome-")) last = std::max(last, p);
     EXPECT_EQ(target[1].str(), last);
+    // The label's fault, a line of the manifest, goes to the menu's screen that shows the label.
+    std::smatch label;
+    ASSERT_TRUE(std::regex_search(html, label, std::regex("<li><a href=\"#(p[0-9]+)\">[^<]*issue.toml:[0-9]+:[0-9]+: the label")));
+    EXPECT_TRUE(std::regex_search(html, std::regex("<figure id=\"" + label[1].str() + "\" class=\"faulty\"><a href=\"articles.png\"")));
 }
 
 TEST(ProofRun, UsageErrorsEndWith2AndAFolderThatIsNoIssueWith1) {
