@@ -343,6 +343,26 @@ TEST(ProofRun, TheFaultsOfABrokenIssueAreOnTheSheetLinkedToTheirPages) {
     EXPECT_TRUE(std::regex_search(html, std::regex("<figure id=\"" + label[1].str() + "\" class=\"faulty\"><a href=\"articles.png\"")));
 }
 
+// A manifest that cannot be used: its faults on the sheet, and each screen
+// file of the folder drawn on its own.
+TEST(ProofRun, AFaultyManifestGivesItsFaultsAndTheScreenFiles) {
+    TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "[tracks]", "[track]");
+    TempDir out;
+    std::string checked;
+    ASSERT_EQ(RunVesk({"--check", copy.Dir.string()}, checked), 1);
+    std::string said;
+    ASSERT_EQ(RunVesk({"--proof", copy.Dir.string(), out.Path.string()}, said), 0) << said;
+    const std::string html = ReadFile(out.Path / "index.html");
+    const std::string first = checked.substr(0, checked.find('\n'));
+    EXPECT_NE(html.find(first.substr(first.rfind(": ") + 2, 20)), std::string::npos) << first;
+    std::set<std::string> screens;
+    for (const fs::directory_entry& e : fs::directory_iterator(copy.Dir))
+        if (e.path().extension() == ".ans" || e.path().extension() == ".asc") screens.insert(e.path().stem().string() + ".png");
+    EXPECT_EQ(PngsIn(out.Path), screens);
+    EXPECT_EQ(PngsNamed(html), screens);
+}
+
 TEST(ProofRun, UsageErrorsEndWith2AndAFolderThatIsNoIssueWith1) {
     TempDir out;
     const std::string sample = std::string(VESK_SOURCE_DIR) + "/issues/sample";
