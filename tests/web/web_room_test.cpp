@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,44 @@ TEST_F(WebRoom, ARoomRemovesWhatAKilledRoomLeft) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"elsewhere", "vesk-web.link", "vesk-web.running", "vesk-web.unmarked"}));
     next.TmpDir.clear();  // the fixture's room removes the folder
+}
+
+// A room serving a program with a shelf of issues built in (the sample,
+// then issue 01): each session starts on the shelf, the tracks of both
+// issues are served in turn, and an issue's cues name its tracks so.
+TEST_F(WebRoom, AShelfProgramServesTheShelfAndEveryIssuesTracks) {
+    ASSERT_TRUE(Room.Start(SHELF_BINARY, {})) << Room.Error;
+    const std::string issue01 = std::string(VESK_SOURCE_DIR) + "/issues/01/";
+    const std::string sample = std::string(VESK_SOURCE_DIR) + "/issues/sample/";
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::pair<int, std::string> served[] = {{1, sample + "tune.mod"}, {2, issue01 + "music1.mod"},
+                                                  {6, issue01 + "music5.it"}};
+    for (const auto& [n, path] : served) {
+        const THttpResult got = HttpGet(Room.Port, "/tracks/" + std::to_string(n));
+        EXPECT_EQ(got.Status, 200) << n;
+        EXPECT_EQ(got.Body, bytes(path)) << "track " << n << " is not " << path;
+    }
+    EXPECT_EQ(HttpGet(Room.Port, "/tracks/7").Status, 404);
+
+    auto reader = std::make_unique<TWebReader>(Io);
+    ASSERT_TRUE(reader->Connect(Room.Port));
+    ASSERT_TRUE(WaitScreen(*reader, "t h e   s h e l f", MenuTimeoutMs));
+    EXPECT_TRUE(WaitScreen(*reader, "2026-12-25"));
+    EXPECT_FALSE(reader->SawText(R"({"music":"play")")) << "the shelf plays something";
+    reader->SendKeys("\x1b[B");
+    ASSERT_TRUE(RunUntil(Io, [&] { return reader->RowText(18).find("VESK emag") != std::string::npos; }, 5000));
+    reader->SendKeys("\r");
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":2})", MenuTimeoutMs));
+    ASSERT_TRUE(RunUntil(Io, [&] { return AtMainMenu(*reader); }, MenuTimeoutMs));
+    reader->SendKeys("x");
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"stop"})"));
+    ASSERT_TRUE(WaitScreen(*reader, "t h e   s h e l f", MenuTimeoutMs));
+    reader->SendKeys("\x1b");
+    EXPECT_TRUE(RunUntil(Io, [&] { return reader->Closed; }, EndTimeoutMs));
+    EXPECT_TRUE(WaitSessionsGone());
 }
 
 }  // namespace
