@@ -1,6 +1,6 @@
 // The text viewer driven a key at a time (TViewerRun): keys in, cells of
-// Screen's model out. A few cases run the real Run on bytes written to
-// standard input, for what only the input path shows.
+// the screen's model out. A few cases run the real Run on bytes written to
+// the terminal's key pipe, for what only the input path shows.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
