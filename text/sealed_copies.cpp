@@ -10,7 +10,10 @@
 
 namespace {
 
-// Path as written -> descriptor of its sealed copy. One thread only.
+// Path as written -> descriptor of its sealed copy. One thread only. It is
+// process-wide, as the files it stands for are: a reader at any layer (the
+// art display, the viewer's lines, the player) opens a written file by its
+// path and gets the copy.
 std::map<std::string, int>& Copies() {
     static std::map<std::string, int> copies;
     return copies;
