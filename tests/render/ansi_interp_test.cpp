@@ -1,4 +1,4 @@
-// The escape interpreter against Screen's cell model: byte strings fed from
+// The escape interpreter against the screen's cell model: byte strings fed from
 // a known cursor and attribute, then the cursor, the attribute and the cells
 // they leave.
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Every screen of issue 01 (and the fixtures here) drawn through
 // ShowAnsiFile onto a real pty, with what the pty receives fed into a
-// terminal emulator: the emulator's screen must be Screen's cell model, cell
+// terminal emulator: the emulator's screen must be the screen's cell model, cell
 // for cell, in character and colour, with the terminal driven in code page
 // 437 and in UTF-8. A screen added later is checked the same way.
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // The line editor and the prompt box driven a key at a time (TLineInput,
-// TPromptBox): keys in, cells of Screen's model out. A few cases run the
-// real calls on bytes written to standard input, for what only the input
-// path shows: whole keys decoded from their sequences, and one input object
-// for the text and a new one for the answer.
+// TPromptBox): keys in, cells of the screen's model out. A few cases run
+// the real calls on bytes written to the terminal's key pipe, for what only
+// the input path shows: whole keys decoded from their sequences, and one
+// input object for the text and a new one for the answer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

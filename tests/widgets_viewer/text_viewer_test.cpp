@@ -1,6 +1,6 @@
 // The text viewer driven a key at a time (TViewerRun): keys in, cells of
-// Screen's model out. A few cases run the real Run on bytes written to
-// standard input, for what only the input path shows.
+// the screen's model out. A few cases run the real Run on bytes written to
+// the terminal's key pipe, for what only the input path shows.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -192,7 +192,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Scrolling,
                                            TScrollCase{"WheelDownToTheEnd", 100, Times(WheelDown, 40), 84},
                                            TScrollCase{"WheelUpStopsAtTheTop", 100, WheelDown + Times(WheelUp, 2), 0},
                                            TScrollCase{"WheelInAShortText", 5, WheelDown, 0},
-                                           TScrollCase{"ClickDoesNotScroll", 100, Mouse(KeyMousePress, 5, 5), 0}),
+                                           TScrollCase{"ClickDoesNotScroll", 100, Mouse(KeyMousePress, 5, 5), 0},
+                                           TScrollCase{"CtrlEndToTheLastPage", 100, CtrlEnd, 84},
+                                           TScrollCase{"GreaterThanToTheLastPage", 100, Typed(">"), 84},
+                                           TScrollCase{"UpFromCtrlEnd", 100, CtrlEnd + Up, 83},
+                                           TScrollCase{"CtrlEndInAShortText", 5, CtrlEnd, 0},
+                                           TScrollCase{"CtrlHomeToTheFirstLine", 100, PgDn + CtrlHome, 0},
+                                           TScrollCase{"LessThanToTheFirstLine", 100, CtrlEnd + Typed("<"), 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_P(Scrolling, MovesTopLineWithinTheText) {
