@@ -90,8 +90,8 @@ void MakeText(const fs::path& path, std::size_t bytes) {
     term.SetScreen(std::make_unique<TOutput>(true));
     term.SetKeyboard(TKeySource(term.Waits));
     // The line editor's end keys as start-up sets them.
-    EndKeys = TText::Of(KeyEnter);
-    EndKeysExt.Clear();
+    term.LineKeys.EndKeys = TText::Of(KeyEnter);
+    term.LineKeys.EndKeysExt.Clear();
     TTextViewer viewer;
     viewer.TextFg = 7;
     viewer.TextBg = 16;

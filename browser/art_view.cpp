@@ -37,12 +37,12 @@ private:
     TWindowPainter Before;
 };
 
-std::int32_t SpeedKey(std::int32_t speed, std::uint8_t k) {
+std::int32_t SpeedKey(std::int32_t speed, std::uint8_t k, std::int32_t slashSpeed) {
     switch (k) {
     case '*': return 20;
     case '+': return speed < INT32_MAX - 3 ? speed + 3 : speed;
     case '-': return speed > INT32_MIN + 3 ? speed - 3 : speed;
-    case '/': return ArtSlashSpeed;
+    case '/': return slashSpeed;
     default: return speed;
     }
 }
@@ -142,7 +142,7 @@ bool TArtView::SpeedKeysStop(std::int32_t& speed) {
     TKey key;
     while (Term.Keyboard->TakeKeyIf(IsArtKey, key)) {
         if (key.Code == KeyEscape) return true;
-        speed = SpeedKey(speed, key.Code);
+        speed = SpeedKey(speed, key.Code, Term.ArtSlashSpeed);
     }
     return false;
 }

@@ -171,10 +171,10 @@ TText ExecutableDir() {
     return AddSlash(dir);
 }
 
-void SetLineInputDefaults() {
-    EndKeys = TText::Of(KeyEnter);
-    EndKeysExt.Clear();
-    InputChanged = false;
+void SetLineInputDefaults(TLineKeys& keys) {
+    keys.EndKeys = TText::Of(KeyEnter);
+    keys.EndKeysExt.Clear();
+    keys.InputChanged = false;
 }
 
 void ReadSwitches(TMagazine& m, int argc, char** argv) {
@@ -352,7 +352,7 @@ void ShowSettingsFault(const TMagazine& m) {
 
 void StartUp(TMagazine& m, TTerminal& terminal, int argc, char** argv, int idleSeconds) {
     m.NeedIssue();
-    ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
+    terminal.ArtSlashSpeed = argc > 2 ? TextToInt(TText(argv[2])) : 0;
     terminal.Encoding = ChooseTermEncoding(argc, argv);
     TTermCaps caps = LoadTermCaps(std::getenv("TERM"));
     if (!MouseWanted(argc, argv)) {
@@ -372,7 +372,7 @@ void StartUp(TMagazine& m, TTerminal& terminal, int argc, char** argv, int idleS
     ConClear(terminal);
     ConReset(terminal);
     m.ProgramDir = ExecutableDir();
-    SetLineInputDefaults();
+    SetLineInputDefaults(terminal.LineKeys);
     ReadSwitches(m, argc, argv);
     LoadSettings(m);
     LoadReadingPlaces(m);

@@ -81,7 +81,7 @@ void TakeArtKeys(TArtDisplay& d) {
         case '*': d.Speed = 20; break;
         case '+': d.Speed = StepSpeed(d.Speed, 3); break;
         case '-': d.Speed = StepSpeed(d.Speed, -3); break;
-        default: d.Speed = ArtSlashSpeed; break;  // '/'
+        default: d.Speed = d.Term.ArtSlashSpeed; break;  // '/'
         }
     }
 }
@@ -110,8 +110,6 @@ bool Step(TArtDisplay& d) {
 }
 
 }  // namespace
-
-std::int32_t ArtSlashSpeed = 0;
 
 void ShowAnsiFile(TTerminal& t, const TText& name, std::int32_t speed) {
     TArtDisplay d(t);

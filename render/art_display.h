@@ -63,10 +63,6 @@ void ShowAnsiFile(TTerminal& t, const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
 
-// The speed "/" sets: the value of the program's second command-line
-// argument (0 without one), which start-up reads once.
-extern std::int32_t ArtSlashSpeed;
-
 // The keys an art display takes while it draws: Escape and the speed keys.
 bool IsArtKey(const TKey& key);
 

@@ -16,6 +16,15 @@
 #include "term/term_events.h"
 #include "text/text_value.h"
 
+// The line editor's settings: the keys that end an input, which start-up
+// sets once, and how the last input ended.
+struct TLineKeys {
+    TText EndKeys;     // codes below 32 (and 255) that end input
+    TText EndKeysExt;  // second codes of extended keys that end input
+    std::uint8_t LastEndKey = 0;
+    bool InputChanged = false;
+};
+
 class TTerminal {
 public:
     TTermWaits Waits;
@@ -31,6 +40,10 @@ public:
     TConsoleImageRec SavedImage{};
     // The text the MCI code "PM" shows before it waits for a key.
     TText PausePrompt = "Press a Key to continue...";
+    // The speed "/" gives an art display: the value of the program's second
+    // command-line argument (0 without one), which start-up reads once.
+    std::int32_t ArtSlashSpeed = 0;
+    TLineKeys LineKeys;
 
     TTerminal() = default;
     ~TTerminal();

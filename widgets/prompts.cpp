@@ -6,12 +6,6 @@
 #include "text/text_helpers.h"
 #include "widgets/console_at.h"
 
-// Line-input settings; start-up gives EndKeys and EndKeysExt their values.
-TText EndKeys;
-TText EndKeysExt;
-std::uint8_t LastEndKey = 0;
-bool InputChanged = false;
-
 namespace {
 
 constexpr int MaxInputLen = 80;
@@ -89,7 +83,7 @@ TLineInput::TLineInput(TTerminal& term, int x, int y, int width, int maxLen, int
       // unless the field scrolls.
       Limit(maxLen > width && width >= 3 ? maxLen : std::min({maxLen, width, MaxInputLen})), Attr(attr),
       FillAttr(fillAttr), FillChar(fillChar), Start(defaultText.Str()) {
-    InputChanged = false;
+    Term.LineKeys.InputChanged = false;
     Start.resize(std::min(Start.size(), static_cast<std::size_t>(std::max(Limit, MaxInputLen))));
     Text = Start;
     Cur = Text.size() + 1;
@@ -105,8 +99,8 @@ void TLineInput::Step(TKey key) {
     if (!(key.Extended ? Extended(key.Code) : Ordinary(key.Code))) return;
     Term.Screen->ShowCursor(false);
     Ended = true;
-    LastEndKey = key.Code;
-    InputChanged = Text != Start;
+    Term.LineKeys.LastEndKey = key.Code;
+    Term.LineKeys.InputChanged = Text != Start;
 }
 
 bool TLineInput::Scrolls() const { return Limit > Width; }
@@ -164,7 +158,7 @@ bool TLineInput::Ordinary(std::uint8_t code) {
     switch (code) {
     case KeyBackspace: Backspace(); return false;
     case KeyCtrlY: Erase(); return false;
-    default: return Holds(EndKeys, code);  // Escape and Tab are not among them
+    default: return Holds(Term.LineKeys.EndKeys, code);  // Escape and Tab are not among them
     }
 }
 
@@ -182,7 +176,7 @@ bool TLineInput::Extended(std::uint8_t scan) {
         if (Cur <= Text.size()) MoveTo(Cur + 1);
         return false;
     case KeyDel: DeleteAtCursor(); return false;
-    default: return Holds(EndKeysExt, scan);
+    default: return Holds(Term.LineKeys.EndKeysExt, scan);
     }
 }
 

@@ -10,12 +10,6 @@
 #include "term/terminal.h"
 #include "text/text_value.h"
 
-// Line-input settings, set once at start-up and by every LineInput.
-extern TText EndKeys;     // codes below 32 (and 255) that end input
-extern TText EndKeysExt;  // second codes of extended keys that end input
-extern std::uint8_t LastEndKey;
-extern bool InputChanged;
-
 TText LineInput(TTerminal& t, std::uint8_t x, std::uint8_t y, std::uint8_t width, std::uint8_t maxLen,
                 std::uint8_t attr, std::uint8_t fillAttr, unsigned char fillChar, const TText& defaultText);
 void PromptFrame(TTerminal& t, std::uint8_t x, std::uint8_t y);
@@ -23,8 +17,8 @@ std::int32_t PromptBox(TTerminal& t, std::uint8_t x1, std::uint8_t y1, std::uint
                        const TText& prompt, TText& text);
 
 // One LineInput taken a key at a time: creating it draws the field, Step
-// acts on one key. The key that ends the input sets Ended, LastEndKey and
-// InputChanged. The text is at most 80 characters and the field's width, as
+// acts on one key. The key that ends the input sets Ended and the terminal's
+// LastEndKey and InputChanged. The text is at most 80 characters and the field's width, as
 // LineInput has it; a caller that asks for more characters than the field
 // is wide gets a field that scrolls: it takes maxLen characters, keeps the
 // cursor in view, and shows with a mark at either end that more of the text

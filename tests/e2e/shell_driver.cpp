@@ -17,9 +17,9 @@ void PrintState(const TMagazine& m) {
     ConWriteLine(*m.Term, "suffix=" + m.ArtSuffix);
     ConWriteLine(*m.Term, "silent=" + Flag(m.Silent));
     TText keys = "endkeys=";
-    for (const unsigned char c : EndKeys) keys += IntToText(c) + " ";
-    ConWriteLine(*m.Term, keys + "ext=" + IntToText(static_cast<std::int32_t>(EndKeysExt.Length())) +
-                              " changed=" + Flag(InputChanged));
+    for (const unsigned char c : m.Term->LineKeys.EndKeys) keys += IntToText(c) + " ";
+    ConWriteLine(*m.Term, keys + "ext=" + IntToText(static_cast<std::int32_t>(m.Term->LineKeys.EndKeysExt.Length())) +
+                              " changed=" + Flag(m.Term->LineKeys.InputChanged));
     ConWriteLine(*m.Term, "ready");
 }
 

@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::string arg;
     arg.assign(reinterpret_cast<const char*>(rest), argLen);
     const std::size_t skip = std::min(argLen + 1, restSize);
-    ArtSlashSpeed = TextToInt(TText(arg));
 
     // Keys wait in a pipe whose writer stays open: once they are taken, no
     // further key is ever ready, as on a terminal nobody types on.
@@ -41,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(write(fds[1], keys, keyCount) == static_cast<ssize_t>(keyCount));
     TTerminal term;
     OpenTerminal(term, fds[0]);
+    term.ArtSlashSpeed = TextToInt(TText(arg));
     term.Keyboard->Encoding = utf8Keys ? TTermEncoding::Utf8 : TTermEncoding::Cp437;
 
     const int art = MemoryFile(rest + skip, restSize - skip);

@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 1 < file.size(); ++i)
         if (file[i] == '|' && file[i + 1] == 'D') file[i + 1] = 'd';
 
-    // The line editor's end keys as start-up sets them.
-    EndKeys = TText::Of(KeyEnter);
-    EndKeysExt.Clear();
     const int keysFd = KeysFromBytes(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
     TTerminal term;
     OpenTerminal(term, keysFd);
+    // The line editor's end keys as start-up sets them.
+    term.LineKeys.EndKeys = TText::Of(KeyEnter);
+    term.LineKeys.EndKeysExt.Clear();
     term.Keyboard->OnLost = ThrowInputEnded;
     const int fd = MemoryFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     FUZZ_CHECK(fd >= 0);

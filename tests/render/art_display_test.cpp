@@ -37,7 +37,7 @@ protected:
         Dir = tmpl;
         Pauses = 0;
         LastPauseMs = -1;
-        ArtSlashSpeed = 0;
+        Term.ArtSlashSpeed = 0;
     }
 
     void TearDown() override {
@@ -191,12 +191,12 @@ TEST_F(ArtDisplayTest, SpeedKeys) {
     }
 }
 
-// Start-up reads the second command-line argument into ArtSlashSpeed.
+// Start-up reads the second command-line argument into the terminal's ArtSlashSpeed.
 TEST_F(ArtDisplayTest, SlashTakesTheSlashSpeed) {
-    ArtSlashSpeed = 100;
+    Term.ArtSlashSpeed = 100;
     SendKeys("/");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 0), 40);
-    ArtSlashSpeed = 0;  // a second argument that is no number
+    Term.ArtSlashSpeed = 0;  // a second argument that is no number
     SendKeys("/");
     EXPECT_EQ(PausesFor(Filler(ArtBlockSize), 30), 0);
 }

@@ -144,14 +144,14 @@ protected:
 };
 
 TEST_F(TypedLine, AccentedLettersReachTheLineAsCodePage437) {
-    EndKeys = TText::Of(KeyEnter);
-    EndKeysExt.Clear();
+    Term.LineKeys.EndKeys = TText::Of(KeyEnter);
+    Term.LineKeys.EndKeysExt.Clear();
     Send("caf\xc3\xa9 \xe2\x82\xac\xc3\xa8\r");
     const TText line = LineInput(Term, 5, 3, 20, 20, 7, 7, ' ', TText());
     EXPECT_EQ(line, TText("caf\x82 \x8a")) << "the euro sign has no byte and is dropped";
     EXPECT_EQ(ConCharAt(Term, 8, 3), 130);
     EXPECT_EQ(ConCharAt(Term, 10, 3), 138);
-    EXPECT_TRUE(InputChanged);
+    EXPECT_TRUE(Term.LineKeys.InputChanged);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class LineInputTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        EndKeys = TText::Of(KeyEnter);
-        EndKeysExt.Clear();
+        Term.LineKeys.EndKeys = TText::Of(KeyEnter);
+        Term.LineKeys.EndKeysExt.Clear();
     }
 
     // A line input at (col, row) given the keys in turn; only the last may end it.
@@ -86,8 +86,8 @@ TEST_P(LineInputKeys, EditsAndShowsTheField) {
     const TText result = Edit(10, 5, c.Width, c.Default, c.Keys);
 
     EXPECT_EQ(result.Str(), c.Result);
-    EXPECT_EQ(InputChanged, c.Changed);
-    EXPECT_EQ(LastEndKey, 13);
+    EXPECT_EQ(Term.LineKeys.InputChanged, c.Changed);
+    EXPECT_EQ(Term.LineKeys.LastEndKey, 13);
     EXPECT_EQ(ConCol(Term), c.CursorCol);
     EXPECT_EQ(ConRow(Term), 5);
     EXPECT_EQ(ConGetAttr(Term), 112);
@@ -164,19 +164,19 @@ TEST_F(LineInputTest, EmptyFieldShowsFillCharactersAndCursorAtItsStart) {
 TEST_F(LineInputTest, DefaultIsCutTo80Characters) {
     const TText result = Edit(1, 5, 80, std::string(90, 'a'), Enter);
     EXPECT_EQ(result.Str(), std::string(80, 'a'));
-    EXPECT_FALSE(InputChanged);  // compared with the default after its cut
+    EXPECT_FALSE(Term.LineKeys.InputChanged);  // compared with the default after its cut
     EXPECT_EQ(CellText(1, 5, 80), std::string(80, 'a'));
 }
 
 TEST_F(LineInputTest, EndKeySettingsDecideWhatEndsTheInput) {
-    EndKeys = TText::Of(KeyEnter);
-    EndKeys += KeyEscape;
-    EndKeysExt = TText::Of(KeyF1);
+    Term.LineKeys.EndKeys = TText::Of(KeyEnter);
+    Term.LineKeys.EndKeys += KeyEscape;
+    Term.LineKeys.EndKeysExt = TText::Of(KeyF1);
     EXPECT_EQ(Edit(10, 5, 10, "", Typed("a") + Esc).Str(), "a");
-    EXPECT_EQ(LastEndKey, 27);
+    EXPECT_EQ(Term.LineKeys.LastEndKey, 27);
 
     EXPECT_EQ(Edit(10, 5, 10, "", Typed("b") + F1).Str(), "b");
-    EXPECT_EQ(LastEndKey, 59);
+    EXPECT_EQ(Term.LineKeys.LastEndKey, 59);
 }
 
 // The real call: sequences decoded into whole keys by its own input object.
@@ -191,11 +191,11 @@ TEST_F(LineInputTest, TypedSequencesReachTheEditorAsWholeKeys) {
         {"ab\x1b\x1b\tc\r", "abcdabc", 13},
         {"b\x1b[[A", "abcdb", 59},  // F1 ends it
     };
-    EndKeysExt = TText::Of(KeyF1);
+    Term.LineKeys.EndKeysExt = TText::Of(KeyF1);
     for (const auto& c : cases) {
         SendKeys(c.Bytes);
         EXPECT_EQ(LineInput(Term, 10, 5, 10, 10, 112, 120, 176, "abcd").Str(), c.Result);
-        EXPECT_EQ(LastEndKey, c.EndKey);
+        EXPECT_EQ(Term.LineKeys.LastEndKey, c.EndKey);
     }
 }
 
@@ -396,7 +396,7 @@ TEST_F(PromptBoxTest, PlacesPromptAndFieldOnTheFrame) {
     EXPECT_EQ(CellText(18, 14, 49), "start" + Repeat(176, 44));
     EXPECT_EQ(CellAt(18, 14).Attr, 112);
     EXPECT_EQ(CellAt(66, 14).Attr, 120);
-    EXPECT_FALSE(InputChanged);
+    EXPECT_FALSE(Term.LineKeys.InputChanged);
 }
 
 // The real call reads the text with one input object and the answer with

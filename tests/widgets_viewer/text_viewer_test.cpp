@@ -136,8 +136,8 @@ protected:
         V.WinY = 3;
         V.WinWidth = 79;
         V.WinHeight = 15;
-        EndKeys = TText::Of(13);
-        EndKeysExt.Clear();
+        Term.LineKeys.EndKeys = TText::Of(13);
+        Term.LineKeys.EndKeysExt.Clear();
     }
 
     // Line n of the text replaced: the viewer's lines are read, not edited.

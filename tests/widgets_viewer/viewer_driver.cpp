@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     TTerminal term;
     term.SetScreen(std::make_unique<TOutput>(true));
     term.SetKeyboard(TKeySource::ForTerminal(term.Waits));
-    EndKeys = TText::Of(KeyEnter);
-    EndKeysExt.Clear();
+    term.LineKeys.EndKeys = TText::Of(KeyEnter);
+    term.LineKeys.EndKeysExt.Clear();
     TTextViewer viewer;
     viewer.TextFg = 7;
     viewer.TextBg = 16;
