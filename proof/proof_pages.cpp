@@ -5,10 +5,10 @@
 #include <set>
 
 #include "engine/issue_check.h"
-#include "term/console.h"
-#include "term/cp437.h"
 #include "shell/menu_list.h"
 #include "shell/music.h"
+#include "term/console.h"
+#include "term/cp437.h"
 #include "term/keys.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
@@ -114,8 +114,8 @@ public:
                 DrawList(screen.Term, mainList, ascii);
                 DrawTrackBoxArt(screen.Term, box.Bytes, menu, false);
                 DrawList(screen.Term, tracks, ascii);
-                ConWriteAt(screen.Term, menu.List.X, static_cast<std::uint8_t>(menu.List.Y + menu.List.Rows), menu.PlayingAttr,
-                           PadRight(NowPlayingText(now), menu.List.Width, ' '));
+                ConWriteAt(screen.Term, menu.List.X, static_cast<std::uint8_t>(menu.List.Y + menu.List.Rows),
+                           menu.PlayingAttr, PadRight(NowPlayingText(now), menu.List.Width, ' '));
                 return screen.Shown();
             },
             ", over the main menu");
@@ -137,9 +137,9 @@ public:
         for (std::size_t i = 0; i < pages.size(); ++i) {
             TProofImage image;
             image.Group = group;
-            image.Title = title + (tops.size() > 1 ? ", page " + std::to_string(i + 1) + " of " +
-                                                         std::to_string(tops.size())
-                                                   : "");
+            image.Title =
+                title +
+                (tops.size() > 1 ? ", page " + std::to_string(i + 1) + " of " + std::to_string(tops.size()) : "");
             image.File = Name(stem + "-" + std::to_string(i + 1));
             image.Sources = shown;
             image.ManifestLines = Lines;
@@ -311,7 +311,8 @@ std::string SafeStem(std::string_view name) {
     std::string stem;
     for (const char c : name.substr(0, StemLimit)) {
         const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        const bool plain = (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') || lower == '_' || lower == '-';
+        const bool plain =
+            (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') || lower == '_' || lower == '-';
         stem += plain ? lower : '_';
     }
     return stem.empty() ? "_" : stem;

@@ -79,11 +79,12 @@ std::string ProofSheetHtml(const std::string& dir, const std::string& title, con
         faulty[static_cast<std::size_t>(at)] = true;
         list += "<li><a href=\"#" + Anchor(static_cast<std::size_t>(at)) + "\">" + line + "</a></li>\n";
     }
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Proof sheet: " +
-                       Escaped(title) + "</title>\n" + Style + "</head>\n<body>\n<main>\n<h1>" + Escaped(title) +
-                       "</h1>\n<p>" + std::to_string(images.size()) + " pictures of " + Escaped(dir) +
-                       ", 80 x 25 cells of 8 x 16 pixels each; screens show blinking cells with the glyph on, "
-                       "text pages the bright backgrounds the viewer gives them.</p>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Proof sheet: " + Escaped(title) +
+        "</title>\n" + Style + "</head>\n<body>\n<main>\n<h1>" + Escaped(title) + "</h1>\n<p>" +
+        std::to_string(images.size()) + " pictures of " + Escaped(dir) +
+        ", 80 x 25 cells of 8 x 16 pixels each; screens show blinking cells with the glyph on, "
+        "text pages the bright backgrounds the viewer gives them.</p>\n";
     std::string group;
     for (std::size_t i = 0; i < images.size(); ++i) {
         const TProofImage& image = images[i];

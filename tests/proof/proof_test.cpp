@@ -115,9 +115,9 @@ std::set<std::string> PngsNamed(const std::string& html) {
 TEST(ProofPicture, CellsAreGlyphsInTheirColoursAndBit7ShowsAsTheModeSays) {
     TCanvas canvas;
     canvas.ClearAll();
-    canvas.PutTextAt(1, 1, 0x1E, TText("A"));    // yellow on blue
+    canvas.PutTextAt(1, 1, 0x1E, TText("A"));           // yellow on blue
     canvas.PutTextAt(80, 25, 0x9F, TText("\xdb\xdc"));  // white on blue, bit 7; the second is past the edge
-    canvas.PutTextAt(2, 1, 0x4A, TText("\xdf"));  // upper half block, light green on red
+    canvas.PutTextAt(2, 1, 0x4A, TText("\xdf"));        // upper half block, light green on red
     const TDecoded blink = Decode(PngBytes(CanvasPicture(canvas, TBit7::Blink), VgaPalette));
     ASSERT_EQ(blink.Width, 640);
     ASSERT_EQ(blink.Height, 400);
@@ -243,7 +243,8 @@ TEST(ProofRun, EveryScreenAndTextPageOfTheTreesIssuesIsDrawnAndNamed) {
 TEST(ProofRun, MenuScreensShowTheirListsOverThem) {
     TempDir out;
     std::string said;
-    ASSERT_EQ(RunVesk({"--proof", std::string(VESK_SOURCE_DIR) + "/issues/sample", out.Path.string()}, said), 0) << said;
+    ASSERT_EQ(RunVesk({"--proof", std::string(VESK_SOURCE_DIR) + "/issues/sample", out.Path.string()}, said), 0)
+        << said;
     const struct {
         const char* Picture;
         int Col, Row;
@@ -293,8 +294,8 @@ TEST(ProofRun, TheHeaderShowsItsFieldsFilledAndTheTextItsFirstLines) {
             << "title character " << i;
     const std::string first = ViewerLines(read.Folder->Find(entry.File.Name)->Bytes).at(0);
     for (std::size_t i = 0; i < first.size() && first[i] != '|'; ++i)
-        EXPECT_TRUE(CellShows(page, runs[3].X + static_cast<int>(i), runs[3].Y, static_cast<unsigned char>(first[i]), 7,
-                              0))
+        EXPECT_TRUE(
+            CellShows(page, runs[3].X + static_cast<int>(i), runs[3].Y, static_cast<unsigned char>(first[i]), 7, 0))
             << "text character " << i;
 }
 
@@ -339,8 +340,31 @@ TEST(ProofRun, TheFaultsOfABrokenIssueAreOnTheSheetLinkedToTheirPages) {
     EXPECT_EQ(target[1].str(), last);
     // The label's fault, a line of the manifest, goes to the menu's screen that shows the label.
     std::smatch label;
-    ASSERT_TRUE(std::regex_search(html, label, std::regex("<li><a href=\"#(p[0-9]+)\">[^<]*issue.toml:[0-9]+:[0-9]+: the label")));
-    EXPECT_TRUE(std::regex_search(html, std::regex("<figure id=\"" + label[1].str() + "\" class=\"faulty\"><a href=\"articles.png\"")));
+    ASSERT_TRUE(std::regex_search(html, label,
+                                  std::regex("<li><a href=\"#(p[0-9]+)\">[^<]*issue.toml:[0-9]+:[0-9]+: the label")));
+    EXPECT_TRUE(std::regex_search(
+        html, std::regex("<figure id=\"" + label[1].str() + "\" class=\"faulty\"><a href=\"articles.png\"")));
+}
+
+// A manifest that cannot be used: its faults on the sheet, and each screen
+// file of the folder drawn on its own.
+TEST(ProofRun, AFaultyManifestGivesItsFaultsAndTheScreenFiles) {
+    TIssueCopy copy("sample");
+    copy.Replace("issue.toml", "[tracks]", "[track]");
+    TempDir out;
+    std::string checked;
+    ASSERT_EQ(RunVesk({"--check", copy.Dir.string()}, checked), 1);
+    std::string said;
+    ASSERT_EQ(RunVesk({"--proof", copy.Dir.string(), out.Path.string()}, said), 0) << said;
+    const std::string html = ReadFile(out.Path / "index.html");
+    const std::string first = checked.substr(0, checked.find('\n'));
+    EXPECT_NE(html.find(first.substr(first.rfind(": ") + 2, 20)), std::string::npos) << first;
+    std::set<std::string> screens;
+    for (const fs::directory_entry& e : fs::directory_iterator(copy.Dir))
+        if (e.path().extension() == ".ans" || e.path().extension() == ".asc")
+            screens.insert(e.path().stem().string() + ".png");
+    EXPECT_EQ(PngsIn(out.Path), screens);
+    EXPECT_EQ(PngsNamed(html), screens);
 }
 
 TEST(ProofRun, UsageErrorsEndWith2AndAFolderThatIsNoIssueWith1) {
