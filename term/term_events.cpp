@@ -72,12 +72,20 @@ void TTermWaits::RunWatchHandler() {
     if (WatchHandler) WatchHandler();
 }
 
+bool TTermWaits::InForegroundNow() {
+    const int continues = TermGuardContinues();
+    if (ForegroundSince == continues) return true;
+    if (!InForeground()) return false;
+    ForegroundSince = continues;
+    return true;
+}
+
 // In the background nothing is written or read: the wait lasts until the
 // shell brings the program forward. It sends a SIGCONT only to a stopped
 // job, so the terminal's foreground group is looked at now and then; once
 // forward, the terminal is taken again and the picture repainted.
 void TTermWaits::HoldWhileInBackground() {
-    if (InForeground()) return;
+    if (InForegroundNow()) return;
     while (!InForeground()) {
         timeval look{0, BackgroundLookMs * 1000};
         if (SelectOnce(false, &look, STDIN_FILENO) < 0) return;

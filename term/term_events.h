@@ -65,7 +65,12 @@ private:
     int WatchedFd = -1;
     std::function<void()> WatchHandler;
     bool WatchDue = false;
+    // The guard's count of continues when the program was last seen in the
+    // foreground (-1: not yet), so the process groups are asked only after a
+    // stop and not before every wait.
+    int ForegroundSince = -1;
 
+    bool InForegroundNow();
     int SelectOnce(bool watchInput, struct timeval* limit, int inputFd);
     void RunWatchHandler();
     void HoldWhileInBackground();

@@ -38,6 +38,8 @@ volatile sig_atomic_t HaveStartTerm = 0;
 char PlainText[TermGuardMaxGiveBack] = "\x1b[0m\x1b[?25h";
 volatile sig_atomic_t PlainLen = 10;
 
+volatile sig_atomic_t Continues = 0;
+
 TExitCleanup Cleanups[TermGuardMaxCleanups] = {};
 volatile sig_atomic_t CleanupCount = 0;
 
@@ -152,6 +154,7 @@ void OnStopSignal(int) {
 
 void OnContinue(int) {
     const int saved = errno;
+    Continues = Continues + 1;
     if (HaveStartTerm && InForeground()) tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
     NoteTermEvent();
     errno = saved;
@@ -254,6 +257,8 @@ void TermGuardDisarm(const std::string& plain) {
 }
 
 bool TermGuardArmed() { return ArmedLen > 0; }
+
+int TermGuardContinues() { return Continues; }
 
 TStopSignalsHeld::TStopSignalsHeld() {
     sigset_t stops;

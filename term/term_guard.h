@@ -32,6 +32,12 @@ using TExitCleanup = void (*)();
 inline constexpr int TermGuardMaxCleanups = 8;
 void TermGuardAddCleanup(TExitCleanup fn);
 
+// How many times the process has been continued after a stop (SIGCONT)
+// since the guard started: only a stopped job can be moved to the
+// background, so a program seen in the foreground stays there until this
+// count moves.
+int TermGuardContinues();
+
 // Puts the recorded terminal settings back now.
 void TermGuardRestore();
 
