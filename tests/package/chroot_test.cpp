@@ -91,10 +91,23 @@ protected:
         return s.Start("/usr/sbin/chroot", chrootArgs);
     }
 
+    // A package of a shelf of issues starts on the shelf: its first issue
+    // is the package's own.
+    void OpenFirstIssue(TPtySession& s) {
+        if (!PACKAGE_SHELF) return;
+        ASSERT_TRUE(s.WaitForText("t h e   s h e l f", ScreenWait)) << s.ScreenText();
+        ASSERT_TRUE(s.Send("\r"));
+    }
+
     // The reader leaves with X; status 0, the credits, and the private
     // directory gone from TMPDIR.
     void LeaveAndExpectCleanEnd(TPtySession& s) {
         ASSERT_TRUE(s.Send("X"));
+        // A shelf's issue leaves to the shelf, and X there ends the program.
+        if (PACKAGE_SHELF) {
+            ASSERT_TRUE(s.WaitForText("t h e   s h e l f", ScreenWait)) << s.ScreenText();
+            ASSERT_TRUE(s.Send("X"));
+        }
         ASSERT_TRUE(s.WaitExit(ScreenWait)) << s.ScreenText();
         EXPECT_TRUE(s.ExitedWith(0)) << s.DescribeStatus();
         test_support::ExpectScreenIs(s, CreditLines(fs::path(Program()).filename().string()));
@@ -108,6 +121,7 @@ TEST_F(InstalledPackage, SilentReachesTheMainMenuAndEnds) {
     o.Env = {"TMPDIR=" + TmpDir, "LC_ALL=C", "LANG=C"};
     TPtySession s(o);
     ASSERT_TRUE(Start(s, {"--silent"}));
+    ASSERT_NO_FATAL_FAILURE(OpenFirstIssue(s));
     ASSERT_TRUE(s.WaitUntil(MainMenuOnScreen, ScreenWait)) << s.ScreenText();
     LeaveAndExpectCleanEnd(s);
 }
@@ -122,6 +136,7 @@ TEST_F(InstalledPackage, MusicPlaysThroughTheLibrariesThePackageBroughtIn) {
     o.Env = {"TMPDIR=" + TmpDir, "ALSA_CONFIG_PATH=" + config, "LC_ALL=C", "LANG=C"};
     TPtySession s(o);
     ASSERT_TRUE(Start(s, {}));
+    ASSERT_NO_FATAL_FAILURE(OpenFirstIssue(s));
     ASSERT_TRUE(s.WaitUntil(MainMenuOnScreen, ScreenWait)) << s.ScreenText();
     EXPECT_EQ(s.Log.find("Error loading DLL"), std::string::npos) << s.Log.substr(0, 400);
     EXPECT_EQ(s.Log.find("Init failed"), std::string::npos) << s.Log.substr(0, 400);
