@@ -398,7 +398,7 @@ void ShowHelpText(const TMagazine& m) {
     throw TProgramEnd{0};
 }
 
-void ShowLogo(const TMagazine& m) { ShowResource(*m.Term, m.Store(), m.ScreenName(m.Issue.Logo.Name), m.ArtSpeed); }
+void ShowLogo(TMagazine& m) { ShowResource(*m.Term, m.Copies, m.Store(), m.ScreenName(m.Issue.Logo.Name), m.ArtSpeed); }
 
 namespace {
 
@@ -439,10 +439,10 @@ void Shutdown(TMagazine& m, const std::string& goodbye) {
     ReleasePlayer(m);
     if (m.Term != nullptr && m.Term->Screen) m.Term->Screen->Close(goodbye);
     m.HeaderFields.clear();
-    DeleteWorkFile(m.Music.PlayerFile);
-    DeleteWorkFile(TempDir() + TText("music.mod"));
-    for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
-    DeleteWorkFile(TempDir() + TText(MainMenuFile));
+    DeleteWorkFile(m.Copies, m.Music.PlayerFile);
+    DeleteWorkFile(m.Copies, TempDir() + TText("music.mod"));
+    for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(m.Copies, ContentMenuFile(menu));
+    DeleteWorkFile(m.Copies, TempDir() + TText(MainMenuFile));
     if (m.Term != nullptr) m.Term->Close();
     m.Term = nullptr;
 }

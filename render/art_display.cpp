@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "text/file_io.h"
-#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -116,7 +116,16 @@ void ShowAnsiFile(TTerminal& t, const TText& name, std::int32_t speed) {
     RunArtDisplay(d, name, speed);
 }
 
+void ShowAnsiFile(TTerminal& t, TFd file, const TText& name, std::int32_t speed) {
+    TArtDisplay d(t);
+    RunArtDisplay(d, std::move(file), name, speed);
+}
+
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
+    RunArtDisplay(d, TFd(open(name.Str().c_str(), O_RDONLY | O_CLOEXEC)), name, speed);
+}
+
+void RunArtDisplay(TArtDisplay& d, TFd file, const TText& name, std::int32_t speed) {
     AnsiReset(d.Ansi);
     d.Position = 0;
     d.Count = 0;
@@ -125,7 +134,6 @@ void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed) {
     d.AtEnd = false;
     d.HeldCount = 0;
     d.Speed = speed;
-    const TFd file(OpenForReading(name.Str()));
     if (file.Fd < 0) {
         d.Ansi.Canvas.PutLine(TText("File ") + name + TText(" not found."));
         return;

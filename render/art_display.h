@@ -9,6 +9,7 @@
 
 #include "render/ansi_interp.h"
 #include "term/console.h"
+#include "text/file_io.h"
 #include "text/text_value.h"
 
 inline constexpr std::uint16_t ArtBlockSize = 4096;
@@ -60,8 +61,13 @@ public:
 // other key, and all behind it, for whatever reads next. Escape cuts the
 // drawing short: what is left of the picture appears at once.
 void ShowAnsiFile(TTerminal& t, const TText& name, std::int32_t speed);
+// The same from a descriptor open at the file's start, which the display
+// takes over (the sealed copy of a file the program wrote); name is the
+// file's own, for the line that says it is missing when file holds none.
+void ShowAnsiFile(TTerminal& t, TFd file, const TText& name, std::int32_t speed);
 // ShowAnsiFile on a display object the caller has set up.
 void RunArtDisplay(TArtDisplay& d, const TText& name, std::int32_t speed);
+void RunArtDisplay(TArtDisplay& d, TFd file, const TText& name, std::int32_t speed);
 
 // The keys an art display takes while it draws: Escape and the speed keys.
 bool IsArtKey(const TKey& key);

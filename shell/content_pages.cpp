@@ -40,7 +40,7 @@ std::int32_t ViewText(TMagazine& m, const TText& path, const TViewerWindow& wind
     viewer.KeptSearchIsPattern = &m.KeptSearchIsPattern;
     viewer.NeighbourKeys = neighbours;
     viewer.SaveAllowed = !m.NoSave;
-    viewer.Load(path);
+    viewer.Load(m.Copies.OpenForReading(path.Str()));
     if (!place.empty()) {
         const TReadingPlace at = m.ReadingPlaces.Find(place);
         viewer.TopLine = at.TopLine;
@@ -108,15 +108,15 @@ void ShowTextFile(TMagazine& m, const TText& path, std::uint8_t x, std::uint8_t 
 void TextPage(TMagazine& m, const TTextPage& page, bool instant) {
     const TText art = TempDir() + TText(page.Screen.Name) + TText(".ans");
     const TText body = TempDir() + TText(page.Id) + TText(".txt");
-    WriteResource(m.Store(), m.ScreenName(page.Screen.Name), art);
-    WriteResource(m.Store(), TText(page.Text.Name), body);
+    WriteResource(m.Copies, m.Store(), m.ScreenName(page.Screen.Name), art);
+    WriteResource(m.Copies, m.Store(), TText(page.Text.Name), body);
     ShowPageTitle(m, page.Id);
     ConSetFore(*m.Term, 7);
     ConClear(*m.Term);
-    ShowAnsiFile(*m.Term, art, instant ? 0 : m.ArtSpeed);
+    ShowWrittenFile(*m.Term, m.Copies, art, instant ? 0 : m.ArtSpeed);
     ViewText(m, body, PageViewerWindow(page.Window), page.Text.Name, false);
-    DeleteWorkFile(art);
-    DeleteWorkFile(body);
+    DeleteWorkFile(m.Copies, art);
+    DeleteWorkFile(m.Copies, body);
 }
 
 TText ContentMenuFile(const TContentMenu& menu) { return TempDir() + TText(menu.Screen.Name) + TText(".ans"); }
@@ -130,14 +130,14 @@ void ContentMenu(TMagazine& m, TReaderPlace& at, const TMenuKeys& keys) {
     SetUpContentBar(m, bar, menu, keys);
     bar.Current = at.MenuEntry;
     m.CurrentScreen = ContentMenuFile(menu);
-    WriteResource(m.Store(), m.ScreenName(menu.Screen.Name), m.CurrentScreen);
+    WriteResource(m.Copies, m.Store(), m.ScreenName(menu.Screen.Name), m.CurrentScreen);
     const TMenuOnShow shown(m, menu.Screen.Name, bar, menu.Ansi, menu.Ascii);
     try {
         for (;;) {
             if (!at.InArticle) {
                 ShowPageTitle(m, menu.Id);
                 if (!at.Instant) Transition(*m.Term);
-                ShowAnsiFile(*m.Term, m.CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
+                ShowWrittenFile(*m.Term, m.Copies, m.CurrentScreen, at.Instant ? 0 : SubmenuScreenSpeed);
                 at.Instant = false;
                 bar.Run(*m.Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
                 at.MenuEntry = bar.Current;
@@ -165,16 +165,16 @@ std::int32_t ArticlePage(TMagazine& m, const TResourceStore& store, const TText&
                          const TText& title, const TText& author, const TText& category) {
     const TText text = TempDir() + name + TText(".txt");
     const TText headerFile = TempDir() + name + TText("_hdr.ans");
-    WriteResource(store, name, text);
-    WriteResource(store, header, headerFile);
+    WriteResource(m.Copies, store, name, text);
+    WriteResource(m.Copies, store, header, headerFile);
     ShowPageTitle(m, title.Str());
     ConSetFore(*m.Term, 7);
     ConClear(*m.Term);
-    ShowAnsiFile(*m.Term, headerFile, HeaderScreenSpeed);
+    ShowWrittenFile(*m.Term, m.Copies, headerFile, HeaderScreenSpeed);
     m.HeaderFields = FillHeaderFields(*m.Term->Screen, title, author, category);
     const std::int32_t step = ViewText(m, text, ArticleViewerWindow(m.HeaderFields), name.Str(), true);
-    DeleteWorkFile(text);
-    DeleteWorkFile(headerFile);
+    DeleteWorkFile(m.Copies, text);
+    DeleteWorkFile(m.Copies, headerFile);
     return step;
 }
 

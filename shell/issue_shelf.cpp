@@ -277,8 +277,8 @@ void CloseShelfIssue(TIssueShelf& shelf, TMagazine& m) {
     KeepSettings(m);
     if (!music.Off) shelf.MusicOn = music.Playing;
     StopIssueMusic(m);
-    for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(ContentMenuFile(menu));
-    DeleteWorkFile(TempDir() + TText(MainMenuFile));
+    for (const TContentMenu& menu : m.Issue.Menus) DeleteWorkFile(m.Copies, ContentMenuFile(menu));
+    DeleteWorkFile(m.Copies, TempDir() + TText(MainMenuFile));
 }
 
 std::vector<const TResource*> ShelfTrackModules(const TIssueShelf& shelf) {

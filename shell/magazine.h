@@ -15,6 +15,7 @@
 #include "shell/reading_places.h"
 #include "shell/settings.h"
 #include "term/terminal.h"
+#include "text/sealed_copies.h"
 #include "text/text_value.h"
 
 class TMenuOnShow;
@@ -34,6 +35,9 @@ public:
     TTerminal* Term = nullptr;
     TIssue Issue;         // set at start-up; replaced only by a watched folder taken in
     TIssueSource Source;  // where Issue and its resources come from
+    // The sealed copies of the work files the session writes (screens,
+    // texts, tracks, the player), through which it shows and plays them.
+    TSealedCopies Copies;
 
     TText ProgramDir;            // directory of the executable, ends in "/"
     TText ArtSuffix;             // "" for ANSI art, "_asc" for plain ASCII

@@ -69,7 +69,7 @@ namespace {
 // the moment.
 void PrepareMainMenu(TMagazine& m, TBar& bar, const TText& screen) {
     SetUpMenuBar(bar, m.ArtSuffix.Empty() ? m.Issue.MainMenu.Ansi : m.Issue.MainMenu.Ascii, ShellMenuKeys(m));
-    WriteResource(m.Store(), m.ScreenName(m.Issue.MainMenu.Screen.Name), screen);
+    WriteResource(m.Copies, m.Store(), m.ScreenName(m.Issue.MainMenu.Screen.Name), screen);
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void MainMenu(TMagazine& m, TReaderPlace& at) {
             if (at.Page < 0 && at.Menu < 0) {
                 ShowPageTitle(m, "");
                 if (!at.Instant) Transition(*m.Term);
-                ShowAnsiFile(*m.Term, m.CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
+                ShowWrittenFile(*m.Term, m.Copies, m.CurrentScreen, at.Instant ? 0 : MenuScreenSpeed);
                 at.Instant = false;
                 const std::int32_t end =
                     bar.Run(*m.Term, menu.List.X, menu.List.Y, menu.List.Width, menu.List.Rows, bar.Current);
@@ -122,7 +122,7 @@ void MainMenu(TMagazine& m, TReaderPlace& at) {
         if (at.Page < 0 && at.Menu < 0) at.MainEntry = bar.Current;
         throw;
     }
-    DeleteWorkFile(screen);
+    DeleteWorkFile(m.Copies, screen);
 }
 
 // Plain keys only: Alt and Ctrl combinations, and the cursor and function
@@ -139,11 +139,11 @@ void HotKey(TMagazine& m, TKey key, std::int32_t) {
 }
 
 void HelpScreen(TMagazine& m) {
-    ShowResource(*m.Term, m.Store(), m.ScreenName(m.Issue.Help.Name), m.ArtSpeed);
+    ShowResource(*m.Term, m.Copies, m.Store(), m.ScreenName(m.Issue.Help.Name), m.ArtSpeed);
     WaitKey(*m.Term);
     ConSetFore(*m.Term, 7);
     ConClear(*m.Term);
-    ShowAnsiFile(*m.Term, m.CurrentScreen, m.ArtSpeed);
+    ShowWrittenFile(*m.Term, m.Copies, m.CurrentScreen, m.ArtSpeed);
 }
 
 TKey WaitKey(TTerminal& t) { return t.Keyboard->ReadKey(); }

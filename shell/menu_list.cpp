@@ -32,8 +32,8 @@ TMenuOnShow::~TMenuOnShow() { Magazine.MenuOnShow = Below; }
 
 void TMenuOnShow::Redraw() const {
     SetMenuColours(Bar, Magazine.ArtSuffix.Empty() ? Ansi : Ascii);
-    WriteResource(Magazine.Store(), Magazine.ScreenName(Screen), Magazine.CurrentScreen);
+    WriteResource(Magazine.Copies, Magazine.Store(), Magazine.ScreenName(Screen), Magazine.CurrentScreen);
     ConSetFore(*Magazine.Term, 7);
     ConClear(*Magazine.Term);
-    ShowAnsiFile(*Magazine.Term, Magazine.CurrentScreen, 0);
+    ShowWrittenFile(*Magazine.Term, Magazine.Copies, Magazine.CurrentScreen, 0);
 }

@@ -26,7 +26,6 @@
 #include "render/art_display.h"
 #include "render/pipe_writer.h"
 #include "term/console.h"
-#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/lightbar.h"
 
@@ -130,8 +129,9 @@ std::int32_t LoadFlags(TMagazine& m) {
 void StartMusicFile(TMagazine& m) {
     m.Music.MusicPaused = false;
     m.Music.Outside = TOutsideTrack{};
-    if (m.Music.Player.BASSMOD_MusicLoadProc(0, ReadingPath(m.Music.MusicFile.Str()).c_str(), 0, 0, LoadFlags(m)) == 0)
-        return;
+    // The player takes a path: the name of the track's sealed copy.
+    const std::string track = m.Copies.ReadingPath(m.Music.MusicFile.Str());
+    if (m.Music.Player.BASSMOD_MusicLoadProc(0, track.c_str(), 0, 0, LoadFlags(m)) == 0) return;
     m.Music.Player.BASSMOD_MusicPlayProc();
     m.Music.MusicPlaying = true;
 }
@@ -262,7 +262,7 @@ void LoadPlayer(TMagazine& m, bool play, std::int32_t volume) {
         return;
     }
     m.Music.PlayerFile = TempDir() + "bassmod.so";
-    WriteResource(BuiltinResources, "bassmodl", m.Music.PlayerFile);
+    WriteResource(m.Copies, BuiltinResources, "bassmodl", m.Music.PlayerFile);
     void* lib = OpenPlayerFile(m);
     if (lib == nullptr) {
         ReportLoadError(m);
@@ -337,7 +337,7 @@ void PlayTrack(TMagazine& m, const TText& name) {
     const TText file = TempDir() + "music.mod";
     // The new track goes over the file before the old one is released: the
     // player holds the whole song in memory.
-    WriteResource(m.Store(), name, file);
+    WriteResource(m.Copies, m.Store(), name, file);
     m.Music.MusicFile = file;
     m.Music.MusicPlaying = false;
     m.Music.Player.BASSMOD_MusicFreeProc();
@@ -599,7 +599,7 @@ void TrackMenu(TMagazine& m, const TMenuKeys& keys) {
     m.Music.TrackMenuOpen = false;
     ConSetFore(*m.Term, 7);
     ConClear(*m.Term);
-    ShowAnsiFile(*m.Term, m.CurrentScreen, 10000);
+    ShowWrittenFile(*m.Term, m.Copies, m.CurrentScreen, 10000);
 }
 
 TMusicSetting MusicSetting(TMagazine& m) {

@@ -14,7 +14,6 @@
 
 #include "shell/fatal_error.h"
 #include "text/file_io.h"
-#include "text/sealed_copies.h"
 #include "term/term_guard.h"
 
 namespace {
@@ -159,8 +158,8 @@ void CreateWorkDir() {
 
 TText TempDir() { return DirPath[0] == '\0' ? TText() : TText(std::string(DirPath) + "/"); }
 
-void DeleteWorkFile(const TText& path) {
-    DropSealedCopy(path.Str());
+void DeleteWorkFile(TSealedCopies& copies, const TText& path) {
+    copies.Drop(path.Str());
     unlink(path.Str().c_str());
 }
 

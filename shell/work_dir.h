@@ -4,6 +4,7 @@
 // program to overwrite, show or load.
 #pragma once
 
+#include "text/sealed_copies.h"
 #include "text/text_value.h"
 
 // Makes a fresh directory (mkdtemp, mode 0700) under $TMPDIR, or /tmp when
@@ -26,9 +27,10 @@ inline constexpr char WorkDirLockText[] = "vesk working directory; removed once 
 // CreateWorkDir.
 TText TempDir();
 
-// Deletes a file, as a rule one made in the directory; a failure is ignored,
-// since whatever is left there goes with the directory at exit.
-void DeleteWorkFile(const TText& path);
+// Deletes a file, as a rule one made in the directory, and its sealed copy;
+// a failure is ignored, since whatever is left there goes with the
+// directory at exit.
+void DeleteWorkFile(TSealedCopies& copies, const TText& path);
 
 // Removes every file in the directory and the directory itself, using only
 // async-signal-safe calls; harmless when it is already gone.

@@ -15,6 +15,8 @@ public:
 
     explicit TFd(int fd) : Fd(fd) {}
     ~TFd();
+    // Hands the descriptor on; the one moved from owns none.
+    TFd(TFd&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
 

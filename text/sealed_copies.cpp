@@ -4,20 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <map>
-
-#include "text/file_io.h"
+#include <utility>
 
 namespace {
-
-// Path as written -> descriptor of its sealed copy. One thread only. It is
-// process-wide, as the files it stands for are: a reader at any layer (the
-// art display, the viewer's lines, the player) opens a written file by its
-// path and gets the copy.
-std::map<std::string, int>& Copies() {
-    static std::map<std::string, int> copies;
-    return copies;
-}
 
 constexpr int AllSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 
@@ -25,37 +14,29 @@ std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-void KeepSealedCopy(const std::string& path, const void* data, std::size_t size) {
-    DropSealedCopy(path);
-    const int fd = memfd_create("vesk-copy", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return;
-    if (!WriteAll(fd, data, size) || fcntl(fd, F_ADD_SEALS, AllSeals) != 0) {
-        close(fd);
-        return;
-    }
-    Copies()[path] = fd;
+void TSealedCopies::Keep(const std::string& path, const void* data, std::size_t size) {
+    Drop(path);
+    TFd copy(memfd_create("vesk-copy", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (copy.Fd < 0) return;
+    if (!WriteAll(copy.Fd, data, size) || fcntl(copy.Fd, F_ADD_SEALS, AllSeals) != 0) return;
+    Copies.emplace(path, std::move(copy));
 }
 
-void DropSealedCopy(const std::string& path) {
-    const auto it = Copies().find(path);
-    if (it == Copies().end()) return;
-    close(it->second);
-    Copies().erase(it);
-}
+void TSealedCopies::Drop(const std::string& path) { Copies.erase(path); }
 
 // A fresh open of the copy has an offset of its own; without /proc a
 // duplicate set back to the start does.
-int OpenForReading(const std::string& path) {
-    const auto it = Copies().find(path);
-    if (it == Copies().end()) return open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const int fd = open(FdPath(it->second).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    const int dup = fcntl(it->second, F_DUPFD_CLOEXEC, 0);
+TFd TSealedCopies::OpenForReading(const std::string& path) const {
+    const auto it = Copies.find(path);
+    if (it == Copies.end()) return TFd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = open(FdPath(it->second.Fd).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return TFd(fd);
+    const int dup = fcntl(it->second.Fd, F_DUPFD_CLOEXEC, 0);
     if (dup >= 0) lseek(dup, 0, SEEK_SET);
-    return dup;
+    return TFd(dup);
 }
 
-std::string ReadingPath(const std::string& path) {
-    const auto it = Copies().find(path);
-    return it == Copies().end() ? path : FdPath(it->second);
+std::string TSealedCopies::ReadingPath(const std::string& path) const {
+    const auto it = Copies.find(path);
+    return it == Copies.end() ? path : FdPath(it->second.Fd);
 }

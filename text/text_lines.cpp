@@ -10,8 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "text/sealed_copies.h"
-
 namespace {
 
 constexpr int SealsThatFreeze = F_SEAL_SHRINK | F_SEAL_WRITE;
@@ -67,9 +65,11 @@ void TTextLines::Close() {
     Map = nullptr;
 }
 
-bool TTextLines::Open(const std::string& path) {
+bool TTextLines::Open(const std::string& path) { return Open(TFd(open(path.c_str(), O_RDONLY | O_CLOEXEC))); }
+
+bool TTextLines::Open(TFd file) {
     *this = TTextLines();
-    Fd = OpenForReading(path);
+    Fd = std::exchange(file.Fd, -1);
     if (Fd < 0) return false;
     struct stat st{};
     if (fstat(Fd, &st) == 0 && S_ISREG(st.st_mode)) SizeAtOpen = static_cast<std::size_t>(st.st_size);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/file_io.h"
+
 class TTextLines {
 public:
     // What the open reads and indexes before it returns, and what IndexSome
@@ -28,11 +30,14 @@ public:
     TTextLines(const TTextLines&) = delete;
     TTextLines& operator=(const TTextLines&) = delete;
 
-    // Opens the text at path (its sealed copy when it has one) and indexes
-    // the first FirstBytes. False, with no lines, when it cannot be opened or
-    // the first read fails. A later read that fails ends the text there; a
-    // file that changes while open shows what it held as each piece was read.
+    // Opens the text at path and indexes the first FirstBytes. False, with
+    // no lines, when it cannot be opened or the first read fails. A later
+    // read that fails ends the text there; a file that changes while open
+    // shows what it held as each piece was read.
     bool Open(const std::string& path);
+    // Open on a descriptor already open at the text's start (a sealed copy,
+    // as a rule), which the lines take over; none fails as a missing file.
+    bool Open(TFd file);
 
     // Whether the text has at least count lines, indexing as far as needed.
     bool Reach(std::size_t count);

@@ -2,11 +2,13 @@
 // scrolling, colour keys, search, save, a help window and full-screen mode.
 #include "widgets/text_viewer.h"
 
+#include <fcntl.h>
 #include <limits.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "term/console.h"
 #include "term/encoding_probe.h"
@@ -65,9 +67,11 @@ constexpr int WheelLines = 3;
 
 }  // namespace
 
-void TTextViewer::Load(const TText& path) {
-    // A path that is missing, or there but unreadable, shows one blank line.
-    if (!Lines.Open(path.Str())) Lines = TTextLines(std::vector<std::string>{" "});
+void TTextViewer::Load(const TText& path) { Load(TFd(open(path.Str().c_str(), O_RDONLY | O_CLOEXEC))); }
+
+void TTextViewer::Load(TFd file) {
+    // A text that is missing, or there but unreadable, shows one blank line.
+    if (!Lines.Open(std::move(file))) Lines = TTextLines(std::vector<std::string>{" "});
     TopLine = 0;
     LeftCol = 0;
 }

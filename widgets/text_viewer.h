@@ -10,6 +10,7 @@
 #include "term/console.h"
 #include "term/keys.h"
 #include "term/screen_output.h"
+#include "text/file_io.h"
 #include "text/text_lines.h"
 #include "text/text_value.h"
 #include "widgets/lightbar.h"
@@ -50,6 +51,9 @@ public:
     ~TTextViewer() = default;
 
     void Load(const TText& path);
+    // Load from a descriptor open at the text's start, which the viewer
+    // takes over (the sealed copy of a file the program wrote).
+    void Load(TFd file);
     // Keys come from the terminal's key source, the prompts' too.
     void Run(TTerminal& t);
 };

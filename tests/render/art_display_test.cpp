@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/art_display.h"
+#include "text/sealed_copies.h"
 #include "tests/render/screen_fixture.h"
 
 namespace {
@@ -259,6 +260,21 @@ TEST_F(ArtDisplayTest, MissingFileIsReported) {
     EXPECT_EQ(CellText(3, 4, static_cast<int>(line.size())), line);
     EXPECT_EQ(ConCol(Term), 1);
     EXPECT_EQ(ConRow(Term), 5);
+}
+
+// Handed the sealed copy of a file, the display draws what was written
+// whatever the file became on disk; a copy that cannot be opened names the
+// file itself.
+TEST_F(ArtDisplayTest, DrawsTheSealedCopyItIsHanded) {
+    const std::string path = Art("planted");
+    TSealedCopies copies;
+    copies.Keep(path, "written", 7);
+    ShowAnsiFile(Term, copies.OpenForReading(path), TText(path), 0);
+    EXPECT_EQ(CellText(1, 1, 7), "written");
+    ConGoto(Term, 1, 2);
+    ShowAnsiFile(Term, TFd(-1), TText(path), 0);
+    const std::string line = "File " + path + " not found.";
+    EXPECT_EQ(CellText(1, 2, static_cast<int>(line.size())), line);
 }
 
 // A directory opens but cannot be read: the display ends as at end of file.

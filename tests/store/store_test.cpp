@@ -20,6 +20,7 @@
 #include "shell/work_dir.h"
 #include "term/console.h"
 #include "tests/support/console_fixture.h"
+#include "text/file_io.h"
 #include "text/text_helpers.h"
 
 extern const TResourceStore FixtureResources;
@@ -103,6 +104,7 @@ TEST(ResourceStore, LookupIgnoresLetterCase) {
 class StoreFiles : public ::testing::Test {
 protected:
     fs::path Dir;
+    TSealedCopies Copies;
 
     void SetUp() override {
         char tmpl[] = "/tmp/vesk-store-test.XXXXXX";
@@ -116,23 +118,37 @@ protected:
 
 TEST_F(StoreFiles, WritingTwiceLeavesExactlyTheResource) {
     const TText path = PathOf("a.asc");
-    WriteResource(FixtureResources, "article_hdr_asc", path);
-    WriteResource(FixtureResources, "article_hdr_asc", path);
+    WriteResource(Copies, FixtureResources, "article_hdr_asc", path);
+    WriteResource(Copies, FixtureResources, "article_hdr_asc", path);
     EXPECT_EQ(ReadFile(path.Str()), Bytes(*FindResource(FixtureResources, "article_hdr_asc")));
 }
 
 TEST_F(StoreFiles, ALongerFileIsCutToTheResource) {
     const TText path = PathOf("b.ans");
     std::ofstream(path.Str(), std::ios::binary) << std::string(5000, 'z');
-    WriteResource(FixtureResources, "logo", path);
+    WriteResource(Copies, FixtureResources, "logo", path);
     EXPECT_EQ(ReadFile(path.Str()), Bytes(*FindResource(FixtureResources, "logo")));
-    WriteResource(FixtureResources, "empty", path);
+    WriteResource(Copies, FixtureResources, "empty", path);
     EXPECT_EQ(fs::file_size(path.Str()), 0u);
+}
+
+// What is read back through the copies is the resource, whatever the file
+// on disk became; once the work file is deleted the copy goes with it.
+TEST_F(StoreFiles, WrittenFileReadsBackFromItsSealedCopy) {
+    const TText path = PathOf("f.ans");
+    WriteResource(Copies, FixtureResources, "logo", path);
+    std::ofstream(path.Str(), std::ios::binary) << "planted";
+    std::string read;
+    ASSERT_EQ(ReadAll(Copies.OpenForReading(path.Str()).Fd, 1 << 20, read), TReadEnd::Whole);
+    EXPECT_EQ(read, Bytes(*FindResource(FixtureResources, "logo")));
+    DeleteWorkFile(Copies, path);
+    EXPECT_FALSE(fs::exists(path.Str()));
+    EXPECT_EQ(Copies.ReadingPath(path.Str()), path.Str());
 }
 
 TEST_F(StoreFiles, NewFilesAreTheOwnersOnly) {
     const TText path = PathOf("c.bin");
-    WriteResource(FixtureResources, "allbytes", path);
+    WriteResource(Copies, FixtureResources, "allbytes", path);
     struct stat st {};
     ASSERT_EQ(stat(path.Str().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -141,8 +157,9 @@ TEST_F(StoreFiles, NewFilesAreTheOwnersOnly) {
 // The fatal error a write ends in (unwinding to the main routine, which
 // ends the program with status 1): its message, or "" when it returned.
 std::string FatalMessage(const char* name, const TText& path) {
+    TSealedCopies copies;
     try {
-        WriteResource(FixtureResources, name, path);
+        WriteResource(copies, FixtureResources, name, path);
     } catch (const TFatalExit& fatal) {
         return fatal.Message.Str();
     }
@@ -176,6 +193,8 @@ TEST_F(StoreFiles, SymbolicLinkIsNotFollowed) {
 // ShowResource on the shared console fixture, art at full speed.
 class ShowResourceTest : public test_support::ConsoleTest {
 protected:
+    TSealedCopies Copies;
+
     static void SetUpTestSuite() { CreateWorkDir(); }
 
     // Besides the directory's own lock.
@@ -190,7 +209,7 @@ TEST_F(ShowResourceTest, DrawsOnAClearedScreenAndLeavesNoFile) {
     ConSetAttr(Term, 0x1C);
     ConGoto(Term, 40, 20);
     ConWrite(Term, "old");
-    ShowResource(Term, FixtureResources, "logo", 0);
+    ShowResource(Term, Copies, FixtureResources, "logo", 0);
     EXPECT_EQ(ConCharAt(Term, 1, 1), 'L');
     EXPECT_EQ(ConAttrAt(Term, 1, 1), 30);
     EXPECT_EQ(ConCharAt(Term, 6, 1), 'h');  // "|12" drew "here" in light red
@@ -208,7 +227,7 @@ TEST_F(ShowResourceTest, NoFileLeftWhenCutShort) {
     Term.Keyboard->EscapeWaitMs = 0;
     const std::string key = "\x1b";
     ASSERT_EQ(write(KeyWriter, key.data(), key.size()), 1);
-    ShowResource(Term, FixtureResources, "article_hdr_asc", 0);
+    ShowResource(Term, Copies, FixtureResources, "article_hdr_asc", 0);
     EXPECT_EQ(ConCharAt(Term, 1, 1), 'T');
     EXPECT_EQ(ConCharAt(Term, 2, 1), 'i');
     EXPECT_EQ(FilesInWorkDir(), 0u);

@@ -22,7 +22,9 @@ extern const TResourceStore FixtureResources;
 
 namespace {
 
-void WriteMissing() { WriteResource(FixtureResources, "nosuch", TempDir() + TText("x.ans")); }
+void WriteMissing(TSealedCopies& copies) {
+    WriteResource(copies, FixtureResources, "nosuch", TempDir() + TText("x.ans"));
+}
 
 bool LightbarLeft = false;
 
@@ -30,28 +32,29 @@ struct TLeaveMark {
     ~TLeaveMark() { LightbarLeft = true; }
 };
 
-void WaitInLightbar(TTerminal& term) {
+void WaitInLightbar(TTerminal& term, TSealedCopies& copies) {
     const TLeaveMark mark;
     TBar bar;
     bar.Add("one");
     bar.Add("two");
-    bar.OnKey = [](TKey, std::int32_t) { WriteMissing(); };
+    bar.OnKey = [&copies](TKey, std::int32_t) { WriteMissing(copies); };
     bar.Run(term, 1, 5, 10, 2, 0);
 }
 
 void Run(TTerminal& term, const std::string& how) {
     CreateWorkDir();
-    WriteResource(FixtureResources, "logo", TempDir() + TText("menu1.ans"));
-    WriteResource(FixtureResources, "allbytes", TempDir() + TText("music.mod"));
+    TSealedCopies copies;
+    WriteResource(copies, FixtureResources, "logo", TempDir() + TText("menu1.ans"));
+    WriteResource(copies, FixtureResources, "allbytes", TempDir() + TText("music.mod"));
     ConWriteLine(term, TText("ready ") + TempDir());
     if (how == "hotkey") {
-        WaitInLightbar(term);
+        WaitInLightbar(term, copies);
         return;
     }
     ConReadKey(term);
     if (how == "exit") std::exit(0);
-    if (how == "missing") WriteMissing();
-    if (how == "uncreatable") WriteResource(FixtureResources, "logo", TempDir() + TText("no/x.ans"));
+    if (how == "missing") WriteMissing(copies);
+    if (how == "uncreatable") WriteResource(copies, FixtureResources, "logo", TempDir() + TText("no/x.ans"));
 }
 
 }  // namespace

@@ -18,12 +18,11 @@ namespace {
 
 const std::string Written = "the screen as the program wrote it\n";
 
-std::string ReadFd(int fd) {
+std::string ReadFd(const TFd& fd) {
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    close(fd);
+    while ((n = read(fd.Fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
     return out;
 }
 
@@ -41,13 +40,14 @@ protected:
     const test_support::TTempDir Tmp{"vesk-sealed"};
     const fs::path Dir = Tmp.Path;
     std::string Path;
+    TSealedCopies Copies;
 
     void SetUp() override {
         Path = (Dir / "menu1.ans").string();
         std::ofstream(Path, std::ios::binary) << Written;
-        KeepSealedCopy(Path, Written.data(), Written.size());
+        Copies.Keep(Path, Written.data(), Written.size());
     }
-    void TearDown() override { DropSealedCopy(Path); }
+    void TearDown() override { Copies.Drop(Path); }
 };
 
 TEST_P(SealedCopy, ReadsGiveWhatWasWritten) {
@@ -60,10 +60,10 @@ TEST_P(SealedCopy, ReadsGiveWhatWasWritten) {
     case TChange::WrittenInto: std::ofstream(Path, std::ios::binary | std::ios::in) << "planted"; break;
     case TChange::Removed: fs::remove(Path); break;
     }
-    EXPECT_EQ(ReadFd(OpenForReading(Path)), Written);
+    EXPECT_EQ(ReadFd(Copies.OpenForReading(Path)), Written);
     // Each open starts at the beginning.
-    EXPECT_EQ(ReadFd(OpenForReading(Path)), Written);
-    std::ifstream byName(ReadingPath(Path), std::ios::binary);
+    EXPECT_EQ(ReadFd(Copies.OpenForReading(Path)), Written);
+    std::ifstream byName(Copies.ReadingPath(Path), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(byName), {}), Written);
 }
 
@@ -77,20 +77,20 @@ INSTANTIATE_TEST_SUITE_P(Changes, SealedCopy,
 // The copy's /proc name is reachable by whoever may look into the process:
 // it takes no write, and cannot be emptied.
 TEST_F(SealedCopy, CopyTakesNoWrite) {
-    const int fd = open(ReadingPath(Path).c_str(), O_RDWR);
+    const int fd = open(Copies.ReadingPath(Path).c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(write(fd, "x", 1), -1);
     EXPECT_EQ(errno, EPERM);
     EXPECT_NE(ftruncate(fd, 0), 0);
     close(fd);
-    EXPECT_EQ(ReadFd(OpenForReading(Path)), Written);
+    EXPECT_EQ(ReadFd(Copies.OpenForReading(Path)), Written);
 }
 
 TEST_F(SealedCopy, DroppedCopyReadsTheFileAgain) {
-    DropSealedCopy(Path);
+    Copies.Drop(Path);
     std::ofstream(Path, std::ios::binary) << "new text";
-    EXPECT_EQ(ReadingPath(Path), Path);
-    EXPECT_EQ(ReadFd(OpenForReading(Path)), "new text");
+    EXPECT_EQ(Copies.ReadingPath(Path), Path);
+    EXPECT_EQ(ReadFd(Copies.OpenForReading(Path)), "new text");
 }
 
 }  // namespace

@@ -103,11 +103,12 @@ TEST_P(Pieces, GiveTheLinesOfTheWholeText) {
     test_support::TTempDir dir("vesk-lines");
     const std::string file = (dir.Path / "text.txt").string();
     WriteFile(file, c.Data);
-    if (path == TPath::Mapped) KeepSealedCopy(file, c.Data.data(), c.Data.size());
+    TSealedCopies copies;
+    if (path == TPath::Mapped) copies.Keep(file, c.Data.data(), c.Data.size());
     TTextLines text;
-    ASSERT_TRUE(text.Open(file));
+    ASSERT_TRUE(text.Open(copies.OpenForReading(file)));
     const std::vector<std::string> lines = path == TPath::ReadLineByLine ? OneByOne(text) : All(text);
-    DropSealedCopy(file);
+    copies.Drop(file);
     EXPECT_EQ(lines, Split(c.Data));
     std::size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
@@ -125,10 +126,11 @@ TEST_P(Pieces, EndReadBackGivesTheLastLinesAndMeetsTheIndex) {
     test_support::TTempDir dir("vesk-lines");
     const std::string file = (dir.Path / "text.txt").string();
     WriteFile(file, c.Data);
-    if (path == TPath::Mapped) KeepSealedCopy(file, c.Data.data(), c.Data.size());
+    TSealedCopies copies;
+    if (path == TPath::Mapped) copies.Keep(file, c.Data.data(), c.Data.size());
     const std::vector<std::string> want = Split(c.Data);
     TTextLines text;
-    ASSERT_TRUE(text.Open(file));
+    ASSERT_TRUE(text.Open(copies.OpenForReading(file)));
     text.ReadTail(Rows);
     const std::size_t end = text.Reached();
     const std::size_t shown = std::min(Rows, want.size());
@@ -147,7 +149,7 @@ TEST_P(Pieces, EndReadBackGivesTheLastLinesAndMeetsTheIndex) {
     }
     const std::size_t at = text.StartOf(top);
     EXPECT_EQ(All(text), want);
-    DropSealedCopy(file);
+    copies.Drop(file);
     EXPECT_FALSE(text.HasTail());
     if (!want.empty()) {
         EXPECT_EQ(text.NumberAt(at), want.size() - fromEnd);
@@ -198,12 +200,13 @@ TEST(TextLines, SealedCopyIsWhatShowsWhateverTheFileBecomes) {
     const std::string file = (dir.Path / "text.txt").string();
     const std::string data = Filler(3 * Piece);
     WriteFile(file, data);
-    KeepSealedCopy(file, data.data(), data.size());
+    TSealedCopies copies;
+    copies.Keep(file, data.data(), data.size());
     TTextLines text;
-    ASSERT_TRUE(text.Open(file));
+    ASSERT_TRUE(text.Open(copies.OpenForReading(file)));
     WriteFile(file, "replaced\n");
     EXPECT_EQ(All(text), Split(data));
-    DropSealedCopy(file);
+    copies.Drop(file);
 }
 
 TEST(TextLines, LinesInMemoryAreCompleteAndJoinWithLineFeeds) {

@@ -22,6 +22,7 @@
 #include "tests/harness/pty_session.h"
 #include "tests/support/key_script.h"
 #include "tests/widgets_viewer/widget_fixture.h"
+#include "text/sealed_copies.h"
 #include "text/text_helpers.h"
 #include "widgets/prompts.h"
 #include "widgets/text_contents.h"
@@ -1405,6 +1406,19 @@ TEST_P(LoadLines, SplitsAtEveryKindOfLineEnd) {
     EXPECT_EQ(LinesOf(v.Lines), GetParam().Lines);
     EXPECT_EQ(v.TopLine, 0);
     EXPECT_EQ(v.LeftCol, 0);
+}
+
+// Handed the sealed copy of a text, the viewer shows what was written
+// whatever the file became on disk.
+TEST(ViewerLoad, ShowsTheSealedCopyItIsHanded) {
+    TWorkDir dir;
+    const std::string written = "as written\nsecond\n";
+    TSealedCopies copies;
+    copies.Keep("in.txt", written.data(), written.size());
+    WriteFile("in.txt", "planted\n");
+    TTextViewer v;
+    v.Load(copies.OpenForReading("in.txt"));
+    EXPECT_EQ(LinesOf(v.Lines), (std::vector<std::string>{"as written", "second"}));
 }
 
 enum class TUnreadable { Missing, Directory, NoReadPermission, ReadError };
