@@ -42,7 +42,7 @@ constexpr int Sessions = 5;
 constexpr int QuietMs = 30;
 constexpr int GapMs = 10;
 constexpr int SettleMs = 400;  // after the first screen: whatever runs in the background finishes
-constexpr int Downs = 20;
+constexpr int Downs = 100;
 constexpr int Pages = 3;
 constexpr int Steps = 5;
 

@@ -1,5 +1,7 @@
 #include "browser/art_browser.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "browser/art_view.h"
@@ -221,17 +223,21 @@ TText BrowserRow(const TArtEntry& e) {
 
 std::vector<std::string> PackArguments(int argc, char** argv) {
     std::vector<std::string> args;
+    bool issueFolders = false;  // among the folders after "--issue DIR"
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        // The folder after "--issue" or "--check" is an issue, not art to
-        // browse (after "--issue", every folder up to the next switch), the
-        // numbers of the served limits are no files, and the place after
-        // "--open" is one of the issue's.
+        // The folders after "--issue" and the one after "--check" are
+        // issues, not art to browse, the numbers of the served limits are
+        // no files, and the place after "--open" is one of the issue's.
         const TText lower = LowerStr(TText(a));
+        if (issueFolders) {
+            const TIssueArgument kind = IssueArgumentKind(a);
+            if (kind == TIssueArgument::Folder) continue;
+            issueFolders = kind == TIssueArgument::ArtFile;
+        }
         if (lower == TText("--issue")) {
-            while (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-") &&
-                   LowerStr(TText(argv[i + 1])) != TText("help"))
-                ++i;
+            if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) ++i;
+            issueFolders = true;
             continue;
         }
         if (lower == TText("--check") || lower == TText("--idle") ||
@@ -243,6 +249,13 @@ std::vector<std::string> PackArguments(int argc, char** argv) {
         args.push_back(a);
     }
     return args;
+}
+
+TIssueArgument IssueArgumentKind(const std::string& arg) {
+    const std::string lower = LowerStr(TText(arg)).Str();
+    if (lower.starts_with("-") || lower == "help" || lower == "/h") return TIssueArgument::Switch;
+    struct stat st {};
+    return stat(arg.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? TIssueArgument::ArtFile : TIssueArgument::Folder;
 }
 
 void RunArtBrowser(TMagazine& m, const std::vector<std::string>& args) {

@@ -18,5 +18,12 @@ TText BrowserRow(const TArtEntry& entry);
 // (arguments that start with "-", and "help") are never taken for one.
 std::vector<std::string> PackArguments(int argc, char** argv);
 
+// What an argument after "--issue DIR" is, up to the next switch: one more
+// folder of a shelf, or an existing file, which is art to browse there as
+// anywhere else. A path that names nothing counts as a folder, so that a
+// mistyped one is reported rather than passed over.
+enum class TIssueArgument { Switch, Folder, ArtFile };
+TIssueArgument IssueArgumentKind(const std::string& arg);
+
 // Runs the browser over the pack until Escape.
 void RunArtBrowser(TMagazine& m, const std::vector<std::string>& args);

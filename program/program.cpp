@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "program/issue_switches.h"
 #include "program/new_issue.h"
 #include "program/proof_switch.h"
 #include "program/switches.h"
@@ -231,52 +232,6 @@ bool MouseWanted(int argc, char** argv) {
         if (s == "--no-save") noSave = true;
     }
     return asked || !ServedReader(noSave, [](const char* name) -> const char* { return std::getenv(name); });
-}
-
-// "--issue DIR" reads the issue from a folder, "--issue DIR1 DIR2 ..." a
-// shelf of issues; "--check DIR" checks one; "--watch" takes the folder in
-// again when it changes; "--open PLACE" starts at a page, a menu or an
-// article.
-struct TIssueSwitches {
-    std::vector<std::string> Dirs;
-    bool Check = false;
-    bool Watch = false;
-    std::string Open;
-    const char* Lacking = nullptr;  // the switch given without its value
-};
-
-// An argument after "--issue DIR" that names another folder of the shelf:
-// anything but a switch.
-bool IssueFolderArgument(const char* arg) {
-    const std::string s = LowerStr(TText(arg)).Str();
-    return !s.starts_with("-") && !IsHelpSwitch(s);
-}
-
-// The last of the two switches counts, with every folder after "--issue"
-// up to the next switch; a help switch ends the reading, as
-// it ends the program. A switch is no folder, so "--check --ascii" lacks one.
-TIssueSwitches ReadIssueSwitches(int argc, char** argv) {
-    TIssueSwitches found;
-    for (int i = 1; i < argc; ++i) {
-        const TText s = LowerStr(TText(argv[i]));
-        if (IsHelpSwitch(s.Str())) break;
-        if (s == "--watch") found.Watch = true;
-        if (s != "--issue" && s != "--check" && s != "--open") continue;
-        if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
-            found.Lacking = argv[i];
-            continue;
-        }
-        if (s == "--open") {
-            found.Open = argv[++i];
-            continue;
-        }
-        found.Check = s == "--check";
-        found.Lacking = nullptr;
-        found.Dirs = {argv[++i]};
-        if (found.Check) continue;
-        while (i + 1 < argc && IssueFolderArgument(argv[i + 1])) found.Dirs.push_back(argv[++i]);
-    }
-    return found;
 }
 
 // The magazine draws on a terminal only: with its output going elsewhere
@@ -537,18 +492,20 @@ int RunProgram(TMagazine& m, TTerminal& terminal, int argc, char** argv) {
     }
     if (issue.Watch && !WatchIssueFolder(terminal, m.Source, issue.Dirs.front()))
         return IssueUsage(argv[0], "--watch: " + issue.Dirs.front() + " cannot be watched");
+    // A room's sessions read the folders the room read, and so play the
+    // tracks it serves; a shelf's sessions name the tracks of every issue in turn.
     if (WebRoomRequested(argc, argv)) {
         m.NeedIssue();
-        // A shelf's sessions name the tracks of every issue in turn.
-        return WebRoomMain(argc, argv, shelf.Shown() ? ShelfTrackModules(shelf) : IssueTrackModules(m));
+        return WebRoomMain(argc, argv, shelf.Shown() ? ShelfTrackModules(shelf) : IssueTrackModules(m),
+                           SessionIssueSwitches(issue.Dirs));
     }
     if (TelnetRoomRequested(argc, argv)) {
         m.NeedIssue();
-        return TelnetRoomMain(argc, argv);
+        return TelnetRoomMain(argc, argv, SessionIssueSwitches(issue.Dirs));
     }
     if (DoorRequested(argc, argv)) {
         m.NeedIssue();
-        return DoorMain(argc, argv);
+        return DoorMain(argc, argv, SessionIssueSwitches(issue.Dirs));
     }
     if (isatty(STDOUT_FILENO) == 0) return NotATerminal(argv[0]);
     const TServedLimits served = ReadServedLimits(argc, argv);

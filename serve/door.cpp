@@ -63,7 +63,7 @@ std::optional<TWindowSize> TerminalSize(int fd) {
     return TWindowSize{ws.ws_col, ws.ws_row};
 }
 
-TCallSetup DoorSetup(const TDropFile& drop) {
+TCallSetup DoorSetup(const TDropFile& drop, const std::vector<std::string>& issueSwitches) {
     TCallSetup setup;
     setup.Caller = "node " + std::to_string(drop.Node) + " (" + drop.Caller + ")";
     setup.Telnet = drop.Link == TDoorLink::Telnet;
@@ -72,6 +72,7 @@ TCallSetup DoorSetup(const TDropFile& drop) {
     setup.TimeSeconds = drop.SecondsLeft;
     setup.DirPrefix = "vesk-node" + std::to_string(drop.Node) + ".";
     setup.Terminal = TCallerTerminal{"ansi-bbs", true};
+    setup.Switches = issueSwitches;
     if (drop.Ascii) setup.Switches.push_back("--ascii");
     setup.TimeUpNotice = "Your time is up, " + drop.Caller + ". Back to the board.";
     setup.SessionMark = "VESK_SERVED=door";
@@ -86,7 +87,7 @@ bool DoorRequested(int argc, char** argv) {
     return false;
 }
 
-int DoorMain(int argc, char** argv) {
+int DoorMain(int argc, char** argv, const std::vector<std::string>& issueSwitches) {
     const std::string name = DropFileName(argc, argv);
     if (name.empty()) {
         std::fprintf(stderr, "vesk: --door takes the drop file (DOOR32.SYS or DOOR.SYS)\n");
@@ -113,7 +114,7 @@ int DoorMain(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
-    const TCallSetup setup = DoorSetup(*drop);
+    const TCallSetup setup = DoorSetup(*drop, issueSwitches);
     if (drop->SecondsLeft == 0) {
         const std::string notice = "\r\n" + setup.TimeUpNotice + "\r\n";
         if (write(drop->Link == TDoorLink::Telnet ? drop->Socket : STDOUT_FILENO, notice.data(), notice.size()) < 0) {}

@@ -4,9 +4,14 @@
 // the caller leaves or the time left is up.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // True when the command line asks for a door ("--door" in any letter case).
 bool DoorRequested(int argc, char** argv);
 
 // Runs the door; returns the exit status (2 for a missing, bad or cut drop
-// file, with the reason on standard error).
-int DoorMain(int argc, char** argv);
+// file, with the reason on standard error). issueSwitches: what the
+// caller's session is started with to show the door's issue source (none
+// for the issues built in).
+int DoorMain(int argc, char** argv, const std::vector<std::string>& issueSwitches);

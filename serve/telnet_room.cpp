@@ -35,6 +35,7 @@ constexpr int ListenFdsStart = 3;
 
 struct TTelnetRoom {
     TTelnetOptions Options;
+    std::vector<std::string> IssueSwitches;  // every caller's session shows the room's issue source
     int Calls = 0;
     std::map<std::string, int> CallsFrom;
     std::set<TTelnetCall*> Live;
@@ -54,6 +55,7 @@ void StartCall(TTelnetRoom& room, int fd, const asio::ip::address& peer) {
     setup.Caller = peer.to_string();
     setup.IdleSeconds = room.Options.IdleSeconds;
     setup.TimeSeconds = room.Options.TimeSeconds;
+    setup.Switches = room.IssueSwitches;
     const int out = dup(fd);
     if (out < 0) return static_cast<void>(close(fd));
     auto call = std::make_shared<TTelnetCall>(room.Io, setup, fd, out);
@@ -168,7 +170,7 @@ void StopRoom(TTelnetRoom& room) {
 
 }  // namespace
 
-int TelnetRoomMain(int argc, char** argv) {
+int TelnetRoomMain(int argc, char** argv, std::vector<std::string> issueSwitches) {
     // The room is a server: the terminal it was started from stays as it was.
     TermGuardRestore();
     std::string error;
@@ -182,6 +184,7 @@ int TelnetRoomMain(int argc, char** argv) {
     RaiseFileLimit();
     TTelnetRoom room;
     room.Options = *options;
+    room.IssueSwitches = std::move(issueSwitches);
     asio::signal_set stop(room.Io, SIGINT, SIGTERM, SIGHUP);
     const int handed = HandedDescriptor();
     if (handed >= 0 && HandedSocket(handed) == THanded::Connected) {

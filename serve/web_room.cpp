@@ -302,7 +302,8 @@ public:
 
 }  // namespace
 
-int WebRoomMain(int argc, char** argv, std::vector<const TResource*> tracks) {
+int WebRoomMain(int argc, char** argv, std::vector<const TResource*> tracks,
+                const std::vector<std::string>& issueSwitches) {
     // The room is a server: the terminal it was started from stays as it was.
     TermGuardRestore();
     std::string error;
@@ -316,6 +317,7 @@ int WebRoomMain(int argc, char** argv, std::vector<const TResource*> tracks) {
     TWebRoomState room;
     room.Options = *options;
     room.Tracks = std::move(tracks);
+    room.SessionSwitches.insert(room.SessionSwitches.end(), issueSwitches.begin(), issueSwitches.end());
     const std::string program = argv[0];
     room.ProgramName = program.substr(program.rfind('/') + 1);
     room.SessionBase = SessionBase();

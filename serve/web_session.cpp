@@ -49,9 +49,6 @@ constexpr auto WriteStall = std::chrono::seconds(20);
 constexpr int SocketSendBuffer = 128 * 1024;
 // Without a frame (or an answer to a ping) in this time the link is dead.
 constexpr auto LinkTimeout = std::chrono::seconds(40);
-// The switches of a web reader's process: UTF-8 out (the page's terminal),
-// no saving, the music played by the page.
-const std::vector<std::string> ReaderSwitches = {"--utf8", "--no-save", "--music-cues"};
 constexpr auto ReapPoll = std::chrono::milliseconds(20);
 constexpr int MaxWarnSeconds = 60;
 constexpr int MinCols = 20, MaxCols = 400, MinRows = 5, MaxRows = 200;
@@ -368,7 +365,7 @@ public:
         // across sessions.
         const std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                               "PATH=/usr/bin:/bin", "VESK_SERVED=web"};
-        const int master = Process.Start(Room.SessionBase, SessionDirPrefix, Room.ProgramName, ReaderSwitches, env,
+        const int master = Process.Start(Room.SessionBase, SessionDirPrefix, Room.ProgramName, Room.SessionSwitches, env,
                                          winsize{25, 80, 0, 0});
         if (master < 0) return false;
         if (std::FILE* mark = std::fopen((Process.Dir + "/" + RoomMark).c_str(), "we")) {

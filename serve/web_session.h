@@ -29,6 +29,9 @@ struct TWebRoomState {
     TWebOptions Options;
     std::vector<const TResource*> Tracks;  // the issue's modules, served at /tracks/N
     std::string ProgramName = "vesk";  // the sessions' argv[0], the room's own
+    // Every session's switches: UTF-8 out (the page's terminal), no saving,
+    // the music played by the page, then the room's issue source.
+    std::vector<std::string> SessionSwitches = {"--utf8", "--no-save", "--music-cues"};
     std::string SessionBase;           // the private directories go under it ($TMPDIR or /tmp)
     std::string Identity;              // the room's process, as its sessions' directories name it
     int Connections = 0;

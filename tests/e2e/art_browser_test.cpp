@@ -495,6 +495,17 @@ TEST(ArtBrowser, AnArgumentNamingNothingStillOpensTheMagazine) {
     EXPECT_TRUE(b.S->WaitExit(Wait) && b.S->ExitedWith(0));
 }
 
+// After "--issue DIR" a file is still art to browse, over the folder's
+// issue, while a folder there would join a shelf.
+TEST(ArtBrowser, AFileAfterAnIssueFolderIsBrowsed) {
+    Browser b(80, 25);
+    const std::string piece = b.Write("harbour.ans", WithRecord(TallArt(), Credits("harbour lights", 80, 60)));
+    ASSERT_TRUE(b.Start({"--issue", ISSUE_DIR, piece}));
+    ASSERT_TRUE(b.S->WaitForText("harbour lights", Wait)) << b.S->ScreenText() << b.S->Log;
+    EXPECT_TRUE(b.S->WaitForText("Enter: draw", 1000)) << b.S->ScreenText();
+    EXPECT_TRUE(b.LeaveList());
+}
+
 TEST(MagazineCredits, TheInfoKeyShowsTheMenuScreensRecord) {
     std::ifstream in(std::string(ISSUE_DIR) + "/menu.ans", std::ios::binary);
     const std::string menu((std::istreambuf_iterator<char>(in)), {});

@@ -55,6 +55,7 @@ bool TRoomProcess::Start(const std::string& vesk, const std::vector<std::string>
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         putenv(const_cast<char*>(tmpEnv.c_str()));
+        if (!WorkDir.empty() && chdir(WorkDir.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

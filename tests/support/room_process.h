@@ -17,6 +17,9 @@ public:
     // before Start.
     bool KeepLog = false;
     std::string LogFile;
+    // The room runs in WorkDir when it is set before Start (relative paths
+    // in its switches are read from there).
+    std::string WorkDir;
 
     TRoomProcess() = default;
     ~TRoomProcess();

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness/pty_session.h"
@@ -206,6 +208,26 @@ TEST_F(TelnetRoom, NetkitTelnetReachesTheMenuResizesAndLeavesItsTerminalAsItWas)
     ASSERT_TRUE(s.WaitExit(10000)) << s.ScreenText();
     test_support::ExpectSettingsBack(s);
     EXPECT_TRUE(LogHas("terminal xterm-256color, 100x30"));
+}
+
+// A room of issue 01's program started on folders, named relative to where
+// the room runs: every caller's session shows them, one issue or a shelf.
+TEST(TelnetRoomIssue, CallersSeeTheFoldersTheRoomWasStartedWith) {
+    const std::pair<std::vector<std::string>, std::string> rooms[] = {
+        {{"--issue", "issues/sample"}, "This is the sample issue."},
+        {{"--issue", "issues/sample", "issues/01"}, "t h e   s h e l f"},
+    };
+    for (const auto& [switches, first] : rooms) {
+        TRoomProcess room;
+        room.WorkDir = VESK_SOURCE_DIR;
+        ASSERT_TRUE(room.Start(VESK_BINARY, {"--telnet", "127.0.0.1:0"}, switches)) << room.Error;
+        TTelnetCaller c;
+        ASSERT_TRUE(c.Connect(room.Port));
+        ASSERT_TRUE(c.WaitForText(first, MenuWaitMs)) << first << "\n" << c.ScreenText();
+        EXPECT_FALSE(c.AtMainMenu()) << "issue 01's menu:\n" << c.ScreenText();
+        EXPECT_EQ(room.Stop(), 0);
+        EXPECT_TRUE(c.WaitClosed(5000));
+    }
 }
 
 }  // namespace

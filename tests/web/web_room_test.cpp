@@ -461,23 +461,37 @@ TEST_F(WebRoom, ARoomRemovesWhatAKilledRoomLeft) {
     next.TmpDir.clear();  // the fixture's room removes the folder
 }
 
-// A room serving a program with a shelf of issues built in (the sample,
-// then issue 01): each session starts on the shelf, the tracks of both
-// issues are served in turn, and an issue's cues name its tracks so.
-TEST_F(WebRoom, AShelfProgramServesTheShelfAndEveryIssuesTracks) {
-    ASSERT_TRUE(Room.Start(SHELF_BINARY, {})) << Room.Error;
+// A room whose issues are the sample, then issue 01: built into the program
+// or read from their folders at the room's start, named relative to where
+// the room runs.
+struct TShelfRoom {
+    const char* Name;
+    const char* Binary;
+    std::vector<std::string> Switches;
+};
+
+void PrintTo(const TShelfRoom& room, std::ostream* out) { *out << room.Name; }
+
+class WebShelfRoom : public WebRoom, public ::testing::WithParamInterface<TShelfRoom> {};
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each session starts on the shelf, the tracks of both issues are served
+// in turn, and an issue's cues name its tracks so.
+TEST_P(WebShelfRoom, ServesTheShelfAndEveryIssuesTracks) {
+    Room.WorkDir = VESK_SOURCE_DIR;
+    ASSERT_TRUE(Room.Start(GetParam().Binary, GetParam().Switches)) << Room.Error;
     const std::string issue01 = std::string(VESK_SOURCE_DIR) + "/issues/01/";
     const std::string sample = std::string(VESK_SOURCE_DIR) + "/issues/sample/";
-    const auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     const std::pair<int, std::string> served[] = {{1, sample + "tune.mod"}, {2, issue01 + "music1.mod"},
                                                   {6, issue01 + "music5.it"}};
     for (const auto& [n, path] : served) {
         const THttpResult got = HttpGet(Room.Port, "/tracks/" + std::to_string(n));
         EXPECT_EQ(got.Status, 200) << n;
-        EXPECT_EQ(got.Body, bytes(path)) << "track " << n << " is not " << path;
+        EXPECT_EQ(got.Body, FileBytes(path)) << "track " << n << " is not " << path;
     }
     EXPECT_EQ(HttpGet(Room.Port, "/tracks/7").Status, 404);
 
@@ -496,6 +510,29 @@ TEST_F(WebRoom, AShelfProgramServesTheShelfAndEveryIssuesTracks) {
     ASSERT_TRUE(WaitScreen(*reader, "t h e   s h e l f", MenuTimeoutMs));
     reader->SendKeys("\x1b");
     EXPECT_TRUE(RunUntil(Io, [&] { return reader->Closed; }, EndTimeoutMs));
+    EXPECT_TRUE(WaitSessionsGone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInOrFromFolders, WebShelfRoom,
+    ::testing::Values(TShelfRoom{"BuiltIn", SHELF_BINARY, {}},
+                      TShelfRoom{"FromFolders", VESK_BINARY, {"--issue", "issues/sample", "issues/01"}}),
+    [](const ::testing::TestParamInfo<TShelfRoom>& info) { return std::string(info.param.Name); });
+
+// A room of issue 01's program started on the sample's folder: its sessions
+// show the sample, and the one track they cue is the sample's, as served.
+TEST_F(WebRoom, SessionsShowTheFolderTheRoomWasStartedWith) {
+    Room.WorkDir = VESK_SOURCE_DIR;
+    StartRoom({"--issue", "issues/sample"});
+    EXPECT_EQ(HttpGet(Room.Port, "/tracks/1").Body, FileBytes(std::string(VESK_SOURCE_DIR) + "/issues/sample/tune.mod"));
+    EXPECT_EQ(HttpGet(Room.Port, "/tracks/2").Status, 404);
+    auto reader = std::make_unique<TWebReader>(Io);
+    ASSERT_TRUE(reader->Connect(Room.Port));
+    ASSERT_TRUE(WaitScreen(*reader, "This is the sample issue.", MenuTimeoutMs));
+    ASSERT_TRUE(WaitScreen(*reader, "t u t o r i a l"));
+    EXPECT_FALSE(reader->ScreenHas("e d i t o r i a l")) << "issue 01's menu";
+    EXPECT_TRUE(WaitText(*reader, R"({"music":"play","track":1})"));
+    reader->Close();
     EXPECT_TRUE(WaitSessionsGone());
 }
 
