@@ -46,7 +46,9 @@ struct Player {
     }
 };
 
-// Made at the first call, so that loading the library does no work.
+// The one player of the process: the C interface passes no handle, so every
+// call acts on it. Made at the first call, so that loading the library does
+// no work.
 Player& Instance() {
     static Player player;
     return player;

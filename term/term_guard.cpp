@@ -38,8 +38,11 @@ volatile sig_atomic_t HaveStartTerm = 0;
 char PlainText[TermGuardMaxGiveBack] = "\x1b[0m\x1b[?25h";
 volatile sig_atomic_t PlainLen = 10;
 
+// Counted by the SIGCONT handler.
 volatile sig_atomic_t Continues = 0;
 
+// Added from the main thread, run (last first) by the handlers of the
+// signals that end the process.
 TExitCleanup Cleanups[TermGuardMaxCleanups] = {};
 volatile sig_atomic_t CleanupCount = 0;
 
@@ -200,6 +203,8 @@ void EnterRawMode() {
     tcsetattr(STDOUT_FILENO, TCSANOW, &RawTerm);
 }
 
+// Signal handlers are the process's own: they are installed once, however
+// many terminals the process makes.
 bool Started = false;
 
 }  // namespace
