@@ -11,13 +11,6 @@ namespace {
 constexpr std::size_t MaxPlacesBytes = 64 * 1024;
 constexpr std::size_t MaxNameLength = 64;
 
-bool Set(TEnvLookup env, const char* name) {
-    const char* value = env(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
 // Names are the resource names: letters, digits and "_".
 bool GoodName(const std::string& name) {
     if (name.empty() || name.size() > MaxNameLength) return false;
@@ -46,12 +39,8 @@ std::string PlacesFile(TEnvLookup env) {
     const char* keep = env("VESK_KEEP_PLACE");
     if (keep == nullptr || std::string(keep) != "1") return {};
     for (const char* served : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "VESK_SERVED"})
-        if (Set(env, served)) return {};
-    const char* state = env("XDG_STATE_HOME");
-    if (Absolute(state)) return std::string(state) + "/vesk/places";
-    const char* home = env("HOME");
-    if (Absolute(home)) return std::string(home) + "/.local/state/vesk/places";
-    return {};
+        if (EnvSet(env, served)) return {};
+    return UserFile(env, "XDG_STATE_HOME", ".local/state", "places");
 }
 
 void TReadingPlaces::Load() {

@@ -9,14 +9,14 @@
 #include <map>
 #include <string>
 
+#include "shell/user_files.h"
+
 struct TReadingPlace {
     std::int32_t TopLine = 0;
     std::int32_t LeftCol = 0;
 
     friend bool operator==(const TReadingPlace&, const TReadingPlace&) = default;
 };
-
-using TEnvLookup = const char* (*)(const char* name);
 
 // The file that keeps places across sessions, or empty when they are kept
 // for the session only: not asked for, a served reader (SSH_CONNECTION,

@@ -15,13 +15,6 @@ namespace {
 constexpr std::size_t MaxSettingsBytes = 16 * 1024;
 constexpr std::int64_t MaxVolume = 100;
 
-bool Set(TSettingsEnv env, const char* name) {
-    const char* value = env(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
 std::string LineFault(const toml::node& node, const std::string& what) {
     return "line " + std::to_string(node.source().begin.line) + ": " + what;
 }
@@ -76,15 +69,11 @@ bool ReadKey(std::string_view key, const toml::node& node, TSettings& s, std::st
 
 }  // namespace
 
-bool ServedReader(bool noSave, TSettingsEnv env) { return noSave || Set(env, "VESK_SERVED"); }
+bool ServedReader(bool noSave, TEnvLookup env) { return noSave || EnvSet(env, "VESK_SERVED"); }
 
-std::string SettingsFile(bool noSave, TSettingsEnv env) {
+std::string SettingsFile(bool noSave, TEnvLookup env) {
     if (ServedReader(noSave, env)) return {};
-    const char* config = env("XDG_CONFIG_HOME");
-    if (Absolute(config)) return std::string(config) + "/vesk/settings.toml";
-    const char* home = env("HOME");
-    if (Absolute(home)) return std::string(home) + "/.config/vesk/settings.toml";
-    return {};
+    return UserFile(env, "XDG_CONFIG_HOME", ".config", "settings.toml");
 }
 
 TSettingsRead ParseSettings(std::string_view text) {

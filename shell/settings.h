@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/play_mode.h"
+#include "shell/user_files.h"
 
 struct TSettings {
     std::int32_t ArtSpeed = 30;
@@ -27,17 +28,15 @@ struct TSettingsRead {
     std::string Fault;
 };
 
-using TSettingsEnv = const char* (*)(const char* name);
-
 // A reader served by a room (the SSH recipe and the web room start every
 // reader with --no-save; the web room also sets VESK_SERVED): nothing of
 // such a reader is kept on the machine.
-bool ServedReader(bool noSave, TSettingsEnv env);
+bool ServedReader(bool noSave, TEnvLookup env);
 
 // The settings file: $XDG_CONFIG_HOME/vesk/settings.toml, or
 // $HOME/.config/vesk/settings.toml when XDG_CONFIG_HOME is not an absolute
 // path; empty when neither is, or for a served reader.
-std::string SettingsFile(bool noSave, TSettingsEnv env);
+std::string SettingsFile(bool noSave, TEnvLookup env);
 
 // Every key is optional (a missing one keeps its default); an unknown key,
 // a value of the wrong type or out of range, or text that is no TOML makes
