@@ -249,11 +249,6 @@ void StartCrowd(const TSshServer& server, const TCrowd& crowd) {
     std::fflush(stdout);
 }
 
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 }  // namespace
 
 int main() {
@@ -306,11 +301,11 @@ int main() {
             std::printf("%8d  no key was answered\n", step);
             break;
         }
-        const double median = Percentile(latencies, 0.5);
+        const double median = Percentile(latencies, 50);
         const std::string note =
             unanswered > 0 ? "  (keys unanswered when the time was up: " + std::to_string(unanswered) + ")" : "";
         std::printf("%8d %7zu %10.1f %8.1f %8.1f %7.0f / %6.0f %8.0f / %7.0f%s\n", step, latencies.size(), median,
-                    Percentile(latencies, 0.95), Percentile(latencies, 1.0), memory.VeskPss, memory.VeskPrivate,
+                    Percentile(latencies, 95), Percentile(latencies, 100), memory.VeskPss, memory.VeskPrivate,
                     memory.ConnectionPss, memory.ConnectionPrivate, note.c_str());
         std::fflush(stdout);
         if (median >= TargetMs) break;

@@ -19,14 +19,6 @@ constexpr int Steps[] = {100, 250, 500};
 constexpr int KeyEveryMs = 250;
 constexpr int KeysMs = 10000;
 
-long SmapsKib(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-    return 0;
-}
-
 }  // namespace
 
 int main() {

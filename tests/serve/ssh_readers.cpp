@@ -363,13 +363,3 @@ void PumpAll(const std::vector<TPtySession*>& sessions, int timeoutMs) {
     for (std::size_t i = 0; i < fds.size(); ++i)
         if (fds[i].revents != 0) polled[i]->Pump(0);
 }
-
-long SmapsKib(pid_t pid, const std::string& field) {
-    std::istringstream in(ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
-    for (std::string key; in >> key;) {
-        long value = 0;
-        if (key == field + ":" && in >> value) return value;
-        in.ignore(1 << 20, '\n');
-    }
-    return 0;
-}

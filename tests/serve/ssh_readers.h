@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/load_figures.h"
 #include "tests/harness/pty_session.h"
 
 class TSshServer {
@@ -73,6 +74,3 @@ std::unique_ptr<TPtySession> StartReader(const TSshServer& server);
 // came to their emulators.
 void PumpAll(const std::vector<TPtySession*>& sessions, int timeoutMs);
 
-// A field of /proc/PID/smaps_rollup in KiB ("Pss", "Private_Dirty", ...),
-// 0 when the process is gone.
-long SmapsKib(pid_t pid, const std::string& field);

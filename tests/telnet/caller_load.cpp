@@ -91,10 +91,3 @@ TCallerLoad RunCallers(int port, int count, int keyEveryMs, int keysMs, int menu
     for (const TCallerState& s : state) result.Answered += s.AtMenu && s.Keys > 0 && s.Answers >= s.Keys - 1;
     return result;
 }
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p / 100 * (values.size() - 1) + 0.5));
-    return values[at];
-}

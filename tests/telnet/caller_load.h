@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/load_figures.h"
 #include "tests/telnet/telnet_caller.h"
 
 struct TCallerLoad {
@@ -24,5 +25,3 @@ struct TCallerLoad {
 TCallerLoad RunCallers(int port, int count, int keyEveryMs, int keysMs, int menuTimeoutMs,
                        std::vector<std::unique_ptr<TTelnetCaller>>& callers);
 
-// The p-th percentile (0-100) of the values; 0 when there are none.
-double Percentile(std::vector<double> values, double p);

@@ -308,9 +308,3 @@ TLoadResult RunReaders(asio::io_context& io, std::vector<std::unique_ptr<TWebRea
     }
     return result;
 }
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1))];
-}

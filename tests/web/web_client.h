@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/load_figures.h"
 #include "tests/support/room_process.h"
 
 struct VTerm;
@@ -119,5 +120,3 @@ struct TLoadResult {
 };
 TLoadResult RunReaders(boost::asio::io_context& io, std::vector<std::unique_ptr<TWebReader>>& readers, int port,
                        int count, int keyEveryMs, int keysMs, int menuTimeoutMs);
-// The median and the given percentile of a list (0 for an empty one).
-double Percentile(std::vector<double> values, double p);
